@@ -110,12 +110,16 @@ PrivateDisplay::~PrivateDisplay() { Stop(); }
 
 std::string PrivateDisplay::Start(int width, int height)
 {
+    const char* earlier = std::getenv("DISPLAY");
+    earlierDisplay = earlier != nullptr ? earlier : "";
     int ends[2];
     if (pipe(ends) != 0)
         return "no pipe for Xvfb";
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // Key auto-repeat is off: on a loaded machine a synthetic press may be
+    // held past the repeat delay, and the key would then arrive twice.
     serverPid = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                       "-noreset"},
+                       "-noreset", "-r"},
                       ends[0]);
     close(ends[1]);
     if (serverPid < 0) {
@@ -167,7 +171,14 @@ void PrivateDisplay::StopWindowManager()
 void PrivateDisplay::Stop()
 {
     EndProcess(managerPid);
+    if (serverPid <= 0)
+        return;
     EndProcess(serverPid);
+    // The programs a test starts later find the display it found.
+    if (earlierDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", earlierDisplay.c_str(), 1);
 }
 
 WindowPlace FindWindowOfClass(const std::string& className)

@@ -13,8 +13,11 @@ public:
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    // Starts Xvfb with one screen of the size and sets DISPLAY for this
-    // process and the programs it starts. Returns "" or what went wrong.
+    // Starts Xvfb with one screen of the size, on the first free display
+    // number (the server claims it itself, so servers started at once never
+    // share one), with key auto-repeat off, and sets DISPLAY for this
+    // process and the programs it starts (Stop puts the earlier one back).
+    // Returns "" or what went wrong.
     std::string Start(int width, int height);
     // Starts a window manager (a program name such as "openbox") and waits
     // until it manages the screen. Returns "" or what went wrong.
@@ -25,6 +28,7 @@ public:
 private:
     int serverPid = -1;
     int managerPid = -1;
+    std::string earlierDisplay;  // DISPLAY before Start, put back by Stop
 };
 
 // Where a window is on the screen.

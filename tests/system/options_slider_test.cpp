@@ -33,13 +33,15 @@ namespace fs = std::filesystem;
 // place whole), which also means that the program has handled every
 // earlier event and drawn a frame since; "saved NAME" waits until the
 // interface settings file, removed before, is written again and keeps a
-// copy. A wait that is not answered while the program runs ends the
-// session with the reason in session.txt, so that no later step lands on
-// the wrong screen; the program itself is ended only after five minutes,
-// which a session on a loaded machine stays well within. "at X Y" moves
-// the pointer to screen units over the window; keys are typed as a
-// keyboard's would be (through the X server's test extension) into the
-// window, which the session gives the focus first.
+// copy. A typed value is pictured before its Return, so that the Return
+// reaches the program only after every character did. A wait that is not
+// answered while the program runs ends the session with the reason in
+// session.txt, so that no later step lands on the wrong screen; the
+// program itself is ended only after five minutes, which a session on a
+// loaded machine stays well within. "at X Y" moves the pointer to screen
+// units over the window; keys are typed as a keyboard's would be (through
+// the X server's test extension) into the window, which the session gives
+// the focus first.
 const std::string SliderSessionScript = std::string(WindowSessionStart) + R"SH(at() { xdotool mousemove --window "$window" "$(pixel "$1" "$WIDTH")" "$(pixel "$2" "$HEIGHT")"; }
 stop() { echo "stopped: $1" >> session.txt; kill $pid 2>/dev/null; wait $pid; exit 1; }
 written() {
@@ -73,9 +75,9 @@ xdotool mouseup 1; shot button-released
 rm -f interface_cfg.txt; key Escape; saved dragged.txt; shot display-again
 at 0.775 0.9; xdotool click 1; shot interface-again
 at -0.45 -0.725; xdotool click 3; shot entry
-xdotool type "0,25"; key Return; shot entry-taken
+xdotool type "0,25"; shot typed; key Return; shot entry-taken
 at -0.45 -0.725; xdotool click 3; shot entry-again
-xdotool type "1,5"; key Return; shot entry-refused
+xdotool type "1,5"; shot typed-again; key Return; shot entry-refused
 key Return; shot refusal-closed
 rm -f interface_cfg.txt; key Escape; saved typed.txt
 echo "done" >> session.txt
@@ -124,8 +126,8 @@ TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
     // Every state's picture, kept beside the test under the state's name.
     const std::vector<std::string> states = {"root", "display-tab", "interface", "big-held", "button-before",
                                              "button-held", "button-escaped", "button-released", "display-again",
-                                             "interface-again", "entry", "entry-taken", "entry-again",
-                                             "entry-refused", "refusal-closed"};
+                                             "interface-again", "entry", "typed", "entry-taken", "entry-again",
+                                             "typed-again", "entry-refused", "refusal-closed"};
     fs::create_directories(QV_ARTIFACT_FOLDER);
     auto shot = [&](const std::string& state) {
         for (size_t i = 0; i < states.size(); ++i)

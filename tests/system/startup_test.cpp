@@ -25,6 +25,7 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "game_folder_fixture.h"
+#include "window_session.h"
 
 extern char** environ;
 
@@ -389,14 +390,11 @@ echo "exit=$?" >> session.txt
 
 TEST_F(StartupTest, WindowOfClassQvnTakesKeysAndClosesFromTheWindowManager)
 {
-    ASSERT_EQ(system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1"), 0)
-        << "xvfb-run or xdotool is missing: scripts/setup.sh installs them";
     folder.WriteFile("cfg.txt", "Start Windowed 1\r\n");
     folder.WriteFile("close_window.py", CloseWindowScript);
     folder.WriteFile("session.sh", WindowSessionScript);
-    ProcessResult run = RunProcess("/usr/bin/xvfb-run",
-                                   {"-a", "-s", "-screen 0 1280x1024x24", "bash", "session.sh", QV_PROGRAM},
-                                   folder.Path());
+    ProcessResult run;
+    ASSERT_EQ(RunSessionScript(folder, QV_PROGRAM, run), "");
     std::string session = folder.ReadFile("session.txt");
     ASSERT_EQ(session.find("window=\n"), std::string::npos) << "no window of class QVN\n"
                                                              << run.output << folder.ReadFile("program.out")
