@@ -46,7 +46,7 @@ constexpr unsigned ShortestLap = 1400 * 100 / 60;
 // and the sanitizer builds. A change of the robots, the site or the car's
 // step changes it on purpose: print it with
 //   headless_race <game folder> 16 20 3 500 6 4 | tail -n 1
-constexpr const char* RaceTraceCrc = "trace crc b63f1c1e";
+constexpr const char* RaceTraceCrc = "trace crc 99fbd257";
 
 // Cars of one class that the AI races take in turn.
 constexpr const char* RoadCars = "WQG,VOG,VOT,JB4,HLO,SN4,SN6,DY1,ZEB,QP5";
@@ -303,23 +303,27 @@ TEST_F(HeadlessRaceTest, DISABLED_AiDriversRaceCleanly)
     }
 }
 
+// The whole race to the flag and the moments after it, so that the run's
+// end too is the same whatever the frames' length: the lone driver also
+// races in 7 ms frames, which do not divide the 10 ms step.
 TEST_F(HeadlessRaceTest, AiDriverAloneLapsNearItsKnowledgeAndFasterWithSkill)
 {
-    auto lap = [this](const char* skill) {
-        return std::async(std::launch::async, [this, skill] {
+    auto lap = [this](const char* skill, const char* frameMs = "100") {
+        return std::async(std::launch::async, [this, skill, frameMs] {
             return RunProcess(QV_HEADLESS_RACE,
-                              {folder.Path(), "100", "1", "3", "600", Site, Configuration, "--ai", "--skill", skill},
+                              {folder.Path(), frameMs, "1", "3", "600", Site, Configuration, "--ai", "--skill", skill},
                               folder.Path());
         });
     };
-    // The first run writes the car's knowledge file; the two skills then
-    // race side by side.
+    // The first run writes the car's knowledge file; the two skills and the
+    // short frames then race side by side.
     const ProcessResult first = lap("4").get();
-    auto highest = lap("4"), lowest = lap("0");
-    const ProcessResult fast = highest.get(), slow = lowest.get();
+    auto highest = lap("4"), lowest = lap("0"), shortFrames = lap("4", "7");
+    const ProcessResult fast = highest.get(), slow = lowest.get(), split = shortFrames.get();
     ASSERT_EQ(fast.exitCode, 0) << fast.output;
     ASSERT_EQ(slow.exitCode, 0) << slow.output;
     EXPECT_TRUE(first.output == fast.output);
+    EXPECT_TRUE(split.output == fast.output) << "7 ms frames give another race";
     const auto [fastBest, knowledge] = ReadFigures(fast.output).laps.at(0);
     const float slowBest = ReadFigures(slow.output).laps.at(0).first;
     ASSERT_GT(knowledge, 0.0f);
