@@ -501,26 +501,10 @@ bool AddRobot(Race& race, int n, const HeadlessRaceOptions& options)
     return slot->carBlock.carName[0] != 0;
 }
 
-// The time of a lap at the profile's speeds, each span at the mean of its
-// nodes' speeds (s).
-float ProfileLapSeconds(const AiKnowledge& knowledge, bool closed)
-{
-    double time = 0;
-    const int spans = closed ? knowledge.nodeCount : knowledge.nodeCount - 1;
-    for (int i = 0; i < spans; ++i) {
-        const KnowledgeNode& a = knowledge.nodes[size_t(i)];
-        const KnowledgeNode& b = knowledge.nodes[size_t((i + 1) % knowledge.nodeCount)];
-        const double speed = (double(a.speed) + b.speed) / 2;
-        if (speed > 0)
-            time += a.length / speed;
-    }
-    return float(time);
-}
-
 // The car's knowledge of the loaded configuration: its file when the data
 // builder wrote one, else a file of the route's centre line (no key
-// segments) with the car's default set-up key, top speed and lap time of
-// its full-skill profile, built in memory and written with the program's
+// segments) with the car's default set-up key, top speed, lap time and
+// fuel per lap of its full-skill profile, built in memory and written with the program's
 // own writer. Writes the knowledge's lap time (s) and fuel per lap
 // (litres) into the slot's figures, 0 when there is none.
 void EnsureKnowledgeFile(CarObject& car, HeadlessRaceFigures& figures, int slot)
@@ -548,10 +532,13 @@ void EnsureKnowledgeFile(CarObject& car, HeadlessRaceFigures& figures, int slot)
     UpdateKnowledge(knowledge, 1, 1.0f, -1, closed ? 1 : 0, nullptr);
     for (const KnowledgeNode& node : knowledge.nodes)
         knowledge.maxSpeed = std::fmax(knowledge.maxSpeed, node.speed);
-    knowledge.lapTime = ProfileLapSeconds(knowledge, closed);
+    knowledge.lapTime = KnowledgeLapTime(knowledge, closed ? 1 : 0);
+    knowledge.fuelPerLap = KnowledgeFuelPerLap(knowledge, closed ? 1 : 0);
     platform::MakeFolder("data\\knw");
-    if (WriteKnowledgeFile(knowledge, name))
+    if (WriteKnowledgeFile(knowledge, name)) {
         figures.knowledgeLapSeconds[slot] = knowledge.lapTime;
+        figures.knowledgeFuelPerLap[slot] = knowledge.fuelPerLap;
+    }
 }
 
 bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)

@@ -7,7 +7,8 @@
 // log's finishing lines agree. AI drivers race 3 laps cleanly: every car
 // finishes, none stands for 10 s, none leaves the outer limits for more
 // than 2 % of its distance; one alone laps close to its knowledge's time,
-// and faster at the highest skill than at the lowest.
+// burns close to its knowledge's fuel per lap, and laps faster at the
+// highest skill than at the lowest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,6 +237,7 @@ struct RaceFigures {
     int finishers = -1, cars = 0, stuckCar = -1, contacts = -1;
     float stuckSeconds = 0, outsidePercent = 0, metres = 0;
     std::map<int, std::pair<float, float>> laps;  // slot: best lap, knowledge's lap (s)
+    std::map<int, std::pair<float, float>> fuel;  // slot: burned per lap, knowledge's per lap (litres)
 };
 
 RaceFigures ReadFigures(const std::string& output)
@@ -245,13 +247,18 @@ RaceFigures ReadFigures(const std::string& output)
     std::string line;
     while (std::getline(lines, line)) {
         int slot = 0;
-        float best = 0, knowledge = 0;
+        float best = 0, knowledge = 0, burned = 0, planned = 0;
         if (std::sscanf(line.c_str(), "figures finishers %d of %d stuck %f s car %d outside %f %% of %f m contacts %d",
                         &figures.finishers, &figures.cars, &figures.stuckSeconds, &figures.stuckCar,
                         &figures.outsidePercent, &figures.metres, &figures.contacts) == 7)
             continue;
-        if (std::sscanf(line.c_str(), "figures car %d %*s best lap %f s knowledge %f s", &slot, &best, &knowledge) == 3)
+        const int read = std::sscanf(line.c_str(),
+                                     "figures car %d %*s best lap %f s knowledge %f s fuel per lap %f l knowledge %f l",
+                                     &slot, &best, &knowledge, &burned, &planned);
+        if (read >= 3)
             figures.laps[slot] = {best, knowledge};
+        if (read == 5)
+            figures.fuel[slot] = {burned, planned};
     }
     return figures;
 }
@@ -329,6 +336,15 @@ TEST_F(HeadlessRaceTest, AiDriverAloneLapsNearItsKnowledgeAndFasterWithSkill)
     ASSERT_GT(knowledge, 0.0f);
     EXPECT_NEAR(fastBest, knowledge, 0.1f * knowledge);
     EXPECT_GT(slowBest, fastBest);
+    // The fuel it burns per flying lap against its knowledge's, from which
+    // the drivers plan their fuel: never short by more than 5 %, and no
+    // more than a quarter over (the knowledge counts the engine's friction
+    // at its peak-power speed, where it is highest).
+    const auto [burned, planned] = ReadFigures(fast.output).fuel.at(0);
+    ASSERT_GT(planned, 0.0f);
+    EXPECT_GT(burned, 0.0f);
+    EXPECT_LE(burned, 1.05f * planned);
+    EXPECT_GE(burned, 0.8f * planned);
 }
 
 } // namespace
