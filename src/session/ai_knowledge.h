@@ -161,6 +161,17 @@ float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const Kn
 // joinNodes[exitNode]'s speed. closed: the line laps.
 void UpdateKnowledge(AiKnowledge& knowledge, int displayMode, float scale, int exitNode, int closed,
                      const KnowledgeNode* joinNodes);
+// The time (s) of a lap of the line at the profile's speeds, each span at
+// constant acceleration between its nodes' speeds. closed: the line laps
+// (else it runs from its first node to its last).
+float KnowledgeLapTime(const AiKnowledge& knowledge, int closed);
+// The fuel (litres) that lap burns: the engine's work where the car gains
+// speed or height or holds its speed against the losses of the profile
+// (rolling, air, the tyres' cornering drag), through the drivetrain, and
+// the work against the engine's own friction all the while it pulls, at
+// the speed of its peak power where the gears keep it. Nothing while the
+// car brakes or coasts.
+float KnowledgeFuelPerLap(const AiKnowledge& knowledge, int closed);
 // out := a + t (b - a); with withArc the point follows the arc through a
 // and b when both bend the same way. Length and surfaces are 0.
 void InterpolateKnowledgeNode(KnowledgeNode& out, const KnowledgeNode& a, const KnowledgeNode& b, float t,

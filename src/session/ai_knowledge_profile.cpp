@@ -6,6 +6,7 @@
 // Axles here are named as the car has them: the front axle (the car's axle
 // 1, the line's gripA and aeroFront) and the rear axle (axle 0, gripB and
 // aeroRear).
+#include <algorithm>
 #include <cmath>
 
 #include "session/ai_knowledge.h"
@@ -484,4 +485,54 @@ void UpdateKnowledge(AiKnowledge& knowledge, int displayMode, float scale, int e
     BrakingPass(knowledge, car, displayMode, scale, anchor, closed);
     if (displayMode)
         AccelerationPass(knowledge, car, scale, closed ? anchor : 0, closed);
+}
+
+namespace {
+
+// The spans of a line that a lap drives: round a closed line, from the
+// first node to the last of an open one.
+int LapSpanCount(const AiKnowledge& knowledge, int closed)
+{
+    return closed ? knowledge.nodeCount : std::max(knowledge.nodeCount - 1, 0);
+}
+
+} // namespace
+
+float KnowledgeLapTime(const AiKnowledge& knowledge, int closed)
+{
+    double time = 0;
+    const int spans = LapSpanCount(knowledge, closed);
+    for (int i = 0; i < spans; i++) {
+        const KnowledgeNode& a = knowledge.nodes[size_t(i)];
+        const KnowledgeNode& b = knowledge.nodes[size_t((i + 1) % knowledge.nodeCount)];
+        const double speed = (double(a.speed) + b.speed) / 2;
+        if (speed > 0)
+            time += a.length / speed;
+    }
+    return float(time);
+}
+
+float KnowledgeFuelPerLap(const AiKnowledge& knowledge, int closed)
+{
+    if (!knowledge.car)
+        return 0;
+    const CarObject& object = *knowledge.car;
+    const CarFigures car = GetCarFigures(object);
+    const double efficiency = object.tuning.driveEfficiency > 0 ? object.tuning.driveEfficiency : 1.0;
+    const double frictionPower = double(car.engineBraking) * efficiency;  // W at the crank
+    double work = 0;
+    const int spans = LapSpanCount(knowledge, closed);
+    for (int i = 0; i < spans; i++) {
+        const KnowledgeNode& a = knowledge.nodes[size_t(i)];
+        const KnowledgeNode& b = knowledge.nodes[size_t((i + 1) % knowledge.nodeCount)];
+        const double va = a.speed, vb = b.speed;
+        if (va + vb <= 0)
+            continue;
+        const float vsq = float((va * va + vb * vb) / 2);
+        const double losses = DrivingLosses(knowledge, car, 1, a, vsq);
+        const double wheelWork = double(car.mass) * ((vb * vb - va * va) / 2 + losses * a.length);
+        if (wheelWork > 0)
+            work += wheelWork / efficiency + frictionPower * a.length / ((va + vb) / 2);
+    }
+    return float(work * FuelPerJoule);
 }

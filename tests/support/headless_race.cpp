@@ -43,7 +43,10 @@ constexpr int FirstGearSteps = 60;         // steps it then holds first gear by 
 constexpr float LooseGroundThrottle = 0.4f;
 constexpr float LooseGroundSpeed = 3.0f;
 constexpr uint32_t StartClockMs = 1000;
-constexpr int ResultFrames = 100;          // frames run after the last car finished
+// Steps run after the step in which the last car finished: the last
+// finisher's result row is confirmed some steps after its finish.
+constexpr uint32_t ResultSteps = 160;
+constexpr uint32_t StepMs = 10;
 constexpr uint16_t StartRandom = 0x2B1D;   // the world's random seed, so the lights' delay is fixed
 
 // The input words the robots write, and the gears they name with the
@@ -95,6 +98,7 @@ struct RobotRace {
     int traceEvery = 0;
     std::string* trace = nullptr;
     void (*watch)(Race& race) = nullptr;
+    uint32_t finishStep = 0;  // the race step in which every car had finished; 0 not yet
 };
 RobotRace Robots;
 
@@ -330,6 +334,16 @@ void TraceCars(const Race& race)
     }
 }
 
+bool EveryCarFinished(const Race& race)
+{
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
+        const CarObject* car = GetRaceSlotCar(race, slot);
+        if (car && !car->race.result.finished)
+            return false;
+    }
+    return true;
+}
+
 // The robots, at the AI drivers' place in every step.
 void DriveRobots(Race& race)
 {
@@ -340,6 +354,8 @@ void DriveRobots(Race& race)
             DriveRobot(race, *car, Robots.memory[slot]);
     if (Robots.watch)
         Robots.watch(race);
+    if (Robots.finishStep == 0 && EveryCarFinished(race))
+        Robots.finishStep = race.stepCounter;
 }
 
 // Car a's contact points that met car b's body in the last step.
@@ -418,6 +434,8 @@ void SummariseAiRace(const Race& race, HeadlessRaceFigures& figures)
             continue;
         figures.finishers += car->race.result.finished ? 1 : 0;
         figures.bestLapSeconds[slot] = float(car->race.result.bestLap) / 100.0f;
+        if (car->lap.fuelLaps > 0)
+            figures.fuelPerLap[slot] = car->lap.fuelUsedInLaps / float(car->lap.fuelLaps);
     }
     figures.longestStuckSeconds = float(Watch.longestStuckSteps) * 0.01f;
     figures.distanceMetres = float(Watch.drivenMetres);
@@ -483,38 +501,26 @@ bool AddRobot(Race& race, int n, const HeadlessRaceOptions& options)
     return slot->carBlock.carName[0] != 0;
 }
 
-// The time of a lap at the profile's speeds, each span at the mean of its
-// nodes' speeds (s).
-float ProfileLapSeconds(const AiKnowledge& knowledge, bool closed)
-{
-    double time = 0;
-    const int spans = closed ? knowledge.nodeCount : knowledge.nodeCount - 1;
-    for (int i = 0; i < spans; ++i) {
-        const KnowledgeNode& a = knowledge.nodes[size_t(i)];
-        const KnowledgeNode& b = knowledge.nodes[size_t((i + 1) % knowledge.nodeCount)];
-        const double speed = (double(a.speed) + b.speed) / 2;
-        if (speed > 0)
-            time += a.length / speed;
-    }
-    return float(time);
-}
-
 // The car's knowledge of the loaded configuration: its file when the data
 // builder wrote one, else a file of the route's centre line (no key
-// segments) with the car's default set-up key, top speed and lap time of
-// its full-skill profile, built in memory and written with the program's
-// own writer. Answers the knowledge's lap time (s), 0 when there is none.
-float EnsureKnowledgeFile(CarObject& car)
+// segments) with the car's default set-up key, top speed, lap time and
+// fuel per lap of its full-skill profile, built in memory and written with the program's
+// own writer. Writes the knowledge's lap time (s) and fuel per lap
+// (litres) into the slot's figures, 0 when there is none.
+void EnsureKnowledgeFile(CarObject& car, HeadlessRaceFigures& figures, int slot)
 {
     const Path& route = *CurrentWorld->racingPath;
     char name[KnowledgeFileNameSize];
     KnowledgeFileName(name, car.data.shortCode);
     AiKnowledge knowledge;
-    if (platform::FileExists(name) && LoadKnowledge(knowledge, name, route.nodeCount))
-        return knowledge.lapTime;
+    if (platform::FileExists(name) && LoadKnowledge(knowledge, name, route.nodeCount)) {
+        figures.knowledgeLapSeconds[slot] = knowledge.lapTime;
+        figures.knowledgeFuelPerLap[slot] = knowledge.fuelPerLap;
+        return;
+    }
     const bool closed = (route.flags & PathClosedLoop) != 0;
     if (!BuildKnowledge(knowledge, route, car.tuning.largerHalfWidth))
-        return 0;
+        return;
     knowledge.car = &car;
     const CarSetup& setup = *car.data.setup;
     knowledge.rearWing = setup.rearWing;
@@ -526,9 +532,13 @@ float EnsureKnowledgeFile(CarObject& car)
     UpdateKnowledge(knowledge, 1, 1.0f, -1, closed ? 1 : 0, nullptr);
     for (const KnowledgeNode& node : knowledge.nodes)
         knowledge.maxSpeed = std::fmax(knowledge.maxSpeed, node.speed);
-    knowledge.lapTime = ProfileLapSeconds(knowledge, closed);
+    knowledge.lapTime = KnowledgeLapTime(knowledge, closed ? 1 : 0);
+    knowledge.fuelPerLap = KnowledgeFuelPerLap(knowledge, closed ? 1 : 0);
     platform::MakeFolder("data\\knw");
-    return WriteKnowledgeFile(knowledge, name) ? knowledge.lapTime : 0.0f;
+    if (WriteKnowledgeFile(knowledge, name)) {
+        figures.knowledgeLapSeconds[slot] = knowledge.lapTime;
+        figures.knowledgeFuelPerLap[slot] = knowledge.fuelPerLap;
+    }
 }
 
 bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
@@ -562,7 +572,7 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
         for (int slot = 0; slot < RaceSlotsInUse(race) && slot < 32; ++slot) {
             CarObject& car = *GetRaceSlotCar(race, slot);
             outcome.figures.carCode[slot] = car.data.shortCode;
-            outcome.figures.knowledgeLapSeconds[slot] = EnsureKnowledgeFile(car);
+            EnsureKnowledgeFile(car, outcome.figures, slot);
         }
     } else {
         // The robots drive instead of the program's AI drivers: their slots
@@ -574,16 +584,6 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
         }
     }
     return !options.prepare || options.prepare(race);
-}
-
-bool EveryCarFinished(const Race& race)
-{
-    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
-        const CarObject* car = GetRaceSlotCar(race, slot);
-        if (car && !car->race.result.finished)
-            return false;
-    }
-    return true;
 }
 
 void TraceResults(const Race& race, std::string& out)
@@ -609,6 +609,14 @@ void SetClock(uint32_t clockMs, int32_t stepMs)
     time.frameStepMs = stepMs;
     time.realElapsedMs = stepMs;
     SetGameTime(time);
+}
+
+// One frame of the given length (ms) through the session.
+void RunFrame(uint32_t& clock, uint32_t frameMs)
+{
+    clock += frameMs;
+    SetClock(clock, int32_t(frameMs));
+    UpdateSession(CurrentSession);
 }
 
 } // namespace
@@ -638,19 +646,16 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
         outcome.loaded = 1;
         uint32_t clock = StartClockMs;
         const uint32_t end = StartClockMs + uint32_t(options.maxSeconds) * 1000;
-        while (clock < end && CurrentSession && !EveryCarFinished(*CurrentRace)) {
-            clock += uint32_t(options.frameMs);
-            SetClock(clock, options.frameMs);
-            UpdateSession(CurrentSession);
-        }
-        outcome.finished = CurrentRace && EveryCarFinished(*CurrentRace) ? 1 : 0;
-        // The last finisher's result row is confirmed some frames after its
-        // finish: the race runs on for a moment.
-        for (int frame = 0; outcome.finished && frame < ResultFrames && CurrentSession; ++frame) {
-            clock += uint32_t(options.frameMs);
-            SetClock(clock, options.frameMs);
-            UpdateSession(CurrentSession);
-        }
+        while (clock < end && CurrentSession && Robots.finishStep == 0)
+            RunFrame(clock, std::min(uint32_t(options.frameMs), end - clock));
+        outcome.finished = Robots.finishStep != 0 ? 1 : 0;
+        // The race runs on for a moment after the last finish, to the same
+        // step whatever the frames' length: the last frame is cut short so
+        // that it ends on that step. A session that stopped stepping is not
+        // waited for past twice that time.
+        const uint32_t last = Robots.finishStep + ResultSteps, giveUp = clock + 2 * ResultSteps * StepMs;
+        while (outcome.finished && clock < giveUp && CurrentSession && CurrentRace && CurrentRace->stepCounter < last)
+            RunFrame(clock, std::min(uint32_t(options.frameMs), (last - CurrentRace->stepCounter) * StepMs));
         if (CurrentRace) {
             outcome.steps = CurrentRace->stepCounter;
             TraceResults(*CurrentRace, outcome.trace);

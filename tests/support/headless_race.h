@@ -46,10 +46,14 @@ struct HeadlessRaceFigures {
     float outsideShare = 0;         // of that distance, outside the route's outer limits
     int contacts = 0;               // contacts begun between two cars
     // Per slot: the car's code, its best lap and its knowledge's lap time
-    // (s; 0 when none).
+    // (s; 0 when none), the fuel it burned per lap over the laps it timed
+    // from line to line and its knowledge's fuel per lap (litres; 0 when
+    // none).
     std::string carCode[32];
     float bestLapSeconds[32] = {};
     float knowledgeLapSeconds[32] = {};
+    float fuelPerLap[32] = {};
+    float knowledgeFuelPerLap[32] = {};
 };
 
 // What one run leaves behind: the trace text (every processed packet, the

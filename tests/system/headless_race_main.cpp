@@ -5,6 +5,7 @@
 // check value.
 //   headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] [configuration]
 //                 [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed]
+//                 [--trace-every STEPS]
 // Exit code 0 when every car finished, 1 when not, 2 when the race could
 // not be set up, 3 when the configuration has no racing route.
 #include <cstdio>
@@ -30,6 +31,8 @@ bool ReadOptions(int argc, char** argv, HeadlessRaceOptions& options, std::vecto
             options.aiSkill = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--cars") == 0 && i + 1 < argc)
             options.carCodes = argv[++i];
+        else if (std::strcmp(argv[i], "--trace-every") == 0 && i + 1 < argc)
+            options.traceEvery = std::atoi(argv[++i]);
         else if (std::strncmp(argv[i], "--", 2) == 0)
             return false;
         else
@@ -45,8 +48,10 @@ void PrintFigures(const HeadlessRaceOptions& options, const HeadlessRaceFigures&
                 figures.finishers, options.cars, double(figures.longestStuckSeconds), figures.longestStuckSlot,
                 100.0 * double(figures.outsideShare), double(figures.distanceMetres), figures.contacts);
     for (int slot = 0; slot < options.cars && slot < 32; ++slot)
-        std::printf("figures car %2d %s best lap %.2f s knowledge %.2f s\n", slot, figures.carCode[slot].c_str(),
-                    double(figures.bestLapSeconds[slot]), double(figures.knowledgeLapSeconds[slot]));
+        std::printf("figures car %2d %s best lap %.2f s knowledge %.2f s fuel per lap %.3f l knowledge %.3f l\n", slot,
+                    figures.carCode[slot].c_str(), double(figures.bestLapSeconds[slot]),
+                    double(figures.knowledgeLapSeconds[slot]), double(figures.fuelPerLap[slot]),
+                    double(figures.knowledgeFuelPerLap[slot]));
 }
 
 } // namespace
@@ -57,7 +62,8 @@ int main(int argc, char** argv)
     std::vector<const char*> args;
     if (!ReadOptions(argc, argv, options, args)) {
         std::fprintf(stderr, "usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] "
-                             "[configuration] [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed]\n");
+                             "[configuration] [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] "
+                             "[--trace-every STEPS]\n");
         return 2;
     }
     std::error_code error;
@@ -79,7 +85,7 @@ int main(int argc, char** argv)
         options.configuration = std::atoi(args[6]);
     if (options.frameMs < 1 || options.cars < 1 || options.cars > 32 || options.laps < 1 || options.maxSeconds < 1 ||
         options.site < 0 || options.site >= SiteCount || options.configuration < 0 || options.aiSkill < 0 ||
-        options.aiSkill > 4) {
+        options.aiSkill > 4 || options.traceEvery < 0) {
         std::fprintf(stderr, "headless_race : bad frame length, car count, lap count, site or skill\n");
         return 2;
     }

@@ -7,7 +7,8 @@
 // log's finishing lines agree. AI drivers race 3 laps cleanly: every car
 // finishes, none stands for 10 s, none leaves the outer limits for more
 // than 2 % of its distance; one alone laps close to its knowledge's time,
-// and faster at the highest skill than at the lowest.
+// burns close to its knowledge's fuel per lap, and laps faster at the
+// highest skill than at the lowest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ constexpr unsigned ShortestLap = 1400 * 100 / 60;
 // and the sanitizer builds. A change of the robots, the site or the car's
 // step changes it on purpose: print it with
 //   headless_race <game folder> 16 20 3 500 6 4 | tail -n 1
-constexpr const char* RaceTraceCrc = "trace crc b63f1c1e";
+constexpr const char* RaceTraceCrc = "trace crc 99fbd257";
 
 // Cars of one class that the AI races take in turn.
 constexpr const char* RoadCars = "WQG,VOG,VOT,JB4,HLO,SN4,SN6,DY1,ZEB,QP5";
@@ -236,6 +237,7 @@ struct RaceFigures {
     int finishers = -1, cars = 0, stuckCar = -1, contacts = -1;
     float stuckSeconds = 0, outsidePercent = 0, metres = 0;
     std::map<int, std::pair<float, float>> laps;  // slot: best lap, knowledge's lap (s)
+    std::map<int, std::pair<float, float>> fuel;  // slot: burned per lap, knowledge's per lap (litres)
 };
 
 RaceFigures ReadFigures(const std::string& output)
@@ -245,13 +247,18 @@ RaceFigures ReadFigures(const std::string& output)
     std::string line;
     while (std::getline(lines, line)) {
         int slot = 0;
-        float best = 0, knowledge = 0;
+        float best = 0, knowledge = 0, burned = 0, planned = 0;
         if (std::sscanf(line.c_str(), "figures finishers %d of %d stuck %f s car %d outside %f %% of %f m contacts %d",
                         &figures.finishers, &figures.cars, &figures.stuckSeconds, &figures.stuckCar,
                         &figures.outsidePercent, &figures.metres, &figures.contacts) == 7)
             continue;
-        if (std::sscanf(line.c_str(), "figures car %d %*s best lap %f s knowledge %f s", &slot, &best, &knowledge) == 3)
+        const int read = std::sscanf(line.c_str(),
+                                     "figures car %d %*s best lap %f s knowledge %f s fuel per lap %f l knowledge %f l",
+                                     &slot, &best, &knowledge, &burned, &planned);
+        if (read >= 3)
             figures.laps[slot] = {best, knowledge};
+        if (read == 5)
+            figures.fuel[slot] = {burned, planned};
     }
     return figures;
 }
@@ -303,28 +310,41 @@ TEST_F(HeadlessRaceTest, DISABLED_AiDriversRaceCleanly)
     }
 }
 
+// The whole race to the flag and the moments after it, so that the run's
+// end too is the same whatever the frames' length: the lone driver also
+// races in 7 ms frames, which do not divide the 10 ms step.
 TEST_F(HeadlessRaceTest, AiDriverAloneLapsNearItsKnowledgeAndFasterWithSkill)
 {
-    auto lap = [this](const char* skill) {
-        return std::async(std::launch::async, [this, skill] {
+    auto lap = [this](const char* skill, const char* frameMs = "100") {
+        return std::async(std::launch::async, [this, skill, frameMs] {
             return RunProcess(QV_HEADLESS_RACE,
-                              {folder.Path(), "100", "1", "3", "600", Site, Configuration, "--ai", "--skill", skill},
+                              {folder.Path(), frameMs, "1", "3", "600", Site, Configuration, "--ai", "--skill", skill},
                               folder.Path());
         });
     };
-    // The first run writes the car's knowledge file; the two skills then
-    // race side by side.
+    // The first run writes the car's knowledge file; the two skills and the
+    // short frames then race side by side.
     const ProcessResult first = lap("4").get();
-    auto highest = lap("4"), lowest = lap("0");
-    const ProcessResult fast = highest.get(), slow = lowest.get();
+    auto highest = lap("4"), lowest = lap("0"), shortFrames = lap("4", "7");
+    const ProcessResult fast = highest.get(), slow = lowest.get(), split = shortFrames.get();
     ASSERT_EQ(fast.exitCode, 0) << fast.output;
     ASSERT_EQ(slow.exitCode, 0) << slow.output;
     EXPECT_TRUE(first.output == fast.output);
+    EXPECT_TRUE(split.output == fast.output) << "7 ms frames give another race";
     const auto [fastBest, knowledge] = ReadFigures(fast.output).laps.at(0);
     const float slowBest = ReadFigures(slow.output).laps.at(0).first;
     ASSERT_GT(knowledge, 0.0f);
     EXPECT_NEAR(fastBest, knowledge, 0.1f * knowledge);
     EXPECT_GT(slowBest, fastBest);
+    // The fuel it burns per flying lap against its knowledge's, from which
+    // the drivers plan their fuel: never short by more than 5 %, and no
+    // more than a quarter over (the knowledge counts the engine's friction
+    // at its peak-power speed, where it is highest).
+    const auto [burned, planned] = ReadFigures(fast.output).fuel.at(0);
+    ASSERT_GT(planned, 0.0f);
+    EXPECT_GT(burned, 0.0f);
+    EXPECT_LE(burned, 1.05f * planned);
+    EXPECT_GE(burned, 0.8f * planned);
 }
 
 } // namespace

@@ -28,7 +28,6 @@ constexpr float HalfWidthStep = 0.1f;
 constexpr float FullSkillScale = 1.0f;
 // The skill of the AI driver that checks each file (the best).
 constexpr int AiTopSkill = 4;
-constexpr float Gravity = 9.81f;  // m/s^2
 
 // A car as the knowledge needs it: read with its default set-up.
 struct KnowledgeCar {
@@ -81,51 +80,6 @@ std::vector<KnowledgeSegment> MakeKeySegments(const std::vector<RacingLineKey>& 
     return segments;
 }
 
-// The spans of a line that a lap drives: round a closed line, from the
-// first node to the last of an open one.
-int LapSpanCount(const AiKnowledge& knowledge, bool closed)
-{
-    return closed ? knowledge.nodeCount : std::max(knowledge.nodeCount - 1, 0);
-}
-
-// The time of a lap at the profile's speeds, each span at constant
-// acceleration between its nodes' speeds (s).
-float ProfileLapTime(const AiKnowledge& knowledge, bool closed)
-{
-    double time = 0;
-    const int spans = LapSpanCount(knowledge, closed);
-    for (int i = 0; i < spans; i++) {
-        const KnowledgeNode& a = knowledge.nodes[size_t(i)];
-        const KnowledgeNode& b = knowledge.nodes[size_t((i + 1) % knowledge.nodeCount)];
-        const double speed = (double(a.speed) + b.speed) / 2;
-        if (speed > 0)
-            time += a.length / speed;
-    }
-    return float(time);
-}
-
-// The fuel a lap at the profile's speeds burns (litres): the engine's work
-// to gain speed and height and to push through the air, where the car
-// gains energy; it burns none while braking.
-float ProfileFuelPerLap(const AiKnowledge& knowledge, const CarObject& car, bool closed)
-{
-    const double effectiveMass = EffectiveCarMass(car);
-    const double efficiency = car.tuning.driveEfficiency > 0 ? car.tuning.driveEfficiency : 1.0;
-    double work = 0;
-    const int spans = LapSpanCount(knowledge, closed);
-    for (int i = 0; i < spans; i++) {
-        const KnowledgeNode& a = knowledge.nodes[size_t(i)];
-        const KnowledgeNode& b = knowledge.nodes[size_t((i + 1) % knowledge.nodeCount)];
-        const double va = a.speed, vb = b.speed;
-        const double climb = FixedToMetres(b.z - a.z);
-        const double gained = 0.5 * effectiveMass * (vb * vb - va * va) + double(car.mass) * Gravity * climb +
-                              double(car.tuning.dragSum) * (va * va + vb * vb) / 2 * a.length;
-        if (gained > 0)
-            work += gained / efficiency;
-    }
-    return float(work * FuelPerJoule);
-}
-
 // The speed profile of a car over a built line, and the figures of its
 // file: set-up key, lap time, top speed, fuel per lap and tank capacity.
 void ProfileCar(AiKnowledge& knowledge, KnowledgeCar& car, bool closed)
@@ -143,8 +97,8 @@ void ProfileCar(AiKnowledge& knowledge, KnowledgeCar& car, bool closed)
     knowledge.maxSpeed = 0;
     for (const KnowledgeNode& node : knowledge.nodes)
         knowledge.maxSpeed = std::max(knowledge.maxSpeed, node.speed);
-    knowledge.lapTime = ProfileLapTime(knowledge, closed);
-    knowledge.fuelPerLap = ProfileFuelPerLap(knowledge, car.object, closed);
+    knowledge.lapTime = KnowledgeLapTime(knowledge, closed ? 1 : 0);
+    knowledge.fuelPerLap = KnowledgeFuelPerLap(knowledge, closed ? 1 : 0);
 }
 
 // Writes the car's file and reads it back through the game's reader: the
