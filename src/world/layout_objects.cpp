@@ -175,27 +175,31 @@ int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, i
                 kindFlag = 1;
         }
         object->Init();
-        if (!marker && local && !onGround)
+        int result = LayoutAdded;
+        if (!marker && local && !onGround) {
             ReportRefusedPlacement("invalid position");
+            result = LayoutAddedToWithdraw;
+        }
         world.objects.push_back(object);
         world.layoutObjectCount++;
         if (marker && updateRoute)
             UpdateLayoutRoute(world, local);
-        return 1;
+        return result;
     }
     if (record.kind == LayoutKindCircle)
         return AddLayoutCircle(world, record);
     return 0;
 }
 
-void ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local)
+int ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local)
 {
     switch (action) {
     case LayoutEditAdd: {
         int kindFlag = 0, startAdded = 0;
-        if (AddLayoutObject(world, record, local, 1, kindFlag, startAdded) && kindFlag && world.ready)
+        const int added = AddLayoutObject(world, record, local, 1, kindFlag, startAdded);
+        if (added && kindFlag && world.ready)
             RebuildObjectCells(world);
-        break;
+        return added;
     }
     case LayoutEditDelete:
         if (record.kind == LayoutKindCircle)
@@ -210,6 +214,7 @@ void ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record,
         break;
     default: break;
     }
+    return 1;
 }
 
 void RemoveLayoutObjects(World& world)

@@ -299,7 +299,7 @@ TEST_F(LayoutTest, PlainObjectsArePlacedDeletedAndCleared)
     fixture::MessageLog log;
     LayoutObjectRecord away = At(0, 0, 0, uint8_t(cone));
     away.x = away.y = 32000;
-    EXPECT_EQ(Add(away, 1), 1);
+    EXPECT_EQ(Add(away, 1), LayoutAddedToWithdraw);
     EXPECT_TRUE(log.Says("Can't add : invalid position"));
 }
 
