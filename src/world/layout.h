@@ -163,6 +163,11 @@ int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, i
 int ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local);
 // Removes every layout object and circle of the world.
 void RemoveLayoutObjects(World& world);
+// 1 when the placed object (not yet in the world's table) overlaps a
+// placeable object of the current configuration that has a collision body:
+// their bounding spheres meet and their body boxes overlap both ways. The
+// placed object's collision body is released at the end.
+int LayoutObjectIntersects(World& world, SolidObject& placed);
 // The world's index of its first layout object.
 int FirstLayoutObject(const World& world);
 // 1 when a layout object with the route index exists.
