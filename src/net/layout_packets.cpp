@@ -8,6 +8,7 @@
 
 #include "devices/services.h"
 #include "net/local.h"
+#include "session/services.h"
 #include "ui/services.h"
 #include "world/services.h"
 
@@ -70,6 +71,9 @@ void HandleLayoutEdit(int c, const uint8_t* packet)
     if (action == LayoutEditClear && LayoutTransfer.running && !local)
         AbandonTransfer("Unexpected clear command");
     const int result = ApplyLayoutEdit(world, action, record, local);
+    // Results of the layout that went no longer stand.
+    if (action == LayoutEditClear && CurrentRace)
+        ClearRaceResults(*CurrentRace);
     if (action != LayoutEditAdd || !local)
         return;
     if (result == LayoutAddRefused) {

@@ -302,6 +302,15 @@ TEST_F(LayoutPacketsTest, EditsFromTheHostAndFromOthers)
     Send(1, EditPacket(LayoutEditClear, {}));
     EXPECT_EQ(CurrentWorld->layoutObjectCount, 1);
 
+    // A clear edit clears the race results with the layout.
+    Race& race = StartRace({0, 1});
+    race.resultCount = 1;
+    race.results[0].totalTime = 6000;
+    Send(0, EditPacket(LayoutEditClear, {}));
+    EXPECT_EQ(CurrentWorld->layoutObjectCount, 0);
+    EXPECT_EQ(race.resultCount, 0);
+    EXPECT_EQ(race.results[0].totalTime, 0u);
+
     // A transfer running here meets an admin guest's clear edit.
     WriteLayoutFile(LayoutName, Course(), FileLaps);
     ASSERT_EQ(SendLayout(LayoutName), 1);
