@@ -46,7 +46,6 @@ struct NetRecord {
     bool sendOnLinkNoted = false, sendImmediateNoted = false;
     bool immediatePacketNoted = false, admissionNoted = false;
     bool posFrameNoted = false;
-    bool layoutPacketsNoted = false;
 
     bool operator==(const NetRecord&) const = default;
 };
@@ -251,9 +250,6 @@ void SendRaceStates(int link);
 // Pending: the player's option flags sent when they differ from its
 // descriptor (game packet 26); nothing until player flags are built.
 void SendPlayerFlags(const RacePlayer& slot);
-// Pending: a layout streamed to the guests; none is sent until layouts are
-// built.
-int IsLayoutTransferRunning();
 // Pending: the qualifying test of the race options; no world supports
 // qualifying until the world loader is built.
 int IsQualifyEnabled();
@@ -309,10 +305,16 @@ void HandlePitGamePacket(int c, const uint8_t* packet, int length);
 // frame clock's origin, 0 while the clock has not passed it
 // (frame_processing.cpp).
 uint32_t FrameDueByClock();
-// Pending: layout edits and layout objects (game packets 45 and 46) from a
-// connection with admin rights; the world keeps no layout objects yet, so
-// they are logged once and change nothing.
+// Layout edits and layout objects (game packets 45 and 46) from connection
+// c, which has admin rights; the dispatch has checked the length
+// (layout_packets.cpp).
 void HandleLayoutPacket(int c, const uint8_t* packet, int length);
+// Adds the objects of a layout packet 46 of connection c; on its last
+// packet the route is rebuilt (reported only on the sender's side).
+void ReceiveLayoutObjects(const uint8_t* packet, int c);
+
+// Ends any layout transfer of this computer without sending more.
+void ResetLayoutTransfer();
 // A player's car information packet (the join record's 212 bytes, texts
 // already ended) from connection c: the car block is deciphered into the
 // slot and its car loaded (in a running race, put into the session); a car

@@ -195,7 +195,7 @@ void HandleResultsCleared(const uint8_t* packet)
     PostponeStateCheck();
     ClearRaceResults(*CurrentRace);
     CurrentRace->qualifyMinutes = 0;
-    SetRaceLengthByte(*CurrentRace, packet[1]);
+    SetRaceLengthByte(*CurrentRace, std::min<int>(packet[1], MaxLayoutLaps));
 }
 
 void HandleWindState(const uint8_t* packet)

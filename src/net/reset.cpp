@@ -33,6 +33,7 @@ void ResetNetTables()
     MutableRaceOptions = {};
     MutableStateCheck = {};
     MutableRaceRequests = {};
+    ResetLayoutTransfer();
     ClientLinkTable = {};
     ResetBanList();
 }

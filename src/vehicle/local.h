@@ -212,9 +212,6 @@ void TestPointAgainstFaces(RigidBody& target, const FixedVector& position,
                            const FixedVector& direction, ContactQueryRecord& record);
 // Query against the ground plane z = 0.
 void FlatGroundContact(ContactQueryRecord& record);
-// Whether the other body's predicted position or points reach every side
-// of this body's horizontal box (seen from this body's predicted pose).
-bool BodyBoxesOverlap(const RigidBody& body, const RigidBody& other);
 // Whether the body could reach (x, y) within a second at its closing speed
 // (objectRadius in whole metres).
 bool BodyWithinReach(const RigidBody& body, Fixed x, Fixed y, int objectRadius);

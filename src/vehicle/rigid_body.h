@@ -148,6 +148,11 @@ void UpdateBodyBounds(RigidBody& body);
 // Mass, centre of mass, inertia and radius of a thin shell of uniform
 // areal density (kg/m^2) over the faces.
 void ComputeMassProperties(RigidBody& body, float density);
+// Whether the other body may overlap this body's horizontal box (seen from
+// this body's predicted pose): its predicted position lies inside, or no
+// side of the box has all the other's points beyond it. Two bodies overlap
+// when the test holds both ways.
+bool BodyBoxesOverlap(const RigidBody& body, const RigidBody& other);
 // Clears motion, forces, impulses and contact state; enabled 1. The pose
 // stays; face normals follow the current rotation.
 void ResetBody(RigidBody& body);

@@ -31,6 +31,9 @@ constexpr const char* OldScaleSiteCode = "HM";
 
 constexpr int MaxLayoutObjects = 512;
 constexpr int MaxLayoutCircles = 96;
+// The records a layout file or a layout transfer may hold: every layout
+// object and every circle.
+constexpr int MaxLayoutRecords = MaxLayoutObjects + MaxLayoutCircles;
 constexpr int MaxLayoutLaps = 190;
 constexpr int LayoutNameSize = 32;
 
@@ -45,6 +48,12 @@ struct LayoutObjectRecord {
     bool operator==(const LayoutObjectRecord&) const = default;
 };
 static_assert(sizeof(LayoutObjectRecord) == 8);
+
+// The 8 bytes of a record in files and packets: x and y little-endian,
+// then z, flags, kind and heading.
+constexpr int LayoutRecordBytes = 8;
+void WriteLayoutRecordBytes(uint8_t* bytes, const LayoutObjectRecord& record);
+LayoutObjectRecord ReadLayoutRecordBytes(const uint8_t* bytes);
 
 constexpr uint8_t LayoutKindMarker = 0;
 constexpr uint8_t LayoutKindCircle = 255;
@@ -134,19 +143,31 @@ float LayoutHeadingFromByte(uint8_t byte);
 // Edits every participant applies in the same order.
 enum LayoutEditAction : int { LayoutEditAdd = 0, LayoutEditDelete = 1, LayoutEditClear = 2 };
 
+// What became of an added record. A participant's own plain object that
+// cannot stand where it was put is added all the same, so that every
+// participant keeps the same objects, and withdrawn by a delete edit that
+// its adder sends.
+enum LayoutAddResult : int { LayoutAddRefused = 0, LayoutAdded = 1, LayoutAddedToWithdraw = 2 };
+
 // Adds a record to the world: a plain object or route marker at the end of
 // the object table, a circle to the circle table. local: added by this
 // participant (its refusals are reported); updateRoute: the route is
 // rebuilt after a marker. kindFlag is set when a placed kind collides (the
 // object cells need rebuilding), startAdded when a start position came.
-// 1 when added.
+// A LayoutAddResult: nonzero when added.
 int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, int updateRoute, int& kindFlag,
                     int& startAdded);
 // Applies one edit: add, delete the first matching object (or every
-// matching circle), or clear the whole layout.
-void ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local);
+// matching circle), or clear the whole layout. For an add, its
+// LayoutAddResult; 1 for the other edits.
+int ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local);
 // Removes every layout object and circle of the world.
 void RemoveLayoutObjects(World& world);
+// 1 when the placed object (not yet in the world's table) overlaps a
+// placeable object of the current configuration that has a collision body:
+// their bounding spheres meet and their body boxes overlap both ways. The
+// placed object's collision body is released at the end.
+int LayoutObjectIntersects(World& world, SolidObject& placed);
 // The world's index of its first layout object.
 int FirstLayoutObject(const World& world);
 // 1 when a layout object with the route index exists.
@@ -173,6 +194,24 @@ int WriteEmptyLayout(const char* fileName);
 void WriteLayoutBody(const World& world, DataFile& writer);
 // One record; scaled when the old-scale flag is set. 0 past the end.
 int ReadLayoutRecord(DataFile& reader, LayoutObjectRecord& record);
+// A layout body as read from a file: its records at the current scale and
+// the lap count byte as stored.
+struct LayoutBody {
+    int32_t count = 0;
+    uint8_t lapCount = 1;
+    std::array<LayoutObjectRecord, MaxLayoutRecords> records{};
+
+    bool operator==(const LayoutBody&) const = default;
+};
+// Reads a whole layout body (count, lap count, flags and records) into
+// body; a file of the first site without the current-scale flag is read
+// scaled. 1 when the whole body was read; 0 for a bad count or a short
+// file (logged), with body's contents undefined.
+int ReadLayoutBody(const World& world, DataFile& reader, LayoutBody& body);
+// Reads the layout "data\<layout folder>\<name>.lyt" into body; 1 when
+// read. A missing or damaged file, or one older than the oldest version
+// read, gives 0 (logged).
+int LoadLayoutFile(const World& world, const char* name, LayoutBody& body);
 // Reads a layout body; with add set its records are added to the world.
 // 1 when the whole body was read.
 int ReadLayoutObjects(World& world, DataFile& reader, int version, int takeLapCount, int add);
@@ -180,5 +219,8 @@ int ReadLayoutObjects(World& world, DataFile& reader, int version, int takeLapCo
 int LoadTrainingLayout(World& world, const char* name);
 // Status 1 with no name.
 void ClearLayoutName();
+// The layout's name (empty: unnamed) and status (0 no layout, 1 as loaded
+// or saved, 2 changed since).
+void SetLayoutName(const char* name, int status);
 // Sets the layout's lap count (1..190).
 void SetLayoutLapCount(int laps);

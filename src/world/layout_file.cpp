@@ -9,10 +9,8 @@
 
 namespace {
 
-constexpr int RecordBytes = 8;
 // The lap count and flags bytes after the record count.
 constexpr int BodyHeadBytes = 2;
-constexpr int MaxLayoutRecords = MaxLayoutObjects + MaxLayoutCircles;
 
 // A layout name becomes part of a path: it must be a plain file name.
 bool IsPlainLayoutName(const char* name)
@@ -22,11 +20,7 @@ bool IsPlainLayoutName(const char* name)
     return std::strpbrk(name, "\\/:") == nullptr;
 }
 
-void RememberLayoutName(const char* name)
-{
-    CopyFixedString(MutableLayoutState.name, name, LayoutNameSize);
-    MutableLayoutState.status = 1;
-}
+void RememberLayoutName(const char* name) { SetLayoutName(name, 1); }
 
 void WriteLayoutRecord(DataFile& writer, const LayoutObjectRecord& record)
 {
@@ -43,6 +37,34 @@ template <typename T>
 T ToCurrentScale(T value)
 {
     return static_cast<T>(RoundToInt32(double(float(value) * LayoutOldScale)));
+}
+
+constexpr int LayoutPathSize = 128;
+
+// The path of a named layout; 0 (logged under the caller's name) when the
+// name is not a plain file name.
+int MakeCheckedLayoutPath(char (&path)[LayoutPathSize], const char* name, const char* caller)
+{
+    if (!IsPlainLayoutName(name)) {
+        LogPrintf("%s : not a plain file name : %s", caller, name ? name : "");
+        return 0;
+    }
+    MakeLayoutPath(path, LayoutPathSize, name);
+    return 1;
+}
+
+// Loads a layout file for reading; 1 when it is open at a version that is
+// read. Older files are closed and logged under the caller's name.
+int OpenLayoutReader(DataFile& reader, const char* path, int& version, const char* caller)
+{
+    if (LoadDataFile(reader, nullptr, path, LayoutFileMagic, version, LayoutFileVersion, false))
+        return 0;
+    if (version < OldestLayoutVersion) {
+        LogPrintf("%s : version %d too old : %s", caller, version, path);
+        CloseDataFile(reader);
+        return 0;
+    }
+    return 1;
 }
 
 } // namespace
@@ -70,12 +92,9 @@ int SaveLayout(const World* world, const char* name)
 {
     if (!world)
         return 0;
-    if (!IsPlainLayoutName(name)) {
-        LogPrintf("SaveLayout : not a plain file name : %s", name ? name : "");
+    char path[LayoutPathSize];
+    if (!MakeCheckedLayoutPath(path, name, "SaveLayout"))
         return 0;
-    }
-    char path[128];
-    MakeLayoutPath(path, sizeof path, name);
     DataFile writer;
     CreateDataFile(writer, nullptr, path, LayoutFileMagic, LayoutFileVersion);
     if (!writer.IsOpen())
@@ -101,7 +120,7 @@ int WriteEmptyLayout(const char* fileName)
 
 int ReadLayoutRecord(DataFile& reader, LayoutObjectRecord& record)
 {
-    if (!DataFileHolds(reader, 1, RecordBytes))
+    if (!DataFileHolds(reader, 1, LayoutRecordBytes))
         return 0;
     record.x = static_cast<int16_t>(ReadShort(reader));
     record.y = static_cast<int16_t>(ReadShort(reader));
@@ -117,33 +136,53 @@ int ReadLayoutRecord(DataFile& reader, LayoutObjectRecord& record)
     return 1;
 }
 
+int ReadLayoutBody(const World& world, DataFile& reader, LayoutBody& body)
+{
+    const int count = ReadShort(reader);
+    if (count < 0 || count > MaxLayoutRecords || !DataFileHolds(reader, int64_t(count) * LayoutRecordBytes + BodyHeadBytes, 1)) {
+        LogPrintf("ReadLayoutBody : bad record count %d", count);
+        return 0;
+    }
+    body.count = count;
+    body.lapCount = static_cast<uint8_t>(ReadByte(reader));
+    const int flags = ReadByte(reader);
+    MutableLayoutState.oldScale =
+        !(flags & LayoutFlagCurrentScale) && SameNameAscii(world.siteCode, OldScaleSiteCode, 2) ? 1 : 0;
+    int read = 0;
+    while (read < count && ReadLayoutRecord(reader, body.records[size_t(read)]))
+        read++;
+    MutableLayoutState.oldScale = 0;
+    return read == count ? 1 : 0;
+}
+
 int ReadLayoutObjects(World& world, DataFile& reader, int, int takeLapCount, int add)
 {
     // The whole body is read and checked before anything is added, so that a
     // damaged file changes nothing.
-    const int count = ReadShort(reader);
-    if (count < 0 || count > MaxLayoutRecords || !DataFileHolds(reader, int64_t(count) * RecordBytes + BodyHeadBytes, 1)) {
-        LogPrintf("ReadLayoutObjects : bad record count %d", count);
-        return 0;
-    }
-    const int laps = ReadByte(reader);
-    const int flags = ReadByte(reader);
-    MutableLayoutState.oldScale =
-        !(flags & LayoutFlagCurrentScale) && SameNameAscii(world.siteCode, OldScaleSiteCode, 2) ? 1 : 0;
-    LayoutObjectRecord records[MaxLayoutRecords];
-    int read = 0;
-    while (read < count && ReadLayoutRecord(reader, records[read]))
-        read++;
-    MutableLayoutState.oldScale = 0;
-    if (read < count)
+    LayoutBody body;
+    if (!ReadLayoutBody(world, reader, body))
         return 0;
     if (takeLapCount)
-        SetLayoutLapCount(laps);
-    for (int i = 0; add && i < count; i++) {
+        SetLayoutLapCount(body.lapCount);
+    for (int i = 0; add && i < body.count; i++) {
         int kindFlag = 0, startAdded = 0;
-        AddLayoutObject(world, records[i], 0, 0, kindFlag, startAdded);
+        AddLayoutObject(world, body.records[size_t(i)], 0, 0, kindFlag, startAdded);
     }
     return 1;
+}
+
+int LoadLayoutFile(const World& world, const char* name, LayoutBody& body)
+{
+    char path[LayoutPathSize];
+    if (!MakeCheckedLayoutPath(path, name, "LoadLayoutFile"))
+        return 0;
+    DataFile reader;
+    int version = 0;
+    if (!OpenLayoutReader(reader, path, version, "LoadLayoutFile"))
+        return 0;
+    const int read = ReadLayoutBody(world, reader, body);
+    CloseDataFile(reader);
+    return read;
 }
 
 int LoadTrainingLayout(World& world, const char* name)
@@ -156,13 +195,8 @@ int LoadTrainingLayout(World& world, const char* name)
     std::snprintf(path, sizeof path, TrainingLayoutTemplate, name);
     DataFile reader;
     int version = 0;
-    if (LoadDataFile(reader, nullptr, path, LayoutFileMagic, version, LayoutFileVersion, false))
+    if (!OpenLayoutReader(reader, path, version, "LoadTrainingLayout"))
         return 0;
-    if (version < OldestLayoutVersion) {
-        LogPrintf("LoadTrainingLayout : version %d too old : %s", version, path);
-        CloseDataFile(reader);
-        return 0;
-    }
     const int loaded = ReadLayoutObjects(world, reader, version, 1, 1);
     CloseDataFile(reader);
     if (loaded)
@@ -174,6 +208,12 @@ void ClearLayoutName()
 {
     MutableLayoutState.status = 1;
     MutableLayoutState.name[0] = 0;
+}
+
+void SetLayoutName(const char* name, int status)
+{
+    CopyFixedString(MutableLayoutState.name, name, LayoutNameSize);
+    MutableLayoutState.status = status;
 }
 
 void SetLayoutLapCount(int laps) { MutableLayoutState.lapCount = static_cast<uint8_t>(std::clamp(laps, 1, MaxLayoutLaps)); }

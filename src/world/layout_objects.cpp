@@ -68,6 +68,37 @@ int AddLayoutCircle(const World& world, const LayoutObjectRecord& record)
     return 1;
 }
 
+// Whether the two bodies' boxes overlap both ways.
+bool BodiesOverlap(const RigidBody& a, const RigidBody& b) { return BodyBoxesOverlap(a, b) && BodyBoxesOverlap(b, a); }
+
+// Whether the bounding spheres of two objects overlap.
+bool SpheresOverlap(const WorldObject& a, const WorldObject& b)
+{
+    const double dx = double(a.centre.x.raw) - b.centre.x.raw, dy = double(a.centre.y.raw) - b.centre.y.raw,
+                 dz = double(a.centre.z.raw) - b.centre.z.raw;
+    const double reach = double(a.radius) + double(b.radius);
+    return dx * dx + dy * dy + dz * dz < reach * reach;
+}
+
+// The placed object against one other placeable object with a collision
+// body. A knocked object is tested where it was placed: it gets a body of
+// that place for the test and its own body back afterwards.
+bool PlacedObjectOverlaps(SolidObject& placed, SolidObject& other)
+{
+    if (!placed.body && !BuildSolidCollision(placed))
+        return false;
+    if (!other.displaced)
+        return BodiesOverlap(*placed.body, *other.body);
+    SceneryBody* own = other.body;
+    other.body = nullptr;
+    bool overlaps = false;
+    if (BuildSolidCollision(other))
+        overlaps = BodiesOverlap(*placed.body, *other.body);
+    FreeSolidCollision(other);
+    other.body = own;
+    return overlaps;
+}
+
 void ReportRefusedPlacement(const char* reason)
 {
     char text[64];
@@ -135,6 +166,27 @@ void DeleteLayoutObject(World& world, const LayoutObjectRecord& record)
 
 } // namespace
 
+int LayoutObjectIntersects(World& world, SolidObject& placed)
+{
+    const uint32_t bit = CurrentConfigBit(world);
+    bool intersects = false;
+    for (WorldObject* object : world.objects) {
+        if (object == &placed || object->GetType() != ObjectTypeSolid || !ObjectInConfig(*object, bit))
+            continue;
+        auto& other = static_cast<SolidObject&>(*object);
+        const bool placeable = other.model >= 0 && size_t(other.model) < world.sharedModels.size() &&
+                               world.sharedModels[size_t(other.model)].layoutFlag;
+        if (!placeable || !other.body)
+            continue;
+        if (SpheresOverlap(placed, other) && PlacedObjectOverlaps(placed, other)) {
+            intersects = true;
+            break;
+        }
+    }
+    FreeSolidCollision(placed);
+    return intersects ? 1 : 0;
+}
+
 int FirstLayoutObject(const World& world) { return int(world.objects.size()) - world.layoutObjectCount; }
 
 int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, int updateRoute, int& kindFlag,
@@ -175,27 +227,36 @@ int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, i
                 kindFlag = 1;
         }
         object->Init();
-        if (!marker && local && !onGround)
-            ReportRefusedPlacement("invalid position");
+        int result = LayoutAdded;
+        if (!marker && local) {
+            const char* refusal = !onGround                              ? "invalid position"
+                                  : LayoutObjectIntersects(world, *object) ? "intersecting object"
+                                                                         : nullptr;
+            if (refusal) {
+                ReportRefusedPlacement(refusal);
+                result = LayoutAddedToWithdraw;
+            }
+        }
         world.objects.push_back(object);
         world.layoutObjectCount++;
         if (marker && updateRoute)
             UpdateLayoutRoute(world, local);
-        return 1;
+        return result;
     }
     if (record.kind == LayoutKindCircle)
         return AddLayoutCircle(world, record);
     return 0;
 }
 
-void ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local)
+int ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local)
 {
     switch (action) {
     case LayoutEditAdd: {
         int kindFlag = 0, startAdded = 0;
-        if (AddLayoutObject(world, record, local, 1, kindFlag, startAdded) && kindFlag && world.ready)
+        const int added = AddLayoutObject(world, record, local, 1, kindFlag, startAdded);
+        if (added && kindFlag && world.ready)
             RebuildObjectCells(world);
-        break;
+        return added;
     }
     case LayoutEditDelete:
         if (record.kind == LayoutKindCircle)
@@ -210,6 +271,7 @@ void ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record,
         break;
     default: break;
     }
+    return 1;
 }
 
 void RemoveLayoutObjects(World& world)

@@ -107,3 +107,28 @@ int GetRouteMarkerIndex(const WorldObject& object)
         return RouteIndexFinish + (solid.variantA & LayoutMarkerTypeMask);
     return RouteIndexNone;
 }
+
+void WriteLayoutRecordBytes(uint8_t* bytes, const LayoutObjectRecord& record)
+{
+    const auto x = static_cast<uint16_t>(record.x), y = static_cast<uint16_t>(record.y);
+    bytes[0] = static_cast<uint8_t>(x);
+    bytes[1] = static_cast<uint8_t>(x >> 8);
+    bytes[2] = static_cast<uint8_t>(y);
+    bytes[3] = static_cast<uint8_t>(y >> 8);
+    bytes[4] = static_cast<uint8_t>(record.z);
+    bytes[5] = record.flags;
+    bytes[6] = record.kind;
+    bytes[7] = record.heading;
+}
+
+LayoutObjectRecord ReadLayoutRecordBytes(const uint8_t* bytes)
+{
+    LayoutObjectRecord record;
+    record.x = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+    record.y = static_cast<int16_t>(bytes[2] | bytes[3] << 8);
+    record.z = static_cast<int8_t>(bytes[4]);
+    record.flags = bytes[5];
+    record.kind = bytes[6];
+    record.heading = bytes[7];
+    return record;
+}

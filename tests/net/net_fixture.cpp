@@ -3,6 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "vehicle/services.h"
+#include "world/services.h"
 
 void NetTest::SetUp()
 {
@@ -34,6 +38,17 @@ std::string NetTest::TakeLog()
 }
 
 bool NetTest::Shown(const std::string& text) { return TakeLog().find(text) != std::string::npos; }
+
+void NetTest::UseBuiltGame(const std::string& game)
+{
+    ResetVehicleTables();
+    ResetWorldTables();
+    InstallWorldVehicleHooks();
+    EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
+    ASSERT_FALSE(game.empty()) << "the data builder failed (see its log beside the game folder)";
+    if (!std::filesystem::exists(folder.Path() + "/data"))
+        std::filesystem::create_directory_symlink(game + "/data", folder.Path() + "/data");
+}
 
 void NetTest::StartSession(int count, int ownIndex)
 {
@@ -78,6 +93,18 @@ Race& NetTest::StartRace(const std::vector<int>& connections)
     }
     race.playerCount = static_cast<int>(connections.size());
     return race;
+}
+
+void DeliverGuestBundles()
+{
+    for (int c = 1; c < ConnectionTable.count; ++c) {
+        for (int guard = 0; guard < 1000 && ConnectionTable.connections[c].ring.framesReceived <= FrameClock.currentFrame;
+             ++guard) {
+            const uint32_t frame = ConnectionTable.connections[c].ring.framesReceived;
+            const uint8_t bundle[5] = {0, uint8_t(frame), uint8_t(frame >> 8), 0, 0};
+            OnConnectionFrame(c, sizeof bundle, bundle);
+        }
+    }
 }
 
 void SetGameClockMs(uint32_t ms)

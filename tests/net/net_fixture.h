@@ -35,12 +35,20 @@ protected:
     // and names "P1", "P2", ...
     Race& StartRace(const std::vector<int>& connections);
 
+    // Clean vehicle and world tables, without graphics, over the built
+    // game's data folder (game: the data builder's folder, empty when the
+    // build failed); the world serves the cars' hooks.
+    void UseBuiltGame(const std::string& game);
+
     TempFolder folder;
 
 private:
     size_t logRead = 0;
 };
 
+// The guests' computers keep up: every frame due on the host has an empty
+// bundle from each guest, so the host processes its frames in step.
+void DeliverGuestBundles();
 // Puts the game clock at ms, or moves it on by ms.
 void SetGameClockMs(uint32_t ms);
 void AdvanceGameClockMs(int ms);

@@ -44,20 +44,6 @@ double HeadingApart(double a, double b)
     return d > std::numbers::pi ? 2 * std::numbers::pi - d : d;
 }
 
-// The guests' computers keep up: every frame due on the host has an empty
-// bundle from each guest, so the host processes its frames in step.
-void DeliverGuestBundles()
-{
-    for (int c = 1; c < ConnectionTable.count; ++c) {
-        for (int guard = 0; guard < 1000 && ConnectionTable.connections[c].ring.framesReceived <= FrameClock.currentFrame;
-             ++guard) {
-            const uint32_t frame = ConnectionTable.connections[c].ring.framesReceived;
-            const uint8_t bundle[5] = {0, uint8_t(frame), uint8_t(frame >> 8), 0, 0};
-            OnConnectionFrame(c, sizeof bundle, bundle);
-        }
-    }
-}
-
 void RunFrames(int frames)
 {
     for (int i = 0; i < frames && CurrentSession; ++i) {
@@ -159,17 +145,12 @@ protected:
     void SetUp() override
     {
         NetTest::SetUp();
-        ResetVehicleTables();
-        ResetWorldTables();
-        const std::string game = GameFolder();
-        ASSERT_FALSE(game.empty()) << "the data builder failed (see running_game_<pid>.log)";
-        if (!std::filesystem::exists(folder.Path() + "/data"))
-            std::filesystem::create_directory_symlink(game + "/data", folder.Path() + "/data");
-        InstallWorldVehicleHooks();
+        UseBuiltGame(GameFolder());
+        if (HasFatalFailure())
+            return;
         InstallSessionVehicleHooks();
         InstallNetVehicleHooks();
         InstallNetSessionHooks();
-        EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
         EditSettings([](SettingsRecord& s) {
             CopyFixedString(s.selectedCar, TestCar, sizeof s.selectedCar);
             s.carsPerGuest = 1;

@@ -299,7 +299,7 @@ TEST_F(LayoutTest, PlainObjectsArePlacedDeletedAndCleared)
     fixture::MessageLog log;
     LayoutObjectRecord away = At(0, 0, 0, uint8_t(cone));
     away.x = away.y = 32000;
-    EXPECT_EQ(Add(away, 1), 1);
+    EXPECT_EQ(Add(away, 1), LayoutAddedToWithdraw);
     EXPECT_TRUE(log.Says("Can't add : invalid position"));
 }
 
@@ -498,4 +498,64 @@ TEST_F(LayoutTest, AGateIsPassedFromBehindWithinItsHalfWidth)
     ahead.StandAt(checkpoint, 0, 0.5);
     ahead.StandAt(checkpoint, 0, 1.0);
     EXPECT_EQ(ahead.car.route.gateSpeed, 0.0f);
+}
+
+// A participant's own cone placed against a standing cone: the bodies'
+// boxes decide; a knocked cone counts where it was placed, and a cone of
+// another configuration not at all. An intersecting cone is added all the
+// same, reported and marked for withdrawal.
+TEST_F(LayoutTest, PlacedObjectsIntersectingAnotherAreWithdrawn)
+{
+    const int cone = PlaceableKind();
+    ASSERT_GE(cone, 0);
+    // Cones stand on the ground beside the first start place.
+    constexpr double BaseX = 3, BaseY = 0;
+    double groundHeight = 0;
+    ASSERT_NE(fixture::GroundAt(*world, FixedToMetres(ground.x) + BaseX, FixedToMetres(ground.y) + BaseY,
+                                &groundHeight),
+              nullptr);
+    const auto Cone = [&](double dx, double dy, uint8_t heading) {
+        LayoutObjectRecord r = At(BaseX + dx, BaseY + dy, 0, uint8_t(cone), heading);
+        r.z = static_cast<int8_t>(std::lround(groundHeight * 4));
+        return r;
+    };
+    ApplyLayoutEdit(*world, LayoutEditAdd, Cone(0, 0, 128), 0);
+    auto& standing = static_cast<SolidObject&>(*world->objects.back());
+    ASSERT_NE(standing.body, nullptr) << "the cells give the standing cone its body";
+
+    struct Case {
+        const char* what;
+        double dx, dy;
+        bool intersects;
+    };
+    const Case cases[] = {
+        {"on the same spot", 0, 0, true},
+        {"bases overlapping along x", 0.3, 0, true},
+        {"bases overlapping diagonally", 0.2, 0.2, true},
+        {"bases apart", 0.5, 0, false},
+        {"far away", 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        fixture::MessageLog log;
+        const LayoutObjectRecord placed = Cone(c.dx, c.dy, 20);
+        EXPECT_EQ(Add(placed, 1), c.intersects ? LayoutAddedToWithdraw : LayoutAdded) << c.what;
+        EXPECT_EQ(log.Says("Can't add : intersecting object"), c.intersects) << c.what;
+        EXPECT_FALSE(log.Says("invalid position")) << c.what;
+        EXPECT_EQ(static_cast<SolidObject*>(world->objects.back())->body, nullptr) << "its test body is released";
+        ApplyLayoutEdit(*world, LayoutEditDelete, placed, 0);
+        ASSERT_EQ(world->layoutObjectCount, 1);
+    }
+
+    // Knocked 10 m away, the cone still blocks its place, and keeps its body.
+    SceneryBody* knockedBody = standing.body;
+    knockedBody->predictedPosition.x = knockedBody->predictedPosition.x + FixedFromMetres(10);
+    standing.displaced = 1;
+    EXPECT_EQ(Add(Cone(0, 0, 20), 1), LayoutAddedToWithdraw);
+    EXPECT_EQ(standing.body, knockedBody);
+    ApplyLayoutEdit(*world, LayoutEditDelete, Cone(0, 0, 20), 0);
+    standing.displaced = 0;
+
+    // Outside the current configuration it is not there to meet.
+    standing.configMask = 0;
+    EXPECT_EQ(Add(Cone(0, 0, 20), 1), LayoutAdded);
 }
