@@ -26,6 +26,7 @@
 #include "core/debug_log.h"
 #include "core/display_path.h"
 #include "core/fixed_math.h"
+#include "core/float_lanes.h"
 #include "core/float_math.h"
 #include "core/float_pair_table.h"
 #include "core/hooks.h"

@@ -12,18 +12,6 @@ constexpr float MaxPenetrationRate = 4.0f;      // m/s, the rim's contact dampin
 
 inline float Absolute(float v) { return v < 0 ? -v : v; }
 
-// v rounded to the nearest whole number, halves to even (as nearbyint in
-// the default rounding mode), without a library call: adding and taking
-// away 1.5 x 2^23 leaves no fraction bits for |v| < 2^22.
-inline float RoundToNearest(float v)
-{
-    constexpr float Shift = 12582912.0f;
-    if (!(Absolute(v) < 4194304.0f))
-        return std::nearbyint(v);
-    const float shifted = v + Shift;
-    return shifted - Shift;
-}
-
 // The rim against the surface its side probe found: a penalty contact
 // with the car's stiffness and damping and a sliding friction anchor, as
 // the body points have. Returns whether it touched.
@@ -221,7 +209,7 @@ void FindGroundSegment(TyreStep& t)
     Wheel& wheel = t.wheel;
     int segmentIndex = 0;
     if (!t.input.remote) {
-        const int n = static_cast<int>(RoundToNearest(16 * wheel.spinAngle * (1 / TwoPi)));
+        const int n = static_cast<int>(RoundFloatToNearest(16 * wheel.spinAngle * (1 / TwoPi)));
         segmentIndex = ((n % TyreSegmentCount) + TyreSegmentCount) % TyreSegmentCount;
     }
     t.segment = &wheel.segments[segmentIndex];

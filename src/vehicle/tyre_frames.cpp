@@ -3,38 +3,23 @@
 // wheel alone or four side by side in SSE2 lanes. Both forms take the same
 // single-precision operations in the same order, so a wheel's frame is the
 // same bits either way (no fused multiply-adds: contraction is off).
-#include <emmintrin.h>
-
 #include "vehicle/local.h"
 
 namespace {
 
-// The steering angle's series terms, shared by both forms so that they
-// multiply by the same constants.
-constexpr float SineTerms[5] = {-1.0f / 39916800, 1.0f / 362880, -1.0f / 5040, 1.0f / 120, -1.0f / 6};
-constexpr float CosineTerms[6] = {1.0f / 479001600, -1.0f / 3628800, 1.0f / 40320, -1.0f / 720, 1.0f / 24, -0.5f};
-
-// Sine and cosine of a steering angle: the Taylor series in float, exact
-// to a unit in the last place within a radian (steering and toe angles stay
-// well inside it), the same bits on every machine; beyond, the core's.
+// Sine and cosine of a steering angle: the core's short series within its
+// range (steering and toe angles stay well inside it), the core's full one
+// beyond.
 void SteerSinCos(float angle, float& sine, float& cosine)
 {
-    if (angle > 1 || angle < -1) {
+    if (angle > SmallAngleMost || angle < -SmallAngleMost) {
         double s, c;
         ComputeSinCos(angle, s, c);
         sine = static_cast<float>(s);
         cosine = static_cast<float>(c);
         return;
     }
-    const float x2 = angle * angle;
-    float s = SineTerms[0];
-    for (int i = 1; i < 5; i++)
-        s = SineTerms[i] + x2 * s;
-    sine = angle + angle * (x2 * s);
-    float c = CosineTerms[0];
-    for (int i = 1; i < 6; i++)
-        c = CosineTerms[i] + x2 * c;
-    cosine = 1 + x2 * c;
+    SmallAngleSinCos(angle, sine, cosine);
 }
 
 // v turned by the angle (sine, cosine) about the unit axis.
@@ -48,17 +33,9 @@ struct Lanes {
     __m128 x, y, z;
 };
 
-inline __m128 Add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-inline __m128 Sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
-inline __m128 Mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-// a where the mask is set, b elsewhere.
-inline __m128 Select(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
 inline Lanes Select(__m128 mask, const Lanes& a, const Lanes& b)
 {
-    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
+    return {::Select(mask, a.x, b.x), ::Select(mask, a.y, b.y), ::Select(mask, a.z, b.z)};
 }
 
 // TurnAbout in lanes, term by term as above.
@@ -92,7 +69,7 @@ struct LaneLoader {
 };
 
 // The lanes written back into the first count frames' field.
-void StoreLanes(const Lanes& v, int count, Vec3 TyreFrame::*field, TyreFrame* frames)
+void StoreFrameLanes(const Lanes& v, int count, Vec3 TyreFrame::*field, TyreFrame* frames)
 {
     float x[4], y[4], z[4];
     _mm_storeu_ps(x, v.x);
@@ -136,7 +113,7 @@ void PlaceTyreFrames(const Wheel* wheels, int count, const FloatMatrix& R, const
         inverseR[i] = w.inverseTyreRadius;
         const float a = w.steerAngle;
         steered[i] = a != 0 ? 1.0f : 0.0f;
-        if (a > 1 || a < -1) {
+        if (a > SmallAngleMost || a < -SmallAngleMost) {
             SteerSinCos(a, wideSine[i], wideCosine[i]);
             wide[i] = 1;
         } else {
@@ -157,17 +134,9 @@ void PlaceTyreFrames(const Wheel* wheels, int count, const FloatMatrix& R, const
     const Lanes leaned = {Sub(Mul(upright, spinAxis.x), Mul(lean, spinAxis.z)), spinAxis.y,
                           Add(Mul(lean, spinAxis.x), Mul(upright, spinAxis.z))};
 
-    // The steering angle's sine and cosine by the series.
-    const __m128 a = _mm_load_ps(angle);
-    const __m128 x2 = Mul(a, a);
-    __m128 s = _mm_set1_ps(SineTerms[0]);
-    for (int i = 1; i < 5; i++)
-        s = Add(_mm_set1_ps(SineTerms[i]), Mul(x2, s));
-    __m128 sine = Add(a, Mul(a, Mul(x2, s)));
-    __m128 c = _mm_set1_ps(CosineTerms[0]);
-    for (int i = 1; i < 6; i++)
-        c = Add(_mm_set1_ps(CosineTerms[i]), Mul(x2, c));
-    __m128 cosine = Add(_mm_set1_ps(1), Mul(x2, c));
+    // The steering angle's sine and cosine by the short series.
+    __m128 sine, cosine;
+    SmallAngleSinCosLanes(_mm_load_ps(angle), sine, cosine);
     const __m128 wideMask = _mm_cmpneq_ps(_mm_load_ps(wide), _mm_setzero_ps());
     sine = Select(wideMask, _mm_load_ps(wideSine), sine);
     cosine = Select(wideMask, _mm_load_ps(wideCosine), cosine);
@@ -179,6 +148,6 @@ void PlaceTyreFrames(const Wheel* wheels, int count, const FloatMatrix& R, const
 
     const Lanes rotated = RotateLanes(R, turnedOffset);
     const Lanes centre = {Add(hubs.x, rotated.x), Add(hubs.y, rotated.y), Add(hubs.z, rotated.z)};
-    StoreLanes(centre, count, &TyreFrame::centre, frames);
-    StoreLanes(RotateLanes(R, turnedSpin), count, &TyreFrame::spinAxis, frames);
+    StoreFrameLanes(centre, count, &TyreFrame::centre, frames);
+    StoreFrameLanes(RotateLanes(R, turnedSpin), count, &TyreFrame::spinAxis, frames);
 }
