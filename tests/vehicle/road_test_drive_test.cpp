@@ -56,7 +56,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"JB4", "braking"},
     {"JB4", "skidpad 50 m"},
     {"HLO", "0-100"},
-    {"HLO", "quarter mile"},
     {"HLO", "skidpad 50 m"},
     {"SN4", "braking"},
     {"SN4", "skidpad 50 m"},
@@ -95,10 +94,8 @@ constexpr OpenFigure OpenFigures[] = {
     {"NQ1", "quarter mile"},
     {"NQ1", "skidpad 50 m"},
     {"NQ1", "slicks keep warm"},
-    {"KTA", "0-100"},
     {"KTA", "0-200"},
     {"KTA", "quarter mile"},
-    {"KTA", "top speed"},
     {"KTA", "braking"},
     {"KTA", "skidpad 50 m"},
 };

@@ -311,13 +311,20 @@ void MakeCarDataContents(int car, const CarData& data, CarDataContents& c)
     // The formula cars without a turbo run low-drag wings (a drag area
     // near 1 m², as such cars have); the turbo formula car and the grand
     // prix car have the power for steeper ones.
-    const bool lowDragWings = kind == CarKind::Formula && !GetDefaultEngineSpec(car).turbo;
+    const DefaultEngineSpec& engine = GetDefaultEngineSpec(car);
+    const bool lowDragWings = kind == CarKind::Formula && !engine.turbo;
+    // The 1.6 litre formula car is a slim junior single-seater: its body
+    // and wings are cut for straight-line speed, a drag area near 0.65 m²,
+    // as its 130 kW would not pull the two-litre car's bodywork past
+    // 210 km/h.
+    const bool slimFormula = lowDragWings && engine.displacement < 1800;
     c.aero[0] = {IsRacer(kind) ? (kind == CarKind::GtRacer ? -0.6f : -1.4f) : 0.0f,
-                 IsRacer(kind) ? (lowDragWings ? 0.16f : 0.35f) : 0.0f, 0};
-    c.aero[1] = {formula ? -1.0f : 0.0f, lowDragWings ? 0.08f : 0.2f, 0};
+                 IsRacer(kind) ? (slimFormula ? 0.10f : lowDragWings ? 0.16f : 0.35f) : 0.0f, 0};
+    c.aero[1] = {formula ? -1.0f : 0.0f, slimFormula ? 0.05f : lowDragWings ? 0.08f : 0.2f, 0};
     // Road cars have the smoother bodies of their kind (a drag area near
     // 0.57 m²); GT racers carry their aero kit.
-    c.aero[3] = {IsRacer(kind) ? -0.08f : 0.05f, singleSeater ? 0.3f : IsRacer(kind) ? 0.38f : 0.35f, 1.2f};
+    c.aero[3] = {IsRacer(kind) ? -0.08f : 0.05f,
+                 slimFormula ? 0.2f : singleSeater ? 0.3f : IsRacer(kind) ? 0.38f : 0.35f, 1.2f};
 }
 
 // Writes the whole car data file through the game's writer; 1 when saved.
