@@ -42,6 +42,17 @@ void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId)
 
 namespace {
 
+// A car counts as recently reset only while it has not yet left the place
+// it was put on: the mark stays set for the car's whole run, and a car that
+// drove away long ago (every car leaves its grid place) would otherwise
+// refuse for ever each reset near where it once stood.
+bool StillOnResetPoint(const CarObject& car)
+{
+    double dx, dy;
+    HorizontalOffset(car.step.resetPosition, car.position, dx, dy);
+    return std::sqrt(dx * dx + dy * dy) < car.radius;
+}
+
 // What the other cars say of a reset at the point: 0 clear, 1 a car could
 // hit it, 2 a car was just reset next to it, 3 it would bring out a yellow
 // flag in front of a car; the last finding in slot order stands.
@@ -64,7 +75,7 @@ int JudgeResetPoint(const CarObject& car, const FixedVector& point, int node, in
         const double radii = static_cast<double>(car.radius) + other->radius;
         if (d < radii + (closing > 0 ? 4 * closing : 0)) {
             result = 1;
-        } else if (other->step.freshlyPlaced) {
+        } else if (other->step.freshlyPlaced && StillOnResetPoint(*other)) {
             double rx, ry;
             HorizontalOffset(other->step.resetPosition, point, rx, ry);
             if (std::sqrt(rx * rx + ry * ry) < radii + 1)

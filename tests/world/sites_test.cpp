@@ -54,7 +54,9 @@ TEST_P(SiteTest, EveryConfigurationLoadsWithItsRoadGridAndLap)
                 ADD_FAILURE() << "the loader says: " << line;
 
             const Path& path = *world->currentPath;
-            for (int t = 0; t < TimingPointSlots; t++)
+            // A configuration that is not raced (the skid pad) has no timing and no grid.
+            EXPECT_EQ((path.flags & PathRacing) != 0, loop.racing);
+            for (int t = 0; loop.racing && t < TimingPointSlots; t++)
                 EXPECT_GE(path.timingNodes[t], 0) << "timing point " << t + 1;
             for (const PathNode& node : path.nodes) {
                 const WorldTexture* ground =
@@ -68,6 +70,8 @@ TEST_P(SiteTest, EveryConfigurationLoadsWithItsRoadGridAndLap)
                 EXPECT_GE(path.roadFraction, 0.7f);
             }
 
+            if (!loop.racing)
+                continue;
             // The lap: from the finish round to it again, or along an open course.
             const double lap = loop.closed ? path.nodes[size_t(path.timingNodes[0])].distance
                                            : path.nodes.back().distance;

@@ -221,12 +221,15 @@ void DesignAutocross(SiteDesign& d)
     r.loops.push_back(Loop({pad}, pad, 10, false));
     r.loops.push_back(Loop({strip}, strip, 420, false));
     r.loops[3].closed = false;
+    // The skid pad is a circle to practise on: a straight grid of a field
+    // would stand off its road, so it has no grid and no timing.
+    r.loops[2].racing = false;
     for (RoadLoop& l : r.loops)
         l.extraSections = {ground};
     d.pitSection = ground;
     d.pitFrom = 100;
     d.pitTo = 400;
-    d.wideGrids = true;
+    d.wideGrids = false;
 }
 
 // Orrin Ring: a fast banked oval, and a twisting road course in its
@@ -283,7 +286,7 @@ void DesignCaldrow(SiteDesign& d)
          Straight(300), Arc(60 * Pi * 120 / 180, 120), Straight(300), Arc(150 * Pi * 50 / 180, -50), Straight(300),
          Arc(120 * Pi * 115 / 180, 115), Straight(250), Arc(150 * Pi * 30 / 180, -30), Straight(300), Arc(150 * Pi * 30 / 180, 30),
          Straight(250), Arc(100 * Pi * 45 / 180, 45), Straight(200), Arc(100 * Pi * 45 / 180, -45), Straight(150)},
-        40, road, 0, {{0.12, 45}, {0.25, 95}, {0.4, 150}, {0.52, 172}, {0.68, 140}, {0.85, 85}});
+        40, road, 0, {{0.12, 28}, {0.25, 36}, {0.4, 44}, {0.52, 48}, {0.68, 46}, {0.85, 40}});
     const int down = r.AddConnector(r.EndOf(mountain), join, road);
     r.loops.push_back(Loop({start, mountain, down, final}, start, 210, true));
     d.pitSection = start;

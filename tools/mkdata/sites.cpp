@@ -17,13 +17,19 @@ std::vector<std::string> LoaderMessages;
 void KeepMessage(const char* text, int) { LoaderMessages.emplace_back(text ? text : ""); }
 void KeepError(const char* text) { LoaderMessages.emplace_back(text ? text : ""); }
 
-// Whether the ground straight below (x, y) is found, and of what kind.
+// The heights (m) between which the program looks for the ground under a
+// car it places: a road or a start place higher or lower is one where a car
+// reset or placed there finds nothing under it.
+constexpr double GroundProbeTop = 60, GroundProbeBottom = -20;
+
+// Whether the ground straight below (x, y) is found within the heights the
+// program looks, and of what kind.
 int GroundKind(const World& world, Fixed x, Fixed y)
 {
     ContactQueryRecord hit;
-    const FixedVector bottom{x, y, FixedFromMetres(-400)};
+    const FixedVector bottom{x, y, FixedFromMetres(GroundProbeBottom)};
     hit.queryPosition = bottom;
-    hit.queryDirection = MakeFixedVector(0, 0, FixedFromMetres(-800).raw);
+    hit.queryDirection = MakeFixedVector(0, 0, FixedFromMetres(GroundProbeBottom - GroundProbeTop).raw);
     if (!WorldPointQuery(world, bottom, hit.queryDirection, hit) || !hit.hitSurface)
         return -1;
     return hit.hitSurface->surfaceKind;
@@ -48,10 +54,12 @@ bool CheckConfiguration(int site, const RoadLoop& loop, int configuration, int r
             return BuilderFail("%s : a path node finds no ground", subject);
     if (!loop.loose && path->roadFraction < 0.7f)
         return BuilderFail("%s : the path is mostly off the road (%.2f)", subject, double(path->roadFraction));
-    if (loop.racing)
-        for (int t = 0; t < TimingPointSlots; t++)
-            if (path->timingNodes[t] < 0)
-                return BuilderFail("%s : timing point %d is not found", subject, t + 1);
+    // A configuration that is not raced has neither timing nor a grid.
+    if (!loop.racing)
+        return true;
+    for (int t = 0; t < TimingPointSlots; t++)
+        if (path->timingNodes[t] < 0)
+            return BuilderFail("%s : timing point %d is not found", subject, t + 1);
     const int places = GetStartPositionCount(*world);
     if (places < MaxStartPlaces)
         return BuilderFail("%s : the start grid has %d places", subject, places);
@@ -61,6 +69,11 @@ bool CheckConfiguration(int site, const RoadLoop& loop, int configuration, int r
         GetStartPosition(*world, point, heading, slot);
         if (!IsRoad(GroundKind(*world, point.x, point.y)))
             return BuilderFail("%s : start place %d is not on the road (%.1f, %.1f)", subject, slot + 1,
+                               point.x.raw / 65536.0, point.y.raw / 65536.0);
+        // An AI driver starting there must find its place on the route.
+        PathFollower follower;
+        if (FindFollowerPosition(follower, point, 0, CurrentPathWorld()) < 0)
+            return BuilderFail("%s : start place %d is not on the route (%.1f, %.1f)", subject, slot + 1,
                                point.x.raw / 65536.0, point.y.raw / 65536.0);
     }
     return true;
