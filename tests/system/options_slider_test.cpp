@@ -33,15 +33,19 @@ namespace fs = std::filesystem;
 // place whole), which also means that the program has handled every
 // earlier event and drawn a frame since; "saved NAME" waits until the
 // interface settings file, removed before, is written again and keeps a
-// copy. A typed value is pictured before its Return, so that the Return
-// reaches the program only after every character did. A wait that is not
-// answered while the program runs ends the session with the reason in
-// session.txt, so that no later step lands on the wrong screen; the
-// program itself is ended only after five minutes, which a session on a
-// loaded machine stays well within. "at X Y" moves the pointer to screen
-// units over the window; keys are typed as a keyboard's would be (through
-// the X server's test extension) into the window, which the session gives
-// the focus first.
+// copy. "click B NAME" pictures the press and the release of a button
+// apart, and a drag's press and release are pictured before the pointer
+// moves on, so that each reaches the screens in a frame of its own (they
+// read the pointer's last press, release and place once a frame); a typed
+// value is pictured before its Return, so that the Return comes after
+// every character.
+// A wait that is not answered while the program runs ends the session
+// with the reason in session.txt, so that no later step lands on the
+// wrong screen; the program itself is ended only after five minutes, which
+// a session on a loaded machine stays well within. "at X Y" moves the
+// pointer to screen units over the window; keys are typed as a keyboard's
+// would be (through the X server's test extension) into the window, which
+// the session gives the focus first.
 const std::string SliderSessionScript = std::string(WindowSessionStart) + R"SH(at() { xdotool mousemove --window "$window" "$(pixel "$1" "$WIDTH")" "$(pixel "$2" "$HEIGHT")"; }
 stop() { echo "stopped: $1" >> session.txt; kill $pid 2>/dev/null; wait $pid; exit 1; }
 written() {
@@ -60,23 +64,24 @@ shot() {
   written "$(printf "data/shots/qvn_%08d.bmp" $shots)" "picture of $1"
   echo "shot $shots $1" >> session.txt
 }
+click() { xdotool mousedown "$1"; shot "$2-pressed"; xdotool mouseup "$1"; shot "$2"; }
 saved() { written interface_cfg.txt "settings saved for $1"; cp interface_cfg.txt "$1"; }
 xdotool windowfocus --sync "$window"
 at 0.5 0.5; shot root
-at -0.7 0.23; xdotool click 1; shot display-tab
-at 0.775 0.9; xdotool click 1; shot interface
+at -0.7 0.23; click 1 display-tab
+at 0.775 0.9; click 1 interface
 # Big opacity, on the first row: half the slider's width to the right.
-at -0.55 -0.725; xdotool mousedown 1; at -0.38 -0.725; shot big-held
+at -0.55 -0.725; xdotool mousedown 1; shot big-pressed; at -0.38 -0.725; shot big-held
 # Button opacity, on the fourth row: the same drag, ended by Esc.
-xdotool mouseup 1; at -0.55 -0.475; shot button-before
-xdotool mousedown 1; at -0.38 -0.475; shot button-held
+xdotool mouseup 1; shot big-released; at -0.55 -0.475; shot button-before
+xdotool mousedown 1; shot button-pressed; at -0.38 -0.475; shot button-held
 key Escape; shot button-escaped
 xdotool mouseup 1; shot button-released
 rm -f interface_cfg.txt; key Escape; saved dragged.txt; shot display-again
-at 0.775 0.9; xdotool click 1; shot interface-again
-at -0.45 -0.725; xdotool click 3; shot entry
+at 0.775 0.9; click 1 interface-again
+at -0.45 -0.725; click 3 entry
 xdotool type "0,25"; shot typed; key Return; shot entry-taken
-at -0.45 -0.725; xdotool click 3; shot entry-again
+at -0.45 -0.725; click 3 entry-again
 xdotool type "1,5"; shot typed-again; key Return; shot entry-refused
 key Return; shot refusal-closed
 rm -f interface_cfg.txt; key Escape; saved typed.txt
@@ -124,10 +129,12 @@ TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
     EXPECT_NE(session.find("done"), std::string::npos) << "the session ended early\n" << session;
 
     // Every state's picture, kept beside the test under the state's name.
-    const std::vector<std::string> states = {"root", "display-tab", "interface", "big-held", "button-before",
-                                             "button-held", "button-escaped", "button-released", "display-again",
-                                             "interface-again", "entry", "typed", "entry-taken", "entry-again",
-                                             "typed-again", "entry-refused", "refusal-closed"};
+    const std::vector<std::string> states = {
+        "root",           "display-tab-pressed", "display-tab",   "interface-pressed", "interface",
+        "big-pressed",    "big-held",            "big-released",  "button-before",     "button-pressed",
+        "button-held",    "button-escaped",      "button-released", "display-again",   "interface-again-pressed",
+        "interface-again", "entry-pressed",      "entry",         "typed",             "entry-taken",
+        "entry-again-pressed", "entry-again",    "typed-again",   "entry-refused",     "refusal-closed"};
     fs::create_directories(QV_ARTIFACT_FOLDER);
     auto shot = [&](const std::string& state) {
         for (size_t i = 0; i < states.size(); ++i)
