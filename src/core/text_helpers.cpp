@@ -284,3 +284,15 @@ void FormatRaceTime(char* output, int outputSize, const char* prefix, int blankF
             output[i] = static_cast<char>(static_cast<unsigned char>(output[i]) + raise);
     }
 }
+
+int IsSafeFileName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return 0;
+    for (const char* p = name; *p != 0; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 32 || c == '/' || c == '\\' || c == ':')
+            return 0;
+    }
+    return 1;
+}

@@ -86,6 +86,9 @@ const char* PluralSuffix(int count);
 // at the start of two player records: 0 when equal (up to the first zero
 // or all 8 characters), 1 when different.
 int CompareNumberPlates(const char* firstRecord, const char* secondRecord);
+// Whether a name can stand as a file name inside a folder: not empty, not
+// "." or "..", without a path separator, drive colon or control character.
+int IsSafeFileName(const char* name);
 // The decimal integer the text begins with (after blanks); 0 when none.
 int ParseInt(const char* text);
 // The number in the first 15 characters, a comma taken as the decimal

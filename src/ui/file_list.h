@@ -65,6 +65,3 @@ int SelectFile(FileList& list, const char* name);
 int FindFile(const FileList& list, const char* text);
 // The language sort key of a name: 0 English, 1..32 the listed ones, 255.
 int LanguageOrder(const char* name);
-// 1 when a name typed or listed can be a file in its folder: not empty, no
-// path separator or drive colon, not "." or "..", no control character.
-int IsSafeFileName(const char* name);

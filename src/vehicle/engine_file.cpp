@@ -74,17 +74,6 @@ int FailEngineRead()
     return 0;
 }
 
-// A name that becomes a file name must stay inside the engine folder.
-bool IsSafeFileName(const char* name)
-{
-    if (!name[0] || std::strstr(name, ".."))
-        return false;
-    for (const char* c = name; *c; c++)
-        if (*c == '/' || *c == '\\' || *c == ':')
-            return false;
-    return true;
-}
-
 } // namespace
 
 int ReadEngine(EngineRecord& engine, DataFile& reader, int version, EngineRecord& target,

@@ -15,9 +15,7 @@ constexpr int BodyHeadBytes = 2;
 // A layout name becomes part of a path: it must be a plain file name.
 bool IsPlainLayoutName(const char* name)
 {
-    if (!name || !name[0] || std::strlen(name) >= LayoutNameSize || std::strstr(name, ".."))
-        return false;
-    return std::strpbrk(name, "\\/:") == nullptr;
+    return IsSafeFileName(name) && std::strlen(name) < LayoutNameSize;
 }
 
 void RememberLayoutName(const char* name) { SetLayoutName(name, 1); }
