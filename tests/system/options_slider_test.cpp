@@ -165,10 +165,11 @@ TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
     EXPECT_FLOAT_EQ(SettingOf(typed, "Big Opacity"), 0.25f) << typed;
     EXPECT_FLOAT_EQ(SettingOf(typed, "Button Opacity"), 0.4f) << typed;
 
-    // The Button opacity row (its label and its slider) shows the dragged
-    // value while held and the first value again after Esc; Esc left the
-    // screen open, so the release draws the same.
-    auto buttonRow = [&](const std::string& state) { return Region(shot(state), -0.95f, -0.495f, -0.25f, -0.455f); };
+    // The Button opacity row's slider shows the dragged value while held
+    // and the first value again after Esc; Esc left the screen open, so the
+    // release draws the same. The region starts right of the left column,
+    // where the screenshot key's messages pile up one line per picture.
+    auto buttonRow = [&](const std::string& state) { return Region(shot(state), -0.7f, -0.495f, -0.25f, -0.455f); };
     const std::vector<uint8_t> before = buttonRow("button-before");
     ASSERT_FALSE(before.empty());
     EXPECT_NE(buttonRow("button-held"), before);
