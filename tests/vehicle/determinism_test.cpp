@@ -197,8 +197,8 @@ protected:
 // One car of each drive layout and each gearbox kind.
 const DriveCase DriveCases[] = {
     {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x2c0ff357c11b8610ull},
-    {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0x328d9b90656a41e6ull},
-    {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xc3cb7e32776d4759ull},
+    {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0xa803d9b65c09aa7dull},
+    {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xb1b1fad7f78573b1ull},
     {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0xe4dbd2d5efcf16f1ull},
     {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x8fd66a0f5ba2396dull},
     {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0x37e84cbb93f9ecfaull},

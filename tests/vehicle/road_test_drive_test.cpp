@@ -55,7 +55,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"VOT", "skidpad 50 m"},
     {"JB4", "braking"},
     {"JB4", "skidpad 50 m"},
-    {"HLO", "0-100"},
     {"HLO", "skidpad 50 m"},
     {"SN4", "braking"},
     {"SN4", "skidpad 50 m"},
@@ -64,7 +63,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"YAS", "quarter mile"},
     {"YAS", "braking"},
     {"YAS", "skidpad 50 m"},
-    {"YAS", "locked longer"},
     {"YAS", "slicks keep warm"},
     {"DY1", "braking"},
     {"DY1", "skidpad 50 m"},
@@ -93,7 +91,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"QPZ", "slicks keep warm"},
     {"NQ1", "quarter mile"},
     {"NQ1", "skidpad 50 m"},
-    {"NQ1", "slicks keep warm"},
     {"KTA", "0-200"},
     {"KTA", "quarter mile"},
     {"KTA", "braking"},
@@ -196,16 +193,17 @@ protected:
     }
 
     // The steady cornering limit on a circle of radius R (g): the speed
-    // target rises slowly from startG to 2.2 times it until the car runs wide or slides; the limit is
-    // the best one-second mean of v² over the centre of mass's distance
-    // from the circle's centre.
-    double SkidpadG(int index, double R, double startG, double x)
+    // target rises slowly from startG to endG until the car runs wide or
+    // slides; the limit is the best one-second mean of v² over the centre
+    // of mass's distance from the circle's centre.
+    double SkidpadG(int index, double R, double startG, double endG, double x)
     {
         CarObject& car = SettledCar(index, x);
         const double v0 = std::sqrt(startG * Gravity * R);
+        const double v1 = std::sqrt(endG * Gravity * R);
         const int steps = FullRun() ? 6000 : 3000;
         const Point3 rear = CarPointInWorld(car, {0, car.tuning.axleY[0], 0});
-        const std::vector<SkidpadSample> samples = Skidpad(car, R, v0, (std::sqrt(2.2) - 1) * v0 / (0.01 * steps), std::fmax(2.0, 0.03 * R), steps);
+        const std::vector<SkidpadSample> samples = Skidpad(car, R, v0, (v1 - v0) / (0.01 * steps), std::fmax(2.0, 0.03 * R), steps);
         const double cx = rear.x - R, cy = rear.y;
         double best = 0, sum = 0;
         for (size_t i = 0; i < samples.size(); i++) {
@@ -263,12 +261,17 @@ TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
         Launch(car, FullRun() ? 120 : 60, f);
         f.brake100HelpM = Brake100(car, true, 1000);
         f.brake100LockedM = Brake100(car, false, 1100);
-        f.skidpad50G = SkidpadG(car, 50, ref.skidpad50G.low * 0.8, 2000);
-        // The wide circle starts lower: at 0.8 of the low end a racer's
-        // tyres, running straight as the car is put onto the circle at
-        // 40 m/s, cannot build their side force before it runs wide, and
-        // the run ended at its start speed (every GT racer read 1.06 g).
-        f.skidpad150G = SkidpadG(car, 150, ref.skidpad150G.low * 0.6, 3000);
+        // Each circle starts well below the range: put onto the circle
+        // near its limit, a car's tyres cannot build their side force
+        // before it runs wide, and the run ends at its start speed (every
+        // GT racer read 1.06 g on the wide circle started at 0.8 of the low
+        // end; the grand prix car, whose limit on the small circle lies
+        // just above 0.8 of it, read its start). The small circle's target
+        // ends above the range, so that a car too grippy for its kind
+        // reads above it; the wide circle's rises more slowly, as a car at
+        // its higher speeds needs the time to settle.
+        f.skidpad50G = SkidpadG(car, 50, ref.skidpad50G.low * 0.6, ref.skidpad50G.high * 1.25, 2000);
+        f.skidpad150G = SkidpadG(car, 150, ref.skidpad150G.low * 0.6, ref.skidpad150G.low * 0.6 * 2.2, 3000);
         OwnedCar probe;
         const bool slicks = Load(probe.car, car) && probe.car.axles[0].tyreType < FirstRoadCompound;
         if (slicks)

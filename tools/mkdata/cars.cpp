@@ -77,10 +77,13 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
         pressure = 210;
         break;
     case CarKind::BikeGeared:
+        // Its class holds the brakes to what a road car's load allows,
+        // too little to lock four slicks; the balance well forward lets
+        // the front wheels lock, as a driver without the brake help finds.
         s.maxBrakeTorque = 650;
         s.maxLock = 26;
         s.parallelSteer = 30;
-        s.brakeBalance = 60;
+        s.brakeBalance = 72;
         SetGears(s, spec.forwardGears, 3.3, 1.0);
         s.finalDrive = EncodeRatio(5.8);
         spring = 45000;

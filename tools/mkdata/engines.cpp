@@ -21,14 +21,15 @@ namespace {
 // The four-wheel-drive turbo road car runs 0.4 bar on a full base torque
 // and a higher torque peak: the automatic clutch lets it away at two thirds
 // of that peak, before the turbo has spooled, so its launch rests on the
-// base torque.
+// base torque, and a wider torque curve gives it that torque low down
+// without more power at the top.
 const DefaultEngineSpec EngineSpecs[CarCount] = {
     // class, cm^3, cylinders, layout, turbo, boost, torque, rev range, peak speed, max rad/s
     {1, 1600, 4, 0, false, 0, 0.80f, 0.80f, 0.50f, 740},   // WQG WQ SPORT
     {1, 1800, 4, 0, false, 0, 0.85f, 0.80f, 0.50f, 720},   // VOG VO GT
     {1, 2000, 4, 0, true, 0.5f, 0.76f, 0.80f, 0.50f, 700}, // VOT VO GT TURBO
     {1, 2000, 4, 0, false, 0, 0.88f, 0.80f, 0.50f, 720},   // JB4 JB4 GT
-    {1, 2000, 4, 0, true, 0.4f, 1.00f, 0.80f, 0.55f, 700}, // HLO HLO TURBO
+    {1, 2000, 4, 0, true, 0.4f, 1.00f, 0.90f, 0.55f, 700}, // HLO HLO TURBO
     {1, 1800, 4, 0, false, 0, 0.78f, 0.80f, 0.50f, 730},   // SN4
     {1, 2500, 6, 0, false, 0, 0.80f, 0.85f, 0.50f, 730},   // SN6
     {11, 600, 4, 0, false, 0, 1.00f, 1.00f, 0.80f, 1466},  // YAS YAS5 (a bike engine)
