@@ -268,7 +268,9 @@ void ComputeCarMassProperties(CarObject& car, int pass)
     AddWheelMasses(car, sums);
     if (pass == 1)
         tuning.dryMass += tuning.wheelMassSum;
-    // The base the added mass starts from.
+    // The base the added mass and the fuel start from: the whole car as
+    // driven, occupants and wheels included, so that a handicap's ballast
+    // or a change of fuel never takes the driver or the wheels off the car.
     tuning.baseMass = sums.mass;
     for (int i = 0; i < 3; i++)
         tuning.baseMoment[i] = sums.moment[i];

@@ -159,6 +159,9 @@ void CarObject::ContactWorldObject(WorldObject& object, int whenAbove, int whenF
     }
 }
 
+// Every wheel's ground probe meets the other body's faces, a body that
+// cannot move included: the car data marks no wheel as one that ignores
+// bodies, so there is no wheel to leave out.
 void CarObject::CollideWithBody(RigidBody& other, const FixedVector& offset)
 {
     RigidBody::CollideWithBody(other, offset);
@@ -392,6 +395,10 @@ void SetCarPosition(CarObject& car, const FixedVector& position)
     car.predictedPosition = position;
 }
 
+// The car's mass, centre and inertia with its fuel as a box in the tank:
+// the base of the whole car (occupants and wheels included) with the
+// applied added mass, so that burning or taking on fuel keeps the driver,
+// the passengers and a handicap's ballast on board.
 void UpdateCarMassProperties(CarObject& car)
 {
     float fuel = car.race.fuel > 0 ? car.race.fuel : 0.0f;

@@ -243,8 +243,16 @@ void SettleOneStepContact(TyreStep& t, const Vec3& p0, float d)
 // Whether the tread meets the ground: the rolling and lateral directions
 // in the ground plane, the camber, and the contact point, which the
 // tread's round profile moves across the tread and, either way the wheel
-// leans, up by the profile's curve. A wheel lying flat on the ground has
-// no rolling direction: its tread takes no part, the rim contact holds it.
+// leans, down towards the ground by the profile's curve. The profile is a
+// circle of the profile radius whose centre lies that radius above the
+// crown, along the wheel's radial direction at the contact, which is
+// sqrt(1 - cb²) N - cb l; its lowest point along the ground normal N is
+// therefore -cb l + (sqrt(1 - cb²) - 1) N times the radius from the crown.
+// The fall is taken along N, not along the spin axis: along the axle it
+// would slide the point sideways and leave a leaning tyre's contact about
+// 2 cm high at a bike's 30 degree lean. A wheel lying flat on the ground
+// has no rolling direction: its tread takes no part, the rim contact
+// holds it.
 void FindGroundContact(TyreStep& t)
 {
     Wheel& wheel = t.wheel;

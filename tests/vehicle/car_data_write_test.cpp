@@ -165,4 +165,51 @@ TEST_F(CarDataWriteTest, RefusedSavesKeepTheOldFile)
     }
 }
 
+// A car without a layout of its own gets the default one only for the
+// dashboard type that has it; a short layout for that type gets the
+// default's last four bytes (the gear and speed readouts) when it leaves
+// them empty, and a full one keeps its own.
+TEST_F(CarDataWriteTest, DashboardWithoutItsOwnLayoutGetsTheDefaultOne)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int ownBytes;  // the layout written: bytes 1, 2, 3, ...
+    } cases[] = {
+        {"default type, no layout", 3, 0},
+        {"other type, no layout", 2, 0},
+        {"default type, a short layout", 3, 12},
+        {"default type, a full layout", 3, 80},
+    };
+    // Offsets and values of the default layout, one or two from each row
+    // of its table, and its empty stretch.
+    const std::pair<int, int> defaultBytes[] = {{0, 0},    {4, 100},  {7, 18},  {13, 10}, {16, 150},
+                                                {21, 140}, {32, 170}, {47, 0},  {48, 140}, {52, 0},
+                                                {63, 0},   {64, 64},  {71, 33}, {72, 100}, {76, 156}, {79, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarDataContents written = SmallCar(0, 0, c.ownBytes);
+        written.dashboardType = c.type;
+        ASSERT_EQ(SaveCarData(written, "data\\veh\\TST.veh"), 1);
+        CarObject* car = CreateCarFromVeh("TST");
+        ASSERT_NE(car, nullptr);
+        const uint8_t* layout = car->data.dashboardLayout;
+        if (c.ownBytes == 0 && c.type == 3) {
+            for (const auto& [offset, value] : defaultBytes)
+                EXPECT_EQ(layout[offset], value) << "byte " << offset;
+        } else if (c.ownBytes == 0) {
+            for (int i = 0; i < 80; i++)
+                EXPECT_EQ(layout[i], 0) << "byte " << i;
+        } else {
+            for (int i = 0; i < c.ownBytes && i < 76; i++)
+                EXPECT_EQ(layout[i], i + 1) << "byte " << i;
+            const int tail[4] = {100, 53, 16, 24};
+            for (int i = 76; i < 80; i++)
+                EXPECT_EQ(layout[i], c.ownBytes == 80 ? i + 1 : tail[i - 76]) << "byte " << i;
+        }
+        DestroyCar(*car);
+        delete car;
+    }
+}
+
 } // namespace

@@ -1046,6 +1046,31 @@ TEST_F(CarDrivingTest, FuelAddsABoxOfMassInTheTank)
         EXPECT_NEAR(product.m[i], i % 4 == 0 ? 1.0f : 0.0f, 1e-3f);
 }
 
+// The fuel and a handicap's added mass come on top of the whole car: the
+// dry car with its wheels and the 70 kg driver stay on board whatever the
+// fuel and the ballast do.
+TEST_F(CarDrivingTest, FuelAndAddedMassKeepTheDriverAndTheWheels)
+{
+    OwnedCar owned;
+    CarObject& car = owned.car;
+    ASSERT_TRUE(Load(car, 0));
+    ASSERT_EQ(car.tuning.occupantMass, 70) << "the driver alone";
+    ASSERT_GT(car.tuning.wheelMassSum, 0);
+    const double whole = car.tuning.dryMass + 70;  // the dry mass counts the wheels
+    const struct {
+        int addedKg;
+        float fuelLitres;
+    } cases[] = {{0, 0}, {0, 40}, {100, 0}, {100, 40}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.addedKg << " kg added, " << c.fuelLitres << " l");
+        ApplyAddedMass(car, c.addedKg);
+        car.race.fuel = c.fuelLitres;
+        UpdateCarMassProperties(car);
+        const double expected = whole + c.addedKg + c.fuelLitres * 0.74;
+        EXPECT_NEAR(car.mass, expected, 1e-4 * expected);
+    }
+}
+
 TEST_F(CarDrivingTest, AGarageCarCatchesUpAtMostATenthOfASecond)
 {
     OwnedCar owned;
