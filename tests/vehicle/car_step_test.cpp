@@ -1071,6 +1071,66 @@ TEST_F(CarDrivingTest, FuelAndAddedMassKeepTheDriverAndTheWheels)
     }
 }
 
+// A car simulated in one full step meets the road with its wheels alone
+// while it stands upright on a lane of the road: its body is asked only
+// at the axle whose wheel has run out of travel or lost its suspension.
+// Off the road, lying over, or driven here, its body always meets what it
+// touches. Each case sinks the car's lowest body point 5 cm into the
+// ground, so that every body point asked there finds it.
+TEST_F(CarDrivingTest, ARemoteCarsBodyMeetsTheRoadOnlyWhereAnAxleBottoms)
+{
+    enum Bottom { NoWheel, RearBeyondTravel, FrontSuspensionFailed };
+    struct Case {
+        const char* what;
+        int oneFullStep;
+        int lane;
+        float rollDegrees;
+        Bottom bottom;
+        bool rearAsked, frontAsked;
+    } cases[] = {
+        {"upright on a middle lane", 1, 3, 0, NoWheel, false, false},
+        {"upright on the last lane", 1, 6, 0, NoWheel, false, false},
+        {"a rear wheel beyond its travel", 1, 3, 0, RearBeyondTravel, true, false},
+        {"a front suspension failed", 1, 3, 0, FrontSuspensionFailed, false, true},
+        {"off the road", 1, 0, 0, NoWheel, true, true},
+        {"beyond the road's lanes", 1, 7, 0, NoWheel, true, true},
+        {"lying over 60 degrees", 1, 3, 60, NoWheel, true, true},
+        {"driven here", 0, 3, 0, NoWheel, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedCar owned;
+        CarObject& car = owned.car;
+        ASSERT_TRUE(Load(car, 0));
+        ResetCar(car, 0, 0, 1);
+        const float a = c.rollDegrees * 3.14159265f / 180;
+        const float cosA = std::cos(a), sinA = std::sin(a);
+        car.rotation = FloatMatrix{{cosA, 0, sinA, 0, 1, 0, -sinA, 0, cosA}};
+        float lowest = 1e9f;
+        for (int i = 0; i < car.pointCount; ++i)
+            lowest = std::fmin(lowest, Rotate(car.rotation, car.points[i].local).z);
+        car.position = {Fixed{}, Fixed{}, FixedFromMetres(-lowest - 0.05f)};
+        car.predictedPosition = car.position;
+        car.net.oneFullStep = static_cast<uint8_t>(c.oneFullStep);
+        car.step.roadLane = c.lane;
+        for (int i = 0; i < car.wheelCount; ++i) {
+            Wheel& wheel = car.wheels[i];
+            if (c.bottom == RearBeyondTravel && wheel.axleIndex == 0)
+                wheel.travel = wheel.maxTravel + 0.01f;
+            if (c.bottom == FrontSuspensionFailed && wheel.axleIndex == 1)
+                wheel.damageState[0] = DamageAtLimit;
+        }
+        car.PrepareBody(PhysicsStepSeconds);
+        RunBodyContacts(car, PhysicsStepSeconds, 0);
+        int rearHits = 0, frontHits = 0;
+        for (int i = 0; i < car.pointCount; ++i)
+            if (car.points[i].query.hitDepth.raw > 0)
+                ++(car.points[i].local.y > 0 ? frontHits : rearHits);
+        EXPECT_EQ(rearHits > 0, c.rearAsked) << rearHits << " rear body points met the ground";
+        EXPECT_EQ(frontHits > 0, c.frontAsked) << frontHits << " front body points met the ground";
+    }
+}
+
 TEST_F(CarDrivingTest, AGarageCarCatchesUpAtMostATenthOfASecond)
 {
     OwnedCar owned;
