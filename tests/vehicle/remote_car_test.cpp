@@ -107,6 +107,42 @@ TEST_F(RemoteCarTest, ACopyFedLateRecordsStaysWithTheDrivenCar)
     }
 }
 
+// A copy simulated in one full step per 10 ms, given one record of the
+// driven car coasting at 20 m/s, runs on for a second without another as
+// the driven car does in its twenty sub-steps: on its wheels, level, as
+// high as its rigid tyres put it, losing speed to the same rolling and air
+// drag.
+TEST_F(RemoteCarTest, AOneStepCopyCoastsOnItsWheelsAsTheDrivenCarDoes)
+{
+    PlacePair(1);
+    for (int step = 0; step < 100; step++)
+        StepBoth();  // both settled on their wheels
+    Roll(*local, 20);
+    CarStateRecord record;
+    MakeCarStateRecord(*local, record);
+    ApplyCarControlRecord(*copy, record, local->race.stepCounter);
+    ASSERT_EQ(copy->enabled, 1);
+    copy->net.oneFullStep = 1;
+    const double height = local->position.z.raw / 65536.0;
+    for (int step = 0; step < 100; step++) {
+        StepBoth();
+        ASSERT_EQ(copy->net.remoteState, 0) << "live through the second";
+    }
+    EXPECT_LT(ForwardSpeed(*local), 20) << "drag slowed the driven car";
+    EXPECT_NEAR(ForwardSpeed(*copy), ForwardSpeed(*local), 0.02 * (20 - ForwardSpeed(*local)) + 0.05);
+    EXPECT_LT(GapMetres(*local, *copy), 0.1) << "a second at 20 m/s";
+    // The one full step takes the tyre as rigid: the copy stands higher by
+    // the driven car's tyre deflection.
+    double deflection = 0;
+    for (int i = 0; i < local->wheelCount; i++)
+        deflection += local->wheels[i].tyreDeflection / local->wheelCount;
+    EXPECT_GT(deflection, 0.005);
+    EXPECT_NEAR(copy->position.z.raw / 65536.0 - height, deflection, 0.003);
+    EXPECT_GT(CarUp(*copy).z, std::cos(1 * 3.14159265 / 180)) << "level within a degree";
+    for (int i = 0; i < copy->wheelCount; i++)
+        EXPECT_TRUE(copy->wheels[i].touching) << "wheel " << i;
+}
+
 // Records that are too old, and steps without records, freeze the copy;
 // the next fresh record brings it back.
 TEST_F(RemoteCarTest, TheCopyFreezesByRecordAgeAndLivesAgainWithAFreshRecord)
