@@ -445,6 +445,33 @@ TEST_F(TyreTest, OneStepFormTakesTheDepthAsTravel)
     EXPECT_EQ(w.touching, 0);
 }
 
+// A leaning tyre meets the ground on the round of its tread profile: the
+// mid-plane's lowest point rises by r (1 - cos a) as the wheel leans by a,
+// and the profile, a circle of its radius rho, reaches rho (1 - cos a)
+// below it, either way the wheel leans. The one-step form takes the depth
+// found as travel, which shows the contact's height.
+TEST_F(TyreTest, ALeaningTyreMeetsTheGroundOnItsProfile)
+{
+    for (float degrees : {0.0f, 10.0f, -10.0f, 20.0f, -20.0f}) {
+        SCOPED_TRACE(degrees);
+        TyreRig rig(4, 1);
+        const float a = degrees * Pi / 180, r = rig.axle.tyreRadius, rho = rig.axle.profileRadius;
+        ASSERT_LT(rho * std::fabs(std::sin(a)), rig.axle.tyreWidth / 2) << "the contact stays on the tread";
+        rig.wheel.suspensionType = 1;
+        rig.wheel.springRate = 50000;
+        rig.wheel.maxTravel = 0.12f;
+        rig.wheel.travel = 0.03f;
+        // The axle tilted by a; the hub offset points to the mid-plane's
+        // lowest point, a tyre radius from the hub.
+        rig.wheel.spinAxis = {std::cos(a), 0, std::sin(a)};
+        rig.wheel.hubOffset = {r * std::sin(a), 0, -r * std::cos(a)};
+        rig.hub = {0, 0, r * std::cos(a) - 0.01f};
+        rig.Step({}, 1, false);
+        EXPECT_NEAR(rig.wheel.travel - 0.03f, 0.01f + rho * (1 - std::cos(a)), 2e-5f);
+        EXPECT_NEAR(rig.wheel.camber, std::sin(a), 1e-6f);
+    }
+}
+
 // A tyre counts as worn when flat or when a strip's wear level is at most
 // the nearest integer to (100 - percent) x 0.07.
 TEST_F(TyreTest, WornByFlatOrStripLevel)
