@@ -266,10 +266,11 @@ TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
         // before it runs wide, and the run ends at its start speed (every
         // GT racer read 1.06 g on the wide circle started at 0.8 of the low
         // end; the grand prix car, whose limit on the small circle lies
-        // just above 0.8 of it, read its start). The small circle's target
-        // ends above the range, so that a car too grippy for its kind
-        // reads above it; the wide circle's rises more slowly, as a car at
-        // its higher speeds needs the time to settle.
+        // just above 0.8 of its low end, read less than that start). The
+        // small circle's target ends above the range, so that a car too
+        // grippy for its kind reads above it; the wide circle's ends at
+        // 1.32 times the low end, above every range too, and rises more
+        // slowly, as a car at its higher speeds needs the time to settle.
         f.skidpad50G = SkidpadG(car, 50, ref.skidpad50G.low * 0.6, ref.skidpad50G.high * 1.25, 2000);
         f.skidpad150G = SkidpadG(car, 150, ref.skidpad150G.low * 0.6, ref.skidpad150G.low * 0.6 * 2.2, 3000);
         OwnedCar probe;
