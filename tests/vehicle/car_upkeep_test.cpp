@@ -1,11 +1,13 @@
 // A car's upkeep between drives: taking it over and handing it back, worn
 // and flagged tyres renewed, the damage record's fuel in the mass model,
 // built-in brake torques held within the car's limits, the body options,
-// the skin name, the tyre profiles and the garage's engine lines.
+// the skin name, the number plate, the tyre profiles and the garage's
+// engine lines.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "car_fixture.h"
 
@@ -209,6 +211,26 @@ TEST(CarSkinNameTest, TheNameFillsItsFieldAndTheOwnerIsKept)
     EXPECT_STREQ(car.data.skinName, "RED");
     EXPECT_EQ(car.data.skinName[SkinNameLength - 1], 0);
     EXPECT_EQ(car.data.ownerRecord, nullptr);
+}
+
+// A car holds one reference to its cached number plate: releasing it twice,
+// or destroying the car after, drops nothing more.
+TEST_F(CarTest, TheNumberPlateIsReleasedOnce)
+{
+    static std::vector<int> released;
+    released.clear();
+    CarDrawHooks hooks;
+    hooks.releaseNumberPlate = [](int index) { released.push_back(index); };
+    SetCarDrawHooks(hooks);
+    {
+        OwnedCar owned;
+        ConstructCar(owned.car);
+        owned.car.drawing.plateIndex = 5;
+        ReleaseCarPlate(owned.car);
+        EXPECT_EQ(owned.car.drawing.plateIndex, -1);
+        ReleaseCarPlate(owned.car);
+    }
+    EXPECT_EQ(released, std::vector<int>{5});
 }
 
 // The tyre profiles follow the axles' sizes when rebuilt.
