@@ -45,14 +45,12 @@ void ResetCarOnPlace(CarObject& car, const CarPlacement& placement)
         car.race.result.finished = 1;
     SetFuelPercent(car, placement.fuelPercent);
     UpdateCarMassProperties(car);
-    ClearCarCaption(car);
+    ClearCarName(car);
 }
 
 void RestartCarLapTiming(CarObject& car) { StartCarLapTiming(car); }
 
 void SetCarRaceStartStep(CarObject& car, int32_t step) { car.race.raceStartStep = step; }
-
-void ClearCarCaption(CarObject& car) { std::memset(car.race.result.tag, 0, sizeof car.race.result.tag); }
 
 int CarHasPitLimiter(const CarObject& car) { return (car.data.dataFlags & CarDataPitLimiter) ? 1 : 0; }
 

@@ -29,8 +29,6 @@ void ResetCarFollower(CarObject& car);
 void RestartCarLapTiming(CarObject& car);
 // A layout route: the car's lap timing starts at that race step.
 void SetCarRaceStartStep(CarObject& car, int32_t step);
-// The car's status caption cleared.
-void ClearCarCaption(CarObject& car);
 // 1 when the car data fits a pit limiter.
 int CarHasPitLimiter(const CarObject& car);
 // The car's bounding radius (m), for hit reports.

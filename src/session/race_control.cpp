@@ -183,7 +183,7 @@ void ClearCaptions(int playerId)
     for (int i = 0; i < RaceSlotsInUse(*race); ++i) {
         RacePlayer& slot = race->players[i];
         if (slot.car && (playerId == 0 || slot.descriptor.playerId == playerId))
-            ClearCarCaption(*slot.car);
+            ClearCarName(*slot.car);
     }
 }
 

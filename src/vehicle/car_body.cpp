@@ -112,7 +112,7 @@ void UpdateWake(CarObject& car)
 
 void RebuildCarShape(CarObject& car)
 {
-    GetCarDrawHooks().freeCarPartMeshes(car);
+    FreeCarPartMeshes(car);
     RestoreCarShape(car);
     DeformCarMesh(car);
 }

@@ -5,8 +5,6 @@
 
 namespace {
 
-// Host rules bit: driving the wrong way is allowed.
-constexpr uint32_t WrongWayAllowed = 0x200;
 // Wrong-way counts that warn, warn again and sanction.
 constexpr int32_t WrongWayLevels[3] = {15, 45, 60};
 // Throttle words above which a wrong-way step counts 3 and 6.

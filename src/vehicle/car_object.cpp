@@ -149,10 +149,8 @@ void ConstructCar(CarObject& car)
 void DestroyCar(CarObject& car)
 {
     FreeCarVertexCopies(car);
-    GetCarDrawHooks().freeCarPartMeshes(car);
-    if (car.drawing.plateIndex >= 0)
-        GetCarDrawHooks().releaseNumberPlate(car.drawing.plateIndex);
-    car.drawing.plateIndex = -1;
+    FreeCarPartMeshes(car);
+    ReleaseCarPlate(car);
     FreeBody(car);
     GetCarModelHooks().freeBodyModel(car.data.bodyModel);
     car.data.bodyModel = nullptr;
@@ -184,6 +182,15 @@ void DestroyCar(CarObject& car)
     car.axles[1] = {};
     ReleaseEngineSounds(car.engine);
 }
+
+void ReleaseCarPlate(CarObject& car)
+{
+    if (car.drawing.plateIndex >= 0)
+        GetCarDrawHooks().releaseNumberPlate(car.drawing.plateIndex);
+    car.drawing.plateIndex = -1;
+}
+
+void FreeCarPartMeshes(CarObject& car) { GetCarDrawHooks().freeCarPartMeshes(car); }
 
 void ResetCarRaceBytes(CarObject& car)
 {
@@ -227,7 +234,7 @@ void RepairCar(CarObject& car, int wearLimitPercent, int repairEngine)
     if (car.data.bodyModel && car.step.impactCount > 0) {
         GetCarMessageHooks().printNetDebug("Repaired Mesh", 0);
         car.step.impactCount = 0;
-        GetCarDrawHooks().freeCarPartMeshes(car);
+        FreeCarPartMeshes(car);
         RestoreCarShape(car, 1);
     }
     car.step.impactCount = 0;

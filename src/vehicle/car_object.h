@@ -199,6 +199,10 @@ void RestoreCarShape(CarObject& car, int withVertices);
 void RestoreCarShape(CarObject& car);
 // Frees the copies of the undamaged shape.
 void FreeCarVertexCopies(CarObject& car);
+// Frees the car's two part meshes (drawing makes them again when needed).
+void FreeCarPartMeshes(CarObject& car);
+// Drops the car's reference to its cached number plate; plate index -1.
+void ReleaseCarPlate(CarObject& car);
 
 // The 24-byte position record of a reset request (game packet 80): byte 0
 // the caller's (the type), 1 the player id, 2 the request flag (the car is

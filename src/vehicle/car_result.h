@@ -41,6 +41,8 @@ struct CarResultState {
 
 // The status tag, in the given code page (cut to 15 characters).
 void SetCarStatusTag(CarObject& car, int codePage, const char* text);
+// The status tag cleared, as when the car is placed for a drive.
+void ClearCarName(CarObject& car);
 // The tag "DISQUALIFIED".
 void SetCarDisqualified(CarObject& car, int codePage);
 // Finished flag 1 and, when no tag is shown, the tag "FINISHED".

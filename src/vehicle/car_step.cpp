@@ -34,7 +34,6 @@ constexpr int32_t TcFitted = 1, TcRestoresThrottle = 2, EngineBrakeReductionFitt
 constexpr int MessageColour = 11;  // light yellow
 constexpr int InvalidKeySound = 3;
 constexpr int HotLapGround = 0;
-constexpr uint32_t ResetsAllowed = 0x80;
 constexpr float Gravity = 9.81f;
 
 float Word(const CarObject& car, int index) { return float(car.inputs.words[index]) * (1.0f / 65535.0f); }

@@ -392,27 +392,22 @@ const char* LayoutWord(const EngineRecord& engine)
     }
 }
 
-// The cylinder word: "single cylinder", "4 cylinder" and so on from the
-// text table, any count without a text of its own through its "%d cylinder".
-void FormatCylinderWord(const EngineRecord& engine, char* text, size_t size)
+// The cylinder word: "single", "twin", "triple", the count of 4, 5, 6, 8,
+// 10 and 12 cylinders, and "?" for any other count.
+const char* CylinderWord(const EngineRecord& engine)
 {
-    const char* word = nullptr;
     switch (engine.cylinders) {
-    case 1: word = GetText(TX_3a_etn_1cyl); break;
-    case 2: word = GetText(TX_3a_etn_2cyl); break;
-    case 3: word = GetText(TX_3a_etn_3cyl); break;
-    case 4: word = GetText(TX_3a_etn_4cyl); break;
-    case 5: word = GetText(TX_3a_etn_5cyl); break;
-    case 6: word = GetText(TX_3a_etn_6cyl); break;
-    case 8: word = GetText(TX_3a_etn_8cyl); break;
-    case 10: word = GetText(TX_3a_etn10cyl); break;
-    case 12: word = GetText(TX_3a_etn12cyl); break;
-    default: break;
+    case 1: return GetText(TX_3a_etn_1cyl);
+    case 2: return GetText(TX_3a_etn_2cyl);
+    case 3: return GetText(TX_3a_etn_3cyl);
+    case 4: return GetText(TX_3a_etn_4cyl);
+    case 5: return GetText(TX_3a_etn_5cyl);
+    case 6: return GetText(TX_3a_etn_6cyl);
+    case 8: return GetText(TX_3a_etn_8cyl);
+    case 10: return GetText(TX_3a_etn10cyl);
+    case 12: return GetText(TX_3a_etn12cyl);
+    default: return GetText(TX_3a_etn_qcyl);
     }
-    if (word)
-        std::snprintf(text, size, "%s", word);
-    else
-        std::snprintf(text, size, GetText(TX_3a_etn_qcyl), engine.cylinders);
 }
 
 // " word", or nothing for no word: the engine line's formats join their
@@ -439,11 +434,9 @@ float RpmOf(float radPerSecond)
 void FormatEngineInfo(const EngineRecord& engine, char* displacementText, char* torqueText, char* powerText)
 {
     char turbo[EngineInfoTextLength], layout[EngineInfoTextLength], cylinders[EngineInfoTextLength];
-    char cylinderWord[EngineInfoTextLength];
     SpacedWord((engine.flags & EngineTurbo) ? GetText(TX_3a_trbochrg) : nullptr, turbo, sizeof turbo);
     SpacedWord(LayoutWord(engine), layout, sizeof layout);
-    FormatCylinderWord(engine, cylinderWord, sizeof cylinderWord);
-    SpacedWord(cylinderWord, cylinders, sizeof cylinders);
+    SpacedWord(CylinderWord(engine), cylinders, sizeof cylinders);
     if (engine.displacement >= 1000)
         std::snprintf(displacementText, EngineInfoTextLength, GetText(TX_3a_engltfmt), engine.displacement / 1000,
                       turbo, layout, cylinders);

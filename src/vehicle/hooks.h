@@ -318,9 +318,13 @@ struct CarMessageHooks {
 // ---------------------------------------------------------------------------
 // The multiplayer layer.
 
+// Bits of the host's rules word that the cars read.
+constexpr uint32_t ResetsAllowed = 0x80;     // a driver may reset a car
+constexpr uint32_t WrongWayAllowed = 0x200;  // driving the wrong way is not sanctioned
+
 struct CarNetHooks {
     // A multiplayer game runs; a multiplayer replay plays; the host's rules
-    // (bit 7: resets allowed); the network holds the race.
+    // (ResetsAllowed, WrongWayAllowed); the network holds the race.
     int (*isOnline)() = [] { return 0; };
     int (*isReplayPlaying)() = [] { return 0; };
     uint32_t (*hostRules)() = [] { return uint32_t(0); };

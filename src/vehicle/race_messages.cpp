@@ -7,7 +7,6 @@ namespace {
 
 // Steps between two reset requests of a car.
 constexpr int32_t ResetRequestSteps = 200;
-constexpr uint32_t ResetsAllowed = 0x80;
 // Reasons below this one are told to the player (the last means the car
 // is off the path, which the player cannot mend by waiting).
 constexpr int ToldResetReasons = 4;

@@ -335,9 +335,6 @@ TEST_F(CarTest, SetupFromOutsideIsHeldWithinTheCarsLimits)
     EXPECT_NEAR(wing.drag, ((1 - std::cos(a)) * 1.8 + 0.1) * wing.dragFactor, 1e-5);
 }
 
-// Held pressures lie within half to one and a half of the default setup's;
-// a default above 43690 kPa reaches past the 16-bit field, whose top is
-// then the range's top (not the wrapped remainder).
 // The full-load weight: two occupants (five with rear seats) of 70 kg and
 // the dry mass under gravity, and the wings' lift at the top speed the
 // power gives against the drag, however high; with no drag at all the
@@ -366,6 +363,9 @@ TEST_F(CarTest, FullLoadWeightTakesTheLiftAtThePowersTopSpeed)
     }
 }
 
+// Held pressures lie within half to one and a half of the default setup's;
+// a default above 43690 kPa reaches past the 16-bit field, whose top is
+// then the range's top (not the wrapped remainder).
 TEST_F(CarTest, APressureRangePastTheFieldEndsAtTheFieldsTop)
 {
     CarSetup held;  // outlives the car that holds it

@@ -1,11 +1,13 @@
 // A car's upkeep between drives: taking it over and handing it back, worn
 // and flagged tyres renewed, the damage record's fuel in the mass model,
 // built-in brake torques held within the car's limits, the body options,
-// the skin name, the tyre profiles and the garage's engine lines.
+// the skin name, the number plate, the tyre profiles and the garage's
+// engine lines.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "car_fixture.h"
 
@@ -211,6 +213,26 @@ TEST(CarSkinNameTest, TheNameFillsItsFieldAndTheOwnerIsKept)
     EXPECT_EQ(car.data.ownerRecord, nullptr);
 }
 
+// A car holds one reference to its cached number plate: releasing it twice,
+// or destroying the car after, drops nothing more.
+TEST_F(CarTest, TheNumberPlateIsReleasedOnce)
+{
+    static std::vector<int> released;
+    released.clear();
+    CarDrawHooks hooks;
+    hooks.releaseNumberPlate = [](int index) { released.push_back(index); };
+    SetCarDrawHooks(hooks);
+    {
+        OwnedCar owned;
+        ConstructCar(owned.car);
+        owned.car.drawing.plateIndex = 5;
+        ReleaseCarPlate(owned.car);
+        EXPECT_EQ(owned.car.drawing.plateIndex, -1);
+        ReleaseCarPlate(owned.car);
+    }
+    EXPECT_EQ(released, std::vector<int>{5});
+}
+
 // The tyre profiles follow the axles' sizes when rebuilt.
 TEST_F(CarTest, TyreModelsAreRebuiltFromTheAxlesSizes)
 {
@@ -236,15 +258,17 @@ TEST(EngineInfoTest, TheThreeLinesDescribeTheEngine)
         const char* expected;
     };
     const Case cases[] = {
-        {1998, 4, 0, true, "Engine : 2.0 litre turbocharged inline 4 cylinder"},
-        {2400, 8, 2, false, "Engine : 2.4 litre V 8 cylinder"},
-        {2800, 6, 1, false, "Engine : 2.8 litre flat 6 cylinder"},
-        {600, 4, 0, false, "Engine : 600 cc inline 4 cylinder"},
-        {500, 1, 2, false, "Engine : 500 cc single cylinder"},  // no layout for one cylinder
-        {998, 2, 2, false, "Engine : 998 cc V 2 cylinder"},
-        {1200, 3, 0, false, "Engine : 1.2 litre inline 3 cylinder"},
-        {5000, 10, 2, true, "Engine : 5.0 litre turbocharged V 10 cylinder"},
-        {3000, 7, 2, false, "Engine : 3.0 litre V 7 cylinder"},  // a count without a text of its own
+        {1998, 4, 0, true, "Engine : 2.0 litre turbocharged inline 4"},
+        {2400, 8, 2, false, "Engine : 2.4 litre V 8"},
+        {2800, 6, 1, false, "Engine : 2.8 litre flat 6"},
+        {600, 4, 0, false, "Engine : 600 cc inline 4"},
+        {500, 1, 2, false, "Engine : 500 cc single"},  // no layout for one cylinder
+        {998, 2, 2, false, "Engine : 998 cc V twin"},
+        {1200, 3, 0, false, "Engine : 1.2 litre inline triple"},
+        {5000, 10, 2, true, "Engine : 5.0 litre turbocharged V 10"},
+        {6000, 12, 2, false, "Engine : 6.0 litre V 12"},
+        {2500, 5, 0, false, "Engine : 2.5 litre inline 5"},
+        {3000, 7, 2, false, "Engine : 3.0 litre V ?"},  // a count without a word of its own
     };
     for (const Case& c : cases) {
         EngineRecord engine;
