@@ -71,9 +71,6 @@ void HandleLayoutEdit(int c, const uint8_t* packet)
     if (action == LayoutEditClear && LayoutTransfer.running && !local)
         AbandonTransfer("Unexpected clear command");
     const int result = ApplyLayoutEdit(world, action, record, local);
-    // Results of the layout that went no longer stand.
-    if (action == LayoutEditClear && CurrentRace)
-        ClearRaceResults(*CurrentRace);
     if (action != LayoutEditAdd || !local)
         return;
     if (result == LayoutAddRefused) {

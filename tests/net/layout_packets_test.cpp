@@ -107,6 +107,7 @@ protected:
     void Become(int ownIndex)
     {
         ResetWorldTables();
+        InstallSessionWorldHooks();
         StartSession(3, ownIndex);
         if (ownIndex == 0) {
             AddLink(1);
