@@ -170,9 +170,9 @@ void HandleQualifyLength(const uint8_t* packet)
     CurrentRace->qualifyMinutes = packet[1];
 }
 
-void HandleRaceLength(const uint8_t* packet)
+void HandleRaceLength(int c, const uint8_t* packet)
 {
-    if (!CurrentRace || !CurrentWorld || IsHotLapping())
+    if (!CurrentRace || !CurrentWorld || IsHotLapping() || IsRaceLengthLocked(c))
         return;
     StopSessionRecordingIfAny();
     PostponeStateCheck();
@@ -190,7 +190,7 @@ void HandleWindLevel(const uint8_t* packet)
 
 void HandleResultsCleared(const uint8_t* packet)
 {
-    if (!CurrentRace || IsHotLapping())
+    if (!CurrentRace || IsHotLapping() || IsRaceSettingsLocked())
         return;
     PostponeStateCheck();
     ClearRaceResults(*CurrentRace);
@@ -324,7 +324,7 @@ void HandleRaceGamePacket(int c, const uint8_t* packet, int)
     case GpRaceControl: HandleRaceControl(c, packet); break;
     case GpTrackLoaded: HandleTrackLoaded(); break;
     case GpQualifyLength: HandleQualifyLength(packet); break;
-    case GpRaceLength: HandleRaceLength(packet); break;
+    case GpRaceLength: HandleRaceLength(c, packet); break;
     case GpWindLevel: HandleWindLevel(packet); break;
     case GpSplitTime: HandleSplitTime(packet); break;
     case GpLapTime: HandleLapTime(packet); break;
