@@ -401,3 +401,40 @@ TEST_F(LayoutPacketsTest, RaceLengthIsLockedWhileARaceRunsOrALayoutArrives)
     EXPECT_EQ(race.raceLength, 9);
 }
 
+// On an autocross layout (a layout start position) each car runs the race's
+// laps against the clock: a lap short of them does not end its race, even
+// after another car has finished; the last lap does.
+TEST_F(LayoutPacketsTest, OnAnAutocrossEachCarRunsItsLapsAgainstTheClock)
+{
+    Become(0);
+    Send(0, EditPacket(LayoutEditAdd, At(0, 5, LayoutFlagMarker, LayoutKindMarker)));
+    ASSERT_EQ(HasLayoutStartPosition(), 1);
+    Race& race = StartRace({0, 1});
+    for (int i = 0; i < 2; ++i) {
+        auto* car = new CarObject;
+        ConstructCar(*car);
+        car->net.remote = i != 0;
+        race.players[i].car = car;
+    }
+    race.raceLength = 3;
+    SetGameKind(2);
+    SetRacePhase(1);
+    auto lap = [](int playerId, int laps, uint32_t lapTime, uint32_t total) {
+        return Bytes{GpLapTime, uint8_t(playerId), uint8_t(laps), 0, uint8_t(lapTime), uint8_t(lapTime >> 8),
+                     uint8_t(lapTime >> 16), uint8_t(lapTime >> 24), uint8_t(total), uint8_t(total >> 8),
+                     uint8_t(total >> 16), uint8_t(total >> 24)};
+    };
+    const CarObject& first = *race.players[0].car;
+    const CarObject& second = *race.players[1].car;
+    Send(0, lap(1, 1, 3000, 3000));
+    EXPECT_EQ(first.race.result.finished, 0) << "one lap of three";
+    Send(0, lap(1, 3, 3000, 9000));
+    EXPECT_EQ(first.race.result.finished, 1);
+    EXPECT_EQ(RaceResultRows(race), 1);
+    Send(1, lap(2, 2, 4000, 9500));
+    EXPECT_EQ(second.race.result.finished, 0) << "crossing the line after the winner is no finish here";
+    Send(1, lap(2, 3, 4000, 13500));
+    EXPECT_EQ(second.race.result.finished, 1);
+    EXPECT_EQ(RaceResultRows(race), 2);
+    SetGameKind(1);
+}
