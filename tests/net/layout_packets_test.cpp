@@ -437,4 +437,6 @@ TEST_F(LayoutPacketsTest, OnAnAutocrossEachCarRunsItsLapsAgainstTheClock)
     EXPECT_EQ(second.race.result.finished, 1);
     EXPECT_EQ(RaceResultRows(race), 2);
     SetGameKind(1);
+    // The cars' followers go back to the world that made them.
+    FreeCurrentRace();
 }
