@@ -55,6 +55,7 @@ void InstallSubsystemHooks()
     // Into the world: the drawing of its models and the interface's messages.
     InstallGraphicsWorldHooks();
     InstallUiWorldHooks();
+    InstallSessionWorldHooks();
     // Into graphics: the interface's messages.
     InstallUiGraphicsHooks();
     // Into the session: the network, the interface and sound.

@@ -125,6 +125,10 @@ struct SessionFlagsRecord {
     int leaveCode = 0;         // guest: why it leaves (1 it said goodbye; 2, 3 dropped by a state check)
     uint32_t lastAdmissionTime = 0;  // game clock of the last completed admission
     int layoutState = 0;       // Layout...: the layout transfer that follows a track change
+    // The id of the connection whose layout is arriving (between its first
+    // object packet and its last); -1 none. Every participant sets it from
+    // the same packets, so it is the same everywhere at a game frame.
+    int layoutArrivingFrom = -1;
 
     bool operator==(const SessionFlagsRecord&) const = default;
 };

@@ -70,10 +70,11 @@ void HandleLayoutEdit(int c, const uint8_t* packet)
     const bool local = IsOwnPacket(c);
     if (action == LayoutEditClear && LayoutTransfer.running && !local)
         AbandonTransfer("Unexpected clear command");
+    // A clear edit ends any layout that was arriving; a transfer's own
+    // clear comes before its first object packet.
+    if (action == LayoutEditClear)
+        MutableSessionFlags.layoutArrivingFrom = -1;
     const int result = ApplyLayoutEdit(world, action, record, local);
-    // Results of the layout that went no longer stand.
-    if (action == LayoutEditClear && CurrentRace)
-        ClearRaceResults(*CurrentRace);
     if (action != LayoutEditAdd || !local)
         return;
     if (result == LayoutAddRefused) {
@@ -177,8 +178,11 @@ void ReceiveLayoutObjects(const uint8_t* packet, int c)
     }
     if (kindFlag && world.ready)
         RebuildObjectCells(world);
-    if (!packet[LastPacketAt])
+    if (!packet[LastPacketAt]) {
+        MutableSessionFlags.layoutArrivingFrom = ConnectionTable.connections[c].ucid;
         return;
+    }
+    MutableSessionFlags.layoutArrivingFrom = -1;
     if (LayoutTransfer.running)
         AbandonTransfer("Unexpected end of file");
     UpdateLayoutRoute(world, own);

@@ -170,9 +170,9 @@ void HandleQualifyLength(const uint8_t* packet)
     CurrentRace->qualifyMinutes = packet[1];
 }
 
-void HandleRaceLength(const uint8_t* packet)
+void HandleRaceLength(int c, const uint8_t* packet)
 {
-    if (!CurrentRace || !CurrentWorld || IsHotLapping())
+    if (!CurrentRace || !CurrentWorld || IsHotLapping() || IsRaceLengthLocked(c))
         return;
     StopSessionRecordingIfAny();
     PostponeStateCheck();
@@ -190,7 +190,7 @@ void HandleWindLevel(const uint8_t* packet)
 
 void HandleResultsCleared(const uint8_t* packet)
 {
-    if (!CurrentRace || IsHotLapping())
+    if (!CurrentRace || IsHotLapping() || IsRaceSettingsLocked())
         return;
     PostponeStateCheck();
     ClearRaceResults(*CurrentRace);
@@ -255,7 +255,9 @@ void HandleSplitTime(const uint8_t* packet)
 
 // A race finish: the car is marked finished and its row placed when it
 // has run the race's laps, or when the race already has results and the
-// car crossed the line after the winner. The car's own lap timing may have
+// car crossed the line after the winner. On an autocross layout (a layout
+// start position) each car runs its laps against the clock alone: the
+// winner's finish does not end its race. The car's own lap timing may have
 // marked it finished already; only a row it holds means it is recorded.
 void FinishCarIfDone(Race& race, int slotIndex, int laps, uint32_t totalTime)
 {
@@ -265,7 +267,7 @@ void FinishCarIfDone(Race& race, int slotIndex, int laps, uint32_t totalTime)
     FixedVector startPoint;
     const bool layoutStart = GetLayoutStartPoint(startPoint);
     const bool winnerFinished = RaceResultRows(race) > 0 && totalTime > race.results[0].totalTime;
-    if (!layoutStart && !HasFinished(race, laps, totalTime) && !winnerFinished)
+    if (!HasFinished(race, laps, totalTime) && (layoutStart || !winnerFinished))
         return;
     SetCarFinished(car, 0);
     RecordPlayerFinish(race, slotIndex, totalTime, laps);
@@ -324,7 +326,7 @@ void HandleRaceGamePacket(int c, const uint8_t* packet, int)
     case GpRaceControl: HandleRaceControl(c, packet); break;
     case GpTrackLoaded: HandleTrackLoaded(); break;
     case GpQualifyLength: HandleQualifyLength(packet); break;
-    case GpRaceLength: HandleRaceLength(packet); break;
+    case GpRaceLength: HandleRaceLength(c, packet); break;
     case GpWindLevel: HandleWindLevel(packet); break;
     case GpSplitTime: HandleSplitTime(packet); break;
     case GpLapTime: HandleLapTime(packet); break;

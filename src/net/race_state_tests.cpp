@@ -50,6 +50,34 @@ int IsTrackChanging()
     return IsLayoutTransferRunning() || SessionFlags.trackChanging || IsWorldLoading();
 }
 
+namespace {
+
+bool IsRaceRunning() { return GameKind == GameKindRacing && IsRaceSession(); }
+
+// The id of the connection whose layout is arriving; -1 when none arrives
+// or its sender has left the session.
+int LayoutArrivingFrom()
+{
+    const int from = SessionFlags.layoutArrivingFrom;
+    return from >= 0 && FindConnRecord(from) ? from : -1;
+}
+
+} // namespace
+
+int IsRaceSettingsLocked() { return IsRaceRunning() || LayoutArrivingFrom() >= 0 ? 1 : 0; }
+
+int IsRaceLengthLocked(int connection)
+{
+    if (IsRaceRunning())
+        return 1;
+    const int from = LayoutArrivingFrom();
+    if (from < 0)
+        return 0;
+    const bool sender = connection >= 0 && connection < ConnectionTable.count &&
+                        ConnectionTable.connections[connection].ucid == from;
+    return sender ? 0 : 1;
+}
+
 int IsTrackLoadedEverywhere()
 {
     if (IsWorldLoading())

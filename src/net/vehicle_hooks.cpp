@@ -40,7 +40,8 @@ void SendToPlayer(int playerId, const uint8_t* packet, int length)
 }
 
 // Host: the player's computer is kicked (action 1) or kicked and its user
-// banned for 12 hours (action 2), which drops it with that reason. The
+// banned for 12 hours (action 2), which drops it with that reason; a ban
+// saves the ban file and the connection list. The
 // host's own connection, a connection already on its way out and a player
 // that is gone are left alone.
 void SanctionPlayer(int playerId, int action)
@@ -61,6 +62,9 @@ void SanctionPlayer(int playerId, int action)
             AddBan(connection.userName, 0);
         }
         connection.kickState = KickBanned;
+        // The ban file is saved by the ban; the connection list that outside
+        // tools read is saved with it.
+        WriteSessionStatus();
     } else {
         connection.kickState = KickKicked;
     }

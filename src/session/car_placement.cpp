@@ -102,10 +102,13 @@ void GetCarStartPosition(InRaceSession*, FixedVector& position, float& heading, 
     position = {};
     heading = 0;
     Race* race = MutableSession.race;
+    // The race's start table keeps each number's own start place, also
+    // when a layout's start position takes the car elsewhere.
+    FixedVector regular;
     if (CurrentWorld)
-        GetStartPosition(*CurrentWorld, position, heading, number);
+        GetStartPosition(*CurrentWorld, position, heading, number, 0, &regular);
     if (race && number >= 0 && number < MaxRacePlayers)
-        race->startTable[number] = position;
+        race->startTable[number] = regular;
     if (race && race->hotLapOption) {
         FixedVector layoutPoint;
         if (GetLayoutStartPoint(layoutPoint))
@@ -144,7 +147,7 @@ void PlaceCar(InRaceSession* session, int slotIndex, int inPit, int joinRunning)
     placement.aidFlags = slot.descriptor.flags;
     if (inPit && slot.descriptor.type == PlayerLocal && CarHasPitLimiter(car))
         placement.pitSpeedLimit = GetLowestSpeedLimit();
-    placement.markFinished = IsRaceSession() && !SessionCars.layoutRoute && RaceResultRows(*race) > 0;
+    placement.markFinished = IsRaceSession() && !HasLayoutStartPosition() && RaceResultRows(*race) > 0;
     placement.fuelPercent = slot.descriptor.pitStrategy[0];
     ResetCarOnPlace(car, placement);
 }

@@ -62,7 +62,7 @@ void ResetDriveState(Race& race, int joinRunning, uint32_t startStep)
 {
     const RaceHooks& hooks = GetRaceHooks();
     const int startPhase = IsHostingLive() && Settings.autoKick && GetCurrentPath() && race.raceLength &&
-                           !SessionCars.layoutRoute;
+                           !HasLayoutStartPosition();
     MutableSessionCars.autoKickOn = startPhase ? 1 : 0;
     hooks.resetNetForDrive(startPhase ? 1 : 0, joinRunning);
     std::fesetenv(FE_DFL_ENV);
@@ -78,7 +78,7 @@ int ChooseDriveCountdown(const Race& race, int joinRunning)
     if (joinRunning || (SessionCars.lessonRunning && RaceSlotsInUse(race) <= 1))
         return race.startCountdown;
     const int shortDrive = IsQualifyingSession() || race.raceLength == 0;
-    return GetStartCountdown(SessionCars.layoutRoute, shortDrive, RaceSlotsInUse(race), GetRaceHooks().isOnline());
+    return GetStartCountdown(HasLayoutStartPosition(), shortDrive, RaceSlotsInUse(race), GetRaceHooks().isOnline());
 }
 
 // The random state and the world's choice between the Race and the world,

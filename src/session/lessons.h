@@ -18,6 +18,10 @@ void CheckLessonCarStopped();
 // A result row of the slot was confirmed at the index.
 // Pending: no lesson; does nothing.
 void OnLessonRaceResult(int slot, int row);
+// Whether the running lesson gives its own finish, so that a layout route
+// without a finish line stays usable; cleared when a lesson starts.
+// Pending: no lesson; answers 0.
+int LessonSuppliesFinish();
 // The training screen (the lesson list).
 // Pending: no training screen; answers null.
 Screen* OpenTrainingScreen(Screen* parent);

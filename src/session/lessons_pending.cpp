@@ -5,5 +5,6 @@
 
 void CheckLessonCarStopped() {}
 void OnLessonRaceResult(int, int) {}
+int LessonSuppliesFinish() { return 0; }
 Screen* OpenTrainingScreen(Screen*) { return nullptr; }
 void ShowLessonPictureIfAny() {}

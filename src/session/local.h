@@ -124,5 +124,9 @@ constexpr int32_t IdleAfterStopSteps = 800;
 void PerformSessionExit(InRaceSession* session);
 void SmoothViewTurn(InRaceSession& session);
 void ChooseViewedCarIfNone(InRaceSession& session);
+// The host sanctions wrong-way driving by the start-phase rules only until
+// the race's time limit has passed: once the step counter is past it, the
+// flag is cleared. The frame asks it while qualifying.
+void CheckSessionTimeLimit();
 // A restart or qualifying vote starts the drive again in the new phase.
 void RestartSessionDrive(InRaceSession& session);

@@ -118,14 +118,16 @@ int AddCarToSession(RacePlayer& slot)
     slot.descriptor.pitStart = 0;
     if (!slot.car)
         return 0;
-    const int inPit = !IsRaceSession() || (IsWorldLoaded() && !SessionCars.layoutRoute);
+    const int inPit = !IsRaceSession() || (IsWorldLoaded() && !HasLayoutStartPosition());
     if (inPit)
         slot.descriptor.pitStart = 1;
+    MutableSessionCars.placingJoiningCar = 1;
     PlaceCar(CurrentSession, index, inPit, 0);
+    MutableSessionCars.placingJoiningCar = 0;
     if (PhysicsStep.currentSet)
         WakeObject(*PhysicsStep.currentSet, *slot.car);
     ChooseCarsAfterJoin(*race, slot, inPit);
-    if (SessionCars.layoutRoute) {
+    if (HasLayoutStartPosition()) {
         SetCarRaceStartStep(*slot.car,
                             static_cast<int32_t>(race->stepCounter) + StepsPerSecond * SessionCars.startCountdown);
         slot.descriptor.pitStart = 1;
@@ -151,7 +153,7 @@ void RemoveCarFromSession(RacePlayer& slot)
         MutableSessionCars.viewMode = SessionViewCam;
         MutableSessionCars.viewedCar = FirstRaceCar();
     }
-    if (Race* race = MutableSession.race; race && RacePhase == 1 && !SessionCars.layoutRoute)
+    if (Race* race = MutableSession.race; race && RacePhase == 1 && !HasLayoutStartPosition())
         ScheduleResultsSend(*race);
     FreeAiDriver(slot.ai);
     slot.ai = nullptr;

@@ -102,6 +102,17 @@ void NoteQuickDraw(InRaceSession& session, bool quick)
 
 } // namespace
 
+void CheckSessionTimeLimit()
+{
+    const Race* race = MutableSession.race;
+    if (!race || !SessionCars.autoKickOn)
+        return;
+    // The race keeps its time limit in whole minutes; a step is 10 ms.
+    constexpr uint32_t StepsPerMinute = 6000;
+    if (race->stepCounter > uint32_t(race->qualifyMinutes) * StepsPerMinute)
+        MutableSessionCars.autoKickOn = 0;
+}
+
 void UpdateSession(InRaceSession* session)
 {
     if (!session)
@@ -121,5 +132,7 @@ void UpdateSession(InRaceSession* session)
     RunDueSteps(*session);
     if (!session->running)
         return;
+    if (RacePhase == 2)
+        CheckSessionTimeLimit();
     NoteQuickDraw(*session, IsQuickDrawCase());
 }

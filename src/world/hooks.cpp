@@ -1,6 +1,7 @@
-// The hooks through which the world reaches the interface and graphics,
-// with their least bodies: messages go to the debug log only, nothing is
-// drawn, no material or named mesh is made.
+// The hooks through which the world reaches the interface, graphics and
+// the race, with their least bodies: messages go to the debug log only,
+// nothing is drawn, no material or named mesh is made, no lesson runs and
+// no race is told of the layout.
 #include "world/hooks.h"
 
 namespace {
@@ -61,9 +62,14 @@ constexpr WorldDrawHooks LeastDrawHooks = {
     CellColourOnly, CellColourUnlit, NoFigureLights, NoStep,
 };
 
+int AnswerNo() { return 0; }
+void NoRace() {}
+constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, AnswerNo};
+
 // The hooks in use. Live for the whole run; written only by the setters.
 WorldMessageHooks MessageHooks = LeastMessageHooks;
 WorldDrawHooks DrawHooks = LeastDrawHooks;
+WorldRaceHooks RaceHooks = LeastRaceHooks;
 
 template <typename T>
 void Keep(T& target, T given, T least)
@@ -75,6 +81,7 @@ void Keep(T& target, T given, T least)
 
 const WorldMessageHooks& GetWorldMessageHooks() { return MessageHooks; }
 const WorldDrawHooks& GetWorldDrawHooks() { return DrawHooks; }
+const WorldRaceHooks& GetWorldRaceHooks() { return RaceHooks; }
 
 void SetWorldMessageHooks(const WorldMessageHooks& hooks)
 {
@@ -119,10 +126,21 @@ void SetWorldDrawHooks(const WorldDrawHooks& hooks)
     Keep(d.rebuildLightScheme, hooks.rebuildLightScheme, l.rebuildLightScheme);
 }
 
+void SetWorldRaceHooks(const WorldRaceHooks& hooks)
+{
+    const WorldRaceHooks& l = LeastRaceHooks;
+    Keep(RaceHooks.lessonRunning, hooks.lessonRunning, l.lessonRunning);
+    Keep(RaceHooks.lessonSuppliesFinish, hooks.lessonSuppliesFinish, l.lessonSuppliesFinish);
+    Keep(RaceHooks.startPositionFound, hooks.startPositionFound, l.startPositionFound);
+    Keep(RaceHooks.layoutCleared, hooks.layoutCleared, l.layoutCleared);
+    Keep(RaceHooks.placingJoiningCar, hooks.placingJoiningCar, l.placingJoiningCar);
+}
+
 void ResetWorldHooks()
 {
     MessageHooks = LeastMessageHooks;
     DrawHooks = LeastDrawHooks;
+    RaceHooks = LeastRaceHooks;
 }
 
 void WorldPrintMessage(const char* text, int colour) { MessageHooks.printMessage(text, colour); }

@@ -1,8 +1,10 @@
 // What the world asks of the subsystems above it: the on-screen messages
-// of the interface and the drawing services of graphics. Each is a function
-// pointer with a least body (messages go to the debug log; nothing is drawn
-// and no material or mesh is made) until the owner installs its own through
-// SetWorldMessageHooks and SetWorldDrawHooks.
+// of the interface, the drawing services of graphics and what the race
+// learns of the layout's route. Each is a function pointer with a least
+// body (messages go to the debug log; nothing is drawn and no material or
+// mesh is made; no lesson runs and no race is told) until the owner
+// installs its own through SetWorldMessageHooks, SetWorldDrawHooks and
+// SetWorldRaceHooks.
 #pragma once
 
 #include <cstdint>
@@ -89,12 +91,35 @@ struct WorldDrawHooks {
     void (*rebuildLightScheme)();
 };
 
-// The hooks in use; installed by the interface and graphics at start-up.
+// The race's side of the layout: the lesson words that quiet the route's
+// reports, and what a change of the layout means for the race. The world
+// calls them where every participant applies the same edit, so the race
+// changes alike everywhere.
+struct WorldRaceHooks {
+    // Nonzero while a lesson runs: the route's grey notes are not shown.
+    int (*lessonRunning)();
+    // Nonzero while the running lesson gives its own finish: a route
+    // without a finish line stays usable and is not reported.
+    int (*lessonSuppliesFinish)();
+    // The rebuilt route has a start position: a drive timed from a
+    // standing start is over (the timed-start flag is cleared).
+    void (*startPositionFound)();
+    // The layout was cleared: the race results it produced no longer stand.
+    void (*layoutCleared)();
+    // Nonzero while the race places a joining car: with a layout start
+    // position every slot then starts there.
+    int (*placingJoiningCar)();
+};
+
+// The hooks in use; installed by the interface, graphics and the race
+// session at start-up.
 const WorldMessageHooks& GetWorldMessageHooks();
 const WorldDrawHooks& GetWorldDrawHooks();
+const WorldRaceHooks& GetWorldRaceHooks();
 // Replaces the hooks; a null member keeps its least body.
 void SetWorldMessageHooks(const WorldMessageHooks& hooks);
 void SetWorldDrawHooks(const WorldDrawHooks& hooks);
+void SetWorldRaceHooks(const WorldRaceHooks& hooks);
 // Back to the least bodies (ResetWorldTables does it too).
 void ResetWorldHooks();
 

@@ -267,6 +267,7 @@ int ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, 
     case LayoutEditClear:
         RemoveLayoutObjects(world);
         UpdateLayoutRoute(world, 0);
+        GetWorldRaceHooks().layoutCleared();
         RebuildCellsAfterChange(world);
         break;
     default: break;

@@ -42,7 +42,8 @@ void Report(const char* text, int colour, int report)
 // checkpoint missing below the highest, cannot be timed (count 0).
 void CheckRoute(const World& world, LayoutRoute& route, int report)
 {
-    const int lesson = 0;  // no lesson brings its own finish or silences the notes yet
+    const WorldRaceHooks& race = GetWorldRaceHooks();
+    const int lesson = race.lessonRunning();
     char text[80];
     if (route.count == 0) {
         if (world.timingPointCount == 0) {
@@ -51,7 +52,8 @@ void CheckRoute(const World& world, LayoutRoute& route, int report)
         }
         return;
     }
-    if (route.gates[0].halfWidth.raw == 0) {
+    // A lesson that gives its own finish times a route without one.
+    if (route.gates[0].halfWidth.raw == 0 && !race.lessonSuppliesFinish()) {
         std::snprintf(text, sizeof text, "No finish line%s", NotTimed);
         Report(text, RouteFaultColour, report);
         route.count = 0;
@@ -94,6 +96,7 @@ void UpdateLayoutRoute(const World& world, int report)
         const auto& marker = static_cast<const SolidObject&>(*world.objects[i]);
         if (index == RouteIndexStart) {
             SetStart(route, marker);
+            GetWorldRaceHooks().startPositionFound();
         } else if (index >= RouteIndexFinish && index <= RouteIndexLastCheckpoint) {
             SetGate(route.gates[size_t(index - RouteIndexFinish)], marker);
             route.count = std::max(route.count, index - 1);

@@ -274,8 +274,12 @@ void SetupStartObjects(World& world);
 void ReverseConfiguration(World& world);
 int GetStartPositionCount(const World& world);
 // Start place n (0 first): its point and heading; ZeroVector and 0 when
-// the place is empty.
-void GetStartPosition(const World& world, FixedVector& point, float& heading, int slot);
+// the place is empty. When the layout has a start position and
+// ignoreLayout is clear, slot 0 (and every slot while the race places a
+// joining car) starts there and any other slot at its pit position; then
+// regular, when given, receives the slot's own start place.
+void GetStartPosition(const World& world, FixedVector& point, float& heading, int slot, int ignoreLayout = 1,
+                      FixedVector* regular = nullptr);
 // The road fraction of the racing path is below 0.7.
 bool IsMostlyOffRoad(const World& world);
 // The first listed speed zone whose rectangle holds the point; null outside

@@ -232,7 +232,10 @@ int GetStartPositionCount(const World& world)
     return std::clamp<int>(world.startPositionCount, 1, MaxStartPlaces);
 }
 
-void GetStartPosition(const World& world, FixedVector& point, float& heading, int slot)
+namespace {
+
+// Start place n of the configuration's grid or start objects.
+void GetOwnStartPosition(const World& world, FixedVector& point, float& heading, int slot)
 {
     point = ZeroVector;
     heading = 0;
@@ -246,6 +249,31 @@ void GetStartPosition(const World& world, FixedVector& point, float& heading, in
     const SolidObject& place = *world.startPositions[slot];
     point = {place.x, place.y, Fixed(0)};
     heading = place.heading;
+}
+
+} // namespace
+
+void GetStartPosition(const World& world, FixedVector& point, float& heading, int slot, int ignoreLayout,
+                      FixedVector* regular)
+{
+    if (ignoreLayout || !LayoutState.route.startPresent) {
+        GetOwnStartPosition(world, point, heading, slot);
+        if (regular)
+            *regular = point;
+        return;
+    }
+    if (slot > 0 && !GetWorldRaceHooks().placingJoiningCar()) {
+        GetPitPosition(world, point, heading, slot, nullptr, 0);
+        if (regular)
+            *regular = point;
+        return;
+    }
+    if (regular) {
+        float regularHeading = 0;
+        GetOwnStartPosition(world, *regular, regularHeading, slot);
+    }
+    point = LayoutState.route.start;
+    heading = LayoutState.route.startHeading;
 }
 
 bool IsMostlyOffRoad(const World& world)

@@ -107,6 +107,7 @@ protected:
     void Become(int ownIndex)
     {
         ResetWorldTables();
+        InstallSessionWorldHooks();
         StartSession(3, ownIndex);
         if (ownIndex == 0) {
             AddLink(1);
@@ -337,4 +338,105 @@ TEST_F(LayoutPacketsTest, CountsAndLapsAreBounded)
     Race& race = StartRace({0, 1});
     Send(0, {GpResultsCleared, 250, 0, 0});
     EXPECT_EQ(race.raceLength, MaxLayoutLaps);
+}
+
+// The race-settings lock: the race length stays while a race is driven, and
+// while a layout arrives (between its first object packet and its last),
+// except for the lap count that the layout's own sender sends with it.
+TEST_F(LayoutPacketsTest, RaceLengthIsLockedWhileARaceRunsOrALayoutArrives)
+{
+    Become(1);
+    MutableConnectionTable.connections[2].admin = 1;
+    Race& race = StartRace({0, 1, 2});
+    const Bytes laps7 = {GpRaceLength, 0, 7, 0};
+    const Bytes cleared9 = {GpResultsCleared, 9, 0, 0};
+    struct Case {
+        const char* situation;
+        int gameKind, phase, length;  // the race as it stands
+        int arrivingFrom;             // the connection whose layout arrives; -1 none
+        int sender;
+        const Bytes& packet;
+        int expected;                 // the race length after the packet
+    } cases[] = {
+        {"race setup", 1, 1, 2, -1, 2, laps7, 7},
+        {"race setup, results cleared", 1, 1, 2, -1, 2, cleared9, 9},
+        {"practice driven", 2, 0, 0, -1, 2, laps7, 7},
+        {"qualifying driven", 2, 2, 2, -1, 2, laps7, 7},
+        {"race driven", 2, 1, 2, -1, 0, laps7, 2},
+        {"race driven, results cleared", 2, 1, 2, -1, 0, cleared9, 2},
+        {"race driven, the arriving layout's laps", 2, 1, 2, 0, 0, laps7, 2},
+        {"layout arriving, its sender's laps", 1, 1, 2, 0, 0, laps7, 7},
+        {"layout arriving, another's laps", 1, 1, 2, 0, 2, laps7, 2},
+        {"layout arriving, results cleared", 1, 1, 2, 2, 2, cleared9, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Send(0, EditPacket(LayoutEditClear, {}));
+        SetGameKind(c.gameKind);
+        SetRacePhase(c.phase);
+        race.raceLength = uint8_t(c.length);
+        if (c.arrivingFrom >= 0)
+            Send(c.arrivingFrom, ObjectsPacket({At(0, 12, 0, cone)}, 0, 1, false));
+        EXPECT_EQ(IsRaceSettingsLocked(), c.gameKind == 2 && c.phase == 1 ? 1 : c.arrivingFrom >= 0 ? 1 : 0);
+        Send(c.sender, c.packet);
+        EXPECT_EQ(race.raceLength, c.expected);
+    }
+    SetGameKind(1);
+    SetRacePhase(1);
+
+    // The layout's last packet ends the lock on every participant.
+    Send(0, EditPacket(LayoutEditClear, {}));
+    Send(0, ObjectsPacket({At(0, 12, 0, cone)}, 0, 1, false));
+    Send(0, ObjectsPacket({At(2, 12, 0, cone)}, 0, 1, true));
+    EXPECT_EQ(IsRaceSettingsLocked(), 0);
+    Send(2, laps7);
+    EXPECT_EQ(race.raceLength, 7);
+
+    // A sender that leaves mid-layout leaves no lock behind.
+    Send(2, ObjectsPacket({At(4, 12, 0, cone)}, 0, 1, false));
+    EXPECT_EQ(IsRaceSettingsLocked(), 1);
+    RemoveConn(2);
+    EXPECT_EQ(IsRaceSettingsLocked(), 0);
+    Send(0, cleared9);
+    EXPECT_EQ(race.raceLength, 9);
+}
+
+// On an autocross layout (a layout start position) each car runs the race's
+// laps against the clock: a lap short of them does not end its race, even
+// after another car has finished; the last lap does.
+TEST_F(LayoutPacketsTest, OnAnAutocrossEachCarRunsItsLapsAgainstTheClock)
+{
+    Become(0);
+    Send(0, EditPacket(LayoutEditAdd, At(0, 5, LayoutFlagMarker, LayoutKindMarker)));
+    ASSERT_EQ(HasLayoutStartPosition(), 1);
+    Race& race = StartRace({0, 1});
+    for (int i = 0; i < 2; ++i) {
+        auto* car = new CarObject;
+        ConstructCar(*car);
+        car->net.remote = i != 0;
+        race.players[i].car = car;
+    }
+    race.raceLength = 3;
+    SetGameKind(2);
+    SetRacePhase(1);
+    auto lap = [](int playerId, int laps, uint32_t lapTime, uint32_t total) {
+        return Bytes{GpLapTime, uint8_t(playerId), uint8_t(laps), 0, uint8_t(lapTime), uint8_t(lapTime >> 8),
+                     uint8_t(lapTime >> 16), uint8_t(lapTime >> 24), uint8_t(total), uint8_t(total >> 8),
+                     uint8_t(total >> 16), uint8_t(total >> 24)};
+    };
+    const CarObject& first = *race.players[0].car;
+    const CarObject& second = *race.players[1].car;
+    Send(0, lap(1, 1, 3000, 3000));
+    EXPECT_EQ(first.race.result.finished, 0) << "one lap of three";
+    Send(0, lap(1, 3, 3000, 9000));
+    EXPECT_EQ(first.race.result.finished, 1);
+    EXPECT_EQ(RaceResultRows(race), 1);
+    Send(1, lap(2, 2, 4000, 9500));
+    EXPECT_EQ(second.race.result.finished, 0) << "crossing the line after the winner is no finish here";
+    Send(1, lap(2, 3, 4000, 13500));
+    EXPECT_EQ(second.race.result.finished, 1);
+    EXPECT_EQ(RaceResultRows(race), 2);
+    SetGameKind(1);
+    // The cars' followers go back to the world that made them.
+    FreeCurrentRace();
 }

@@ -44,6 +44,7 @@ void NetTest::UseBuiltGame(const std::string& game)
     ResetVehicleTables();
     ResetWorldTables();
     InstallWorldVehicleHooks();
+    InstallSessionWorldHooks();
     EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
     ASSERT_FALSE(game.empty()) << "the data builder failed (see its log beside the game folder)";
     if (!std::filesystem::exists(folder.Path() + "/data"))

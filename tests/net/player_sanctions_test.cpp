@@ -52,7 +52,7 @@ TEST_F(PlayerSanctionsTest, KickOrBanReachesOnlyTheDriversOwnGuestConnection)
 }
 
 // The ban goes on the list under the guest's user name for 12 hours, and
-// into the ban file.
+// into the ban file; the connection list is saved with it.
 TEST_F(PlayerSanctionsTest, ABanListsTheUserForTwelveHours)
 {
     folder.WriteFile("data/misc/.keep", "");
@@ -63,6 +63,10 @@ TEST_F(PlayerSanctionsTest, ABanListsTheUserForTwelveHours)
     ASSERT_EQ(BanList.count, 1);
     EXPECT_STREQ(BanList.entries[0].userName, "guest2user");
     EXPECT_EQ(BanList.entries[0].hours, 12);
+    // The connection list is saved with the ban, every connection named.
+    const std::string status = folder.ReadFile("host" + std::string(Settings.gamePort) + ".txt");
+    for (const char* name : {"conn=Host", "conn=Guest1", "conn=Guest2"})
+        EXPECT_NE(status.find(name), std::string::npos) << name << " in:\n" << status;
     ResetNetTables();
     EXPECT_EQ(IsBanned("Guest2User"), 1) << "read back from the file";
 }

@@ -415,4 +415,50 @@ TEST_F(SessionCarsTest, PreStartCheckWarnsAndClears)
     EXPECT_EQ(Votes.clearAll, 0) << "the site has a start place for every player";
 }
 
+// A layout's route on the lap site, as the race sees it through the hooks
+// it installs into the world: the start position ends the timed start and
+// makes the drive an autocross (its short countdown, the car placed at the
+// layout's start), and the clear edit takes the race results with the
+// layout.
+TEST_F(SessionCarsTest, ALayoutRouteEndsTheTimedStartAndItsClearTheResults)
+{
+    InstallSessionWorldHooks();
+    SetRacePhase(1);
+    race().raceLength = 5;
+    AddSlot("AI 1", PlayerAi, 0, 1);
+    ASSERT_EQ(LoadPlayerCar(race().players[0]), 1);
+    MutableSessionCars.autoKickOn = 1;
+    race().resultCount = 1;
+    race().results[0].totalTime = 6000;
+
+    FixedVector place;
+    float heading = 0;
+    GetStartPosition(*world, place, heading, 3);
+    LayoutObjectRecord start;
+    start.x = static_cast<int16_t>(place.x.raw >> 12);
+    start.y = static_cast<int16_t>(place.y.raw >> 12);
+    start.z = static_cast<int8_t>(place.z.raw >> 14);
+    start.flags = LayoutFlagMarker;
+    start.heading = LayoutHeadingByte(heading);
+    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, start, 0), LayoutAdded);
+    EXPECT_EQ(HasLayoutStartPosition(), 1);
+    EXPECT_EQ(SessionCars.autoKickOn, 0);
+    EXPECT_EQ(race().resultCount, 1) << "an added marker keeps the results";
+
+    StartDrive(nullptr, 0, 0, 0);
+    EXPECT_EQ(race().startCountdown, 6) << "an autocross start";
+    // The car starts at the layout's start; the start table keeps its own place.
+    const CarObject& car = *race().players[0].car;
+    EXPECT_NEAR(Metres(car.position.x), Metres(place.x), 0.1);
+    EXPECT_NEAR(Metres(car.position.y), Metres(place.y), 0.1);
+    FixedVector own;
+    GetStartPosition(*world, own, heading, 0);
+    EXPECT_EQ(race().startTable[0], own);
+
+    ApplyLayoutEdit(*world, LayoutEditClear, {}, 0);
+    EXPECT_EQ(HasLayoutStartPosition(), 0);
+    EXPECT_EQ(race().resultCount, 0);
+    EXPECT_EQ(race().results[0].totalTime, 0u);
+}
+
 } // namespace

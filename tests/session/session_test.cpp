@@ -188,6 +188,35 @@ TEST_F(SessionTest, EveryDueStepRunsOnceWhateverTheFrameLengths)
     }
 }
 
+// The host's wrong-way sanctions by the start-phase rules end once a
+// qualifying session's minutes have passed (not at them); a race keeps them.
+TEST_F(SessionTest, TheStartPhaseEndsWhenTheQualifyingMinutesHavePassed)
+{
+    for (const int phase : {2, 1}) {
+        SCOPED_TRACE(phase == 2 ? "qualifying" : "race");
+        InRaceSession& session = StartRace(1);
+        SetRacePhase(phase);
+        CurrentRace->qualifyMinutes = 1;
+        MutableSessionCars.autoKickOn = 1;
+        Net.processed = 0;
+        uint32_t clock = 0;
+        while (clock < 60000) {
+            clock += 100;
+            SetClock(clock, 100);
+            UpdateSession(&session);
+        }
+        ASSERT_EQ(CurrentRace->stepCounter, 6000u);
+        EXPECT_EQ(SessionCars.autoKickOn, 1) << "at the limit, not past it";
+        SetClock(clock + 10, 10);
+        UpdateSession(&session);
+        EXPECT_EQ(SessionCars.autoKickOn, phase == 2 ? 0 : 1);
+        RequestSessionExit();
+        UpdateSession(&session);
+        ASSERT_EQ(CurrentSession, nullptr);
+        SetClock(0, 0);
+    }
+}
+
 TEST_F(SessionTest, TheQuickDrawRoadIsLoggedWhenItIsTakenAndLeftNotEveryFrame)
 {
     TempFolder folder;

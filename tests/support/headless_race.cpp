@@ -48,6 +48,16 @@ constexpr uint32_t StartClockMs = 1000;
 constexpr uint32_t ResultSteps = 160;
 constexpr uint32_t StepMs = 10;
 constexpr uint16_t StartRandom = 0x2B1D;   // the world's random seed, so the lights' delay is fixed
+// Through a layout's gates: a robot pursues a point on the gate's line
+// this far ahead of its own place along the line; within GateBeyond of
+// the gate it aims this far beyond the gate, and past the gate it makes
+// for a point GateApproach behind it. Speeds: at most GateSpeed, and at
+// least TurningSpeed, which is also the speed of a turn at full lock.
+constexpr float GateLookAhead = 15.0f;    // m
+constexpr float GateBeyond = 10.0f;       // m
+constexpr float GateApproach = 25.0f;     // m
+constexpr float GateSpeed = 14.0f;        // m/s
+constexpr float TurningSpeed = 6.0f;      // m/s
 
 // The input words the robots write, and the gears they name with the
 // H-shifter word.
@@ -99,6 +109,7 @@ struct RobotRace {
     std::string* trace = nullptr;
     void (*watch)(Race& race) = nullptr;
     uint32_t finishStep = 0;  // the race step in which every car had finished; 0 not yet
+    int layoutRace = 0;       // the robots drive through a layout's gates
 };
 RobotRace Robots;
 
@@ -255,6 +266,46 @@ void HoldOnGrid(CarObject& car)
     words[HShifterWord] = NoHShifterGear;
 }
 
+// On an autocross layout: through the route's gates in the order the
+// car's lap timing watches them (its next timing point: the first
+// checkpoint after the start, the finish line after the last checkpoint).
+// A robot pursues a point on the gate's line, a little beyond its own place
+// along that line, so that it comes onto the line behind the gate and
+// drives along it through the gate's middle; a point behind the car is
+// reached by turning at full lock, slowly. A robot that reaches the gate's
+// line past the gate without passing through first goes back behind it.
+void DriveThroughGates(CarObject& car, RobotMemory& memory)
+{
+    const LayoutRoute& route = LayoutState.route;
+    const int state = car.race.timingState;
+    const int watched = state == route.count + 1 ? 0 : state - 1;
+    const LayoutGate& gate = route.gates[size_t(watched >= 0 && watched < route.count ? watched : 0)];
+    const float dirX = float(gate.directionX.raw) / 65536.0f, dirY = float(gate.directionY.raw) / 65536.0f;
+    const float gx = Metres(gate.point.x), gy = Metres(gate.point.y);
+    const float px = Metres(car.position.x) - gx, py = Metres(car.position.y) - gy;
+    const float before = px * dirX + py * dirY;
+    const float onLine = before < -GateBeyond ? before + GateLookAhead : before < 0 ? GateBeyond : -GateApproach;
+    const float dx = gx + onLine * dirX - Metres(car.position.x), dy = gy + onLine * dirY - Metres(car.position.y);
+    const float* m = car.rotation.m;
+    const float forwardX = m[1], forwardY = m[4], rightX = m[0], rightY = m[3];
+    const float along = dx * forwardX + dy * forwardY, side = -(dx * rightX + dy * rightY);
+    const float lock = float(car.data.setup->maxLock) * std::numbers::pi_v<float> / 180.0f;
+    float steer = along > 0 ? 2 * car.tuning.wheelbase * side / (along * along + side * side + 1.0f)
+                            : (side < 0 ? -lock : lock);
+    steer = steer < -lock ? -lock : steer > lock ? lock : steer;
+    // The speed the arc to the point allows, as on the path.
+    const float arc = std::fabs(side) > 0.01f ? (along * along + side * side) / (2 * std::fabs(side)) : 1e4f;
+    const float wanted = along > 0 ? std::fmin(GateSpeed, std::fmax(TurningSpeed, std::sqrt(CorneringGrip * arc)))
+                                   : TurningSpeed;
+    const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
+    const float error = wanted - speed;
+    uint16_t* words = car.inputs.words;
+    words[SteerWord] = uint16_t(std::fmax(1.0f, std::fmin(65535.0f, 32768.0f - steer / lock * 32768.0f)));
+    words[ThrottleWord] = Pedal(0.3f + 0.3f * error);
+    words[BrakeWord] = Pedal(error < -1 ? -0.2f * error : 0);
+    ChooseShiftWords(car, memory);
+}
+
 // Pure pursuit of a point on the path ahead, at the speed the path allows
 // and no faster than a car close ahead.
 void DriveRobot(const Race& race, CarObject& car, RobotMemory& memory)
@@ -263,6 +314,10 @@ void DriveRobot(const Race& race, CarObject& car, RobotMemory& memory)
     uint16_t* words = car.inputs.words;
     if (!CurrentWorld || CurrentWorld->startLightState != StartLightsOut) {
         HoldOnGrid(car);
+        return;
+    }
+    if (Robots.layoutRace) {
+        DriveThroughGates(car, memory);
         return;
     }
     if (node < 0) {
@@ -541,6 +596,21 @@ void EnsureKnowledgeFile(CarObject& car, HeadlessRaceFigures& figures, int slot)
     }
 }
 
+// The named layout placed on the loaded site: its records, read from its
+// file, added one by one as the add edits every participant applies (each
+// route marker rebuilds the route). True when every record was placed and
+// the route has a start position and can be timed.
+bool PlaceLayout(const std::string& name)
+{
+    static LayoutBody body;  // too large for the stack of a test thread
+    if (!LoadLayoutFile(*CurrentWorld, name.c_str(), body))
+        return false;
+    for (int i = 0; i < body.count; ++i)
+        if (ApplyLayoutEdit(*CurrentWorld, LayoutEditAdd, body.records[size_t(i)], 0) != LayoutAdded)
+            return false;
+    return HasLayoutStartPosition() && HasLayoutFinishLine();
+}
+
 bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
 {
     if (!LoadSiteNow(SiteTable[options.site].name, options.configuration, options.reversed) || !CurrentWorld)
@@ -551,6 +621,11 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     outcome.racingRoute = 1;
     if (GetStartPositionCount(*CurrentWorld) < options.cars)
         return false;
+    if (!options.layout.empty()) {
+        if (!PlaceLayout(options.layout))
+            return false;
+        Robots.layoutRace = 1;
+    }
     Robots.path = CurrentWorld->racingPath;
     PlanSpeeds();
     ResetSession(1, 0);

@@ -1,8 +1,9 @@
 // A whole race without drawing, run in this process through the program's
-// own session: a site of the data builder's folder loaded, a race of robot
-// drivers whose input words are written in every step (throttle, brake and
-// steering toward the path) or of the program's AI drivers, start lights,
-// laps, finish and exit. The
+// own session: a site of the data builder's folder loaded (with a layout,
+// when one is named), a race of robot drivers whose input words are written
+// in every step (throttle, brake and steering toward the path, or through
+// the layout's gates) or of the program's AI drivers, start lights, laps,
+// finish and exit. The
 // headless race program, its test and its benchmark share it.
 #pragma once
 
@@ -29,6 +30,12 @@ struct HeadlessRaceOptions {
     // Short codes of the cars, separated by commas, given to the slots in
     // turn; empty: every slot drives the robots' car.
     std::string carCodes;
+    // A layout of the layout folder ("data\\layout\\<name>.lyt") placed on
+    // the site before the race, record by record through the edits every
+    // participant applies; empty: none. Its start position and route make
+    // the race an autocross: the robots drive through its gates in the
+    // order their lap timing watches them, and the gates time the laps.
+    std::string layout;
     // Called once the session has set up the race and its cars, before the
     // first step (null: nothing); false gives the race up.
     bool (*prepare)(Race& race) = nullptr;

@@ -226,6 +226,69 @@ TEST_F(LayoutTest, RouteReportsAndUsableCount)
     EXPECT_NEAR(finish.sideY.raw / 65536.0, 1.0, 1e-4);
 }
 
+// The race's side of a route change, through the world's race hooks: a
+// running lesson quiets the grey notes but not the faults, a lesson's own
+// finish keeps a route without a finish line usable, a start position
+// tells the race, and a clear edit tells it that the layout went.
+struct RaceSide {
+    int lesson = 0, lessonFinish = 0, startsFound = 0, clears = 0;
+};
+RaceSide Told;
+
+TEST_F(LayoutTest, RouteChangesTellTheRace)
+{
+    Told = {};
+    WorldRaceHooks hooks = GetWorldRaceHooks();
+    hooks.lessonRunning = [] { return Told.lesson; };
+    hooks.lessonSuppliesFinish = [] { return Told.lessonFinish; };
+    hooks.startPositionFound = [] { ++Told.startsFound; };
+    hooks.layoutCleared = [] { ++Told.clears; };
+    SetWorldRaceHooks(hooks);
+
+    struct Case {
+        int lesson, lessonFinish;
+        std::vector<int> gates;  // marker types present (0 finish, 1..3 checkpoints)
+        const char* report;      // said, or "" for nothing
+        int count;
+    } cases[] = {
+        {1, 0, {0, 1}, "", 2},
+        {1, 0, {0, 1, 3}, "Checkpoint 2 not found", 0},
+        {1, 1, {1, 2}, "", 3},
+        {0, 1, {1, 2}, "Autocross : 2 checkpoints", 3},
+        {0, 1, {1, 3}, "Checkpoint 2 not found", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        ApplyLayoutEdit(*world, LayoutEditClear, {}, 0);
+        Told.lesson = c.lesson;
+        Told.lessonFinish = c.lessonFinish;
+        fixture::MessageLog log;
+        double dy = 0;
+        for (int type : c.gates)
+            ASSERT_EQ(Add(Marker(At(0, dy += 15, 0, 0), type, 4)), 1);
+        UpdateLayoutRoute(*world, 1);
+        const std::vector<std::string> lines = fixture::MessageLog::Lines();
+        if (c.report[0])
+            EXPECT_TRUE(log.Says(c.report));
+        else
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        EXPECT_EQ(LayoutState.route.count, c.count);
+    }
+    EXPECT_EQ(Told.startsFound, 0) << "no route above had a start position";
+    EXPECT_EQ(Told.clears, int(std::size(cases)));
+
+    // A start position tells the race at every rebuild of the route, the
+    // add's own and a later one.
+    Told = {};
+    ASSERT_EQ(Add(Marker(At(0, 0, 0, 0), 0, 0), 0, 1), 1);
+    EXPECT_EQ(Told.startsFound, 1);
+    UpdateLayoutRoute(*world, 0);
+    EXPECT_EQ(Told.startsFound, 2);
+    ApplyLayoutEdit(*world, LayoutEditClear, {}, 0);
+    EXPECT_EQ(Told.startsFound, 2) << "the cleared route has none";
+    EXPECT_EQ(Told.clears, 1);
+}
+
 TEST_F(LayoutTest, CirclesAreLimitedAndKeptApart)
 {
     // 96 route checkers of 1 m in a grid 3 m apart, then the 97th.

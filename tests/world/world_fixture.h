@@ -78,7 +78,7 @@ struct MessageLog {
         SetWorldMessageHooks({[](const char* text, int) { Lines().emplace_back(text); },
                               [](const char* text) { Lines().emplace_back(text); }});
     }
-    ~MessageLog() { ResetWorldHooks(); }
+    ~MessageLog() { SetWorldMessageHooks({}); }
     bool Says(const std::string& part) const
     {
         for (const std::string& line : Lines())

@@ -1,0 +1,30 @@
+// What the race tells the world of itself and learns of the layout: the
+// running lesson, a joining car being placed, and the race-side effects of
+// a change of the route.
+#include "session/local.h"
+
+namespace {
+
+// A start position ends a drive timed from a standing start: the host no
+// longer sanctions wrong-way driving by the start-phase rules.
+void EndTimedStart() { MutableSessionCars.autoKickOn = 0; }
+
+// Results made on a layout that has gone no longer stand.
+void ClearResultsOfLayout()
+{
+    if (MutableSession.race)
+        ClearRaceResults(*MutableSession.race);
+}
+
+} // namespace
+
+void InstallSessionWorldHooks()
+{
+    WorldRaceHooks hooks = GetWorldRaceHooks();
+    hooks.lessonRunning = [] { return MutableSessionFrame.lessonState != 0 ? 1 : 0; };
+    hooks.lessonSuppliesFinish = LessonSuppliesFinish;
+    hooks.startPositionFound = EndTimedStart;
+    hooks.layoutCleared = ClearResultsOfLayout;
+    hooks.placingJoiningCar = [] { return int(SessionCars.placingJoiningCar); };
+    SetWorldRaceHooks(hooks);
+}
