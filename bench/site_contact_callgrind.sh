@@ -25,10 +25,12 @@ for site in $sites; do
         "$bench" --benchmark_filter="BM_CarStepOnSite/$site\$" --benchmark_min_time=1 > /dev/null 2>&1
     callgrind_annotate --inclusive=yes --threshold=100 "$out/site$site" > "$out/site$site.txt"
     # The total (only car steps are collected) and the answers' inclusive
-    # counts; the answers do not call one another.
+    # counts; the answers do not call one another. Each function is counted
+    # once, on its own line that names the binary: the lines of its calls
+    # (=>) and of its source file alone repeat the same count.
     total=$(sed -n 's/^ *\([0-9,]*\) *(100.0%) *PROGRAM TOTALS.*/\1/p' "$out/site$site.txt" | tr -d ,)
-    answers=$(grep -E 'WorldSurroundings::(CollectContactObjects|ObjectContainsPoint|ObjectContactQuery|CollectRadiusPosts|SurfaceFlags|SurfaceKind|CollectCellBodies)\(' \
-        "$out/site$site.txt" | sed 's/^ *\([0-9,]*\).*/\1/' | tr -d , | awk '{ s += $1 } END { print s + 0 }')
+    answers=$(grep -E 'WorldSurroundings::(CollectContactObjects|ObjectContainsPoint|ObjectContactQuery|CollectRadiusPosts|SurfaceFlags|SurfaceKind|CollectCellBodies)\(.*\) (const )?\[[^]]*\]$' \
+        "$out/site$site.txt" | grep -v '=>' | sed 's/^ *\([0-9,]*\).*/\1/' | tr -d , | awk '{ s += $1 } END { print s + 0 }')
     share=$(awk -v a="$answers" -v t="$total" 'BEGIN { printf "%.3f", (t > 0 ? a / t : 0) }')
     echo "site $site: car steps $total instructions, contact answers $answers: share $share"
     worst=$(awk -v a="$share" -v b="$worst" 'BEGIN { print (a > b ? a : b) }')

@@ -23,11 +23,6 @@ Fixed ScaleToUnit(Fixed component, std::int64_t length)
 
 }  // namespace
 
-Fixed FixedFromMetres(double metres)
-{
-    return Fixed(RoundToInt32(metres * 65536.0));
-}
-
 // The length is rounded to single precision before it is rounded to an
 // integer; past 2^31 - 1 it is held at that (a wrap would be meaningless).
 std::int32_t IntLength2(std::int32_t x, std::int32_t y)

@@ -61,8 +61,9 @@ constexpr Fixed FixedDot3(Fixed a0, Fixed a1, Fixed a2, Fixed b0, Fixed b1, Fixe
 }
 
 // Metres to 16.16: metres × 65536 rounded to the nearest integer (ties to
-// even), held to the 32-bit range (NaN gives 0).
-Fixed FixedFromMetres(double metres);
+// even), held to the 32-bit range (NaN gives 0). Inline: the car step
+// places every contact point and wheel probe in 16.16 through it.
+inline Fixed FixedFromMetres(double metres) { return Fixed(RoundToInt32(metres * 65536.0)); }
 // 16.16 to metres: raw × 1/65536.
 constexpr float FixedToMetres(Fixed value) { return float(value.raw) * (1.0f / 65536.0f); }
 

@@ -12,14 +12,26 @@ constexpr FloatMatrix FloatIdentity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
 }  // namespace
 
+// Each element is float(a0 b0 + a1 b1 + a2 b2) with the products and sums
+// in double, left to right. The first two columns of a row go side by side
+// in the two lanes of an SSE2 register (the same operations, so the same
+// bits), the third alone; the body pose takes this every sub-step.
 void MultiplyFloatMatrix(const FloatMatrix& a, const FloatMatrix& b, FloatMatrix& out)
 {
+    __m128d left[3];
+    double right[3];
+    for (int k = 0; k < 3; ++k) {
+        left[k] = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b.m[3 * k]))));
+        right[k] = b.m[3 * k + 2];
+    }
     FloatMatrix r;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            r.m[row * 3 + column] = float(double(a.m[row * 3]) * b.m[column] +
-                                          double(a.m[row * 3 + 1]) * b.m[3 + column] +
-                                          double(a.m[row * 3 + 2]) * b.m[6 + column]);
+    for (int row = 0; row < 3; ++row) {
+        const double a0 = a.m[row * 3], a1 = a.m[row * 3 + 1], a2 = a.m[row * 3 + 2];
+        const __m128d pair = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(a0), left[0]), _mm_mul_pd(_mm_set1_pd(a1), left[1])),
+                                        _mm_mul_pd(_mm_set1_pd(a2), left[2]));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&r.m[row * 3]), _mm_cvtpd_ps(pair));
+        r.m[row * 3 + 2] = float(a0 * right[0] + a1 * right[1] + a2 * right[2]);
+    }
     out = r;
 }
 

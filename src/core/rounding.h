@@ -30,6 +30,18 @@ inline double RoundHalfEven(double value)
 // here (a whole number, such as a floor, passes unchanged).
 inline std::int32_t RoundToInt32(double value)
 {
+    // Within the 32-bit range (the usual case, and NaN fails the test):
+    // the truncated whole part, and the fraction left, which is exact,
+    // moved to the nearer whole number, a half to the even one.
+    if (std::fabs(value) < 2147483647.0) {
+        std::int64_t whole = static_cast<std::int64_t>(value);
+        const double rest = value - static_cast<double>(whole);
+        if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0))
+            whole += 1;
+        else if (rest < -0.5 || (rest == -0.5 && (whole & 1) != 0))
+            whole -= 1;
+        return std::int32_t(whole);
+    }
     double rounded = RoundHalfEven(value);
     if (!(rounded == rounded))
         return 0;

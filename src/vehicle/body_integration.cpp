@@ -46,23 +46,26 @@ void RigidBody::IntegrateBody(float dt, float gravity)
     Vec3 air = body.velocity - GetBodySurroundings().Wind();
     Vec3 drag = -std::sqrt(LengthSquared(air)) * air;
     Vec3 weight = {0, 0, gravity * body.mass};
+    TouchingPoints touching;
+    ListTouchingPoints(body, touching);
     for (int k = 0; k < SubSteps; ++k) {
         float a = float(SubSteps - k) * 0.05f;
         float b = float(k) * 0.05f;
         if (body.awake)
             AdvanceBodyPose(body, h);
-        BlendContactSurfaces(body, a, b);
-        SolvePointContacts(body, h, PlacesIdlePoints(k, SubSteps));
+        BlendContactSurfaces(body, touching, a, b);
+        SolvePointContacts(body, h, k, SubSteps, touching);
         if (body.awake || body.touched) {
+            // Only a touching point carries a force once the first sub-step
+            // has cleared the others.
             Vec3 force = drag, torque;
             const Vec3 displacement = body.displacement;
-            for (int i = 0; i < body.pointCount; ++i) {
-                const ContactPoint& point = body.points[i];
+            ForEachTouchingPoint(body, touching, [&](const ContactPoint& point) {
                 if (point.state == 0)
-                    continue;
+                    return;
                 force += point.force;
                 torque += Cross(point.anchor - displacement, point.force);
-            }
+            });
             body.force = force;
             body.torque = torque;
             Vec3 centre = Rotate(body.rotation, body.centreOfMass);
@@ -78,93 +81,149 @@ void RigidBody::IntegrateBody(float dt, float gravity)
         body.CommitBodyMove();
 }
 
+namespace {
+
+void BlendContactSurface(ContactPoint& point, float a, float b)
+{
+    point.normal = a * point.normalStart + b * point.normalEnd;
+    point.plane = a * point.planeStart + b * point.planeEnd;
+    point.frictionNow = a * point.frictionStart + b * point.frictionEnd;
+}
+
+}  // namespace
+
 void BlendContactSurfaces(RigidBody& body, float a, float b)
 {
-    for (int i = 0; i < body.pointCount; ++i) {
-        ContactPoint& point = body.points[i];
-        if (point.contact == 0)
-            continue;
-        point.normal = a * point.normalStart + b * point.normalEnd;
-        point.plane = a * point.planeStart + b * point.planeEnd;
-        point.frictionNow = a * point.frictionStart + b * point.frictionEnd;
-    }
+    for (int i = 0; i < body.pointCount; ++i)
+        if (body.points[i].contact)
+            BlendContactSurface(body.points[i], a, b);
 }
+
+void BlendContactSurfaces(RigidBody& body, const TouchingPoints& touching, float a, float b)
+{
+    ForEachTouchingPoint(body, touching, [&](ContactPoint& point) { BlendContactSurface(point, a, b); });
+}
+
+namespace {
+
+// The body's pose and contact constants for a sub-step's points, copied
+// once: the compiler cannot know that the points' stores leave the body
+// alone.
+struct ContactPose {
+    FloatMatrix rotation;
+    Vec3 displacement;
+    float stiffness, damping, friction;
+};
+
+ContactPose ContactPoseOf(const RigidBody& body)
+{
+    return {body.rotation, body.displacement, body.stiffness, body.damping, body.friction};
+}
+
+// One point's contact force for the sub-step: a point out of contact is
+// cleared and its anchor placed at it.
+void SolvePointContact(ContactPoint& point, const ContactPose& pose, float h)
+{
+    point.sliding = 0;
+    Vec3 p = Rotate(pose.rotation, point.local) + pose.displacement;
+    float depth = point.contact ? Dot(point.normal, point.plane - p) : 0.0f;
+    if (!(depth > 0)) {
+        point.lastDepth = 0;
+        point.force = {};
+        point.anchor = p;
+        point.state = 0;
+        return;
+    }
+    Vec3 c = p + depth * point.normal;
+    RigidBody* other = point.query.hitBody;
+    float k = pose.stiffness, cd = pose.damping;
+    if (other) {
+        k = Smaller(k, other->stiffness);
+        cd = Smaller(cd, other->damping);
+    }
+    // The friction spring acts in the contact plane only: its part along
+    // the normal would add support that no friction gives (an anchor left
+    // above the surface by the approach would hold the body up).
+    Vec3 spring = k * (point.anchor - c);
+    Vec3 tangential = spring - Dot(spring, point.normal) * point.normal;
+    float rate = (depth - point.lastDepth) / h;
+    rate = Smaller(Larger(rate, -MaxPenetrationRate), MaxPenetrationRate);
+    float previousDepth = point.lastDepth;
+    point.lastDepth = depth;
+    // A linear spring-damper: the push may turn into a pull while the point
+    // eases out, as the linear contact model has it.
+    float normalForce = cd * rate + k * depth;
+    point.force = normalForce * point.normal;
+    float limit = point.frictionNow * pose.friction * normalForce;
+    float limitSquared = limit * limit;
+    if (limitSquared < 0.0001f) {
+        point.anchor = c;
+        tangential = {};
+    } else {
+        float tangentialSquared = LengthSquared(tangential);
+        if (tangentialSquared > limitSquared) {
+            // Scaled to the length of the limit whatever its sign: a
+            // pulling contact must not turn friction into a push along the
+            // slide.
+            tangential = (std::fabs(limit) / std::sqrt(tangentialSquared)) * tangential;
+            point.anchor = c + (1.0f / k) * tangential;
+            point.sliding = 1;
+        }
+    }
+    point.force += tangential;
+    if (other) {
+        Vec3 j = h * point.force;
+        Vec3 r = OffsetFromFixed(point.query.queryPosition - other->predictedPosition);
+        other->impulse -= j;
+        other->angularImpulse += Cross(j, r);
+    }
+    if (depth - previousDepth > 0)
+        point.state = 1;
+    else if (point.state == 1)
+        point.state = 2;
+}
+
+}  // namespace
 
 void SolvePointContacts(RigidBody& body, float h, bool placeIdlePoints)
 {
-    // Local copies: the compiler cannot know that the points' stores leave
-    // the body's pose alone.
-    const FloatMatrix rotation = body.rotation;
-    const Vec3 displacement = body.displacement;
-    const float stiffness = body.stiffness, damping = body.damping, friction = body.friction;
+    const ContactPose pose = ContactPoseOf(body);
     for (int i = 0; i < body.pointCount; ++i) {
         ContactPoint& point = body.points[i];
-        if (!point.contact && !placeIdlePoints)
-            continue;
-        point.sliding = 0;
-        Vec3 p = Rotate(rotation, point.local) + displacement;
-        float depth = point.contact ? Dot(point.normal, point.plane - p) : 0.0f;
-        if (!(depth > 0)) {
-            point.lastDepth = 0;
-            point.force = {};
-            point.anchor = p;
-            point.state = 0;
-            continue;
-        }
-        Vec3 c = p + depth * point.normal;
-        RigidBody* other = point.query.hitBody;
-        float k = stiffness, cd = damping;
-        if (other) {
-            k = Smaller(k, other->stiffness);
-            cd = Smaller(cd, other->damping);
-        }
-        // The friction spring acts in the contact plane only: its part along
-        // the normal would add support that no friction gives (an anchor
-        // left above the surface by the approach would hold the body up).
-        Vec3 spring = k * (point.anchor - c);
-        Vec3 tangential = spring - Dot(spring, point.normal) * point.normal;
-        float rate = (depth - point.lastDepth) / h;
-        rate = Smaller(Larger(rate, -MaxPenetrationRate), MaxPenetrationRate);
-        float previousDepth = point.lastDepth;
-        point.lastDepth = depth;
-        // A linear spring-damper: the push may turn into a pull while the
-        // point eases out, as the linear contact model has it.
-        float normalForce = cd * rate + k * depth;
-        point.force = normalForce * point.normal;
-        float limit = point.frictionNow * friction * normalForce;
-        float limitSquared = limit * limit;
-        if (limitSquared < 0.0001f) {
-            point.anchor = c;
-            tangential = {};
-        } else {
-            float tangentialSquared = LengthSquared(tangential);
-            if (tangentialSquared > limitSquared) {
-                // Scaled to the length of the limit whatever its sign: a
-                // pulling contact must not turn friction into a push along
-                // the slide.
-                tangential = (std::fabs(limit) / std::sqrt(tangentialSquared)) * tangential;
-                point.anchor = c + (1.0f / k) * tangential;
-                point.sliding = 1;
-            }
-        }
-        point.force += tangential;
-        if (other) {
-            Vec3 j = h * point.force;
-            Vec3 r = OffsetFromFixed(point.query.queryPosition - other->predictedPosition);
-            other->impulse -= j;
-            other->angularImpulse += Cross(j, r);
-        }
-        if (depth - previousDepth > 0)
-            point.state = 1;
-        else if (point.state == 1)
-            point.state = 2;
+        if (point.contact || placeIdlePoints)
+            SolvePointContact(point, pose, h);
     }
 }
 
-void AdvanceBodyPose(RigidBody& body, float h)
+void SolvePointContacts(RigidBody& body, float h, int k, int subSteps, const TouchingPoints& touching)
+{
+    if (PlacesIdlePoints(k, subSteps)) {
+        SolvePointContacts(body, h, true);
+        return;
+    }
+    const ContactPose pose = ContactPoseOf(body);
+    ForEachTouchingPoint(body, touching, [&](ContactPoint& point) { SolvePointContact(point, pose, h); });
+}
+
+void ListTouchingPoints(const RigidBody& body, TouchingPoints& touching)
+{
+    touching.count = 0;
+    for (int i = 0; i < body.pointCount; ++i) {
+        if (!body.points[i].contact)
+            continue;
+        if (touching.count == TouchingPoints::Capacity) {
+            touching.count = -1;
+            return;
+        }
+        touching.index[touching.count++] = std::uint16_t(i);
+    }
+}
+
+void AdvanceBodyPose(RigidBody& body, float h) { AdvanceBodyPose(body, h, AngularVelocity(body, body.rotation)); }
+
+void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w)
 {
     body.displacement += h * body.velocity;
-    Vec3 w = AngularVelocity(body, body.rotation);
     float rate = std::sqrt(LengthSquared(w));
     float angle = rate * h;
     if (!(angle > 1e-5f))

@@ -100,7 +100,10 @@ void BlendContact(WheelContact& contact, float a, float b)
 // The force and torque sums of a (sub-)step integrated into the motion.
 // torque holds the engine and aero torques about the origin on entry; the
 // wheels' hubs are where the drive of the (sub-)step placed them.
-void IntegrateCarForces(CarObject& car, Vec3 torque, float h, float gravity)
+// Only touching points carry a force once the first sub-step has cleared
+// the others. Returns the angular velocity at the new momentum, which the
+// next sub-step's pose starts from.
+Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torque, float h, float gravity)
 {
     const FloatMatrix& r = car.rotation;
     const Vec3 displacement = car.displacement;
@@ -110,13 +113,12 @@ void IntegrateCarForces(CarObject& car, Vec3 torque, float h, float gravity)
         force += wheel.wheelForce;
         torque += Cross(wheel.hubTurned, wheel.wheelForce);
     }
-    for (int i = 0; i < car.pointCount; ++i) {
-        const ContactPoint& point = car.points[i];
+    ForEachTouchingPoint(car, touching, [&](const ContactPoint& point) {
         if (point.state == 0)
-            continue;
+            return;
         force += point.force;
         torque += Cross(point.anchor - displacement, point.force);
-    }
+    });
     const float sprungMass = car.mass - car.tuning.wheelMassSum;
     const Vec3 weight = {0, 0, sprungMass * gravity};
     force += weight;
@@ -130,7 +132,9 @@ void IntegrateCarForces(CarObject& car, Vec3 torque, float h, float gravity)
         car.velocity += (h / car.mass) * force;
     car.angularMomentum += h * car.torque;
     car.step.smoothedForce = 0.9f * car.step.smoothedForce + 0.1f * force;
-    car.step.smoothedAngularVelocity = 0.9f * car.step.smoothedAngularVelocity + 0.1f * AngularVelocity(car, r);
+    const Vec3 spin = AngularVelocity(car, r);
+    car.step.smoothedAngularVelocity = 0.9f * car.step.smoothedAngularVelocity + 0.1f * spin;
+    return spin;
 }
 
 }  // namespace
@@ -269,6 +273,12 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     car.step.reactionAxisWorld = Rotate(car.rotation, car.tuning.engineAxis);
     car.step.alignTorqueSum = 0;
     const float k = car.tuning.tyreRadiusRatio;
+    TouchingPoints touching;
+    ListTouchingPoints(car, touching);
+    // Nothing between one sub-step's integration and the next one's pose
+    // changes the rotation or the momentum, so the angular velocity the
+    // integration ends with is the one the next pose turns by.
+    Vec3 spin = AngularVelocity(car, car.rotation);
     for (int step = 0; step < SubSteps; ++step) {
         car.step.steerTargetNow += targetStep;
         StepSteering(car, h);
@@ -281,7 +291,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         if (car.engine.running && power > 0)
             car.step.fuelUsed += h * power * FuelPerJoule;
         torque += BikeBalanceTorque(car);
-        AdvanceBodyPose(car, h);
+        AdvanceBodyPose(car, h, spin);
         const float a = float(SubSteps - step) * 0.05f, b = float(step) * 0.05f;
         for (int i = 0; i < car.wheelCount; ++i) {
             BlendContact(car.wheels[i].ground, a, b);
@@ -290,9 +300,9 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         car.step.alignTorque = 0;
         DriveWheels(car, h, 0, gravity);
         car.step.alignTorqueSum += car.step.alignTorque;
-        BlendContactSurfaces(car, a, b);
-        SolvePointContacts(car, h, PlacesIdlePoints(step, SubSteps));
-        IntegrateCarForces(car, torque, h, gravity);
+        BlendContactSurfaces(car, touching, a, b);
+        SolvePointContacts(car, h, step, SubSteps, touching);
+        spin = IntegrateCarForces(car, touching, torque, h, gravity);
     }
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
@@ -319,9 +329,11 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
         BlendContact(car.wheels[i].rim, 0, 1);
     }
     DriveWheels(car, dt, 1, gravity);
-    BlendContactSurfaces(car, 0, 1);
+    TouchingPoints touching;
+    ListTouchingPoints(car, touching);
+    BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
-    IntegrateCarForces(car, torque, dt, gravity);
+    IntegrateCarForces(car, touching, torque, dt, gravity);
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;
 }

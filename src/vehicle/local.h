@@ -198,13 +198,45 @@ void ClearBodyArrays(RigidBody& body);
 // clears what the last step left, the last leaves the anchor where a
 // contact of the next step starts from); in the sub-steps between, such
 // points are not touched.
+//
+// The points that touch something in a step are listed once per step, after
+// its contact pass (no sub-step changes which points touch), so that the
+// sub-steps between the first and the last visit only them. A body with
+// more touching points than the list holds is walked whole: count is then
+// -1 and every point is checked as before.
+struct TouchingPoints {
+    static constexpr int Capacity = 64;
+    int count = 0;
+    std::uint16_t index[Capacity];
+};
+void ListTouchingPoints(const RigidBody& body, TouchingPoints& touching);
+// Calls visit(point) for each listed point, or for each point when the list
+// overflowed, in the points' order.
+template <typename Visit>
+void ForEachTouchingPoint(RigidBody& body, const TouchingPoints& touching, Visit visit)
+{
+    if (touching.count < 0) {
+        for (int i = 0; i < body.pointCount; ++i)
+            if (body.points[i].contact)
+                visit(body.points[i]);
+        return;
+    }
+    for (int n = 0; n < touching.count; ++n)
+        visit(body.points[touching.index[n]]);
+}
 void SolvePointContacts(RigidBody& body, float h, bool placeIdlePoints = true);
+// SolvePointContacts for sub-step k of subSteps: the first and the last
+// place every point, the others solve only the listed ones.
+void SolvePointContacts(RigidBody& body, float h, int k, int subSteps, const TouchingPoints& touching);
 // Whether sub-step k of a step places the points without contact.
 inline bool PlacesIdlePoints(int k, int subSteps) { return k == 0 || k == subSteps - 1; }
 void AdvanceBodyPose(RigidBody& body, float h);
+// The same with the body's angular velocity at its pose already known.
+void AdvanceBodyPose(RigidBody& body, float h, const Vec3& angularVelocity);
 // Each touching point's surface for a sub-step: a x its value at the start
 // of the step + b x its value at the end.
 void BlendContactSurfaces(RigidBody& body, float a, float b);
+void BlendContactSurfaces(RigidBody& body, const TouchingPoints& touching, float a, float b);
 // The contact pass of one body for one step (dt is not used).
 void RunBodyContacts(RigidBody& body, float dt, int recordForCar);
 // Segment test of the query (P, D) against the target's faces.

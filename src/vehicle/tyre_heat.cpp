@@ -1,7 +1,9 @@
 // The slow side of a tyre's heat: exchange between the tread's running
 // surface and bulk, the sidewalls, the air inside, the rim and the outside
-// air, once per 10 ms step; overheating and the display, wear and dirt bytes.
+// air, once per 10 ms step, four tread segments side by side in SSE2 lanes;
+// overheating and the display, wear and dirt bytes.
 #include <cmath>
+#include <type_traits>
 
 #include "vehicle/local.h"
 
@@ -12,6 +14,95 @@ constexpr float AirHeat = 1005.0f;  // J/(kg K)
 constexpr float OverheatKelvin = 473.15f;
 
 inline float Inverse(float v) { return v > 0 ? 1.0f / v : 0.0f; }
+
+// Inverse lane by lane: the lanes without a capacity give 0. They divide 1
+// by 1 instead of by their value, so that no lane ever divides by zero, as
+// the single form never does (a run that traps that fault would stop).
+inline FloatLanes InverseLanes(FloatLanes v)
+{
+    const FloatLanes positive = Greater(v, ZeroLanes());
+    return Both(positive, Div(LanesOf(1), Select(positive, v, LanesOf(1))));
+}
+
+// A segment record is twelve floats, read and written as three groups of
+// four: depths and the first tread heat, the other tread heats and two
+// surface heats, the last surface heat, the sidewalls and the dirt.
+constexpr int SegmentFloats = 12;
+static_assert(sizeof(TyreSegment) == SegmentFloats * sizeof(float) && std::is_standard_layout_v<TyreSegment>);
+enum SegmentField { Depth = 0, Tread = 3, Surface = 6, Sidewall = 9, Dirt = 11 };
+
+// The twelve fields of four segments, one field per vector and one segment
+// per lane: each group of four floats of the four records turned on its
+// side. Writing back turns them again (the turn is its own inverse).
+void LoadSegmentFields(const TyreSegment* segments, FloatLanes fields[SegmentFloats])
+{
+    const float* f[4];
+    for (int s = 0; s < 4; s++)
+        f[s] = reinterpret_cast<const float*>(&segments[s]);
+    for (int group = 0; group < SegmentFloats; group += 4) {
+        __m128 a = _mm_loadu_ps(f[0] + group), b = _mm_loadu_ps(f[1] + group);
+        __m128 c = _mm_loadu_ps(f[2] + group), d = _mm_loadu_ps(f[3] + group);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        fields[group] = a, fields[group + 1] = b, fields[group + 2] = c, fields[group + 3] = d;
+    }
+}
+
+void StoreSegmentFields(TyreSegment* segments, const FloatLanes fields[SegmentFloats])
+{
+    for (int group = 0; group < SegmentFloats; group += 4) {
+        __m128 a = fields[group], b = fields[group + 1], c = fields[group + 2], d = fields[group + 3];
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_storeu_ps(reinterpret_cast<float*>(&segments[0]) + group, a);
+        _mm_storeu_ps(reinterpret_cast<float*>(&segments[1]) + group, b);
+        _mm_storeu_ps(reinterpret_cast<float*>(&segments[2]) + group, c);
+        _mm_storeu_ps(reinterpret_cast<float*>(&segments[3]) + group, d);
+    }
+}
+
+// The exchange coefficients of one tyre's step (W/K over the step) and the
+// temperatures the segments exchange with.
+struct HeatExchange {
+    float treadFactor, airT;
+    float surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
+    float inverseSurface, inverseSide;
+};
+
+// What each segment of a group of four gives to the tyre's sums, per lane.
+struct SegmentYield {
+    alignas(16) float bulkT[3][4];   // K, tread bulk
+    alignas(16) float toAir[5][4];   // J, tread strips then sidewalls, to the air inside
+    alignas(16) float sideT[2][4];   // K, sidewalls
+};
+
+// Four segments' heat exchange side by side, each lane taking the
+// operations of one segment in the order of the single-segment form:
+// tread strips surface to bulk, bulk to the air inside and surface to the
+// outside air; the sidewalls to the air inside and outside.
+void ExchangeSegmentHeat(TyreSegment* segments, const HeatExchange& e, SegmentYield& yield)
+{
+    FloatLanes f[SegmentFloats];
+    LoadSegmentFields(segments, f);
+    const FloatLanes airT = LanesOf(e.airT), ambient = LanesOf(AmbientKelvin);
+    for (int j = 0; j < 3; j++) {
+        const FloatLanes capacity = Mul(Mul(LanesOf(e.treadFactor), f[Depth + j]), LanesOf(RubberHeat));
+        const FloatLanes tb = Mul(f[Tread + j], InverseLanes(capacity));
+        const FloatLanes ts = Mul(f[Surface + j], LanesOf(e.inverseSurface));
+        const FloatLanes q1 = Mul(Sub(ts, tb), LanesOf(e.surfaceBulk));
+        const FloatLanes q2 = Mul(Sub(tb, airT), LanesOf(e.bulkIn));
+        f[Surface + j] = Add(f[Surface + j], Sub(Mul(Sub(ambient, ts), LanesOf(e.surfaceOut)), q1));
+        f[Tread + j] = Add(f[Tread + j], Sub(q1, q2));
+        StoreLanes(yield.toAir[j], q2);
+        StoreLanes(yield.bulkT[j], tb);
+    }
+    for (int j = 0; j < 2; j++) {
+        const FloatLanes tw = Mul(f[Sidewall + j], LanesOf(e.inverseSide));
+        const FloatLanes q = Mul(Sub(tw, airT), LanesOf(e.sideIn));
+        f[Sidewall + j] = Add(f[Sidewall + j], Sub(Mul(Sub(ambient, tw), LanesOf(e.sideOut)), q));
+        StoreLanes(yield.toAir[3 + j], q);
+        StoreLanes(yield.sideT[j], tw);
+    }
+    StoreSegmentFields(segments, f);
+}
 
 } // namespace
 
@@ -25,43 +116,50 @@ void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSeg
     const float airT = wheel.airHeat * Inverse(airCapacity);
     const float rimT = wheel.rimHeat * Inverse(rimCapacity);
 
-    // Exchange coefficients, W/K over the step.
-    const float surfaceOut = A * 10 * h * airFlow;
-    const float bulkIn = A * 10 * h * pr;
+    HeatExchange e;
+    e.treadFactor = A;
+    e.airT = airT;
+    e.surfaceOut = A * 10 * h * airFlow;
+    e.bulkIn = A * 10 * h * pr;
     const float thinLayer = 0.001f * r;
-    const float surfaceBulk = thinLayer > 0 ? A / thinLayer * h * 0.15f : 0.0f;
-    const float sideOut = B * 10 * h * airFlow;
-    const float sideIn = B * 10 * h * pr;
-    const float inverseSurface = Inverse(SurfaceCapacity(axle));
-    const float inverseSide = Inverse(SidewallCapacity(axle));
+    e.surfaceBulk = thinLayer > 0 ? A / thinLayer * h * 0.15f : 0.0f;
+    e.sideOut = B * 10 * h * airFlow;
+    e.sideIn = B * 10 * h * pr;
+    e.inverseSurface = Inverse(SurfaceCapacity(axle));
+    e.inverseSide = Inverse(SidewallCapacity(axle));
 
+    // The segments four at a time; the sums then add each segment's share
+    // in the segments' order, as one segment after the other would.
     const int segments = oneSegment ? 1 : TyreSegmentCount;
     float bulkSum[3] = {}, depthSum[3] = {}, sideSum[2] = {}, dirtSum = 0;
     float airGain = 0;
-    for (int s = 0; s < segments; s++) {
-        TyreSegment& segment = wheel.segments[s];
-        // Tread strips: surface to bulk, bulk to the air inside, surface
-        // to the outside air.
-        for (int j = 0; j < 3; j++) {
-            const float tb = segment.treadHeat[j] * Inverse(TreadCapacity(axle, segment.treadDepth[j]));
-            const float ts = segment.surfaceHeat[j] * inverseSurface;
-            const float q1 = (ts - tb) * surfaceBulk;
-            const float q2 = (tb - airT) * bulkIn;
-            segment.surfaceHeat[j] += (AmbientKelvin - ts) * surfaceOut - q1;
-            segment.treadHeat[j] += q1 - q2;
-            airGain += q2;
-            bulkSum[j] += tb;
-            depthSum[j] += segment.treadDepth[j];
+    for (int first = 0; first < segments; first += 4) {
+        const int n = segments - first < 4 ? segments - first : 4;
+        SegmentYield yield;
+        if (n == 4) {
+            ExchangeSegmentHeat(&wheel.segments[first], e, yield);
+        } else {
+            // Fewer than four (a remote car's one segment): in a copy whose
+            // spare lanes are empty segments.
+            TyreSegment few[4];
+            for (int s = 0; s < n; s++)
+                few[s] = wheel.segments[first + s];
+            ExchangeSegmentHeat(few, e, yield);
+            for (int s = 0; s < n; s++)
+                wheel.segments[first + s] = few[s];
         }
-        // Sidewalls.
-        for (int j = 0; j < 2; j++) {
-            const float tw = segment.sidewallHeat[j] * inverseSide;
-            const float q = (tw - airT) * sideIn;
-            segment.sidewallHeat[j] += (AmbientKelvin - tw) * sideOut - q;
-            airGain += q;
-            sideSum[j] += tw;
+        for (int s = 0; s < n; s++) {
+            const TyreSegment& segment = wheel.segments[first + s];
+            for (int j = 0; j < 5; j++)
+                airGain += yield.toAir[j][s];
+            for (int j = 0; j < 3; j++) {
+                bulkSum[j] += yield.bulkT[j][s];
+                depthSum[j] += segment.treadDepth[j];
+            }
+            for (int j = 0; j < 2; j++)
+                sideSum[j] += yield.sideT[j][s];
+            dirtSum += segment.dirt;
         }
-        dirtSum += segment.dirt;
     }
 
     // Means over the segments; an overheated strip bursts the tyre.

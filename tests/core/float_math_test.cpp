@@ -35,6 +35,23 @@ TEST_F(FloatMathTest, ProductsAndRotations)
     MultiplyFloatMatrix(a, Identity, a);  // in place
     EXPECT_EQ(a, (FloatMatrix{{1, 2, 3, 4, 5, 6, 7, 8, 10}}));
 
+    // Every element is the double sum of its three exact products, left to
+    // right, rounded once to float: bit for bit, for the body pose's sake.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(-3, 3);
+    for (int trial = 0; trial < 200; ++trial) {
+        FloatMatrix p, q, product;
+        for (int i = 0; i < 9; ++i)
+            p.m[i] = spread(random), q.m[i] = spread(random);
+        MultiplyFloatMatrix(p, q, product);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const double sum = double(p.m[row * 3]) * q.m[column] + double(p.m[row * 3 + 1]) * q.m[3 + column];
+                EXPECT_EQ(product.m[row * 3 + column], float(sum + double(p.m[row * 3 + 2]) * q.m[6 + column]))
+                    << "trial " << trial << " element " << row * 3 + column;
+            }
+    }
+
     // A rotation about z by an angle is the axis-angle rotation about z.
     FloatMatrix z, axis;
     FloatRotationZ(z, 0.7f);
@@ -122,8 +139,13 @@ TEST_F(FloatMathTest, RoundingIsHalfEvenInEveryMode)
         expected.push_back(std::nearbyint(v));
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
-        for (std::size_t i = 0; i < values.size(); ++i)
+        for (std::size_t i = 0; i < values.size(); ++i) {
             EXPECT_EQ(RoundHalfEven(values[i]), expected[i]) << values[i] << " in mode " << mode;
+            // The int form rounds the values within its range on its own.
+            if (std::fabs(values[i]) < 2e9) {
+                EXPECT_EQ(RoundToInt32(values[i]), std::int32_t(expected[i])) << values[i] << " in mode " << mode;
+            }
+        }
     }
     std::fesetround(FE_TONEAREST);
     EXPECT_TRUE(std::signbit(RoundHalfEven(-0.0)));
@@ -134,7 +156,8 @@ TEST_F(FloatMathTest, RoundingIsHalfEvenInEveryMode)
         std::int32_t expected;
     } held[] = {{1e12, INT32_MAX},      {-1e12, INT32_MIN},          {INFINITY, INT32_MAX},
                 {-INFINITY, INT32_MIN}, {NAN, 0},                    {2147483646.5, 2147483646},
-                {2147483647.5, INT32_MAX}, {-2147483648.5, INT32_MIN}, {-2.5, -2}};
+                {2147483647.5, INT32_MAX}, {-2147483648.5, INT32_MIN}, {-2.5, -2},
+                {2147483646.75, INT32_MAX}, {-2147483646.5, -2147483646}, {-2147483647.25, -2147483647}};
     for (const auto& h : held)
         EXPECT_EQ(RoundToInt32(h.value), h.expected) << h.value;
 }
