@@ -392,14 +392,22 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
 {
     CarObject& car = *ai.car;
     // A car standing in its box is not stuck: its pit work runs from the
-    // stop until it moves off, a stop-go's wait included.
-    if (car.race.pitWork != 0 || car.race.pitState == PitWorking)
+    // stop until it moves off, a stop-go's wait included. Once it pulls
+    // out it may be stuck like any other (a car alongside in the lane).
+    const bool pullingOut = ai.pitPhase == AiBoxPullOut || ai.pitPhase == AiBoxRejoin;
+    if (car.race.pitState == PitWorking || (car.race.pitWork != 0 && !pullingOut))
         return;
     AiAskResetWhileWedged(ai, view);
     if (!AiTrackRecentPositions(ai, car.position))
         return;
     if (car.follower && car.follower->position >= 0 && car.follower->position < ai.mainKnowledge.nodeCount)
         ai.follower.position = car.follower->position;
+    if (ai.state != AiRacing) {
+        // A car whose run is over stands where it came to rest: put back
+        // on the road it would only be in the way of the cars still racing.
+        SetAiState(ai, AiStandingStill);
+        return;
+    }
     if (IsUpright(car) && car.data.gearboxKind != 2) {
         if (!car.engine.running)
             return;
@@ -433,7 +441,7 @@ void AiCheckWedged(AiDriver& ai, const AiRaceView& view, float metres)
 
 void AiAskResetWhileWedged(AiDriver& ai, const AiRaceView& view)
 {
-    if (!ai.wedged)
+    if (!ai.wedged || (ai.state != AiRacing && ai.state != AiReversing))
         return;
     if (!AiStuckBothWays(ai, NoWayRoundMetres))
         ai.wedged = 0;

@@ -155,9 +155,10 @@ void SetAiState(AiDriver& ai, int state);
 // One step of the driver with the race as the view shows it.
 void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt);
 // The trail takes the car's position once in this many steps, so a car
-// counts as stuck when it has not moved an eighth of a metre in three
-// seconds (a car just pulling away is not).
-constexpr int32_t AiTrailSampleSteps = 100;
+// counts as stuck when it has not moved an eighth of a metre in one and a
+// half seconds (below 0.08 m/s: a car creeping or just pulling away is
+// not), and a stand is seen within two seconds.
+constexpr int32_t AiTrailSampleSteps = 50;
 // Once per AiTrailSampleSteps: 1 when the car has not moved an eighth of a
 // metre over the last four positions (the trail then starts again).
 int AiTrackRecentPositions(AiDriver& ai, const FixedVector& position);

@@ -224,6 +224,8 @@ void ResetRaceState(CarObject& car)
     car.race.requestField = car.net.remote ? 0 : 2;
     RepairCar(car, 0, 1);
     car.race.fuel = 0;
+    car.race.resetWaitFirstStep = 0;
+    car.race.resetWaitLastStep = INT32_MIN / 2;
     car.race.pitCountdown = 3;
     car.pit = {};
 }

@@ -20,6 +20,16 @@ void HorizontalOffset(const FixedVector& a, const FixedVector& b, double& dx, do
 // Places across the road tried on each side for a standing car's reset.
 constexpr int MaxResetShifts = 8;
 
+// A refused reset waits this many steps at most for the yellow flag it
+// would bring out: on a short lap a full field always has a fast car within
+// the flag's reach behind the point, and a car stuck off the road would
+// otherwise wait there for ever. Once the wait is over the flag no longer
+// refuses the reset; a car that could hit the point still does.
+constexpr int32_t YellowFlagWaitSteps = 400;
+// Refusals further apart than this (steps) belong to separate waits: the
+// car got away in between, or asks again only much later.
+constexpr int32_t ResetWaitGapSteps = 600;
+
 } // namespace
 
 bool IsCarStopped(const CarObject& car)
@@ -57,12 +67,12 @@ bool StillOnResetPoint(const CarObject& car)
 // hit it, 2 a car was just reset next to it, 3 it would bring out a yellow
 // flag in front of a car; the last finding in slot order stands.
 int JudgeResetPoint(const CarObject& car, const FixedVector& point, int node, int ignoredSlot,
-                    CarObject* const* slotCars, int slotCount)
+                    CarObject* const* slotCars, int slotCount, bool yellowFlagWaived)
 {
     const CarPathHooks& paths = GetCarPathHooks();
     const int nodeCount = paths.pathNodeCount();
     // A closed racing loop is the path the flags are raised along.
-    const bool knowledgePath = paths.isFlagPath() != 0;
+    const bool knowledgePath = !yellowFlagWaived && paths.isFlagPath() != 0;
     int result = 0;
     for (int slot = 0; slot < slotCount; slot++) {
         const CarObject* other = slotCars[slot];
@@ -104,10 +114,44 @@ void PutResetPoint(CarPosRecord& request, const RoadPlace& road, float lateral)
     PutInt(b + 20, placed.z.raw);
 }
 
+// Whether the car has waited long enough for the yellow flag: its wait
+// starts with its first refused reset, whatever the reason, and a refusal
+// long after the last one starts a new wait.
+bool YellowFlagWaitIsOver(CarObject& car)
+{
+    const int32_t now = car.race.stepCounter;
+    if (now - car.race.resetWaitLastStep > ResetWaitGapSteps)
+        car.race.resetWaitFirstStep = now;
+    return now - car.race.resetWaitFirstStep >= YellowFlagWaitSteps;
+}
+
+// The wait goes on while resets are refused, and ends with one allowed.
+void NoteResetWait(CarObject& car, int result)
+{
+    if (result >= 1 && result <= 3)
+        car.race.resetWaitLastStep = car.race.stepCounter;
+    else if (result == 0)
+        car.race.resetWaitLastStep = INT32_MIN / 2;
+}
+
+int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
+                       int slotCount, bool yellowFlagWaived);
+
 } // namespace
 
 int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
                     int slotCount)
+{
+    const bool yellowFlagWaived = YellowFlagWaitIsOver(car);
+    const int result = JudgeAndPlaceReset(car, request, ignoredSlot, slotCars, slotCount, yellowFlagWaived);
+    NoteResetWait(car, result);
+    return result;
+}
+
+namespace {
+
+int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
+                       int slotCount, bool yellowFlagWaived)
 {
     const CarPathHooks& paths = GetCarPathHooks();
     uint8_t* b = request.bytes;
@@ -126,7 +170,7 @@ int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarO
     if (KeepOffsetOnRoad(middle, halfWidth, forced, lateral))
         PutResetPoint(request, middle, lateral);
     const FixedVector point = MakeFixedVector(GetInt(b + 12), GetInt(b + 16), GetInt(b + 20));
-    const int result = JudgeResetPoint(car, point, node, ignoredSlot, slotCars, slotCount);
+    const int result = JudgeResetPoint(car, point, node, ignoredSlot, slotCars, slotCount, yellowFlagWaived);
     if ((result != 1 && result != 2) || !forced)
         return result;
     // A standing car placed across the road: where another car stands or
@@ -142,7 +186,7 @@ int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarO
             if (!(shifted >= low && shifted <= high))
                 continue;
             const FixedVector across = RoadPointAtOffset(middle, shifted);
-            if (JudgeResetPoint(car, across, node, ignoredSlot, slotCars, slotCount) == 0) {
+            if (JudgeResetPoint(car, across, node, ignoredSlot, slotCars, slotCount, yellowFlagWaived) == 0) {
                 PutResetPoint(request, middle, shifted);
                 return 0;
             }
@@ -150,6 +194,8 @@ int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarO
     }
     return result;
 }
+
+} // namespace
 
 int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot)
 {

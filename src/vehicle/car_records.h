@@ -317,6 +317,9 @@ struct CarRaceState {
     int32_t stopStep = 0;         // step counter when the car last stopped outside pit work
     uint8_t showroom = 0;         // shown in the garage: no rest test, no tyre steps
     float fuel = 0;               // litres
+    // A standing car whose reset is refused waits for a safe moment: the
+    // steps of the first and of the latest refusal of the present wait.
+    int32_t resetWaitFirstStep = 0, resetWaitLastStep = INT32_MIN / 2;
     CarResultState result;
     // Stepping alone outside a race: the car's own clock and stepped time.
     uint32_t aloneClockMs = 0, aloneSteppedMs = 0;

@@ -179,11 +179,16 @@ int WorldPointQuery(const World& world, const FixedVector& position, const Fixed
     const int column = static_cast<int>((int64_t(position.x.raw) - world.gridMinX.raw) / world.cellWidth.raw);
     const int row = static_cast<int>((int64_t(position.y.raw) - world.gridMinY.raw) / world.cellHeight.raw);
     const MapSquare& square = world.squares[size_t(row * GridSide + column)];
+    // A point on a box's edge is handed to the surface too: two surfaces
+    // meeting on a line along an axis share that line as their boxes'
+    // edge, and a point on it (halfway between two path nodes, where a car
+    // is reset) would otherwise find no ground at all. The surface's own
+    // query decides whether the point lies on it.
     int hit = 0;
     for (int i = 0; i < square.surfaceCount; i++) {
         WorldObject* o = world.squareEntries[size_t(square.surfaceFirst + i)];
-        if (o->boxMinX < position.x.raw && position.x.raw < o->boxMaxX && o->boxMinY < position.y.raw &&
-            position.y.raw < o->boxMaxY)
+        if (o->boxMinX <= position.x.raw && position.x.raw <= o->boxMaxX && o->boxMinY <= position.y.raw &&
+            position.y.raw <= o->boxMaxY)
             hit |= o->ContactQuery(position, direction, result, nullptr);
     }
     return hit;

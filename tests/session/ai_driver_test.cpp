@@ -120,6 +120,8 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         {"stuck upright, engine stopped", AiRacing, 1, 0, 1, 0, 0, AiRacing},
         {"stuck on its side, no resets", AiRacing, 1, 0, 0, 1, 0, AiStandingStill},
         {"stuck on its side, resets allowed", AiRacing, 1, 0, 0, 1, 1, AiRacing},
+        {"stuck at the end of its run, resets allowed", AiEndOfRun, 1, 1, 1, 1, 1, AiStandingStill},
+        {"stuck stopping at the track edge", AiStopping, 0, 1, 0, 1, 1, AiStandingStill},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,14 +147,17 @@ TEST_F(AiDriverTest, ACarStandingInItsBoxIsNotStuck)
 {
     struct Case {
         const char* what;
-        int pitWork, pitState;
+        int pitWork, pitState, pitPhase;
+        int expected;
     };
     // A stop-go's wait: the car's stop counts as done while it waits out
-    // its time; a service stop: the work runs.
+    // its time; a service stop: the work runs. A car pulling out that does
+    // not move is stuck (held by a car alongside) and backs away.
     const Case cases[] = {
-        {"waiting out a stop-go", PitItemStart, PitDone},
-        {"being served", PitItemRefuel, PitWorking},
-        {"served, about to leave", PitItemRefuel, PitDone},
+        {"waiting out a stop-go", PitItemStart, PitDone, AiBoxWaiting, AiRacing},
+        {"being served", PitItemRefuel, PitWorking, AiBoxWaiting, AiRacing},
+        {"served, about to leave", PitItemRefuel, PitDone, AiBoxWaiting, AiRacing},
+        {"pulling out and not moving", PitItemRefuel, PitDone, AiBoxRejoin, AiReversing},
     };
     car.engine.running = 1;
     for (const Case& c : cases) {
@@ -160,10 +165,11 @@ TEST_F(AiDriverTest, ACarStandingInItsBoxIsNotStuck)
         SetAiState(*ai, AiRacing);
         car.race.pitWork = uint8_t(c.pitWork);
         car.race.pitState = uint8_t(c.pitState);
+        ai->pitPhase = uint8_t(c.pitPhase);
         ResetAiTrail(*ai);
         for (int i = 0; i < 4 * AiTrailSampleSteps; i++)
             AiHandleStuck(*ai, view);
-        EXPECT_EQ(ai->state, AiRacing);
+        EXPECT_EQ(ai->state, c.expected);
     }
 }
 

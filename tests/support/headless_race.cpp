@@ -89,12 +89,18 @@ struct CarWatch {
     int stuckSteps = 0;  // steps in a row below StuckSpeed
 };
 
+// Two cars that touch again within this many steps of their last touch
+// are still in the same contact: cars leaning on each other, or one pushed
+// along by another, touch and part from one step to the next.
+constexpr uint32_t ContactGapSteps = 50;
+
 // An AI race as the harness watches it: the figures so far and, per pair
-// of slots, whether they touched in the last step (bit b of touching[a]).
+// of slots, the race step of their last touch (lastTouch[a][b], a < b; 0
+// never).
 struct RaceWatch {
     HeadlessRaceFigures* figures = nullptr;
     CarWatch cars[32];
-    uint32_t touching[32] = {};
+    uint32_t lastTouch[32][32] = {};
     double outsideMetres = 0, drivenMetres = 0;
     int longestStuckSteps = 0;
 };
@@ -423,11 +429,14 @@ bool CarsTouch(const CarObject& a, const CarObject& b)
 }
 
 // One car's step as the race saw it: the distance it drove, the part of
-// that outside the route's outer limits, and how long it has stood.
+// that outside the route's outer limits, and how long it has stood (a car
+// standing in its box while it is served or waits out a stop-go is not
+// stuck).
 void WatchCar(CarWatch& watch, const CarObject& car)
 {
     const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
-    watch.stuckSteps = speed < StuckSpeed ? watch.stuckSteps + 1 : 0;
+    const bool pitStop = car.race.pitWork != 0;
+    watch.stuckSteps = speed < StuckSpeed && !pitStop ? watch.stuckSteps + 1 : 0;
     const float dx = Metres(car.position.x - watch.lastPosition.x), dy = Metres(car.position.y - watch.lastPosition.y);
     const float moved = watch.watched ? std::sqrt(dx * dx + dy * dy) : 0.0f;
     watch.lastPosition = car.position;
@@ -463,11 +472,12 @@ void WatchAiRace(Race& race)
         }
         for (int b = a + 1; b < slots; ++b) {
             const CarObject* other = GetRaceSlotCar(race, b);
-            const bool touch = other && (CarsTouch(*car, *other) || CarsTouch(*other, *car));
-            const uint32_t bit = 1u << b;
-            if (touch && !(Watch.touching[a] & bit))
+            if (!other || !(CarsTouch(*car, *other) || CarsTouch(*other, *car)))
+                continue;
+            uint32_t& last = Watch.lastTouch[a][b];
+            if (last == 0 || race.stepCounter - last > ContactGapSteps)
                 ++Watch.figures->contacts;
-            Watch.touching[a] = touch ? Watch.touching[a] | bit : Watch.touching[a] & ~bit;
+            last = race.stepCounter;
         }
     }
 }

@@ -284,10 +284,11 @@ struct AiRaceCase {
     const char* cars;
 };
 
-// Disabled until the AI drivers race cleanly in traffic: every car of a
-// field of 20 now finishes, but a car pushed against a wall may still
-// stand longer than 10 s while its reset is refused for the cars coming up
-// behind it (scripts/ai_race_table.sh shows every configuration).
+// Disabled until the AI drivers race cleanly in traffic: a one-class field
+// on the sprint loop now races without a long stand, but in a mixed field
+// a car pulling out of its pit box may stay held there on its brakes, and
+// a car off the road may wait long for a moment when no car could hit its
+// reset place (scripts/ai_race_table.sh shows every configuration).
 TEST_F(HeadlessRaceTest, DISABLED_AiDriversRaceCleanly)
 {
     const AiRaceCase cases[] = {

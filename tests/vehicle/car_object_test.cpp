@@ -1008,6 +1008,57 @@ TEST(ResetCheckTest, OtherCarsBlockTheResetByDistanceClosingSpeedAndFlags)
     }
 }
 
+// A refused reset waits 4 s at most for the yellow flag it would bring out
+// (a full field on a short lap always has a fast car behind the point, and
+// the car would stand off the road for ever); then only a car that could
+// hit the point still refuses it. The wait runs from the first refusal of
+// any kind; a refusal more than 6 s after the last one starts a new wait,
+// and an allowed reset ends it.
+TEST(ResetCheckTest, AYellowFlagHoldsAResetBackForALimitedWaitOnly)
+{
+    TestPath track;
+    SlotCar self, behind, near;
+    behind.car.position = MakeFixedVector(Raw(100), Raw(25), 0);
+    behind.car.step.speed = 30;
+    behind.car.step.halfRoadSpeed = 10;
+    behind.SetNode(0);
+    near.car.position = MakeFixedVector(Raw(3.9), Raw(25), 0);
+    struct Ask {
+        int32_t step;
+        bool nearCar;  // a car within the two radii of the point as well
+        bool behind;   // the fast car 2 nodes behind the point
+        int expected;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Ask> asks;
+    } cases[] = {
+        {"refused until the wait is over", {{0, false, true, 3}, {200, false, true, 3}, {400, false, true, 0}}},
+        {"a request in the last step of the wait", {{1000, false, true, 3}, {1399, false, true, 3}}},
+        {"a car that could hit the point still refuses",
+         {{0, false, true, 3}, {200, false, true, 3}, {400, true, true, 1}, {600, false, true, 0}}},
+        {"refusals far apart are separate waits",
+         {{0, false, true, 3}, {200, false, true, 3}, {801, false, true, 3}, {1000, false, true, 3}}},
+        {"an allowed reset ends the wait",
+         {{0, false, true, 3}, {200, false, false, 0}, {400, false, true, 3}, {600, false, true, 3}}},
+        {"refusals of a car that could hit count towards the wait",
+         {{0, true, false, 1}, {200, true, false, 1}, {399, false, true, 3}, {400, false, true, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        self.car.race.resetWaitFirstStep = 0;
+        self.car.race.resetWaitLastStep = INT32_MIN / 2;
+        for (const Ask& r : c.asks) {
+            SCOPED_TRACE(r.step);
+            self.car.race.stepCounter = r.step;
+            std::vector<CarObject*> slots = {r.behind ? &behind.car : nullptr, r.nearCar ? &near.car : nullptr};
+            CarPosRecord request = Request(2, 0, 0);
+            EXPECT_EQ(CheckResetPlace(self.car, request, -1, slots.data(), static_cast<int>(slots.size())),
+                      r.expected);
+        }
+    }
+}
+
 // A standing car's reset where other cars stand or were just put on its own
 // place goes across the road, one car width at a time, nearest first and
 // left before right; two cars wedged side by side so no longer refuse each

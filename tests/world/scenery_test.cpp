@@ -100,52 +100,68 @@ TEST_F(SceneryTest, MapSquaresListWhatABruteForceListsInTableOrder)
     }
 }
 
-// The cell range of a circle, and the point query's strict box test: a
-// point on a box's edge is not handed to that surface.
-TEST_F(SceneryTest, PointQueryPassesOnlyPointsStrictlyInsideASurfacesBox)
+// The cell range of a circle, and the point query's box test: two
+// surfaces meet on a line across the y axis, which is the edge of both
+// boxes; a point on it finds ground, as do points on the outer edges,
+// where each surface's own query decides.
+TEST_F(SceneryTest, PointQueryFindsGroundOnTheLineTwoSurfacesShare)
 {
     World world;
     WorldTexture texture;
     world.textures.push_back(texture);
-    auto* a = new StripObject;
-    auto* b = new StripObject;
-    a->heading = b->heading = 0;
-    b->y = FixedFromMetres(10);
-    for (StripObject* p : {a, b})
+    std::vector<StripObject*> strips;
+    for (double y : {0.0, 10.0, 20.0}) {
+        auto* p = new StripObject;
+        p->heading = 0;
+        p->y = FixedFromMetres(y);
         for (double offset : {-5.0, 5.0})
             p->points.push_back({0, FixedFromMetres(offset).raw, 0, 0, uint8_t(offset < 0 ? EdgeLeft : EdgeRight), {}, 0, 0});
-    auto* s = new CurvedSurfaceObject;
-    s->world = &world;
-    s->surfaceFlags = SurfaceDrivable;
-    s->direction[1] = -1;
-    s->ends[0] = a;
-    s->ends[1] = b;
-    for (int i = 0; i < 2; i++) {
-        SurfaceCurve c;
-        c.storedKind = CurveStraight;
-        c.endPoint[0] = static_cast<uint8_t>(i);
-        c.endPoint[1] = static_cast<uint8_t>(1 - i);
-        s->curves.push_back(c);
+        strips.push_back(p);
+        world.objects.push_back(p);
     }
-    s->bands.push_back({0, 1, 0, 0, 1});
-    world.objects = {a, b, s};
+    std::vector<CurvedSurfaceObject*> surfaces;
+    for (int k = 0; k < 2; k++) {
+        auto* s = new CurvedSurfaceObject;
+        s->world = &world;
+        s->surfaceFlags = SurfaceDrivable;
+        s->direction[1] = -1;
+        s->ends[0] = strips[size_t(k)];
+        s->ends[1] = strips[size_t(k + 1)];
+        for (int i = 0; i < 2; i++) {
+            SurfaceCurve c;
+            c.storedKind = CurveStraight;
+            c.endPoint[0] = static_cast<uint8_t>(i);
+            c.endPoint[1] = static_cast<uint8_t>(1 - i);
+            s->curves.push_back(c);
+        }
+        s->bands.push_back({0, 1, 0, 0, 1});
+        surfaces.push_back(s);
+        world.objects.push_back(s);
+    }
     for (WorldObject* o : world.objects)
         o->Init();
     world.configuration = 0;
-    SetGridRectangle(world, -5 * 65536, 5 * 65536, 0, 10 * 65536);
+    SetGridRectangle(world, -5 * 65536, 5 * 65536, 0, 20 * 65536);
     BuildMapSquares(world);
     const FixedVector down = MakeFixedVector(0, 0, -3 * 65536);
     auto query = [&](double x, double y) {
         ContactQueryRecord hit;
         return WorldPointQuery(world, {FixedFromMetres(x), FixedFromMetres(y), FixedFromMetres(-1)}, down, hit);
     };
-    EXPECT_EQ(query(0, 5), 1);
-    EXPECT_EQ(query(-4.99, 5), 1);
-    EXPECT_EQ(query(-5, 5), 0) << "on the box's edge";
-    EXPECT_EQ(query(0, 0), 0) << "on the box's edge";
-    // Its own query takes a point on the edge all the same.
-    ContactQueryRecord hit;
-    EXPECT_EQ(s->ContactQuery({FixedFromMetres(0), FixedFromMetres(0), FixedFromMetres(-1)}, down, hit, nullptr), 1);
+    const struct {
+        double x, y;
+        int found;
+    } points[] = {
+        {0, 5, 1}, {-4.99, 5, 1}, {0, 15, 1},
+        {0, 10, 1},     // on the line the two surfaces share
+        {3.5, 10, 1},   // on it, off the middle
+        {-5, 5, 1},     // on the outer edge of a box
+        {0, 0, 1},      // on the first surface's far end
+        {0, 20.5, 0},   // beyond the grid
+        {6, 5, 0},      // beside the road
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(query(p.x, p.y), p.found) << p.x << ", " << p.y;
     CellRange range;
     ASSERT_TRUE(GetCellRange(world, range, FixedFromMetres(0), FixedFromMetres(5), FixedFromMetres(1).raw));
     EXPECT_FALSE(GetCellRange(world, range, FixedFromMetres(500), FixedFromMetres(5), FixedFromMetres(1).raw));

@@ -37,6 +37,35 @@ int GroundKind(const World& world, Fixed x, Fixed y)
 
 bool IsRoad(int kind) { return kind >= 0 && kind < SurfaceKindCount && SurfaceKindTable[kind].road; }
 
+// A car is reset halfway between two nodes, anywhere across between the
+// outer limits narrowed by its half width; the narrowest car's half width
+// (m) leaves the widest band of places, and places are tried this far (m)
+// apart across it.
+constexpr float ResetPlaceMargin = 0.75f, ResetPlaceSpacing = 2.0f;
+
+// Whether every place a car may be reset to finds ground under it: a place
+// without would drop the car through the world. Prints the first without.
+bool ResetPlacesHaveGround(const World& world, const Path& path, const char* subject)
+{
+    const int count = path.nodeCount;
+    const int spans = (path.flags & PathClosedLoop) ? count : count - 1;
+    for (int i = 0; i < spans; i++) {
+        PathNode halfway;
+        InterpolatePathNode(halfway, path.nodes[size_t(i)], path.nodes[size_t((i + 1) % count)], 0.5f);
+        const float left = halfway.leftLimit + ResetPlaceMargin, right = halfway.rightLimit - ResetPlaceMargin;
+        const int steps = right > left ? int((right - left) / ResetPlaceSpacing) + 1 : 0;
+        for (int k = 0; k <= steps; k++) {
+            const double across = steps > 0 ? left + (right - left) * k / steps : 0.0;
+            const Fixed x = halfway.centre.x + FixedFromMetres(across * halfway.direction.y);
+            const Fixed y = halfway.centre.y - FixedFromMetres(across * halfway.direction.x);
+            if (GroundKind(world, x, y) < 0)
+                return BuilderFail("%s : the reset place at node %d, %.1f m across, finds no ground", subject, i,
+                                   across);
+        }
+    }
+    return true;
+}
+
 // Loads the configuration through every stage and checks what a race
 // needs of it; prints what failed.
 bool CheckConfiguration(int site, const RoadLoop& loop, int configuration, int reversed)
@@ -52,6 +81,8 @@ bool CheckConfiguration(int site, const RoadLoop& loop, int configuration, int r
     for (const PathNode& node : path->nodes)
         if (GroundKind(*world, node.centre.x, node.centre.y) < 0)
             return BuilderFail("%s : a path node finds no ground", subject);
+    if (!ResetPlacesHaveGround(*world, *path, subject))
+        return false;
     if (!loop.loose && path->roadFraction < 0.7f)
         return BuilderFail("%s : the path is mostly off the road (%.2f)", subject, double(path->roadFraction));
     // A configuration that is not raced has neither timing nor a grid.
