@@ -6,6 +6,11 @@
 # than 2 % of the distance driven outside the road's outer limits; the
 # contacts between cars are reported. Built and run optimised.
 #   scripts/ai_race_table.sh [more headless_race options, e.g. --skill 2]
+# The environment may choose a subset and the load:
+#   QV_RACE_SITES    sites to race, e.g. "4 6" (default: 0 to 6)
+#   QV_RACE_CONFIGS  configurations of each site, e.g. "1 4" (default: 1 to 7)
+#   QV_RACE_KINDS    "class", "mixed" or both (default: both)
+#   QV_RACE_JOBS     races run side by side (default: the machine's cores)
 # Exit code 0 when every race passed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -42,16 +47,22 @@ run_race() {
 
 started=$SECONDS
 races=()
-for site in 0 1 2 3 4 5 6; do
-  for config in 1 2 3 4 5 6 7; do
-    races+=("$site" "$config" class "${classes[$(( (site + config) % ${#classes[@]} ))]}")
-    races+=("$site" "$config" mixed "$every_car")
+kinds=" ${QV_RACE_KINDS:-class mixed} "
+for site in ${QV_RACE_SITES:-0 1 2 3 4 5 6}; do
+  for config in ${QV_RACE_CONFIGS:-1 2 3 4 5 6 7}; do
+    if [[ "$kinds" == *" class "* ]]; then
+      races+=("$site" "$config" class "${classes[$(( (site + config) % ${#classes[@]} ))]}")
+    fi
+    if [[ "$kinds" == *" mixed "* ]]; then
+      races+=("$site" "$config" mixed "$every_car")
+    fi
   done
 done
+[ ${#races[@]} -gt 0 ] || { echo "no race chosen (QV_RACE_SITES, QV_RACE_CONFIGS, QV_RACE_KINDS)" >&2; exit 2; }
 extra="$*"
 export -f run_race
 export program game work extra
-results="$(printf '%s\n' "${races[@]}" | xargs -P "$(qv_jobs)" -n 4 bash -c 'run_race "$@"' run_race |
+results="$(printf '%s\n' "${races[@]}" | xargs -P "${QV_RACE_JOBS:-$(qv_jobs)}" -n 4 bash -c 'run_race "$@"' run_race |
   sort -k2,2n -k4,4n -k5,5)"
 echo "$results"
 echo "$(grep -c . <<<"$results") races in $(( SECONDS - started )) s"
