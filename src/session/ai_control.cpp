@@ -276,6 +276,14 @@ int DrivenAxleSpins(const AiDriver& ai, const AiLineStep& step)
     return 0;
 }
 
+// The road speed (m/s) at which the wheels would turn the engine at w in
+// the engaged gear; 0 without a gear or a tyre radius.
+float RoadSpeedAtEngineSpeed(const CarObject& car, float w)
+{
+    const float ratio = car.step.totalRatio;
+    return ratio > 0 ? w * car.axles[0].tyreRadius / ratio : 0;
+}
+
 // Throttle and brake from the speed still missing after lookAhead.
 void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, float target, float dt)
 {
@@ -303,7 +311,7 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
     const float w = car.engine.speed;
     if (step.speed >= LaunchSpeed || w >= AiClutchBiteSpeed(car.engine)) {
         const float torque = EngineTorqueAt(car.engine, w), friction = EngineFrictionAt(car.engine, w);
-        const float driveForce = car.tuning.driveEfficiency * w * (torque + friction) / std::fmax(step.speed, 1.0f);
+        const float driveForce = AiDriveForce(car, w, torque, friction);
         const float driveAccel = mass > 0 ? driveForce / mass : 0;
         const float traction = MaxDriveAccel(main, step.target, skill, step.vsq, front, rear, driveAccel);
         if (traction > 0) {
@@ -406,6 +414,12 @@ int ReadyInGear(AiDriver& ai)
 }
 
 } // namespace
+
+float AiDriveForce(const CarObject& car, float w, float torque, float friction)
+{
+    const float speed = std::fmax(car.step.speed, RoadSpeedAtEngineSpeed(car, w));
+    return speed > 0 ? car.tuning.driveEfficiency * w * (torque + friction) / speed : 0;
+}
 
 void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
 {

@@ -402,6 +402,13 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
         return;
     if (car.follower && car.follower->position >= 0 && car.follower->position < ai.mainKnowledge.nodeCount)
         ai.follower.position = car.follower->position;
+    if (ai.state == AiRacing && ai.onPitLine && AiHeadingForBox(ai)) {
+        // Stuck short of its box (the box taken, a car in the way): the
+        // car gives the box up and drives on through the lane; it comes
+        // in again on a later lap if it still must.
+        AiGiveUpBox(ai);
+        return;
+    }
     if (ai.state != AiRacing) {
         // A car whose run is over stands where it came to rest: put back
         // on the road it would only be in the way of the cars still racing.

@@ -200,6 +200,12 @@ void AiUpdateMainProfile(AiDriver& ai, const AiRaceView& view);
 
 // Driving control (ai_control*.cpp).
 void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt);
+// The force (N) the engine at w (rad/s), giving torque plus friction (N m),
+// pushes the car with through the engaged gear. Power over road speed, but
+// never over a speed below the one the engine turns at: while the clutch
+// slips, the wheels get the torque the gear multiplies, not the engine's
+// power over a creeping speed.
+float AiDriveForce(const CarObject& car, float w, float torque, float friction);
 void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view);
 // Walks the line from the node after node with the car at offset m from
 // it: 1 as soon as the car would not fit the road, else passResult once
@@ -224,6 +230,10 @@ void AiDrivePitLine(AiDriver& ai, const AiRaceView& view, float& errorOut, const
 int EstimateStartFuel(const AiKnowledge& knowledge, const AiRaceView& view, int qualifying, int& stints);
 void AiEnterPitLine(AiDriver& ai, const AiRaceView& view);
 void AiUpdatePitProfile(AiDriver& ai);
+// 1 while the car drives into its box, its stop not yet begun.
+int AiHeadingForBox(const AiDriver& ai);
+// The box is given up: the car drives on through the pit lane.
+void AiGiveUpBox(AiDriver& ai);
 
 // Knowledge made ready for a race (ai_knowledge_take.cpp).
 // The car's figures the box and garage manoeuvres steer by: the turning

@@ -19,6 +19,11 @@ constexpr float BoxDecel = 6.936651f;
 constexpr float BoxMargin = 1.5f;
 // The speed (m/s) the car creeps at near the box and on the pit line.
 constexpr float CreepSpeed = 3;
+// A car pulls out of its box at no more than this speed (m/s) until it is
+// back on the pit line, on the circle it can drive at that speed: at the
+// lane's full speed its way out would run on past the next box, into a
+// car standing there.
+constexpr float PullOutSpeed = 6;
 // A stop-go stop lasts more than this many steps from the stop's start.
 constexpr int32_t StopGoSteps = 1000;
 // A pit-line direction within 45 degrees of the start grid's heading.
@@ -126,7 +131,7 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
         const float h = std::fabs(c / 2);
         const float q = 2 * h * r - h * h;
         if (q < 0 || r <= 0) {
-            ai.pitIntention = AiPitDriveThrough;
+            AiGiveUpBox(ai);
             return 0;
         }
         const float s = std::sqrt(q);
@@ -176,16 +181,17 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
     }
     case AiBoxPullOut: {
         AiUpdatePitProfile(ai);
+        const float out = std::fmin(r, std::fmax(ai.turnRadius, PullOutSpeed * PullOutSpeed * RadiusPerSpeedSq));
         const float h = std::fabs(e) / 2;
-        const float q = 2 * h * r - h * h;
-        if (q < 0 || r <= 0) {
-            ai.pitIntention = AiPitDriveThrough;
+        const float q = 2 * h * out - h * h;
+        if (q < 0 || out <= 0) {
+            AiGiveUpBox(ai);
             return 0;
         }
         const float s = std::sqrt(q);
         const Vec3 side = {n.dir.y, -n.dir.x, 0};
         ai.pitTarget = p + FixedFromOffset({n.dir.x * s - side.x * e / 2, n.dir.y * s - side.y * e / 2, 0});
-        ai.pitTargetDir = Turned(n.dir, (e > 0 ? 1.0f : -1.0f) * AiArcSine(s / r));
+        ai.pitTargetDir = Turned(n.dir, (e > 0 ? 1.0f : -1.0f) * AiArcSine(s / out));
         ai.pitPhase = AiBoxRejoin;
         errorOut = e / 2;
         ai.lineDir = ai.pitTargetDir;
@@ -196,6 +202,8 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
             ai.pitIntention = AiPitDriveThrough;
             return 0;
         }
+        if (speed > PullOutSpeed)
+            ai.throttleTarget = 0;
         errorOut = AcrossLine(p, ai.pitTarget, ai.pitTargetDir);
         ai.lineDir = ai.pitTargetDir;
         return 1;
@@ -226,6 +234,18 @@ bool BoxManoeuvreApplies(const AiDriver& ai, const AiRaceView& view, const Knowl
 }
 
 } // namespace
+
+int AiHeadingForBox(const AiDriver& ai)
+{
+    return (ai.pitIntention == AiPitStopGo || ai.pitIntention == AiPitService) && ai.pitPhase >= AiBoxApproach &&
+           ai.pitPhase <= AiBoxStopping && ai.car->race.pitWork == 0;
+}
+
+void AiGiveUpBox(AiDriver& ai)
+{
+    ai.pitIntention = AiPitDriveThrough;
+    ai.pitPhase = 0;
+}
 
 void AiUpdateMainProfile(AiDriver& ai, const AiRaceView& view)
 {

@@ -143,6 +143,35 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
     }
 }
 
+TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngine)
+{
+    // First gear and final drive 12:1 on 0.3 m tyres, all of the engine's
+    // 200 N m (less 20 of friction) reaching the wheels: 7200 N while the
+    // clutch slips, the engine at 300 rad/s matching 7.5 m/s of road speed.
+    struct Case {
+        const char* what;
+        float speed;
+        float expected;
+    };
+    const Case cases[] = {
+        {"standing", 0, 7200},
+        {"creeping below 1 m/s", 0.5f, 7200},
+        {"at the engine's road speed", 7.5f, 7200},
+        {"faster than the engine turns", 15, 3600},
+    };
+    car.step.totalRatio = 12;
+    car.axles[0].tyreRadius = 0.3f;
+    car.tuning.driveEfficiency = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        car.step.speed = c.speed;
+        EXPECT_NEAR(AiDriveForce(car, 300, 200, -20), c.expected, 1);
+    }
+    car.step.totalRatio = 0;
+    car.step.speed = 0;
+    EXPECT_EQ(AiDriveForce(car, 300, 200, -20), 0) << "no gear, no force";
+}
+
 TEST_F(AiDriverTest, ACarStandingInItsBoxIsNotStuck)
 {
     struct Case {
@@ -170,6 +199,36 @@ TEST_F(AiDriverTest, ACarStandingInItsBoxIsNotStuck)
         for (int i = 0; i < 4 * AiTrailSampleSteps; i++)
             AiHandleStuck(*ai, view);
         EXPECT_EQ(ai->state, c.expected);
+    }
+}
+
+TEST_F(AiDriverTest, ACarStuckShortOfItsBoxGivesItUpAndDrivesOn)
+{
+    // The box taken or a car in the way: at any point of the way into the
+    // box, a car that stands with its stop not begun drives on through the
+    // lane instead of backing away; stuck again, it backs away as usual.
+    const int phases[] = {AiBoxApproach, AiBoxTurnIn, AiBoxArrive, AiBoxStopping};
+    const int intentions[] = {AiPitStopGo, AiPitService};
+    car.engine.running = 1;
+    car.race.pitWork = 0;
+    car.race.pitState = PitInLane;
+    for (const int intention : intentions) {
+        for (const int phase : phases) {
+            SCOPED_TRACE("intention " + std::to_string(intention) + " phase " + std::to_string(phase));
+            SetAiState(*ai, AiRacing);
+            ai->onPitLine = 1;
+            ai->pitIntention = uint8_t(intention);
+            ai->pitPhase = uint8_t(phase);
+            ResetAiTrail(*ai);
+            for (int i = 0; i < 4 * AiTrailSampleSteps; i++)
+                AiHandleStuck(*ai, view);
+            EXPECT_EQ(ai->state, AiRacing);
+            EXPECT_EQ(ai->pitIntention, AiPitDriveThrough);
+            EXPECT_EQ(ai->pitPhase, 0);
+            for (int i = 0; i < 4 * AiTrailSampleSteps; i++)
+                AiHandleStuck(*ai, view);
+            EXPECT_EQ(ai->state, AiReversing);
+        }
     }
 }
 
@@ -342,6 +401,46 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
         EXPECT_EQ(ai->pitPhase, c.expected);
         EXPECT_FLOAT_EQ(ai->throttleTarget, 0);
         EXPECT_GT(ai->brakeTarget, 0) << "held on the brake in the box";
+    }
+}
+
+TEST_F(AiDriverTest, ACarPullsOutOfItsBoxSlowlyAndBackOntoThePitLineBeforeTheNextBox)
+{
+    // The box 2.75 m beside the pit line, the lane's limit 22 m/s: on the
+    // lane's full-speed circle (70 m) the car would come back half-way only
+    // 14 m on, past the next box. It leaves on the circle for 6 m/s
+    // (5.2 m), half-way back 3.5 m on, and keeps to that speed until then.
+    PlaceOnLine();
+    ai->mainKnowledge.fullBrakeDecel = 10;
+    ai->pitSpeedLimit = 22;
+    ai->turnRadius = 5;
+    view.pitBoxCount = 1;
+    car.pit.speedZone = 0;  // in the pit lane
+    const KnowledgeNode& node = ai->mainKnowledge.nodes[0];
+    const Vec3 side = {node.dir.y, -node.dir.x, 0};
+    const FixedVector inBox = FixedVector{node.x, node.y, node.z} + FixedFromOffset({side.x * 2.75f, side.y * 2.75f, 0});
+    view.pitBoxes[0] = inBox;
+    ai->pitIntention = AiPitService;
+    ai->pitPhase = AiBoxPullOut;
+    float error = 0;
+    AiDrivePitLine(*ai, view, error, inBox, node);
+    ASSERT_EQ(ai->pitPhase, AiBoxRejoin);
+    const Vec3 toTarget = OffsetFromFixed(ai->pitTarget - inBox);
+    EXPECT_NEAR(toTarget.x * node.dir.x + toTarget.y * node.dir.y, 3.52f, 0.05f) << "along the pit line";
+    EXPECT_NEAR(toTarget.x * side.x + toTarget.y * side.y, -1.375f, 0.01f) << "half-way back to it";
+
+    struct Case {
+        float speed;
+        float throttle;
+    };
+    const Case cases[] = {{4, 0.8f}, {7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        car.velocity = {node.dir.x * c.speed, node.dir.y * c.speed, 0};
+        ai->throttleTarget = 0.8f;
+        AiDrivePitLine(*ai, view, error, inBox, node);
+        EXPECT_EQ(ai->pitPhase, AiBoxRejoin);
+        EXPECT_FLOAT_EQ(ai->throttleTarget, c.throttle);
     }
 }
 
