@@ -42,6 +42,18 @@ constexpr float StandStillDecel = 5;
 
 bool IsUpright(const CarObject& car) { return car.rotation.m[8] >= UprightUpComponent; }
 
+// A car resting on its body with no wheel on the ground (on a kerb, a
+// barrier or another car).
+bool Beached(const CarObject& car)
+{
+    if (car.wheelCount <= 0)
+        return false;
+    for (int i = 0; i < car.wheelCount; i++)
+        if (car.wheels[i].touching)
+            return false;
+    return true;
+}
+
 uint16_t PedalWordOf(float value) { return uint16_t(std::lrint(Clamp(value, 0.0f, 1.0f) * 65535.0f)); }
 
 float MoveToward(float value, float target, float step)
@@ -421,9 +433,14 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
         // Stuck where the last backing away began: neither way freed the
         // car (a wall behind, a car alongside). It asks to be put back on
         // the road where the race allows it, and backs away meanwhile, as
-        // the request may be refused while other cars are near.
+        // the request may be refused while other cars are near. A car
+        // resting on its body is wedged at once: its wheels may not free it.
         AiCheckWedged(ai, view, NoWayRoundMetres);
         AiBeginReverse(ai);
+        if (Beached(car)) {
+            ai.wedged = 1;
+            AiAskResetWhileWedged(ai, view);
+        }
     } else if (view.resetsAllowed) {
         RequestCarReset(car, 0);
     } else {

@@ -111,6 +111,7 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         int state;
         int closed, finished, upright, engine, resetsAllowed;
         int expected;
+        int beached = 0;  // upright on its body, no wheel on the ground
     };
     const Case cases[] = {
         {"finished on a lap", AiRacing, 1, 1, 1, 1, 0, AiEndOfRun},
@@ -120,9 +121,12 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         {"stuck upright, engine stopped", AiRacing, 1, 0, 1, 0, 0, AiRacing},
         {"stuck on its side, no resets", AiRacing, 1, 0, 0, 1, 0, AiStandingStill},
         {"stuck on its side, resets allowed", AiRacing, 1, 0, 0, 1, 1, AiRacing},
+        {"stuck beached, no resets", AiRacing, 1, 0, 1, 1, 0, AiReversing, 1},
+        {"stuck beached, resets allowed", AiRacing, 1, 0, 1, 1, 1, AiReversing, 1},
         {"stuck at the end of its run, resets allowed", AiEndOfRun, 1, 1, 1, 1, 1, AiStandingStill},
         {"stuck stopping at the track edge", AiStopping, 0, 1, 0, 1, 1, AiStandingStill},
     };
+    std::vector<Wheel> offGround(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         path.flags = c.closed ? (PathClosedLoop | PathRacing) : PathRacing;
@@ -131,6 +135,9 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         car.race.result.finished = uint8_t(c.finished);
         car.rotation = c.upright ? FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}} : FloatMatrix{{0, 0, 1, 0, 1, 0, -1, 0, 0}};
         car.engine.running = c.engine;
+        ai->reverseTried = ai->wedged = 0;
+        car.wheels = c.beached ? offGround.data() : nullptr;
+        car.wheelCount = c.beached ? int(offGround.size()) : 0;
         view.resetsAllowed = c.resetsAllowed;
         if (std::string(c.what).rfind("stuck", 0) == 0) {
             ResetAiTrail(*ai);
@@ -140,7 +147,10 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
             AiOnLapCompleted(*ai, view);
         }
         EXPECT_EQ(ai->state, c.expected);
+        EXPECT_EQ(ai->wedged, c.beached) << "a beached car asks to be put back on the road at once";
     }
+    car.wheels = nullptr;
+    car.wheelCount = 0;
 }
 
 TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngine)
