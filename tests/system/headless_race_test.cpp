@@ -284,11 +284,12 @@ struct AiRaceCase {
     const char* cars;
 };
 
-// Disabled until the AI drivers race cleanly in traffic: a one-class field
-// on the sprint loop now races without a long stand, but in a mixed field
-// a car pulling out of its pit box may stay held there on its brakes, and
-// a car off the road may wait long for a moment when no car could hit its
-// reset place (scripts/ai_race_table.sh shows every configuration).
+// Disabled until the AI drivers race cleanly in traffic: every car now
+// finishes, but a car left on its body off the road, no wheel on the
+// ground, may wait 15 s for a moment when no car could hit its reset
+// place, and in some fields the cars drive more than 2 % of their distance
+// outside the outer limits (scripts/ai_race_table.sh shows every
+// configuration).
 TEST_F(HeadlessRaceTest, DISABLED_AiDriversRaceCleanly)
 {
     const AiRaceCase cases[] = {
