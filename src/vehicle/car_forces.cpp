@@ -275,6 +275,9 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     const float k = car.tuning.tyreRadiusRatio;
     TouchingPoints touching;
     ListTouchingPoints(car, touching);
+    // The wheels' geometry that the sub-steps leave as it is.
+    WheelLanes wheelGeometry;
+    GatherWheelLanes(car.wheels, car.wheelCount, wheelGeometry);
     // Nothing between one sub-step's integration and the next one's pose
     // changes the rotation or the momentum, so the angular velocity the
     // integration ends with is the one the next pose turns by.
@@ -298,7 +301,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
             BlendContact(car.wheels[i].rim, a, b);
         }
         car.step.alignTorque = 0;
-        DriveWheels(car, h, 0, gravity);
+        DriveWheels(car, h, 0, gravity, wheelGeometry);
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
