@@ -183,13 +183,55 @@ struct WheelFrameLanes {
 // PrepareCarTyres, as it takes the tyres' inverse radii.
 void GatherWheelLanes(const Wheel* wheels, int count, WheelLanes& lanes);
 // One float or vector field of the first count wheels into lanes (zeros
-// past count), and lanes back into the first count wheels' field.
-FloatLanes GatherWheelField(const Wheel* wheels, int count, float Wheel::*field);
-Vec3Lanes GatherWheelVector(const Wheel* wheels, int count, Vec3 Wheel::*field);
-void ScatterWheelField(Wheel* wheels, int count, float Wheel::*field, FloatLanes v);
-void ScatterWheelVector(Wheel* wheels, int count, Vec3 Wheel::*field, const Vec3Lanes& v);
+// past count), and lanes back into the first count wheels' field. Inline,
+// so that each use knows its field. The lanes are assembled in registers:
+// a vector loaded from floats just stored one by one would wait for the
+// stores to retire.
+inline float WheelFieldOrZero(const Wheel* wheels, int count, int i, float Wheel::*field)
+{
+    return i < count ? wheels[i].*field : 0.0f;
+}
+inline FloatLanes GatherWheelField(const Wheel* wheels, int count, float Wheel::*field)
+{
+    return _mm_setr_ps(WheelFieldOrZero(wheels, count, 0, field), WheelFieldOrZero(wheels, count, 1, field),
+                       WheelFieldOrZero(wheels, count, 2, field), WheelFieldOrZero(wheels, count, 3, field));
+}
+inline Vec3Lanes GatherWheelVector(const Wheel* wheels, int count, Vec3 Wheel::*field)
+{
+    Vec3 v[4];
+    for (int i = 0; i < count && i < 4; i++)
+        v[i] = wheels[i].*field;
+    return {_mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x), _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y),
+            _mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z)};
+}
+
+inline void ScatterWheelField(Wheel* wheels, int count, float Wheel::*field, FloatLanes v)
+{
+    alignas(16) float values[4];
+    StoreLanes(values, v);
+    for (int i = 0; i < count; i++)
+        wheels[i].*field = values[i];
+}
+
+inline void ScatterWheelVector(Wheel* wheels, int count, Vec3 Wheel::*field, const Vec3Lanes& v)
+{
+    alignas(16) float x[4], y[4], z[4];
+    StoreLanes(x, v.x);
+    StoreLanes(y, v.y);
+    StoreLanes(z, v.z);
+    for (int i = 0; i < count; i++)
+        wheels[i].*field = {x[i], y[i], z[i]};
+}
+
 // R v for each lane's vector, each row summed left to right as Rotate does.
-Vec3Lanes RotateLanes(const FloatMatrix& R, const Vec3Lanes& v);
+inline Vec3Lanes RotateLanes(const FloatMatrix& R, const Vec3Lanes& v)
+{
+    auto row = [&](int i) {
+        return Add(Add(Mul(LanesOf(R.m[i]), v.x), Mul(LanesOf(R.m[i + 1]), v.y)), Mul(LanesOf(R.m[i + 2]), v.z));
+    };
+    return {row(0), row(3), row(6)};
+}
+
 // The frames of the first count wheels (at most four), each the same bits
 // as PlaceTyreFrame gives that wheel alone.
 void PlaceTyreFrames(const WheelFrameLanes& wheels, const FloatMatrix& R, int count, TyreFrame* frames);
