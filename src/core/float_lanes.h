@@ -32,6 +32,7 @@ inline FloatLanes Greater(FloatLanes a, FloatLanes b) { return _mm_cmpgt_ps(a, b
 inline FloatLanes GreaterOrEqual(FloatLanes a, FloatLanes b) { return _mm_cmpge_ps(a, b); }
 inline FloatLanes NotEqual(FloatLanes a, FloatLanes b) { return _mm_cmpneq_ps(a, b); }
 inline FloatLanes Both(FloatLanes mask, FloatLanes other) { return _mm_and_ps(mask, other); }
+inline FloatLanes Either(FloatLanes mask, FloatLanes other) { return _mm_or_ps(mask, other); }
 // Bit i set when lane i's mask is set.
 inline int LaneMaskBits(FloatLanes mask) { return _mm_movemask_ps(mask); }
 

@@ -221,17 +221,43 @@ void ListTouchingPoints(const RigidBody& body, TouchingPoints& touching)
 
 void AdvanceBodyPose(RigidBody& body, float h) { AdvanceBodyPose(body, h, AngularVelocity(body, body.rotation)); }
 
-void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w)
+namespace {
+
+// The body moved by its velocity over h, and its rotation turned by the
+// angular velocity w over h into turned; false when the turn is too small
+// to take (the rotation stays).
+bool MoveBodyPose(RigidBody& body, float h, const Vec3& w, FloatMatrix& turned)
 {
     body.displacement += h * body.velocity;
     float rate = std::sqrt(LengthSquared(w));
     float angle = rate * h;
     if (!(angle > 1e-5f))
-        return;
-    FloatMatrix turn, turned;
+        return false;
+    FloatMatrix turn;
     AxisAngleMatrix(turn, (1.0f / rate) * w, angle);
     MultiplyFloatMatrix(turn, body.rotation, turned);
+    return true;
+}
+
+} // namespace
+
+void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w)
+{
+    FloatMatrix turned;
+    if (!MoveBodyPose(body, h, w, turned))
+        return;
     body.displacement += Rotate(body.rotation, body.centreOfMass) - Rotate(turned, body.centreOfMass);
+    body.rotation = turned;
+}
+
+void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w, Vec3& turnedCentre)
+{
+    FloatMatrix turned;
+    if (!MoveBodyPose(body, h, w, turned))
+        return;
+    const Vec3 centre = Rotate(turned, body.centreOfMass);
+    body.displacement += turnedCentre - centre;
+    turnedCentre = centre;
     body.rotation = turned;
 }
 

@@ -101,9 +101,11 @@ void BlendContact(WheelContact& contact, float a, float b)
 // torque holds the engine and aero torques about the origin on entry; the
 // wheels' hubs are where the drive of the (sub-)step placed them.
 // Only touching points carry a force once the first sub-step has cleared
-// the others. Returns the angular velocity at the new momentum, which the
-// next sub-step's pose starts from.
-Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torque, float h, float gravity)
+// the others. centre: the centre of mass turned by the car's rotation.
+// Returns the angular velocity at the new momentum, which the next
+// sub-step's pose starts from.
+Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torque, float h, float gravity,
+                        const Vec3& centre)
 {
     const FloatMatrix& r = car.rotation;
     const Vec3 displacement = car.displacement;
@@ -124,7 +126,6 @@ Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 tor
     force += weight;
     torque += Cross(Rotate(r, car.step.sprungCentre), weight);
     car.force = force;
-    const Vec3 centre = Rotate(r, car.centreOfMass);
     // About the centre of mass.
     car.torque = torque - Cross(centre, force);
     // A body without mass cannot be moved by a force (no division by 0).
@@ -275,10 +276,14 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     const float k = car.tuning.tyreRadiusRatio;
     TouchingPoints touching;
     ListTouchingPoints(car, touching);
+    // The wheels' geometry that the sub-steps leave as it is.
+    WheelLanes wheelGeometry;
+    GatherWheelLanes(car.wheels, car.wheelCount, wheelGeometry);
     // Nothing between one sub-step's integration and the next one's pose
     // changes the rotation or the momentum, so the angular velocity the
     // integration ends with is the one the next pose turns by.
     Vec3 spin = AngularVelocity(car, car.rotation);
+    Vec3 centre = Rotate(car.rotation, car.centreOfMass);
     for (int step = 0; step < SubSteps; ++step) {
         car.step.steerTargetNow += targetStep;
         StepSteering(car, h);
@@ -291,18 +296,18 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         if (car.engine.running && power > 0)
             car.step.fuelUsed += h * power * FuelPerJoule;
         torque += BikeBalanceTorque(car);
-        AdvanceBodyPose(car, h, spin);
+        AdvanceBodyPose(car, h, spin, centre);
         const float a = float(SubSteps - step) * 0.05f, b = float(step) * 0.05f;
         for (int i = 0; i < car.wheelCount; ++i) {
             BlendContact(car.wheels[i].ground, a, b);
             BlendContact(car.wheels[i].rim, a, b);
         }
         car.step.alignTorque = 0;
-        DriveWheels(car, h, 0, gravity);
+        DriveWheels(car, h, 0, gravity, wheelGeometry);
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
-        spin = IntegrateCarForces(car, touching, torque, h, gravity);
+        spin = IntegrateCarForces(car, touching, torque, h, gravity, centre);
     }
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
@@ -333,7 +338,7 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
     ListTouchingPoints(car, touching);
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
-    IntegrateCarForces(car, touching, torque, dt, gravity);
+    IntegrateCarForces(car, touching, torque, dt, gravity, Rotate(car.rotation, car.centreOfMass));
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;
 }

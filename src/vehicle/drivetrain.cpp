@@ -162,33 +162,73 @@ void DriveAxles(CarObject& car, float dt)
     }
 }
 
-// Each wheel: its travel, steering, brake and the wings' load, then the
+// The sub-step's suspension travel of every wheel that has one, moved by
+// its travel rate and held within its limits (a limit stops the travel),
+// and the hubs in the car's frame: a sliding hub placed in lanes along its
+// travel axis, a linkage placed by its geometry, whose axes then replace
+// the step's. Returns the hub points' lanes.
+Vec3Lanes PlaceWheelsInLanes(CarObject& car, float dt, const WheelLanes& geometry, WheelFrameLanes& frameLanes)
+{
+    Wheel* wheels = car.wheels;
+    const int count = geometry.count;
+    const FloatLanes oldTravel = GatherWheelField(wheels, count, &Wheel::travel);
+    const FloatLanes oldRate = GatherWheelField(wheels, count, &Wheel::travelRate);
+    const FloatLanes moved = Add(oldTravel, Mul(LanesOf(dt), oldRate));
+    const FloatLanes stopped = Either(Less(moved, ZeroLanes()), Greater(moved, geometry.maxTravel));
+    const FloatLanes travel = Select(geometry.travels, ClampLanes(moved, ZeroLanes(), geometry.maxTravel), oldTravel);
+    const FloatLanes rate = Select(Both(geometry.travels, stopped), ZeroLanes(), oldRate);
+    ScatterWheelField(wheels, count, &Wheel::travel, travel);
+    ScatterWheelField(wheels, count, &Wheel::travelRate, rate);
+
+    const FloatLanes t = Add(travel, GatherWheelField(wheels, count, &Wheel::travelLoss));
+    Vec3Lanes hub = Add(geometry.mount, Mul(t, geometry.travelAxis));
+    const int slidingBits = geometry.slidingBits;
+    if (slidingBits != (1 << count) - 1) {
+        // The other wheels' hubs as their geometry places them (a fixed hub
+        // stays where it is).
+        for (int i = 0; i < count; i++) {
+            Wheel& wheel = wheels[i];
+            if (!(slidingBits & (1 << i)) && wheel.suspensionType != 0)
+                UpdateSuspensionGeometry(wheel, car.axles[wheel.axleIndex]);
+        }
+        const FloatLanes slides = geometry.slides;
+        hub = Select(slides, hub, GatherWheelVector(wheels, count, &Wheel::hubPoint));
+        auto replace = [&](Vec3Lanes& lanes, Vec3 Wheel::*field) {
+            lanes = Select(slides, lanes, GatherWheelVector(wheels, count, field));
+        };
+        replace(frameLanes.steerAxis, &Wheel::steerAxis);
+        replace(frameLanes.spinAxis, &Wheel::spinAxis);
+        replace(frameLanes.hubOffset, &Wheel::hubOffset);
+    }
+    if (slidingBits)
+        ScatterWheelVector(wheels, count, &Wheel::hubPoint, hub);
+    return hub;
+}
+
+// Each wheel: its travel and hub (in the sub-steps), steering, brake and
+// the wings' load, then the hubs turned into the world's axes and the
 // wheels' frames side by side, then each tyre. Returns the driven wheels'
 // turn weighted by their axles' torque shares.
-float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, float gravity)
+float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, float gravity,
+                     const WheelLanes& geometry)
 {
     const CarSetup* setup = car.data.setup;
     const float parallel = setup ? setup->parallelSteer * 0.01f : 0;
     const float handbrakeTorque = setup ? setup->maxBrakeTorque * car.step.handbrake : 0;
-    const int count = car.wheelCount < MaxCarWheels ? car.wheelCount : MaxCarWheels;
+    const int count = geometry.count;
+    WheelFrameLanes frameLanes;
+    frameLanes.steerAxis = geometry.steerAxis;
+    frameLanes.spinAxis = geometry.spinAxis;
+    frameLanes.hubOffset = geometry.hubOffset;
+    frameLanes.inverseTyreRadius = geometry.inverseTyreRadius;
+    // The one-step form's hubs stay where the last step left them.
+    const Vec3Lanes hubPoints = fullStep ? GatherWheelVector(car.wheels, count, &Wheel::hubPoint)
+                                         : PlaceWheelsInLanes(car, dt, geometry, frameLanes);
     TyreStepInput inputs[MaxCarWheels];
     Vec3 loads[MaxCarWheels];
-    Vec3 hubPositions[MaxCarWheels];
     TyreFrame frames[MaxCarWheels];
     for (int i = 0; i < count; i++) {
         Wheel& wheel = car.wheels[i];
-        const Axle& axle = car.axles[wheel.axleIndex];
-        if (!fullStep && wheel.suspensionType != 0) {
-            wheel.travel += dt * wheel.travelRate;
-            if (wheel.travel < 0) {
-                wheel.travel = 0;
-                wheel.travelRate = 0;
-            } else if (wheel.travel > wheel.maxTravel) {
-                wheel.travel = wheel.maxTravel;
-                wheel.travelRate = 0;
-            }
-            UpdateSuspensionGeometry(wheel, axle);
-        }
         float steer = 0;
         if (wheel.axleIndex == 1)
             steer = AckermannAngle(car, wheel) * (1 - parallel) + parallel * car.step.steerAngle;
@@ -209,9 +249,6 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
         wheel.wheelTorque = wheel.driveTorque;
         TyreStepInput& input = inputs[i];
         input.car = &car;
-        wheel.hubTurned = Rotate(car.rotation, wheel.hubPoint);
-        input.hubPosition = wheel.hubTurned + car.displacement;
-        hubPositions[i] = input.hubPosition;
         input.brakeTorque = brake;
         input.alignTorque = fullStep ? nullptr : &car.step.alignTorque;
         input.h = dt;
@@ -220,7 +257,19 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
         input.remote = car.net.remote;
         input.frame = &frames[i];
     }
-    PlaceTyreFrames(car.wheels, count, car.rotation, hubPositions, frames);
+    frameLanes.steerAngle = GatherWheelField(car.wheels, count, &Wheel::steerAngle);
+    frameLanes.lateralDeflection = GatherWheelField(car.wheels, count, &Wheel::lateralDeflection);
+    const Vec3Lanes turned = RotateLanes(car.rotation, hubPoints);
+    ScatterWheelVector(car.wheels, count, &Wheel::hubTurned, turned);
+    const Vec3& d = car.displacement;
+    frameLanes.hubPosition = Add(turned, Vec3Lanes{LanesOf(d.x), LanesOf(d.y), LanesOf(d.z)});
+    alignas(16) float hubX[4], hubY[4], hubZ[4];
+    StoreLanes(hubX, frameLanes.hubPosition.x);
+    StoreLanes(hubY, frameLanes.hubPosition.y);
+    StoreLanes(hubZ, frameLanes.hubPosition.z);
+    for (int i = 0; i < count; i++)
+        inputs[i].hubPosition = {hubX[i], hubY[i], hubZ[i]};
+    PlaceTyreFrames(frameLanes, car.rotation, count, frames);
     float drivenRotation = 0;
     for (int i = 0; i < count; i++) {
         Wheel& wheel = car.wheels[i];
@@ -275,7 +324,7 @@ void TurnGearboxFromWheels(CarObject& car, float drivenRotation, float inverseDt
 
 } // namespace
 
-void DriveWheels(CarObject& car, float dt, int fullStep, float gravity)
+void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, const WheelLanes& geometry)
 {
     // Nothing moves in no time (and 1 / dt below would not exist); the
     // hubs are still placed for the sums of the forces.
@@ -288,7 +337,14 @@ void DriveWheels(CarObject& car, float dt, int fullStep, float gravity)
     car.step.alignTorque = 0;
     DriveAxles(car, dt);
     const float inverseDt = 1 / dt;
-    const float drivenRotation = DriveEachWheel(car, dt, inverseDt, fullStep, gravity);
+    const float drivenRotation = DriveEachWheel(car, dt, inverseDt, fullStep, gravity, geometry);
     TurnSolidAxles(car);
     TurnGearboxFromWheels(car, drivenRotation, inverseDt, fullStep);
+}
+
+void DriveWheels(CarObject& car, float dt, int fullStep, float gravity)
+{
+    WheelLanes geometry;
+    GatherWheelLanes(car.wheels, car.wheelCount, geometry);
+    DriveWheels(car, dt, fullStep, gravity, geometry);
 }

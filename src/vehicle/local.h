@@ -233,6 +233,10 @@ inline bool PlacesIdlePoints(int k, int subSteps) { return k == 0 || k == subSte
 void AdvanceBodyPose(RigidBody& body, float h);
 // The same with the body's angular velocity at its pose already known.
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& angularVelocity);
+// The same carrying the centre of mass turned into the world's axes: R c at
+// the pose on entry, at the new pose on return, so that a caller stepping
+// on turns it once per sub-step.
+void AdvanceBodyPose(RigidBody& body, float h, const Vec3& angularVelocity, Vec3& turnedCentre);
 // Each touching point's surface for a sub-step: a x its value at the start
 // of the step + b x its value at the end.
 void BlendContactSurfaces(RigidBody& body, float a, float b);

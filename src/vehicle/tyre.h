@@ -71,13 +71,9 @@ void PrepareTyreStep(Wheel& wheel, const Axle& axle);
 struct TyreFrame {
     Vec3 centre, spinAxis;
 };
-// The frames of up to four wheels, computed side by side in vector lanes
-// with the same operations in the same order as one wheel alone, so the
-// results are the same bits. hubPositions: each wheel's hub point turned
-// into the world's axes plus the car's displacement.
-void PlaceTyreFrames(const Wheel* wheels, int count, const FloatMatrix& R, const Vec3* hubPositions,
-                     TyreFrame* frames);
-// One wheel's frame, computed alone.
+// One wheel's frame, computed alone (the drive places the four wheels'
+// side by side, with the same bits). hubPosition: the wheel's hub point
+// turned into the world's axes plus the car's displacement.
 TyreFrame PlaceTyreFrame(const Wheel& wheel, const FloatMatrix& R, const Vec3& hubPosition);
 
 // What the car gives its wheel's tyre for one (sub-)step.

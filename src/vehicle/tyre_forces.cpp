@@ -2,6 +2,7 @@
 // forces, heat and wear of the tread, rolling resistance, brake, rim
 // contact, suspension force and damage, and the wheel's spin.
 #include <cmath>
+#include <cstddef>
 
 #include "vehicle/local.h"
 
@@ -320,20 +321,31 @@ void LiftTyreOff(TyreStep& t)
 
 // The grip of each tread strip by its temperature T (heat over capacity
 // c): phi = 0.5 / (((T - optimum) / 60)^2 + 1) + 0.5, with T's division
-// folded into phi's: 0.5 (60 c)^2 / ((heat - optimum c)^2 + (60 c)^2).
+// folded into phi's: 0.5 (60 c)^2 / ((heat - optimum c)^2 + (60 c)^2). The
+// three strips side by side in SSE2 lanes, each as one strip alone; a
+// strip without capacity grips fully.
+static_assert(offsetof(TyreSegment, treadHeat) == offsetof(TyreSegment, treadDepth) + 3 * sizeof(float) &&
+                  offsetof(TyreSegment, surfaceHeat) == offsetof(TyreSegment, treadHeat) + 3 * sizeof(float),
+              "a segment's strip values are read four floats at a time");
 void StripGrips(const TyreStep& t, float phi[3])
 {
-    const float optimum = t.compound.optimumTempC + 273.15f;
-    for (int j = 0; j < 3; j++) {
-        const float capacity = TreadCapacity(t.axle, t.segment->treadDepth[j]);
-        if (capacity > 0) {
-            const float off = t.segment->treadHeat[j] - optimum * capacity;
-            const float scale = GripTemperatureWidth * capacity;
-            phi[j] = 0.5f * (scale * scale) / (off * off + scale * scale) + 0.5f;
-        } else {
-            phi[j] = 1;
-        }
-    }
+    // The segment's three strips, read four floats at a time (the fourth
+    // is the next field's) and the fourth lane cleared.
+    const FloatLanes firstThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const TyreSegment& segment = *t.segment;
+    const FloatLanes depth = Both(firstThree, _mm_loadu_ps(segment.treadDepth));
+    const FloatLanes heat = Both(firstThree, _mm_loadu_ps(segment.treadHeat));
+    const FloatLanes capacity = Mul(Mul(LanesOf(t.axle.treadHeatFactor), depth), LanesOf(RubberHeat));
+    const FloatLanes optimum = LanesOf(t.compound.optimumTempC + 273.15f);
+    const FloatLanes off = Sub(heat, Mul(optimum, capacity));
+    const FloatLanes scale = Mul(LanesOf(GripTemperatureWidth), capacity);
+    const FloatLanes scaleSquared = Mul(scale, scale);
+    const FloatLanes held = Greater(capacity, ZeroLanes());
+    const FloatLanes denominator = Select(held, Add(Mul(off, off), scaleSquared), LanesOf(1));
+    const FloatLanes grip = Add(Div(Mul(LanesOf(0.5f), scaleSquared), denominator), LanesOf(0.5f));
+    alignas(16) float grips[4];
+    StoreLanes(grips, Select(held, grip, LanesOf(1)));
+    phi[0] = grips[0], phi[1] = grips[1], phi[2] = grips[2];
 }
 
 // The load on the three strips across the tread: the middle one takes the

@@ -296,4 +296,69 @@ TEST_F(DrivetrainTest, NothingDividesByZero)
     EXPECT_EQ(First(0).spinRate, 20);
 }
 
+// A sub-step moves each wheel's suspension as its own type places it, the
+// four side by side: a travel past either limit stops there, a fixed wheel
+// keeps its travel and hub, and a double wishbone's hub and axes follow its
+// travel within the step, its frame (where a lifted tyre's patch lies, and
+// the rim's side) turning with them rather than with the step's first axes.
+TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
+{
+    CarObject& car = owned.car;
+    Wheel& topping = First(0);
+    Wheel& fixed = Second(0);
+    Wheel& wishbone = First(1);
+    Wheel& bottoming = Second(1);
+    ASSERT_NE(topping.suspensionType, 0);
+    ASSERT_NE(bottoming.suspensionType, 0);
+    topping.travel = topping.maxTravel - 0.0001f, topping.travelRate = 1;
+    bottoming.travel = 0.0001f, bottoming.travelRate = -1;
+    fixed.suspensionType = 0;
+    const Vec3 fixedHub = fixed.hubPoint;
+    fixed.travel = 0.02f, fixed.travelRate = 1;
+
+    // A left double wishbone on the front axle (the right wheel slides).
+    Axle& front = car.axles[1];
+    front.armLength = 0.35f, front.upperLinkLength = 0.28f, front.kingpinHalfLength = 0.15f, front.casterAngle = 0.1f;
+    wishbone.suspensionType = 4;
+    wishbone.pivotB = {-0.32f, wishbone.mountPosition.y, 0.02f};
+    wishbone.pivotA = {-0.40f, wishbone.mountPosition.y, 0.33f};
+    wishbone.linkVector = {wishbone.pivotA.x - wishbone.pivotB.x, 0, wishbone.pivotA.z - wishbone.pivotB.z};
+    wishbone.armDirection = {std::cos(-1.55f), std::sin(-1.55f)};
+    wishbone.restArmAngle = 0.05f;
+    wishbone.travel = 0.03f;
+    UpdateSuspensionGeometry(wishbone, front);
+    wishbone.travelRate = 4;  // 2 mm in the sub-step
+    for (int i = 0; i < car.wheelCount; i++)
+        car.wheels[i].lateralDeflection = 0;
+    Wheel expected = wishbone;
+    expected.travel += SubStep * expected.travelRate;
+    UpdateSuspensionGeometry(expected, front);
+    ASSERT_NE(expected.steerAxis, wishbone.steerAxis);
+
+    PrepareCarTyres(car);
+    WheelLanes stepGeometry;
+    GatherWheelLanes(car.wheels, car.wheelCount, stepGeometry);
+    DriveWheels(car, SubStep, 0, -9.81f, stepGeometry);
+
+    EXPECT_EQ(topping.travel, topping.maxTravel);
+    EXPECT_EQ(bottoming.travel, 0);
+    EXPECT_EQ(bottoming.hubPoint, (Vec3{bottoming.mountPosition.x, bottoming.mountPosition.y, bottoming.mountHeight}));
+    EXPECT_EQ(fixed.travel, 0.02f);
+    EXPECT_EQ(fixed.hubPoint, fixedHub);
+    EXPECT_EQ(wishbone.travel, expected.travel);
+    EXPECT_EQ(wishbone.hubPoint, expected.hubPoint);
+    EXPECT_EQ(wishbone.steerAxis, expected.steerAxis);
+    EXPECT_EQ(wishbone.spinAxis, expected.spinAxis);
+    for (int i = 0; i < car.wheelCount; i++) {
+        const Wheel& w = car.wheels[i];
+        SCOPED_TRACE(testing::Message() << "wheel " << i);
+        EXPECT_EQ(w.hubTurned, Rotate(car.rotation, w.hubPoint));
+        const Vec3 hubPosition = w.hubTurned + car.displacement;
+        const TyreFrame alone = PlaceTyreFrame(w, car.rotation, hubPosition);
+        EXPECT_EQ(w.patchPoint, alone.centre);
+        const Axle& axle = car.axles[w.axleIndex];
+        EXPECT_EQ(w.rimAnchor, hubPosition + (w.side * (axle.tyreWidth * 0.5f + axle.wheelOffset)) * alone.spinAxis);
+    }
+}
+
 } // namespace

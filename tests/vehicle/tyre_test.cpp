@@ -674,10 +674,20 @@ TEST_F(TyreTest, WheelFramesSideBySideMatchOneByOne)
             w.spinAxis = {0.9961947f, 0.0348995f, -0.0812460f};
             w.steerAxis = {0.0871557f, -0.1736482f, 0.9809511f};
             w.hubOffset = {0.0213f, 0.0177f, -0.3041f};
-            hubs[i] = {1.2f * i, -0.7f, 0.31f};
+            w.hubTurned = hubs[i] = {1.2f * i, -0.7f, 0.31f};
         }
+        WheelLanes geometry;
+        GatherWheelLanes(wheels, count, geometry);
+        WheelFrameLanes lanes;
+        lanes.steerAxis = geometry.steerAxis;
+        lanes.spinAxis = geometry.spinAxis;
+        lanes.hubOffset = geometry.hubOffset;
+        lanes.inverseTyreRadius = geometry.inverseTyreRadius;
+        lanes.steerAngle = GatherWheelField(wheels, count, &Wheel::steerAngle);
+        lanes.lateralDeflection = GatherWheelField(wheels, count, &Wheel::lateralDeflection);
+        lanes.hubPosition = GatherWheelVector(wheels, count, &Wheel::hubTurned);
         TyreFrame frames[4];
-        PlaceTyreFrames(wheels, count, R, hubs, frames);
+        PlaceTyreFrames(lanes, R, count, frames);
         for (int i = 0; i < count; i++) {
             const TyreFrame alone = PlaceTyreFrame(wheels[i], R, hubs[i]);
             EXPECT_TRUE(SameBits(frames[i].centre, alone.centre)) << "case " << first + i;
