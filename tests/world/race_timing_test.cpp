@@ -31,6 +31,8 @@ struct FakeRace {
     int layoutStart = 0;
     int autoKickOn = 0;
     int online = 0;
+    // The number of packets queued when each bundle was sent.
+    std::vector<size_t> bundlesAt;
     // Wrong-way packets: where each went ("player" or "guests") and its bytes.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> kicks;
 };
@@ -54,6 +56,7 @@ void InstallFakeRace()
     CarNetHooks net = GetCarNetHooks();
     net.isOnline = [] { return Fake.online; };
     net.queueGamePacket = [](const uint8_t* bytes, int length) { Fake.packets.emplace_back(bytes, bytes + length); };
+    net.sendGameBundle = [] { Fake.bundlesAt.push_back(Fake.packets.size()); };
     net.sendToPlayer = [](int, const uint8_t* bytes, int length) {
         Fake.kicks.push_back({"player", std::vector<uint8_t>(bytes, bytes + length)});
     };
@@ -259,6 +262,13 @@ TEST_F(RaceTimingTest, CarAtConstantSpeedIsTimedLapByLapWithSplitsInOrder)
     }
     EXPECT_EQ(car.race.lapCount, laps - 1);
     EXPECT_NEAR(car.race.result.bestLap, expected, 1.0);
+    // Every lap and split time leaves with the bundle of its own step.
+    for (size_t i = 0; i < Fake.packets.size(); i++) {
+        if (Fake.packets[i][0] == LapPacket || Fake.packets[i][0] == SplitPacket) {
+            EXPECT_NE(std::find(Fake.bundlesAt.begin(), Fake.bundlesAt.end(), i + 1), Fake.bundlesAt.end())
+                << "packet " << i << " of type " << int(Fake.packets[i][0]) << " waits for a later bundle";
+        }
+    }
     // The race's best lap: its splits are the last lap's, the lap time last.
     EXPECT_EQ(Fake.bestSplitCount, world->timingPointCount);
     EXPECT_NEAR(Fake.bestSplits[Fake.bestSplitCount - 1], expected, 1.0);
