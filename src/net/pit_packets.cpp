@@ -126,8 +126,10 @@ void HandlePitStopMade(const uint8_t* packet)
     if (!packet[2])
         return;
     const uint8_t* plan = slot->descriptor.pitStrategy;
+    // The pit crew mends the body, the suspension and the tyres; the
+    // engine is not theirs to mend.
     if (plan[PlanStrategy] & PlanRepairDamage)
-        RepairCar(car, plan[PlanWearLimit], 1);
+        RepairCar(car, plan[PlanWearLimit], 0);
     else
         RenewWornTyres(car, plan[PlanWearLimit]);
 }
@@ -151,12 +153,18 @@ void HandleSetup(const uint8_t* packet)
     ClampSetupToCar(car, setup);
     if (IsOwnCar(&car))
         ReportLine(ColourLightBlue, "Updated settings");
+    // A new compound is fitted before the repair, which renews the flagged
+    // tyres as worn: they come out of the repair as new tyres of the new
+    // compound. The engine is not part of the pit work, and the car keeps
+    // its structure: only the set-up's values change.
     for (int axle : {RearAxle, FrontAxle})
-        if (setup.axles[axle].tyreType != slot->carBlock.setup.axles[axle].tyreType)
+        if (setup.axles[axle].tyreType != slot->carBlock.setup.axles[axle].tyreType) {
+            car.axles[axle].tyreType = setup.axles[axle].tyreType;
             FlagWheelsOfAxle(car, axle);
+        }
     slot->carBlock.setup = setup;
-    RepairCar(car, slot->descriptor.pitStrategy[PlanWearLimit], 1);
-    ApplySetup(car, 0);
+    RepairCar(car, slot->descriptor.pitStrategy[PlanWearLimit], 0);
+    ApplySetup(car, 1);
     ApplyPlayerAids(car, slot->descriptor.flags);
 }
 

@@ -194,6 +194,7 @@ void HandleResultsCleared(const uint8_t* packet)
         return;
     PostponeStateCheck();
     ClearRaceResults(*CurrentRace);
+    ResetRaceStartState(*CurrentRace);
     CurrentRace->qualifyMinutes = 0;
     SetRaceLengthByte(*CurrentRace, std::min<int>(packet[1], MaxLayoutLaps));
 }

@@ -134,6 +134,13 @@ constexpr int FirstHoursCode = 191;
 
 constexpr int TrackNameSize = 32;
 
+// The race's start state: a mark and a time (s). A new lap count and a
+// route marker added to the layout set it back to none.
+struct RaceStartState {
+    uint8_t mark = 0;
+    float time = 0;
+};
+
 // The race. Created with new by its owner and set up by InitRace; lives for
 // one race (the session's exit clean-up deletes it with its players).
 struct Race {
@@ -174,7 +181,12 @@ struct Race {
     uint16_t worldRandom = 0;
     // The start place of each start number, as the drive start found it.
     FixedVector startTable[MaxRacePlayers] = {};
+    RaceStartState startState;
 };
+
+// Sets the race's start state back to none: the race's lap count or its
+// layout's route changed.
+inline void ResetRaceStartState(Race& race) { race.startState = {}; }
 
 // The slots in use, never more than the table holds.
 inline int RaceSlotsInUse(const Race& race)

@@ -6,11 +6,13 @@
 
 namespace {
 
+// The cars of the slots in use, as many as the caller has room for.
 int RaceSlotCars(CarObject** slots, int capacity)
 {
     if (!CurrentRace)
         return 0;
-    const int count = capacity < MaxRacePlayers ? capacity : MaxRacePlayers;
+    const int inUse = RaceSlotsInUse(*CurrentRace);
+    const int count = capacity < inUse ? capacity : inUse;
     for (int slot = 0; slot < count; slot++)
         slots[slot] = GetRaceSlotCar(*CurrentRace, slot);
     return count;

@@ -16,6 +16,13 @@ void ClearResultsOfLayout()
         ClearRaceResults(*MutableSession.race);
 }
 
+// A route marker added to the layout sets the race's start state back.
+void ResetStartStateOfRoute()
+{
+    if (MutableSession.race)
+        ResetRaceStartState(*MutableSession.race);
+}
+
 } // namespace
 
 void InstallSessionWorldHooks()
@@ -25,6 +32,7 @@ void InstallSessionWorldHooks()
     hooks.lessonSuppliesFinish = LessonSuppliesFinish;
     hooks.startPositionFound = EndTimedStart;
     hooks.layoutCleared = ClearResultsOfLayout;
+    hooks.routeMarkerAdded = ResetStartStateOfRoute;
     hooks.placingJoiningCar = [] { return int(SessionCars.placingJoiningCar); };
     SetWorldRaceHooks(hooks);
 }

@@ -302,6 +302,12 @@ void HandlePlayerRequests(CarObject& car, int slot);
 void CheckWheelLock(CarObject& car, float dt);
 // Dents from the new hard body-point contacts of a local car with a slot.
 void ApplyImpactDamage(CarObject& car, int slot);
+// Online, the car's damage record with its player id goes to the other
+// computers with this step's packets, so that every copy of the car wears
+// the same damage and carries the same fuel. Nothing is sent offline, in
+// the final countdown of a vote, or on the step on which the car's pit
+// stop went out (its work brings every copy into line).
+void ShareDamageRecord(const CarObject& car, int playerId);
 void ClearTouchedObjects(CarObject& car);
 void AddTouchedObject(CarObject& car, WorldObject& object);
 // The mass model with the added mass and a load (kg, a uniform box of the

@@ -92,6 +92,16 @@ void MakeDamageRecord(const CarObject& car, DamageRecord& record, int value)
     }
 }
 
+void ShareDamageRecord(const CarObject& car, int playerId)
+{
+    const CarNetHooks& net = GetCarNetHooks();
+    if (!net.isOnline() || car.pit.sentByThisStep || !net.outsideVoteFinalCountdown())
+        return;
+    DamageRecord record;
+    MakeDamageRecord(car, record, playerId);
+    net.queueGamePacket(record.bytes, DamageRecordSize);
+}
+
 void ApplyDamageRecord(CarObject& car, const DamageRecord& record)
 {
     const uint8_t* b = record.bytes;

@@ -31,7 +31,14 @@ constexpr int StartGiven = 4;
 
 int SplitIndex(int timingState) { return std::clamp(timingState - 2, 0, 3); }
 
-void QueuePacket(const uint8_t* bytes, int length) { GetCarNetHooks().queueGamePacket(bytes, length); }
+// A split or lap time goes to every computer with the bundle of the step
+// it was made on, so that every copy of the race times the car alike.
+void SendTimingPacket(const uint8_t* bytes, int length)
+{
+    const CarNetHooks& net = GetCarNetHooks();
+    net.queueGamePacket(bytes, length);
+    net.sendGameBundle();
+}
 
 // A checkpoint in order: the split time from the lap start, reported.
 int CountSplit(CarObject& car, int playerId, bool valid)
@@ -45,7 +52,7 @@ int CountSplit(CarObject& car, int playerId, bool valid)
     lap.lastTime = t;
     uint8_t packet[SplitPacketSize] = {SplitPacket, uint8_t(playerId), uint8_t(car.race.timingState + 1), 0};
     PutInt(packet + 4, t);
-    QueuePacket(packet, SplitPacketSize);
+    SendTimingPacket(packet, SplitPacketSize);
     lap.lapStartFlag = 0;
     if (car.race.timingState == GetCarTimingHooks().timingPointCount())
         GetCarTimingHooks().noteLapClean(FewWheelsOffRoad(car) ? LapCleanOk : LapCleanNot);
@@ -127,7 +134,7 @@ int CountLap(CarObject& car, const RaceTimingFacts& facts, int playerId, bool va
                                      uint8_t((car.race.lapCount >> 8) & 0xFF)};
     PutInt(packet + 4, t);
     PutInt(packet + 8, lap.totalTime);
-    QueuePacket(packet, LapPacketSize);
+    SendTimingPacket(packet, LapPacketSize);
     return 1;
 }
 

@@ -170,6 +170,8 @@ void UpdatePitStop(CarObject& car, const CarSlotOrders& orders, float dt, int st
 
 void UpdatePitLane(CarObject& car, int slot, float dt, int stoppedChanged)
 {
+    // The pit stop sent online covers the step it went out on only.
+    car.pit.sentByThisStep = 0;
     if (stoppedChanged && !car.race.stopped && (car.race.raceBytes[0] != 255 || car.race.raceBytes[1] != 255))
         QueueCarPacket(CarPacketRaceState, 0, 0, 0);
     const CarSlotOrders orders = GetSlotOrders(slot);

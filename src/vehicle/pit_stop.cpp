@@ -133,12 +133,7 @@ void Refuel(CarObject& car, const CarSlotOrders& orders, float dt)
     std::snprintf(text, sizeof text, GetText(TX_3a_finrefue), double(car.race.fuel));
     ShowPitMessage(car, text);
     car.race.pitState = PitDone;
-    const CarNetHooks& net = GetCarNetHooks();
-    if (net.isOnline() && !car.pit.sentByThisStep && net.outsideVoteFinalCountdown()) {
-        DamageRecord record;
-        MakeDamageRecord(car, record, orders.playerId);
-        net.queueGamePacket(record.bytes, DamageRecordSize);
-    }
+    ShareDamageRecord(car, orders.playerId);
 }
 
 // The next item of the mask after the current one; refuelling when none.

@@ -1,7 +1,7 @@
 // The car's place on the track after each step: it follows the path node
 // by node (timing points, wrong-way driving, its place across the road and
-// its lane), and a local car with a slot is checked for leaving the world
-// and raises and clears the blue and yellow flags.
+// its lane), and a local car with a slot is checked for leaving the world,
+// raises and clears the blue and yellow flags and shares its damage.
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +29,10 @@ constexpr float LookAheadSeconds = 3, AccelerationWeight = 1.5f;
 constexpr int LaneCount = 8;
 // A local car this far (m) past the end of an open path is put back on it.
 constexpr float PlaceBackDistance = 20;
+// Online, every car's damage record goes out once in each period of 256
+// steps while it stands and 1024 while it moves, the slots' turns spread
+// evenly over the period.
+constexpr int32_t StoppedDamagePeriodMask = 255, MovingDamagePeriodMask = 1023;
 
 // Metres from a node's cross line, positive ahead of it.
 float DistancePastLine(const FixedVector& point, const RoadPlace& road)
@@ -293,6 +297,36 @@ void CheckYellowFlag(CarObject& car, int playerId)
     }
 }
 
+// The blue flag every 32 steps and the yellow flag 16 steps later, for a
+// car on a world with a path.
+void CheckFlags(CarObject& car, int playerId)
+{
+    RaceTimingFacts facts;
+    GetCarTimingHooks().raceFacts(facts);
+    const int32_t step = car.race.stepCounter;
+    int zoneLimit = 0;
+    const bool inZone = GetCarPathHooks().speedZoneAt(car.position.x, car.position.y, zoneLimit) >= 0;
+    if ((step & FlagPeriodMask) == 0 && GetCarNetHooks().outsideVoteFinalCountdown() && !inZone &&
+        IsOnRoad(car) && car.step.speed > car.step.halfRoadSpeed)
+        CheckBlueFlag(car, playerId, facts.isRace != 0);
+    if ((step & FlagPeriodMask) == YellowFlagOffset && facts.raceClock > YellowFlagAfterSteps && !inZone)
+        CheckYellowFlag(car, playerId);
+}
+
+// Online, the car's damage record goes out on its slot's turn, and at once
+// when a tyre went flat or was renewed in the step.
+void ShareDamageInTurn(const CarObject& car, int slot, int playerId)
+{
+    if (!GetCarNetHooks().isOnline())
+        return;
+    CarObject* cars[MaxRaceCars] = {};
+    const int slots = GetCarRaceHooks().raceSlotCars(cars, MaxRaceCars);
+    const int32_t mask = car.race.stopped ? StoppedDamagePeriodMask : MovingDamagePeriodMask;
+    const bool turn = slots > 0 && slot * mask / slots == (car.race.stepCounter & mask);
+    if (turn || car.step.flatTyresBefore != car.step.flatTyresAfter)
+        ShareDamageRecord(car, playerId);
+}
+
 } // namespace
 
 void UpdateCarViewAndRoute(CarObject& car, float, int fullStep)
@@ -312,18 +346,8 @@ void CheckTrackPosition(CarObject& car, int slot)
         MarkCarLost(car);
         return;
     }
-    if (!GetBodySurroundings().IsWorldLoaded() || GetCarPathHooks().pathNodeCount() <= 0 || !car.follower)
-        return;
-    const CarTimingHooks& hooks = GetCarTimingHooks();
-    RaceTimingFacts facts;
-    hooks.raceFacts(facts);
-    const int32_t step = car.race.stepCounter;
     const int playerId = GetPlayerIdOfSlot(slot);
-    int zoneLimit = 0;
-    const bool inZone = GetCarPathHooks().speedZoneAt(car.position.x, car.position.y, zoneLimit) >= 0;
-    if ((step & FlagPeriodMask) == 0 && GetCarNetHooks().outsideVoteFinalCountdown() && !inZone &&
-        IsOnRoad(car) && car.step.speed > car.step.halfRoadSpeed)
-        CheckBlueFlag(car, playerId, facts.isRace != 0);
-    if ((step & FlagPeriodMask) == YellowFlagOffset && facts.raceClock > YellowFlagAfterSteps && !inZone)
-        CheckYellowFlag(car, playerId);
+    if (GetBodySurroundings().IsWorldLoaded() && GetCarPathHooks().pathNodeCount() > 0 && car.follower)
+        CheckFlags(car, playerId);
+    ShareDamageInTurn(car, slot, playerId);
 }

@@ -64,7 +64,7 @@ constexpr WorldDrawHooks LeastDrawHooks = {
 
 int AnswerNo() { return 0; }
 void NoRace() {}
-constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, AnswerNo};
+constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo};
 
 // The hooks in use. Live for the whole run; written only by the setters.
 WorldMessageHooks MessageHooks = LeastMessageHooks;
@@ -133,6 +133,7 @@ void SetWorldRaceHooks(const WorldRaceHooks& hooks)
     Keep(RaceHooks.lessonSuppliesFinish, hooks.lessonSuppliesFinish, l.lessonSuppliesFinish);
     Keep(RaceHooks.startPositionFound, hooks.startPositionFound, l.startPositionFound);
     Keep(RaceHooks.layoutCleared, hooks.layoutCleared, l.layoutCleared);
+    Keep(RaceHooks.routeMarkerAdded, hooks.routeMarkerAdded, l.routeMarkerAdded);
     Keep(RaceHooks.placingJoiningCar, hooks.placingJoiningCar, l.placingJoiningCar);
 }
 

@@ -106,6 +106,9 @@ struct WorldRaceHooks {
     void (*startPositionFound)();
     // The layout was cleared: the race results it produced no longer stand.
     void (*layoutCleared)();
+    // A route marker was added with a route update: the race's start state
+    // goes back to none.
+    void (*routeMarkerAdded)();
     // Nonzero while the race places a joining car: with a layout start
     // position every slot then starts there.
     int (*placingJoiningCar)();

@@ -239,8 +239,10 @@ int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, i
         }
         world.objects.push_back(object);
         world.layoutObjectCount++;
-        if (marker && updateRoute)
+        if (marker && updateRoute) {
+            GetWorldRaceHooks().routeMarkerAdded();
             UpdateLayoutRoute(world, local);
+        }
         return result;
     }
     if (record.kind == LayoutKindCircle)

@@ -340,6 +340,32 @@ TEST_F(LayoutPacketsTest, CountsAndLapsAreBounded)
     EXPECT_EQ(race.raceLength, MaxLayoutLaps);
 }
 
+// The race's start state goes back to none when the lap count clears the
+// results and when an edit adds a route marker; a plain object leaves it.
+TEST_F(LayoutPacketsTest, LapsAndAddedRouteMarkersResetTheRaceStartState)
+{
+    Become(1);
+    Race& race = StartRace({0, 1});
+    const RaceStartState marked{1, 2.5f};
+    struct Case {
+        const char* edit;
+        Bytes packet;
+        bool resets;
+    } cases[] = {
+        {"a cone", EditPacket(LayoutEditAdd, At(3, 10, 0, cone)), false},
+        {"a finish line", EditPacket(LayoutEditAdd, At(0, 40, 0x80 | 4 << 2, 0)), true},
+        {"a start position", EditPacket(LayoutEditAdd, At(0, 5, 0x80, 0)), true},
+        {"the lap count", {GpResultsCleared, 5, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        race.startState = marked;
+        Send(0, c.packet);
+        const bool reset = race.startState.mark == 0 && race.startState.time == 0;
+        EXPECT_EQ(reset, c.resets);
+    }
+}
+
 // The race-settings lock: the race length stays while a race is driven, and
 // while a layout arrives (between its first object packet and its last),
 // except for the lap count that the layout's own sender sends with it.

@@ -140,6 +140,70 @@ bool InPitBox(const CarObject* car)
     return false;
 }
 
+// A set-up change that a pit stop brings to a car: the front axle's
+// compound, and the compound it had.
+constexpr int FrontAxle = 1;
+struct CompoundChange {
+    int from = 0, to = 0;
+};
+CompoundChange FrontCompoundChange;
+
+// A wheel of the axle given new tyres of a compound.
+Wheel NewTyres(const CarObject& car, const Wheel& wheel, int compound)
+{
+    Wheel fresh = wheel;
+    Axle axle = car.axles[wheel.axleIndex];
+    axle.tyreType = compound;
+    InitTyreHeat(fresh, axle, car.net.remote);
+    return fresh;
+}
+
+// Sends the player's set-up with another front compound, one the car
+// allows and whose new tyres start at another heat than the fitted one's.
+void SendSetupWithOtherFrontCompound(int playerId)
+{
+    CarObject& car = *CarOfPlayer(playerId);
+    CarSetup setup = Player(playerId)->carBlock.setup;
+    const int fitted = setup.axles[FrontAxle].tyreType;
+    int frontIndex = 0;
+    while (frontIndex + 1 < car.wheelCount && car.wheels[frontIndex].axleIndex != FrontAxle)
+        ++frontIndex;
+    const Wheel& front = car.wheels[frontIndex];
+    int other = -1;
+    for (int compound = 0; compound < TyreCompoundCount && other < 0; ++compound) {
+        CarSetup trial = setup;
+        trial.axles[FrontAxle].tyreType = uint8_t(compound);
+        ClampSetupToCar(car, trial);
+        if (compound != fitted && trial.axles[FrontAxle].tyreType == compound &&
+            NewTyres(car, front, compound).segments[0].treadHeat[0] !=
+                NewTyres(car, front, fitted).segments[0].treadHeat[0])
+            other = compound;
+    }
+    ASSERT_GE(other, 0) << "the car allows another front compound";
+    FrontCompoundChange = {fitted, other};
+    setup.axles[FrontAxle].tyreType = uint8_t(other);
+    Bytes packet = MakePacket(GpSetup, 124, playerId);
+    std::memcpy(packet.data() + 4, &setup, sizeof setup);
+    Send(0, packet);
+}
+
+// The front wheels wear new tyres of the new compound, and the engine is
+// as worn as before.
+bool HasNewFrontCompoundOnly(const CarObject& car, float engineHealth)
+{
+    if (car.axles[FrontAxle].tyreType != FrontCompoundChange.to || car.engine.health != engineHealth)
+        return false;
+    for (int i = 0; i < car.wheelCount; ++i) {
+        const Wheel& wheel = car.wheels[i];
+        if (wheel.axleIndex != FrontAxle)
+            continue;
+        const Wheel fresh = NewTyres(car, wheel, FrontCompoundChange.to);
+        if (wheel.flat || wheel.segments[0].treadHeat[0] != fresh.segments[0].treadHeat[0])
+            return false;
+    }
+    return true;
+}
+
 class RunningRaceTest : public NetTest {
 protected:
     void SetUp() override
@@ -277,6 +341,22 @@ const RaceCase Cases[] = {
      [] { return CarOfPlayer(2)->race.result.timePenalty == 4500; }, ""},
     {"pit stop made", [] { Send(1, {GpPitStopMade, 2, 0, 0}); }, 1,
      [] { return CarOfPlayer(2)->race.result.pitStops == 1; }, "Guest1 made a pit stop"},
+    // A serviced pit stop and a set-up change at one mend the car but not
+    // its engine; a new compound comes as new tyres of that compound.
+    {"a serviced pit stop leaves the engine",
+     [] {
+         CarOfPlayer(2)->engine.health = 0.5f;
+         const int slot = FindPlayerIndexById(*CurrentRace, 2);
+         CurrentRace->players[slot].descriptor.pitStrategy[3] = 1;  // repair the damage
+         Send(1, {GpPitStopMade, 2, 1, 0});
+     },
+     0, [] { return CarOfPlayer(2)->engine.health == 0.5f; }, ""},
+    {"a set-up with another front compound",
+     [] {
+         CarOfPlayer(2)->engine.health = 0.5f;
+         SendSetupWithOtherFrontCompound(2);
+     },
+     0, [] { return HasNewFrontCompoundOnly(*CarOfPlayer(2), 0.5f); }, ""},
 };
 
 TEST_F(RunningRaceTest, EachPacketChangesTheRunningRace)

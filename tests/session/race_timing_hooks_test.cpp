@@ -1,6 +1,9 @@
 // What the race tells the cars' lap timing: the lap the race is on, which
 // each lap stores with the car, and the race's note of a false-start
 // penalty.
+#include <algorithm>
+#include <iterator>
+
 #include "race_fixture.h"
 
 namespace {
@@ -52,4 +55,24 @@ TEST_F(RaceTimingHooksTest, PenaltyReportMarksTheCurrentRaceOnly)
     EXPECT_EQ(race.penaltyReport, 1);
     MutableSession.race = nullptr;
     GetCarTimingHooks().notePenaltyReport();  // no race: nothing to mark
+}
+
+// The cars see one entry per slot in use, in slot order, an empty slot as
+// none; slots beyond those in use are not the race's.
+TEST_F(RaceTimingHooksTest, SlotCarsAreTheSlotsInUse)
+{
+    AddPlayer("A");
+    AddPlayer("B");
+    AddPlayer("C");
+    CarObject& first = GiveCar(0);
+    CarObject& third = GiveCar(2);
+    CarObject* cars[MaxRacePlayers];
+    std::fill(std::begin(cars), std::end(cars), &first);  // each entry must be written
+    ASSERT_EQ(GetCarRaceHooks().raceSlotCars(cars, MaxRacePlayers), 3);
+    EXPECT_EQ(cars[0], &first);
+    EXPECT_EQ(cars[1], nullptr);
+    EXPECT_EQ(cars[2], &third);
+    EXPECT_EQ(GetCarRaceHooks().raceSlotCars(cars, 2), 2) << "no more than the caller has room for";
+    MutableSession.race = nullptr;
+    EXPECT_EQ(GetCarRaceHooks().raceSlotCars(cars, MaxRacePlayers), 0) << "no race";
 }

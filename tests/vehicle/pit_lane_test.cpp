@@ -4,6 +4,7 @@
 // rate, the reset request and the timed race messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -270,9 +271,15 @@ TEST_F(PitLaneTest, APitStopWorksThroughItsItemsAndRefuels)
     char expected[80];
     std::snprintf(expected, sizeof expected, "Finished refuelling : %.1f litres", double(target));
     EXPECT_EQ(TheFakeRace().messages.back(), expected);
-    // The stop's work went online, so no damage record follows it.
+    // The stop's work went online when it began; the fuel it took goes out
+    // with the car's damage record once the tank is full.
+    std::vector<Bytes> records;
     for (const SentPacket& packet : TheFakeRace().sent)
-        EXPECT_NE(packet.bytes.size(), size_t(DamageRecordSize));
+        if (packet.bytes.size() == size_t(DamageRecordSize))
+            records.push_back(packet.bytes);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0][1], 7) << "the player id";
+    EXPECT_EQ(records[0][4], int(std::lround(target / car.data.fuelCapacity * 255))) << "the new fuel";
     MoveOff();
     EXPECT_EQ(car.race.pitWork, 0);
     ASSERT_EQ(Sent(CarPacketPitStopDone).size(), 1u);

@@ -231,7 +231,7 @@ TEST_F(LayoutTest, RouteReportsAndUsableCount)
 // finish keeps a route without a finish line usable, a start position
 // tells the race, and a clear edit tells it that the layout went.
 struct RaceSide {
-    int lesson = 0, lessonFinish = 0, startsFound = 0, clears = 0;
+    int lesson = 0, lessonFinish = 0, startsFound = 0, clears = 0, markersAdded = 0;
 };
 RaceSide Told;
 
@@ -243,6 +243,7 @@ TEST_F(LayoutTest, RouteChangesTellTheRace)
     hooks.lessonSuppliesFinish = [] { return Told.lessonFinish; };
     hooks.startPositionFound = [] { ++Told.startsFound; };
     hooks.layoutCleared = [] { ++Told.clears; };
+    hooks.routeMarkerAdded = [] { ++Told.markersAdded; };
     SetWorldRaceHooks(hooks);
 
     struct Case {
@@ -276,12 +277,14 @@ TEST_F(LayoutTest, RouteChangesTellTheRace)
     }
     EXPECT_EQ(Told.startsFound, 0) << "no route above had a start position";
     EXPECT_EQ(Told.clears, int(std::size(cases)));
+    EXPECT_EQ(Told.markersAdded, 0) << "markers added without a route update";
 
     // A start position tells the race at every rebuild of the route, the
     // add's own and a later one.
     Told = {};
     ASSERT_EQ(Add(Marker(At(0, 0, 0, 0), 0, 0), 0, 1), 1);
     EXPECT_EQ(Told.startsFound, 1);
+    EXPECT_EQ(Told.markersAdded, 1) << "a marker added with a route update";
     UpdateLayoutRoute(*world, 0);
     EXPECT_EQ(Told.startsFound, 2);
     ApplyLayoutEdit(*world, LayoutEditClear, {}, 0);

@@ -30,6 +30,9 @@ struct FakeRace {
     int32_t bestSplits[4] = {};
     int layoutStart = 0;
     int autoKickOn = 0;
+    int online = 0;
+    // The number of packets queued when each bundle was sent.
+    std::vector<size_t> bundlesAt;
     // Wrong-way packets: where each went ("player" or "guests") and its bytes.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> kicks;
 };
@@ -51,7 +54,9 @@ void InstallFakeRace()
     race.autoKickOn = [] { return Fake.autoKickOn; };
     SetCarRaceHooks(race);
     CarNetHooks net = GetCarNetHooks();
+    net.isOnline = [] { return Fake.online; };
     net.queueGamePacket = [](const uint8_t* bytes, int length) { Fake.packets.emplace_back(bytes, bytes + length); };
+    net.sendGameBundle = [] { Fake.bundlesAt.push_back(Fake.packets.size()); };
     net.sendToPlayer = [](int, const uint8_t* bytes, int length) {
         Fake.kicks.push_back({"player", std::vector<uint8_t>(bytes, bytes + length)});
     };
@@ -257,6 +262,13 @@ TEST_F(RaceTimingTest, CarAtConstantSpeedIsTimedLapByLapWithSplitsInOrder)
     }
     EXPECT_EQ(car.race.lapCount, laps - 1);
     EXPECT_NEAR(car.race.result.bestLap, expected, 1.0);
+    // Every lap and split time leaves with the bundle of its own step.
+    for (size_t i = 0; i < Fake.packets.size(); i++) {
+        if (Fake.packets[i][0] == LapPacket || Fake.packets[i][0] == SplitPacket) {
+            EXPECT_NE(std::find(Fake.bundlesAt.begin(), Fake.bundlesAt.end(), i + 1), Fake.bundlesAt.end())
+                << "packet " << i << " of type " << int(Fake.packets[i][0]) << " waits for a later bundle";
+        }
+    }
     // The race's best lap: its splits are the last lap's, the lap time last.
     EXPECT_EQ(Fake.bestSplitCount, world->timingPointCount);
     EXPECT_NEAR(Fake.bestSplits[Fake.bestSplitCount - 1], expected, 1.0);
@@ -564,6 +576,56 @@ TEST_F(RaceTimingTest, BlueFlagIsRaisedOnceForALappingCarAndClearedWhenItHasGone
     const std::vector<long> cleared{FlagPacket, 10, BlueFlag, 0};
     EXPECT_EQ(std::vector<long>(Fake.packets[1].begin(), Fake.packets[1].end()), cleared);
     LogPacket(Fake.packets[1], cleared);
+}
+
+// Online, each car's damage record goes out on its slot's turn: once in
+// 1024 steps while it moves and once in 256 while it stands, the turns of
+// three slots a third of the period apart. A tyre going flat sends it at
+// once; on the step its pit stop went out, the stop speaks for the car.
+TEST_F(RaceTimingTest, OnlineACarSharesItsDamageOnItsSlotsTurn)
+{
+    MovedCar first, second, third;
+    Fake.slots = {&first.car, &second.car, &third.car};
+    Fake.online = 1;
+    CarObject& car = second.car;
+    auto recordsSent = [] {
+        size_t count = 0;
+        for (const auto& p : Fake.packets)
+            count += p.size() == size_t(DamageRecordSize) && p[0] == 2 && p[1] == 11;
+        return count;
+    };
+    struct Case {
+        int stopped;
+        int32_t steps;
+        std::vector<int32_t> sentAt;
+    };
+    for (const Case& c : {Case{0, 2048, {341, 1365}}, Case{1, 512, {85, 341}}}) {
+        SCOPED_TRACE(c.stopped ? "standing" : "moving");
+        car.race.stopped = uint8_t(c.stopped);
+        Fake.packets.clear();
+        std::vector<int32_t> sentAt;
+        for (int32_t step = 0; step < c.steps; step++) {
+            const size_t before = recordsSent();
+            car.race.stepCounter = step;
+            CheckTrackPosition(car, 1);
+            if (recordsSent() > before)
+                sentAt.push_back(step);
+        }
+        EXPECT_EQ(sentAt, c.sentAt);
+    }
+    Fake.packets.clear();
+    car.race.stepCounter = 100;
+    car.step.flatTyresAfter = uint8_t(car.step.flatTyresBefore + 1);
+    CheckTrackPosition(car, 1);
+    EXPECT_EQ(recordsSent(), 1u) << "a tyre went flat";
+    car.race.stepCounter = 85;
+    car.pit.sentByThisStep = 1;
+    CheckTrackPosition(car, 1);
+    EXPECT_EQ(recordsSent(), 1u) << "the pit stop went out on this step";
+    Fake.online = 0;
+    car.pit.sentByThisStep = 0;
+    CheckTrackPosition(car, 1);
+    EXPECT_EQ(recordsSent(), 1u) << "offline nothing is shared";
 }
 
 TEST_F(RaceTimingTest, YellowFlagForACarAcrossTheRoadAfterTheFirstTwelveSeconds)
