@@ -198,8 +198,8 @@ protected:
 const DriveCase DriveCases[] = {
     {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x2c0ff357c11b8610ull},
     {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0xa803d9b65c09aa7dull},
-    {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xb1b1fad7f78573b1ull},
-    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0xe4dbd2d5efcf16f1ull},
+    {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xacd6d8a65e73f863ull},
+    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0xb3d54bb4529f8f86ull},
     {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x8fd66a0f5ba2396dull},
     {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0x37e84cbb93f9ecfaull},
 };

@@ -50,8 +50,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"VOG", "braking"},
     {"VOG", "skidpad 50 m"},
     {"VOG", "skidpad 150 m"},
-    {"VOT", "0-200"},
-    {"VOT", "braking"},
     {"VOT", "skidpad 50 m"},
     {"JB4", "braking"},
     {"JB4", "skidpad 50 m"},
@@ -59,6 +57,9 @@ constexpr OpenFigure OpenFigures[] = {
     {"SN4", "braking"},
     {"SN4", "skidpad 50 m"},
     {"SN6", "skidpad 50 m"},
+    // The automatic clutch lets it away with the engine held near a third
+    // of its peak power for the first second, and each shift costs it
+    // 0.2 s without drive, in a first gear good for 70 km/h.
     {"YAS", "0-100"},
     {"YAS", "quarter mile"},
     {"YAS", "braking"},
@@ -68,9 +69,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"DY1", "skidpad 50 m"},
     {"DY1", "skidpad 150 m"},
     {"ZEB", "0-100"},
-    {"ZEB", "top speed"},
-    {"QP5", "skidpad 50 m"},
-    {"QP5", "skidpad 150 m"},
     {"GEX", "0-100"},
     {"GEX", "braking"},
     {"GEX", "skidpad 50 m"},
@@ -91,8 +89,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"QPZ", "slicks keep warm"},
     {"NQ1", "quarter mile"},
     {"NQ1", "skidpad 50 m"},
-    {"KTA", "0-200"},
-    {"KTA", "quarter mile"},
     {"KTA", "braking"},
     {"KTA", "skidpad 50 m"},
 };

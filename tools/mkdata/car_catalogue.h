@@ -21,6 +21,8 @@ struct CarSpec {
     float fuelCapacity;     // litres
     int tyreType;           // compound of the default setup
     int forwardGears;       // 4..7
+    int brakeBalance = 0;   // % of the braking on the front wheels; 0: its kind's balance
+    float finalDrive = 0;   // 0: its kind's final drive
 };
 
 // car: 0 to CarCount - 1, in car name table order. The engine of each car

@@ -125,6 +125,10 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
         pressure = 140;
         break;
     }
+    if (spec.brakeBalance > 0)
+        s.brakeBalance = static_cast<uint8_t>(spec.brakeBalance);
+    if (spec.finalDrive > 0)
+        s.finalDrive = EncodeRatio(spec.finalDrive);
     if (variant == 1) {  // a softer, more forgiving setup
         spring *= 0.85f;
         roll *= 0.7f;

@@ -22,7 +22,10 @@ namespace {
 // and a higher torque peak: the automatic clutch lets it away at two thirds
 // of that peak, before the turbo has spooled, so its launch rests on the
 // base torque, and a wider torque curve gives it that torque low down
-// without more power at the top.
+// without more power at the top. The bike engine and the 1.6 litre formula
+// engine have the wide torque curves of their kinds, so that they pull
+// through each gear instead of falling off the peak; the formula engine
+// revs on to its peak power near 9000 rpm.
 const DefaultEngineSpec EngineSpecs[CarCount] = {
     // class, cm^3, cylinders, layout, turbo, boost, torque, rev range, peak speed, max rad/s
     {1, 1600, 4, 0, false, 0, 0.80f, 0.80f, 0.50f, 740},   // WQG WQ SPORT
@@ -32,7 +35,7 @@ const DefaultEngineSpec EngineSpecs[CarCount] = {
     {1, 2000, 4, 0, true, 0.4f, 1.00f, 0.90f, 0.55f, 700}, // HLO HLO TURBO
     {1, 1800, 4, 0, false, 0, 0.78f, 0.80f, 0.50f, 730},   // SN4
     {1, 2500, 6, 0, false, 0, 0.80f, 0.85f, 0.50f, 730},   // SN6
-    {11, 600, 4, 0, false, 0, 1.00f, 1.00f, 0.80f, 1466},  // YAS YAS5 (a bike engine)
+    {11, 600, 4, 0, false, 0, 1.00f, 1.60f, 0.80f, 1466},  // YAS YAS5 (a bike engine)
     {2, 1200, 3, 0, false, 0, 0.64f, 0.80f, 0.50f, 700},   // DY1 DY 1000
     {1, 4200, 8, 2, false, 0, 1.06f, 0.80f, 0.45f, 680},   // ZEB ZEBALOR
     {1, 2800, 6, 1, false, 0, 1.04f, 0.85f, 0.50f, 760},   // QP5 QP50
@@ -44,7 +47,7 @@ const DefaultEngineSpec EngineSpecs[CarCount] = {
     {5, 2000, 4, 0, true, 0.2f, 0.92f, 0.90f, 0.45f, 790}, // VOQ VO GTR
     {5, 3000, 6, 1, false, 0, 0.80f, 0.90f, 0.45f, 800},   // QPZ QP50 GTR
     {10, 2400, 8, 2, false, 0, 1.10f, 1.00f, 0.85f, 1990}, // NQ1 NQ1 GRAND PRIX
-    {4, 1600, 4, 0, false, 0, 0.70f, 0.90f, 0.60f, 900},   // KTA FORMULA KT02
+    {4, 1600, 4, 0, false, 0, 0.70f, 1.70f, 0.65f, 1000},   // KTA FORMULA KT02
 };
 
 // Peak power a car of each class should reach, kW: wide bands, to catch a
