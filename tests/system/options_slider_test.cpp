@@ -10,6 +10,7 @@
 // is saved with the program's screenshot key and kept beside the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,8 +99,15 @@ float SettingOf(const std::string& text, const std::string& key)
 }
 
 // A 24-bit screenshot's pixels in a rectangle of screen units (-1..1, y
-// downwards), enough to tell whether two pictures show the same there.
-std::vector<uint8_t> Region(const std::string& path, float x1, float y1, float x2, float y2)
+// downwards), row by row, with the picture's width and the rectangle's
+// first column and width in pixels; no pixels when the file is no such
+// picture.
+struct PictureRegion {
+    std::vector<uint8_t> pixels;
+    int width = 0, left = 0, columns = 0;
+};
+
+PictureRegion ReadRegion(const std::string& path, float x1, float y1, float x2, float y2)
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> b{std::istreambuf_iterator<char>(file), {}};
@@ -109,15 +117,40 @@ std::vector<uint8_t> Region(const std::string& path, float x1, float y1, float x
     const int width = static_cast<int>(word(18)), height = std::abs(static_cast<int32_t>(word(22)));
     const bool bottomUp = static_cast<int32_t>(word(22)) > 0;
     const size_t offset = word(10), rowBytes = size_t(width * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> pixels;
+    PictureRegion region;
+    region.width = width;
+    region.left = int((x1 + 1) / 2 * float(width));
+    region.columns = int((x2 + 1) / 2 * float(width)) - region.left;
     for (int py = int((y1 + 1) / 2 * float(height)); py < int((y2 + 1) / 2 * float(height)); ++py)
-        for (int px = int((x1 + 1) / 2 * float(width)); px < int((x2 + 1) / 2 * float(width)); ++px) {
+        for (int px = region.left; px < region.left + region.columns; ++px) {
             const size_t at = offset + size_t(bottomUp ? height - 1 - py : py) * rowBytes + size_t(px) * 3;
             if (at + 3 > b.size())
                 return {};
-            pixels.insert(pixels.end(), b.begin() + long(at), b.begin() + long(at) + 3);
+            region.pixels.insert(region.pixels.end(), b.begin() + long(at), b.begin() + long(at) + 3);
         }
-    return pixels;
+    return region;
+}
+
+// The pixels alone, enough to tell whether two pictures show the same there.
+std::vector<uint8_t> Region(const std::string& path, float x1, float y1, float x2, float y2)
+{
+    return ReadRegion(path, x1, y1, x2, y2).pixels;
+}
+
+// The middle, in screen units, of the lit pixels inside a slider's box: its
+// thumb, the only thing drawn lighter than the box. -2 when nothing there
+// is lit.
+float ThumbX(const std::string& path, float x1, float y1, float x2, float y2)
+{
+    const PictureRegion region = ReadRegion(path, x1, y1, x2, y2);
+    double sum = 0;
+    int count = 0;
+    for (size_t at = 0; at + 3 <= region.pixels.size(); at += 3)
+        if (std::max({region.pixels[at], region.pixels[at + 1], region.pixels[at + 2]}) > 60) {
+            sum += double(region.left) + double(at / 3 % size_t(region.columns));
+            ++count;
+        }
+    return count == 0 ? -2.0f : float((sum / count + 0.5) / region.width * 2 - 1);
 }
 
 using OptionsSliderTest = GameFolderTest;
@@ -167,14 +200,15 @@ TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
 
     // The Button opacity row's slider shows the dragged value while held
     // and the first value again after Esc; Esc left the screen open, so the
-    // release draws the same. The region starts right of the left column,
-    // where the screenshot key's messages pile up one line per picture.
-    auto buttonRow = [&](const std::string& state) { return Region(shot(state), -0.7f, -0.495f, -0.25f, -0.455f); };
-    const std::vector<uint8_t> before = buttonRow("button-before");
-    ASSERT_FALSE(before.empty());
-    EXPECT_NE(buttonRow("button-held"), before);
-    EXPECT_EQ(buttonRow("button-escaped"), before);
-    EXPECT_EQ(buttonRow("button-released"), before);
+    // release draws the same. Its thumb is found inside the slider's box
+    // (the screenshot key's messages and the row's arrow buttons lie
+    // outside it); the drag moved the pointer by half the slider's width.
+    auto buttonThumb = [&](const std::string& state) { return ThumbX(shot(state), -0.615f, -0.49f, -0.285f, -0.46f); };
+    const float before = buttonThumb("button-before");
+    ASSERT_GT(before, -1.0f) << "no thumb on the Button opacity slider\n" << session;
+    EXPECT_NEAR(buttonThumb("button-held") - before, 0.17f, 0.01f) << session;
+    EXPECT_NEAR(buttonThumb("button-escaped"), before, 0.002f) << session;
+    EXPECT_NEAR(buttonThumb("button-released"), before, 0.002f) << session;
     // The value entry and the refusal cover the middle of the screen, and
     // both are gone once answered.
     auto middle = [&](const std::string& state) { return Region(shot(state), -0.2f, -0.4f, 0.2f, 0.0f); };
