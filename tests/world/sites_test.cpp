@@ -2,8 +2,10 @@
 // where the site allows, loads through every stage on a clock the test
 // drives; every path node finds road, the start grid's 32 places find
 // ground and a car parked there stands with every wheel on the road; the
-// lap the checkpoint set-up measures is the builder's centre line; and the
-// point query finds the builder's own road height at random points.
+// lap the checkpoint set-up measures is the builder's centre line; an open
+// course's checkpoints lie in order ahead of its whole grid and before its
+// finish; and the point query finds the builder's own road height at
+// random points.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -30,6 +32,37 @@ struct Messages {
     }
     ~Messages() { ResetWorldHooks(); }
 };
+
+// A car counts a checkpoint only when it is the next one it expects, from
+// the first after the start to the last, and then the finish. An open
+// course is driven once from its beginning, so every car of its grid must
+// find all of them ahead, in order, before the finish.
+void ExpectOpenCourseTimingAhead(const World& world)
+{
+    const Path& path = *world.currentPath;
+    EXPECT_LT(path.timingNodes[1], path.timingNodes[2]);
+    EXPECT_LT(path.timingNodes[2], path.timingNodes[3]);
+    EXPECT_LT(path.timingNodes[3], path.timingNodes[0]);
+    // Every grid place (the car's centre, half a car ahead of its back) lies
+    // behind the first checkpoint.
+    constexpr double HalfCar = 2.5;
+    const PathNode& first = path.nodes[size_t(path.timingNodes[1])];
+    for (int slot = 0; slot < MaxStartPlaces; slot++) {
+        FixedVector place;
+        float heading;
+        GetStartPosition(world, place, heading, slot);
+        const double x = place.x.raw / 65536.0, y = place.y.raw / 65536.0;
+        double along = 0, nearest = 1e30;
+        for (const PathNode& node : path.nodes) {
+            const double dx = x - node.centre.x.raw / 65536.0, dy = y - node.centre.y.raw / 65536.0;
+            if (dx * dx + dy * dy < nearest) {
+                nearest = dx * dx + dy * dy;
+                along = node.distance + dx * node.direction.x + dy * node.direction.y;
+            }
+        }
+        EXPECT_LT(along + HalfCar, first.distance) << "start place " << slot << " lies beyond the first checkpoint";
+    }
+}
 
 TEST_P(SiteTest, EveryConfigurationLoadsWithItsRoadGridAndLap)
 {
@@ -77,6 +110,8 @@ TEST_P(SiteTest, EveryConfigurationLoadsWithItsRoadGridAndLap)
                                            : path.nodes.back().distance;
             const double designed = design.roads.CentreLineLength(configuration - 1);
             EXPECT_NEAR(lap, designed, 0.001 * designed);
+            if (!loop.closed)
+                ExpectOpenCourseTimingAhead(*world);
 
             ASSERT_GE(GetStartPositionCount(*world), MaxStartPlaces);
             for (int slot = 0; slot < MaxStartPlaces; slot++) {

@@ -141,10 +141,8 @@ void AddLoopStarts(World& world, const RoadNetwork& roads, int loop, bool wide)
     const double line = section.profiles[size_t(l.timing[0].piece)].s;
     const double lineEnd = section.profiles[size_t(l.timing[0].piece + 1)].s;
     const double travel = SpotOn(section, line, 0).heading;
-    // An open course starts its cars at its beginning, the grid's back row
-    // at the course's start.
-    const double front = l.closed ? line - GridBehindLine
-                                  : std::min(line - GridBehindLine, (GridRows - 1) * GridSpacing + GridStagger + GridBehindLine);
+    // An open course starts its cars at its beginning, behind its start line.
+    const double front = (l.closed ? line : OpenCourseStart(line)) - GridBehindLine;
     AddGrid(world, section, front, SpotOn(section, front, 0).heading, ConfigBits(loop, false), wide);
     AddStartLights(world, section, line, travel, ConfigBits(loop, false));
     // A light zone over the start, taking the path's light states at the line.
@@ -407,6 +405,13 @@ void AddEndBarriers(World& world, const RoadNetwork& roads)
 }
 
 } // namespace
+
+double OpenCourseStart(double finish)
+{
+    // The grid's back row stands as far after the course's beginning as its
+    // front row stands behind the line.
+    return std::min(finish, (GridRows - 1) * GridSpacing + GridStagger + 2 * GridBehindLine);
+}
 
 void AddSiteObjects(World& world, const SiteDesign& design)
 {

@@ -4,6 +4,7 @@
 #include "site_road.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -635,10 +636,14 @@ int SurfaceUnder(const RoadNetwork& net, const RoadSection& section, int piece)
     return -1;
 }
 
-bool PlaceTiming(RoadNetwork& net, World& world, int loopIndex, std::string& error)
+// Where on a loop each timing point is wanted (m from the loop's start): the
+// finish line where the design puts it, then the checkpoints in driving
+// order. A closed loop's checkpoints split the lap from the finish round to
+// it in quarters. An open course is driven once from its start line to the
+// finish, so its checkpoints split that stretch in quarters: all of them
+// after the start grid, the last before the finish.
+std::array<double, 4> WantedTiming(const RoadNetwork& net, const RoadLoop& loop)
 {
-    RoadLoop& loop = net.loops[size_t(loopIndex)];
-    const std::vector<LoopPiece> pieces = LoopPieces(net, loop);
     double finishAt = 0;
     for (int index : loop.sections) {
         if (index == loop.finishSection)
@@ -649,14 +654,30 @@ bool PlaceTiming(RoadNetwork& net, World& world, int loopIndex, std::string& err
     double lap = 0;
     for (int index : loop.sections)
         lap += net.SectionLength(index);
+    std::array<double, 4> wanted{};
+    const double start = OpenCourseStart(finishAt);
+    for (int code = 1; code <= 4; code++)
+        wanted[size_t(code - 1)] = loop.closed ? std::fmod(finishAt + lap * (code - 1) / 4.0, lap)
+                                               : code == 1 ? finishAt : start + (finishAt - start) * (code - 1) / 4.0;
+    return wanted;
+}
+
+bool PlaceTiming(RoadNetwork& net, World& world, int loopIndex, std::string& error)
+{
+    RoadLoop& loop = net.loops[size_t(loopIndex)];
+    const std::vector<LoopPiece> pieces = LoopPieces(net, loop);
+    const std::array<double, 4> wanted = WantedTiming(net, loop);
     const uint32_t bits = LoopBits(loop, loopIndex + 1);
+    // The search for a piece goes on round a closed loop; on an open course
+    // it ends at the course's end, and for a checkpoint at the finish.
+    size_t finishPiece = pieces.size();
     for (int code = 1; code <= 4; code++) {
-        const double wanted = std::fmod(finishAt + lap * (code - 1) / 4.0, lap);
         size_t i = 0;
-        while (i + 1 < pieces.size() && pieces[i + 1].start <= wanted)
+        while (i + 1 < pieces.size() && pieces[i + 1].start <= wanted[size_t(code - 1)])
             i++;
+        const size_t tries = loop.closed ? pieces.size() : finishPiece > i ? finishPiece - i : 0;
         bool placed = false;
-        for (size_t tries = 0; tries < pieces.size() && !placed; tries++, i = (i + 1) % pieces.size()) {
+        for (size_t n = 0; n < tries && !placed; n++, i = (i + 1) % pieces.size()) {
             const LoopPiece& p = pieces[i];
             const RoadSection& section = net.sections[size_t(p.section)];
             const int pieceCount = int(section.profiles.size()) - 1;
@@ -672,6 +693,8 @@ bool PlaceTiming(RoadNetwork& net, World& world, int loopIndex, std::string& err
             surface->areaCode = static_cast<uint8_t>(code);
             surface->areaMask = (fresh ? 0u : surface->areaMask) | bits;
             loop.timing[code - 1] = {p.section, p.piece};
+            if (code == 1)
+                finishPiece = i;
             placed = true;
         }
         if (!placed) {

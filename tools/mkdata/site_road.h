@@ -136,6 +136,11 @@ public:
     double SectionLength(int section) const { return sections[size_t(section)].length; }
 };
 
+// The start line of an open course (m along it) whose finish lies at
+// `finish`: far enough along for the whole start grid to stand behind it,
+// and never beyond the finish. The grid is the site objects' own.
+double OpenCourseStart(double finish);
+
 // The world's textures, objects and paths of the network: profiles and
 // surfaces of every section (with timing points), and one configuration per
 // loop with its path. Returns false with the reason when a loop's timing
