@@ -39,7 +39,10 @@ namespace fs = std::filesystem;
 // moves on, so that each reaches the screens in a frame of its own (they
 // read the pointer's last press, release and place once a frame); a typed
 // value is pictured before its Return, so that the Return comes after
-// every character.
+// every character. A key that closes a dialog and the screenshot key can
+// reach the program in one pass: that picture may show the frame between
+// the dialog and the screen it returns to, with nothing drawn yet, so the
+// screen is pictured once more before it is compared.
 // A wait that is not answered while the program runs ends the session
 // with the reason in session.txt, so that no later step lands on the
 // wrong screen; the program itself is ended only after five minutes, which
@@ -81,10 +84,10 @@ xdotool mouseup 1; shot button-released
 rm -f interface_cfg.txt; key Escape; saved dragged.txt; shot display-again
 at 0.775 0.9; click 1 interface-again
 at -0.45 -0.725; click 3 entry
-xdotool type "0,25"; shot typed; key Return; shot entry-taken
+xdotool type "0,25"; shot typed; key Return; shot entry-closing; shot entry-taken
 at -0.45 -0.725; click 3 entry-again
 xdotool type "1,5"; shot typed-again; key Return; shot entry-refused
-key Return; shot refusal-closed
+key Return; shot refusal-closing; shot refusal-closed
 rm -f interface_cfg.txt; key Escape; saved typed.txt
 echo "done" >> session.txt
 kill $pid; wait $pid
@@ -163,11 +166,12 @@ TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
 
     // Every state's picture, kept beside the test under the state's name.
     const std::vector<std::string> states = {
-        "root",           "display-tab-pressed", "display-tab",   "interface-pressed", "interface",
-        "big-pressed",    "big-held",            "big-released",  "button-before",     "button-pressed",
-        "button-held",    "button-escaped",      "button-released", "display-again",   "interface-again-pressed",
-        "interface-again", "entry-pressed",      "entry",         "typed",             "entry-taken",
-        "entry-again-pressed", "entry-again",    "typed-again",   "entry-refused",     "refusal-closed"};
+        "root",            "display-tab-pressed", "display-tab",     "interface-pressed", "interface",
+        "big-pressed",     "big-held",            "big-released",    "button-before",     "button-pressed",
+        "button-held",     "button-escaped",      "button-released", "display-again",     "interface-again-pressed",
+        "interface-again", "entry-pressed",       "entry",           "typed",             "entry-closing",
+        "entry-taken",     "entry-again-pressed", "entry-again",     "typed-again",       "entry-refused",
+        "refusal-closing", "refusal-closed"};
     fs::create_directories(QV_ARTIFACT_FOLDER);
     auto shot = [&](const std::string& state) {
         for (size_t i = 0; i < states.size(); ++i)
