@@ -62,17 +62,20 @@ protected:
         return RunProcess(program, arguments, folder.Path());
     }
 
-    // The race run three times in 16 ms frames, once in 1 ms and once in
-    // 250 ms frames: the first run alone (an AI race's first run writes the
-    // knowledge files the others read), the others side by side.
-    std::vector<ProcessResult> RunInEveryFrameLength(const std::vector<std::string>& more)
+    // The race run in each of the frame lengths (ms): the first run alone
+    // (an AI race's first run writes the knowledge files the others read),
+    // the others side by side. Each must give the first one's trace.
+    std::vector<ProcessResult> RunInEveryFrameLength(const std::vector<std::string>& more,
+                                                     const std::vector<const char*>& frames = {"16", "16", "16", "1",
+                                                                                               "250"},
+                                                     const char* seconds = ShortSeconds, const char* laps = Laps)
     {
-        const std::vector<const char*> frames = {"16", "16", "16", "1", "250"};
-        std::vector<ProcessResult> results = {Run(frames[0], ShortSeconds, more)};
+        std::vector<ProcessResult> results = {Run(frames[0], seconds, more, laps)};
         std::vector<std::future<ProcessResult>> runs;
         for (size_t i = 1; i < frames.size(); ++i)
-            runs.push_back(std::async(std::launch::async,
-                                      [this, frameMs = frames[i], &more] { return Run(frameMs, ShortSeconds, more); }));
+            runs.push_back(std::async(std::launch::async, [this, frameMs = frames[i], seconds, laps, &more] {
+                return Run(frameMs, seconds, more, laps);
+            }));
         for (auto& run : runs)
             results.push_back(run.get());
         for (size_t i = 1; i < results.size(); ++i) {
@@ -273,6 +276,19 @@ TEST_F(HeadlessRaceTest, AiRaceSameTraceOnEveryRunAndFrameLength)
     ASSERT_EQ(highest.size(), 20u);
     for (const auto& [car, gear] : highest)
         EXPECT_GE(gear, 2) << "car " << car;
+}
+
+// A whole AI race to the flag and the steps run after it, in frames that do
+// not divide the 10 ms step (7 ms), in the usual 16 ms and in long 100 ms
+// frames: every car's state every 100 steps, every packet, the laps, times
+// and results are the same.
+TEST_F(HeadlessRaceTest, WholeAiRaceSameTraceInEveryFrameLength)
+{
+    const std::vector<ProcessResult> results =
+        RunInEveryFrameLength({"--ai", "--cars", RoadCars}, {"16", "7", "100"}, RaceSeconds, Laps);
+    // Every car took the flag, so the traces cover the finish and the
+    // results confirmed after it.
+    EXPECT_EQ(results[0].exitCode, 0) << LastLine(results[0].output);
 }
 
 // 20 AI drivers, 3 laps: every car finishes, none stands for 10 s or more,
