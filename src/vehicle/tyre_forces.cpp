@@ -187,6 +187,7 @@ struct TyreStep {
     float cleanliness = 1;         // a dirty tread grips less on a hard surface
     Vec3 N{}, f{}, l{};            // ground normal, rolling and lateral directions
     float cb = 0;                  // camber: spin axis . ground normal
+    FloatLanes stripLoads{};       // the three strips' loads (the sub-steps'), the fourth lane 0
 };
 
 // The air's absolute pressure follows its temperature (the set pressure
@@ -327,14 +328,24 @@ void LiftTyreOff(TyreStep& t)
 static_assert(offsetof(TyreSegment, treadHeat) == offsetof(TyreSegment, treadDepth) + 3 * sizeof(float) &&
                   offsetof(TyreSegment, surfaceHeat) == offsetof(TyreSegment, treadHeat) + 3 * sizeof(float),
               "a segment's strip values are read four floats at a time");
+// The three strips' lanes: the fourth lane is the next field's.
+FloatLanes FirstThreeLanes() { return _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)); }
+
+// Three strip values read four floats at a time, the fourth lane cleared.
+FloatLanes LoadStripLanes(const float* strips) { return Both(FirstThreeLanes(), _mm_loadu_ps(strips)); }
+
+// Three strip values written back from lanes; the fourth float, the next
+// field's, is written back as it was read.
+void StoreStripLanes(float* strips, FloatLanes v)
+{
+    _mm_storeu_ps(strips, Select(FirstThreeLanes(), v, _mm_loadu_ps(strips)));
+}
+
 void StripGrips(const TyreStep& t, float phi[3])
 {
-    // The segment's three strips, read four floats at a time (the fourth
-    // is the next field's) and the fourth lane cleared.
-    const FloatLanes firstThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const TyreSegment& segment = *t.segment;
-    const FloatLanes depth = Both(firstThree, _mm_loadu_ps(segment.treadDepth));
-    const FloatLanes heat = Both(firstThree, _mm_loadu_ps(segment.treadHeat));
+    const FloatLanes depth = LoadStripLanes(segment.treadDepth);
+    const FloatLanes heat = LoadStripLanes(segment.treadHeat);
     const FloatLanes capacity = Mul(Mul(LanesOf(t.axle.treadHeatFactor), depth), LanesOf(RubberHeat));
     const FloatLanes optimum = LanesOf(t.compound.optimumTempC + 273.15f);
     const FloatLanes off = Sub(heat, Mul(optimum, capacity));
@@ -362,6 +373,7 @@ void SpreadStripLoads(TyreStep& t)
     wheel.stripLoad[0] = inner > 0 ? inner : 0.0f;
     wheel.stripLoad[1] = deflection;
     wheel.stripLoad[2] = outer > 0 ? outer : 0.0f;
+    t.stripLoads = _mm_setr_ps(wheel.stripLoad[0], deflection, wheel.stripLoad[2], 0.0f);
 }
 
 // The heat that rolling with load and shear puts into the tread strips and
@@ -370,13 +382,15 @@ float HeatRollingTyre(TyreStep& t, float slipMeasure, float rho)
 {
     Wheel& wheel = t.wheel;
     TyreSegment& segment = *t.segment;
-    float heatTotal = 0;
     const float perLoad = t.compound.heatingFactor * t.axle.tyreWidth * rho * TreadHeatPerLoad;
-    for (int j = 0; j < 3; j++) {
-        const float heat = (wheel.stripLoad[j] + slipMeasure) * segment.treadDepth[j] * perLoad;
-        segment.treadHeat[j] += heat;
-        heatTotal += heat;
-    }
+    const FloatLanes heat =
+        Mul(Mul(Add(t.stripLoads, LanesOf(slipMeasure)), LoadStripLanes(segment.treadDepth)), LanesOf(perLoad));
+    StoreStripLanes(segment.treadHeat, Add(LoadStripLanes(segment.treadHeat), heat));
+    alignas(16) float heats[4];
+    StoreLanes(heats, heat);
+    float heatTotal = 0;
+    for (int j = 0; j < 3; j++)
+        heatTotal += heats[j];
     const float perSide = rho * t.compound.heatingFactor * SidewallHeatPerLoad * (t.r * SidewallHeatRadiusShare);
     const float first = (slipMeasure + wheel.stripLoad[0]) * perSide;
     const float second = (slipMeasure + wheel.stripLoad[2]) * perSide;
@@ -566,27 +580,32 @@ void WearTread(TyreStep& t, float frictionForce, float strip, float rho)
         return;
     // Worked on locals: the segment's fields are written back once, not
     // reloaded after every store.
+    // The strips' sliding energies side by side: the running surfaces'
+    // heat and the treads' wear in lanes; the dirt, rubbed off strip by
+    // strip, one after the other.
     const float perStrip = frictionForce * wheel.slide / strip;
     const float heating = t.compound.heatingFactor, wear = t.compound.wearFactor;
+    const FloatLanes e = Mul(t.stripLoads, LanesOf(perStrip));
+    StoreStripLanes(segment.surfaceHeat,
+                    Add(LoadStripLanes(segment.surfaceHeat), Mul(Mul(e, LanesOf(heating)), LanesOf(SlidingHeatShare))));
+    alignas(16) float energies[4];
+    StoreLanes(energies, e);
     const float dirtPerEnergy = SlidingDirtLoss * inverseA;
     float dirt = segment.dirt;
-    bool worn = false;
     for (int j = 0; j < 3; j++) {
-        const float e = wheel.stripLoad[j] * perStrip;
-        segment.surfaceHeat[j] += e * heating * SlidingHeatShare;
-        dirt -= dirtPerEnergy * dirt * e;
+        dirt -= dirtPerEnergy * dirt * energies[j];
         if (dirt < CleanDirt)
             dirt = 0;
-        if (!t.input.remote) {
-            float depth = segment.treadDepth[j] - e * wear;
-            if (depth < wheel.minimumTread) {
-                depth = wheel.minimumTread;
-                worn = true;
-            }
-            segment.treadDepth[j] = depth;
-        }
     }
     segment.dirt = dirt;
+    bool worn = false;
+    if (!t.input.remote) {
+        const FloatLanes depth = Sub(LoadStripLanes(segment.treadDepth), Mul(e, LanesOf(wear)));
+        const FloatLanes least = LanesOf(wheel.minimumTread);
+        const FloatLanes below = Both(FirstThreeLanes(), Less(depth, least));
+        StoreStripLanes(segment.treadDepth, Select(below, least, depth));
+        worn = LaneMaskBits(below) != 0;
+    }
     if (worn) {
         wheel.flat = 1;
         PrepareTyreStep(wheel, t.axle);
