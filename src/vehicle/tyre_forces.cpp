@@ -11,8 +11,6 @@ namespace {
 constexpr float AmbientKelvin = 293.15f;
 constexpr float MaxPenetrationRate = 4.0f;      // m/s, the rim's contact damping input
 
-inline float Absolute(float v) { return v < 0 ? -v : v; }
-
 // The rim against the surface its side probe found: a penalty contact
 // with the car's stiffness and damping and a sliding friction anchor, as
 // the body points have. Returns whether it touched.
@@ -133,8 +131,6 @@ constexpr float WornTreadShare = 0.3f;            // of a new tread: a tread wor
 constexpr float BottomingClearance = 0.02f;       // m of sidewall left when the rim presses the tread
 constexpr float TravelRateLimit = 16.0f;          // m/s, the suspension's travel rate either way
 constexpr float OneStepTravelDamping = 0.333f;    // the one-step form's share of the travel rate kept
-constexpr float CamberContactShift = 0.866f;      // |camber| past which the contact shift shrinks (30 degrees)
-constexpr float CamberShiftFade = 7.4626865f;     // 1 / (1 - 0.866): the shift falls to nothing lying flat
 constexpr float TreadHeatPerLoad = 260.0f;        // heating of the tread strips per load, width and roll
 constexpr float SidewallHeatPerLoad = 280.0f;     // heating of each sidewall per load and roll
 constexpr float SidewallHeatRadiusShare = 0.015f; // of the tyre radius
@@ -209,12 +205,7 @@ void UpdateTyrePressure(Wheel& wheel)
 void FindGroundSegment(TyreStep& t)
 {
     Wheel& wheel = t.wheel;
-    int segmentIndex = 0;
-    if (!t.input.remote) {
-        const int n = static_cast<int>(RoundFloatToNearest(16 * wheel.spinAngle * (1 / TwoPi)));
-        segmentIndex = ((n % TyreSegmentCount) + TyreSegmentCount) % TyreSegmentCount;
-    }
-    t.segment = &wheel.segments[segmentIndex];
+    t.segment = &wheel.segments[GroundSegmentIndex(wheel, t.input.remote)];
     const int kind = wheel.surfaceKind >= 0 && wheel.surfaceKind < SurfaceKindCount ? wheel.surfaceKind : 0;
     t.surface = &SurfaceKindTable[kind];
     t.loose = t.surface->loose != 0;
@@ -242,47 +233,23 @@ void SettleOneStepContact(TyreStep& t, const Vec3& p0, float d)
     }
 }
 
-// Whether the tread meets the ground: the rolling and lateral directions
-// in the ground plane, the camber, and the contact point, which the
-// tread's round profile moves across the tread and, either way the wheel
-// leans, down towards the ground by the profile's curve. The profile is a
-// circle of the profile radius whose centre lies that radius above the
-// crown, along the wheel's radial direction at the contact, which is
-// sqrt(1 - cb²) N - cb l; its lowest point along the ground normal N is
-// therefore -cb l + (sqrt(1 - cb²) - 1) N times the radius from the crown.
-// The fall is taken along N, not along the spin axis: along the axle it
-// would slide the point sideways and leave a leaning tyre's contact about
-// 2 cm high at a bike's 30 degree lean. A wheel lying flat on the ground
-// has no rolling direction: its tread takes no part, the rim contact
-// holds it.
-void FindGroundContact(TyreStep& t)
+// The tread's contact with the ground its frame found (MeetGround): the
+// one-step form settles the suspension on it; the sub-steps' tyre deflects
+// by the tread's reach below the ground. A tread that does not meet the
+// ground leaves the contact width at 0.
+void SettleGroundContact(TyreStep& t, const TyreFrame& frame)
 {
     Wheel& wheel = t.wheel;
     const Axle& axle = t.axle;
-    const TyreSegment& segment = *t.segment;
     t.N = wheel.ground.normal;
-    if (!wheel.ground.touching)
+    if (!frame.meets)
         return;
-    const Vec3 across = Cross(t.N, t.S);
-    const float acrossSquared = LengthSquared(across);
-    if (!(acrossSquared > 1e-12f))
-        return;
-    t.f = (1.0f / std::sqrt(acrossSquared)) * across;
-    t.l = Cross(t.f, t.N);
-    t.cb = Dot(t.S, t.N);
+    t.f = frame.forward;
+    t.l = frame.lateral;
+    t.cb = frame.camber;
     wheel.camber = t.cb;
-    const float cbSquared = t.cb * t.cb;
-    const float cosCamber = cbSquared < 1 ? std::sqrt(1 - cbSquared) : 0.0f;
-    Vec3 shift = axle.profileRadius * ((-t.cb) * t.l + (cosCamber - 1) * t.N);
-    const float lateralShift = Absolute(Dot(t.l, shift));
-    if (lateralShift > t.halfWidth)
-        shift = (t.halfWidth / lateralShift) * shift;
-    const float absCb = Absolute(t.cb);
-    if (absCb > CamberContactShift)
-        shift = ((1 - absCb) * CamberShiftFade) * shift;
-    const Vec3 p0 = t.centre + shift;
-    const float meanTread = (segment.treadDepth[0] + segment.treadDepth[1] + segment.treadDepth[2]) * (1.0f / 3);
-    const float d = Dot(t.N, wheel.ground.point - p0) + (meanTread - wheel.nominalTread);
+    const Vec3& p0 = frame.lowest;
+    const float d = frame.reach;
     if (!t.fullForm) {
         SettleOneStepContact(t, p0, d);
     } else if (d > 0) {
@@ -782,6 +749,8 @@ void PrepareTyreStep(Wheel& wheel, const Axle& axle)
     wheel.minimumTread = WornTreadShare * wheel.nominalTread;
     wheel.bottomingDeflection = wheel.tyreSidewall - BottomingClearance;
     wheel.carcassRoundness = axle.profileRadius * r * CarcassRoundness;
+    wheel.halfTyreWidth = axle.tyreWidth * 0.5f;
+    wheel.tyreProfileRadius = axle.profileRadius;
     wheel.shearForceCap = wheel.tyreSidewall * kt * LoadCapShare;
 }
 
@@ -793,7 +762,12 @@ void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& inpu
     const Vec3 aeroLoad = load;
     t.kt = wheel.treadStiffness;
     t.inverseKt = wheel.inverseTreadStiffness;
-    const TyreFrame frame = input.frame ? *input.frame : PlaceTyreFrame(wheel, t.R, input.hubPosition);
+    TyreFrame placed;
+    if (!input.frame) {
+        placed = PlaceTyreFrame(wheel, t.R, input.hubPosition);
+        MeetGround(wheel, input.remote, placed);
+    }
+    const TyreFrame& frame = input.frame ? *input.frame : placed;
     t.centre = frame.centre;
     t.S = frame.spinAxis;
 
@@ -808,7 +782,7 @@ void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& inpu
     wheel.combinedSlip = 0;
     wheel.slide = 0;
     FindGroundSegment(t);
-    FindGroundContact(t);
+    SettleGroundContact(t, frame);
     if (wheel.contactWidth == 0)
         LiftTyreOff(t);
     else
