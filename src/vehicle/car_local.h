@@ -22,6 +22,16 @@ inline float TreadCapacity(const Axle& axle, float treadDepth) { return axle.tre
 inline float SurfaceCapacity(const Axle& axle) { return axle.treadHeatFactor * 0.001f * axle.tyreRadius * RubberHeat; }
 inline float SidewallCapacity(const Axle& axle) { return 0.015f * axle.tyreRadius * axle.sidewallHeatFactor * RubberHeat; }
 float RimCapacity(const Axle& axle);
+// The tread segment on the ground, 0 .. TyreSegmentCount - 1, by the
+// wheel's spin angle; a remote car's tyre keeps segment 0.
+static_assert((TyreSegmentCount & (TyreSegmentCount - 1)) == 0, "the segment count is a power of two");
+inline int GroundSegmentIndex(const Wheel& wheel, int remote)
+{
+    if (remote)
+        return 0;
+    const int n = static_cast<int>(RoundFloatToNearest(16 * wheel.spinAngle * (1 / TwoPi)));
+    return n & (TyreSegmentCount - 1);
+}
 
 // The setup's springs, dampers and anti-roll bars onto the wheels, held
 // within the car's limits (a wheel whose suspension failed gets zeros).
@@ -167,6 +177,10 @@ struct WheelLanes {
     Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset;
     FloatLanes maxTravel = ZeroLanes();          // m
     FloatLanes inverseTyreRadius = ZeroLanes();  // 1/m
+    // What the tread's contact with the ground is found from.
+    FloatLanes halfTyreWidth = ZeroLanes();      // m
+    FloatLanes tyreProfileRadius = ZeroLanes();  // m
+    FloatLanes nominalTread = ZeroLanes();       // m
 };
 
 // What the wheels' frames are placed from in one (sub-)step, one wheel per
@@ -232,9 +246,19 @@ inline Vec3Lanes RotateLanes(const FloatMatrix& R, const Vec3Lanes& v)
     return {row(0), row(3), row(6)};
 }
 
+// The wheels' placed frames in lanes: the tyres' lowest points and their
+// spin axes.
+struct TyreFrameLanes {
+    Vec3Lanes centre, spinAxis;
+};
 // The frames of the first count wheels (at most four), each the same bits
-// as PlaceTyreFrame gives that wheel alone.
-void PlaceTyreFrames(const WheelFrameLanes& wheels, const FloatMatrix& R, int count, TyreFrame* frames);
+// as PlaceTyreFrame gives that wheel alone; returns them in lanes too.
+TyreFrameLanes PlaceTyreFrames(const WheelFrameLanes& wheels, const FloatMatrix& R, int count, TyreFrame* frames);
+// The ground part of the first count wheels' frames (at most four), placed
+// in lanes by PlaceTyreFrames, each the same bits as MeetGround gives that
+// wheel alone. geometry: the step's wheel lanes.
+void MeetGroundSideBySide(const Wheel* wheels, const WheelLanes& geometry, const TyreFrameLanes& placed, int remote,
+                          TyreFrame* frames);
 
 // ---------------------------------------------------------------------------
 // Driving the wheels and the gear-change durations (drivetrain.cpp,

@@ -269,7 +269,8 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
     StoreLanes(hubZ, frameLanes.hubPosition.z);
     for (int i = 0; i < count; i++)
         inputs[i].hubPosition = {hubX[i], hubY[i], hubZ[i]};
-    PlaceTyreFrames(frameLanes, car.rotation, count, frames);
+    MeetGroundSideBySide(car.wheels, geometry, PlaceTyreFrames(frameLanes, car.rotation, count, frames),
+                         car.net.remote, frames);
     float drivenRotation = 0;
     for (int i = 0; i < count; i++) {
         Wheel& wheel = car.wheels[i];

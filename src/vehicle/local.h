@@ -30,6 +30,8 @@ inline float LengthSquared(const Vec3& a) { return Dot(a, a); }
 // Plain comparisons, inline in the step's inner loops.
 inline float Smaller(float a, float b) { return b < a ? b : a; }
 inline float Larger(float a, float b) { return a < b ? b : a; }
+// v < 0 ? -v : v: -0 and NaN pass unchanged (AbsoluteLanes lane by lane).
+inline float Absolute(float v) { return v < 0 ? -v : v; }
 // The value held within low..high (of the value's type); high wins when
 // the two cross, and a float that is not a number stays one.
 template <typename T>

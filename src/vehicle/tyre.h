@@ -70,11 +70,28 @@ void PrepareTyreStep(Wheel& wheel, const Axle& axle);
 // axis and leaned by the tread's lateral shear.
 struct TyreFrame {
     Vec3 centre, spinAxis;
+    // Where the tread meets the ground (MeetGround): the rolling and lateral
+    // directions in the ground plane, the camber (spin axis . ground
+    // normal), the tread's lowest point across its round profile (m from
+    // the car's position) and how far the tread reaches below the ground
+    // there (m, with the tread's wear). Without meets the tread is off the
+    // ground or the wheel lies flat on it, and the rest means nothing.
+    // Each vector is followed by a float: four lanes are written at once.
+    Vec3 forward;
+    float camber = 0;
+    Vec3 lateral;
+    float reach = 0;
+    Vec3 lowest;
+    int meets = 0;
 };
 // One wheel's frame, computed alone (the drive places the four wheels'
 // side by side, with the same bits). hubPosition: the wheel's hub point
 // turned into the world's axes plus the car's displacement.
 TyreFrame PlaceTyreFrame(const Wheel& wheel, const FloatMatrix& R, const Vec3& hubPosition);
+// The ground part of a wheel's placed frame, from the ground its probe
+// found, for one wheel alone (the drive finds the four wheels' side by
+// side, with the same bits). remote: the car's tyre keeps one segment.
+void MeetGround(const Wheel& wheel, int remote, TyreFrame& frame);
 
 // What the car gives its wheel's tyre for one (sub-)step.
 struct TyreStepInput {

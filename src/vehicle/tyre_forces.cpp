@@ -11,8 +11,6 @@ namespace {
 constexpr float AmbientKelvin = 293.15f;
 constexpr float MaxPenetrationRate = 4.0f;      // m/s, the rim's contact damping input
 
-inline float Absolute(float v) { return v < 0 ? -v : v; }
-
 // The rim against the surface its side probe found: a penalty contact
 // with the car's stiffness and damping and a sliding friction anchor, as
 // the body points have. Returns whether it touched.
@@ -133,8 +131,6 @@ constexpr float WornTreadShare = 0.3f;            // of a new tread: a tread wor
 constexpr float BottomingClearance = 0.02f;       // m of sidewall left when the rim presses the tread
 constexpr float TravelRateLimit = 16.0f;          // m/s, the suspension's travel rate either way
 constexpr float OneStepTravelDamping = 0.333f;    // the one-step form's share of the travel rate kept
-constexpr float CamberContactShift = 0.866f;      // |camber| past which the contact shift shrinks (30 degrees)
-constexpr float CamberShiftFade = 7.4626865f;     // 1 / (1 - 0.866): the shift falls to nothing lying flat
 constexpr float TreadHeatPerLoad = 260.0f;        // heating of the tread strips per load, width and roll
 constexpr float SidewallHeatPerLoad = 280.0f;     // heating of each sidewall per load and roll
 constexpr float SidewallHeatRadiusShare = 0.015f; // of the tyre radius
@@ -187,6 +183,7 @@ struct TyreStep {
     float cleanliness = 1;         // a dirty tread grips less on a hard surface
     Vec3 N{}, f{}, l{};            // ground normal, rolling and lateral directions
     float cb = 0;                  // camber: spin axis . ground normal
+    FloatLanes stripLoads{};       // the three strips' loads (the sub-steps'), the fourth lane 0
 };
 
 // The air's absolute pressure follows its temperature (the set pressure
@@ -208,12 +205,7 @@ void UpdateTyrePressure(Wheel& wheel)
 void FindGroundSegment(TyreStep& t)
 {
     Wheel& wheel = t.wheel;
-    int segmentIndex = 0;
-    if (!t.input.remote) {
-        const int n = static_cast<int>(RoundFloatToNearest(16 * wheel.spinAngle * (1 / TwoPi)));
-        segmentIndex = ((n % TyreSegmentCount) + TyreSegmentCount) % TyreSegmentCount;
-    }
-    t.segment = &wheel.segments[segmentIndex];
+    t.segment = &wheel.segments[GroundSegmentIndex(wheel, t.input.remote)];
     const int kind = wheel.surfaceKind >= 0 && wheel.surfaceKind < SurfaceKindCount ? wheel.surfaceKind : 0;
     t.surface = &SurfaceKindTable[kind];
     t.loose = t.surface->loose != 0;
@@ -241,47 +233,23 @@ void SettleOneStepContact(TyreStep& t, const Vec3& p0, float d)
     }
 }
 
-// Whether the tread meets the ground: the rolling and lateral directions
-// in the ground plane, the camber, and the contact point, which the
-// tread's round profile moves across the tread and, either way the wheel
-// leans, down towards the ground by the profile's curve. The profile is a
-// circle of the profile radius whose centre lies that radius above the
-// crown, along the wheel's radial direction at the contact, which is
-// sqrt(1 - cb²) N - cb l; its lowest point along the ground normal N is
-// therefore -cb l + (sqrt(1 - cb²) - 1) N times the radius from the crown.
-// The fall is taken along N, not along the spin axis: along the axle it
-// would slide the point sideways and leave a leaning tyre's contact about
-// 2 cm high at a bike's 30 degree lean. A wheel lying flat on the ground
-// has no rolling direction: its tread takes no part, the rim contact
-// holds it.
-void FindGroundContact(TyreStep& t)
+// The tread's contact with the ground its frame found (MeetGround): the
+// one-step form settles the suspension on it; the sub-steps' tyre deflects
+// by the tread's reach below the ground. A tread that does not meet the
+// ground leaves the contact width at 0.
+void SettleGroundContact(TyreStep& t, const TyreFrame& frame)
 {
     Wheel& wheel = t.wheel;
     const Axle& axle = t.axle;
-    const TyreSegment& segment = *t.segment;
     t.N = wheel.ground.normal;
-    if (!wheel.ground.touching)
+    if (!frame.meets)
         return;
-    const Vec3 across = Cross(t.N, t.S);
-    const float acrossSquared = LengthSquared(across);
-    if (!(acrossSquared > 1e-12f))
-        return;
-    t.f = (1.0f / std::sqrt(acrossSquared)) * across;
-    t.l = Cross(t.f, t.N);
-    t.cb = Dot(t.S, t.N);
+    t.f = frame.forward;
+    t.l = frame.lateral;
+    t.cb = frame.camber;
     wheel.camber = t.cb;
-    const float cbSquared = t.cb * t.cb;
-    const float cosCamber = cbSquared < 1 ? std::sqrt(1 - cbSquared) : 0.0f;
-    Vec3 shift = axle.profileRadius * ((-t.cb) * t.l + (cosCamber - 1) * t.N);
-    const float lateralShift = Absolute(Dot(t.l, shift));
-    if (lateralShift > t.halfWidth)
-        shift = (t.halfWidth / lateralShift) * shift;
-    const float absCb = Absolute(t.cb);
-    if (absCb > CamberContactShift)
-        shift = ((1 - absCb) * CamberShiftFade) * shift;
-    const Vec3 p0 = t.centre + shift;
-    const float meanTread = (segment.treadDepth[0] + segment.treadDepth[1] + segment.treadDepth[2]) * (1.0f / 3);
-    const float d = Dot(t.N, wheel.ground.point - p0) + (meanTread - wheel.nominalTread);
+    const Vec3& p0 = frame.lowest;
+    const float d = frame.reach;
     if (!t.fullForm) {
         SettleOneStepContact(t, p0, d);
     } else if (d > 0) {
@@ -327,14 +295,24 @@ void LiftTyreOff(TyreStep& t)
 static_assert(offsetof(TyreSegment, treadHeat) == offsetof(TyreSegment, treadDepth) + 3 * sizeof(float) &&
                   offsetof(TyreSegment, surfaceHeat) == offsetof(TyreSegment, treadHeat) + 3 * sizeof(float),
               "a segment's strip values are read four floats at a time");
+// The three strips' lanes: the fourth lane is the next field's.
+FloatLanes FirstThreeLanes() { return _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)); }
+
+// Three strip values read four floats at a time, the fourth lane cleared.
+FloatLanes LoadStripLanes(const float* strips) { return Both(FirstThreeLanes(), _mm_loadu_ps(strips)); }
+
+// Three strip values written back from lanes; the fourth float, the next
+// field's, is written back as it was read.
+void StoreStripLanes(float* strips, FloatLanes v)
+{
+    _mm_storeu_ps(strips, Select(FirstThreeLanes(), v, _mm_loadu_ps(strips)));
+}
+
 void StripGrips(const TyreStep& t, float phi[3])
 {
-    // The segment's three strips, read four floats at a time (the fourth
-    // is the next field's) and the fourth lane cleared.
-    const FloatLanes firstThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const TyreSegment& segment = *t.segment;
-    const FloatLanes depth = Both(firstThree, _mm_loadu_ps(segment.treadDepth));
-    const FloatLanes heat = Both(firstThree, _mm_loadu_ps(segment.treadHeat));
+    const FloatLanes depth = LoadStripLanes(segment.treadDepth);
+    const FloatLanes heat = LoadStripLanes(segment.treadHeat);
     const FloatLanes capacity = Mul(Mul(LanesOf(t.axle.treadHeatFactor), depth), LanesOf(RubberHeat));
     const FloatLanes optimum = LanesOf(t.compound.optimumTempC + 273.15f);
     const FloatLanes off = Sub(heat, Mul(optimum, capacity));
@@ -362,6 +340,7 @@ void SpreadStripLoads(TyreStep& t)
     wheel.stripLoad[0] = inner > 0 ? inner : 0.0f;
     wheel.stripLoad[1] = deflection;
     wheel.stripLoad[2] = outer > 0 ? outer : 0.0f;
+    t.stripLoads = _mm_setr_ps(wheel.stripLoad[0], deflection, wheel.stripLoad[2], 0.0f);
 }
 
 // The heat that rolling with load and shear puts into the tread strips and
@@ -370,13 +349,15 @@ float HeatRollingTyre(TyreStep& t, float slipMeasure, float rho)
 {
     Wheel& wheel = t.wheel;
     TyreSegment& segment = *t.segment;
-    float heatTotal = 0;
     const float perLoad = t.compound.heatingFactor * t.axle.tyreWidth * rho * TreadHeatPerLoad;
-    for (int j = 0; j < 3; j++) {
-        const float heat = (wheel.stripLoad[j] + slipMeasure) * segment.treadDepth[j] * perLoad;
-        segment.treadHeat[j] += heat;
-        heatTotal += heat;
-    }
+    const FloatLanes heat =
+        Mul(Mul(Add(t.stripLoads, LanesOf(slipMeasure)), LoadStripLanes(segment.treadDepth)), LanesOf(perLoad));
+    StoreStripLanes(segment.treadHeat, Add(LoadStripLanes(segment.treadHeat), heat));
+    alignas(16) float heats[4];
+    StoreLanes(heats, heat);
+    float heatTotal = 0;
+    for (int j = 0; j < 3; j++)
+        heatTotal += heats[j];
     const float perSide = rho * t.compound.heatingFactor * SidewallHeatPerLoad * (t.r * SidewallHeatRadiusShare);
     const float first = (slipMeasure + wheel.stripLoad[0]) * perSide;
     const float second = (slipMeasure + wheel.stripLoad[2]) * perSide;
@@ -566,27 +547,32 @@ void WearTread(TyreStep& t, float frictionForce, float strip, float rho)
         return;
     // Worked on locals: the segment's fields are written back once, not
     // reloaded after every store.
+    // The strips' sliding energies side by side: the running surfaces'
+    // heat and the treads' wear in lanes; the dirt, rubbed off strip by
+    // strip, one after the other.
     const float perStrip = frictionForce * wheel.slide / strip;
     const float heating = t.compound.heatingFactor, wear = t.compound.wearFactor;
+    const FloatLanes e = Mul(t.stripLoads, LanesOf(perStrip));
+    StoreStripLanes(segment.surfaceHeat,
+                    Add(LoadStripLanes(segment.surfaceHeat), Mul(Mul(e, LanesOf(heating)), LanesOf(SlidingHeatShare))));
+    alignas(16) float energies[4];
+    StoreLanes(energies, e);
     const float dirtPerEnergy = SlidingDirtLoss * inverseA;
     float dirt = segment.dirt;
-    bool worn = false;
     for (int j = 0; j < 3; j++) {
-        const float e = wheel.stripLoad[j] * perStrip;
-        segment.surfaceHeat[j] += e * heating * SlidingHeatShare;
-        dirt -= dirtPerEnergy * dirt * e;
+        dirt -= dirtPerEnergy * dirt * energies[j];
         if (dirt < CleanDirt)
             dirt = 0;
-        if (!t.input.remote) {
-            float depth = segment.treadDepth[j] - e * wear;
-            if (depth < wheel.minimumTread) {
-                depth = wheel.minimumTread;
-                worn = true;
-            }
-            segment.treadDepth[j] = depth;
-        }
     }
     segment.dirt = dirt;
+    bool worn = false;
+    if (!t.input.remote) {
+        const FloatLanes depth = Sub(LoadStripLanes(segment.treadDepth), Mul(e, LanesOf(wear)));
+        const FloatLanes least = LanesOf(wheel.minimumTread);
+        const FloatLanes below = Both(FirstThreeLanes(), Less(depth, least));
+        StoreStripLanes(segment.treadDepth, Select(below, least, depth));
+        worn = LaneMaskBits(below) != 0;
+    }
     if (worn) {
         wheel.flat = 1;
         PrepareTyreStep(wheel, t.axle);
@@ -763,6 +749,8 @@ void PrepareTyreStep(Wheel& wheel, const Axle& axle)
     wheel.minimumTread = WornTreadShare * wheel.nominalTread;
     wheel.bottomingDeflection = wheel.tyreSidewall - BottomingClearance;
     wheel.carcassRoundness = axle.profileRadius * r * CarcassRoundness;
+    wheel.halfTyreWidth = axle.tyreWidth * 0.5f;
+    wheel.tyreProfileRadius = axle.profileRadius;
     wheel.shearForceCap = wheel.tyreSidewall * kt * LoadCapShare;
 }
 
@@ -774,7 +762,12 @@ void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& inpu
     const Vec3 aeroLoad = load;
     t.kt = wheel.treadStiffness;
     t.inverseKt = wheel.inverseTreadStiffness;
-    const TyreFrame frame = input.frame ? *input.frame : PlaceTyreFrame(wheel, t.R, input.hubPosition);
+    TyreFrame placed;
+    if (!input.frame) {
+        placed = PlaceTyreFrame(wheel, t.R, input.hubPosition);
+        MeetGround(wheel, input.remote, placed);
+    }
+    const TyreFrame& frame = input.frame ? *input.frame : placed;
     t.centre = frame.centre;
     t.S = frame.spinAxis;
 
@@ -789,7 +782,7 @@ void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& inpu
     wheel.combinedSlip = 0;
     wheel.slide = 0;
     FindGroundSegment(t);
-    FindGroundContact(t);
+    SettleGroundContact(t, frame);
     if (wheel.contactWidth == 0)
         LiftTyreOff(t);
     else

@@ -86,6 +86,8 @@ struct Wheel {
     float nominalTread = 0, minimumTread = 0;  // m, a new tread's depth and a worn-through tread's
     float bottomingDeflection = 0;   // m, the deflection at which the rim presses the tread
     float carcassRoundness = 0;      // m^2, the profile's term in the carcass pressure law
+    float halfTyreWidth = 0;         // m, the axle's tyre width halved
+    float tyreProfileRadius = 0;     // m, the axle's tread profile radius
     float shearForceCap = 0;         // N, the largest shear force the sidewall carries
     float spinRate = 0, spinStep = 0;
     float travel = 0, travelRate = 0;

@@ -27,4 +27,7 @@ void GatherWheelLanes(const Wheel* wheels, int count, WheelLanes& lanes)
     lanes.hubOffset = GatherWheelVector(wheels, count, &Wheel::hubOffset);
     lanes.maxTravel = GatherWheelField(wheels, count, &Wheel::maxTravel);
     lanes.inverseTyreRadius = GatherWheelField(wheels, count, &Wheel::inverseTyreRadius);
+    lanes.halfTyreWidth = GatherWheelField(wheels, count, &Wheel::halfTyreWidth);
+    lanes.tyreProfileRadius = GatherWheelField(wheels, count, &Wheel::tyreProfileRadius);
+    lanes.nominalTread = GatherWheelField(wheels, count, &Wheel::nominalTread);
 }

@@ -695,3 +695,79 @@ TEST_F(TyreTest, WheelFramesSideBySideMatchOneByOne)
         }
     }
 }
+
+namespace {
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+} // namespace
+
+// Four wheels' treads meet the ground side by side exactly as each wheel's
+// alone: upright on level ground, leaning so far that the profile's shift
+// is held to the tread's half width, past the camber where the shift
+// fades, off the ground, lying flat with the spin axis along the normal,
+// on a worn segment, and fewer wheels than lanes.
+TEST_F(TyreTest, GroundContactsSideBySideMatchOneByOne)
+{
+    struct Case {
+        bool touching;
+        Vec3 normal, spinAxis;
+        float halfWidth, profileRadius, spinAngle, treadDepth;
+    };
+    const Vec3 up = {0, 0, 1};
+    const Case cases[] = {
+        {true, up, {1, 0, 0}, 0.1f, 0.3f, 0.0f, 0.009f},
+        {true, {0.0871557f, 0, 0.9961947f}, {0.8660254f, 0.0f, -0.5f}, 0.02f, 0.4f, 1.7f, 0.009f},
+        {true, up, {0.3f, 0.0f, -0.9539392f}, 0.1f, 0.3f, -2.2f, 0.009f},
+        {false, up, {1, 0, 0}, 0.1f, 0.3f, 0.4f, 0.009f},
+        {true, up, {0, 0, 1}, 0.1f, 0.3f, 0.0f, 0.009f},
+        {true, {0, 0.0348995f, 0.9993908f}, {0.9961947f, 0.0348995f, -0.0812460f}, 0.11f, 0.25f, 5.9f, 0.0031f},
+    };
+    const int caseCount = static_cast<int>(std::size(cases));
+    for (int first = 0; first < caseCount; first += 4) {
+        const int count = caseCount - first < 4 ? caseCount - first : 4;
+        Wheel wheels[4];
+        TyreFrame alone[4], frames[4];
+        TyreFrameLanes placed;
+        alignas(16) float cx[4] = {}, cy[4] = {}, cz[4] = {}, sx[4] = {}, sy[4] = {}, sz[4] = {};
+        for (int i = 0; i < count; i++) {
+            const Case& c = cases[first + i];
+            Wheel& w = wheels[i];
+            w.ground.touching = c.touching ? 1 : 0;
+            w.ground.normal = c.normal;
+            w.ground.point = {0.4f * i, 1.1f, -0.02f};
+            w.halfTyreWidth = c.halfWidth;
+            w.tyreProfileRadius = c.profileRadius;
+            w.nominalTread = 0.009f;
+            w.spinAngle = c.spinAngle;
+            for (TyreSegment& segment : w.segments)
+                segment.treadDepth[0] = segment.treadDepth[1] = segment.treadDepth[2] = 0.009f;
+            w.segments[GroundSegmentIndex(w, 0)].treadDepth[2] = c.treadDepth;
+            alone[i].centre = {0.4f * i + 0.013f, 1.1f, 0.005f};
+            alone[i].spinAxis = c.spinAxis;
+            cx[i] = alone[i].centre.x, cy[i] = alone[i].centre.y, cz[i] = alone[i].centre.z;
+            sx[i] = c.spinAxis.x, sy[i] = c.spinAxis.y, sz[i] = c.spinAxis.z;
+            MeetGround(w, 0, alone[i]);
+        }
+        placed.centre = {LoadLanes(cx), LoadLanes(cy), LoadLanes(cz)};
+        placed.spinAxis = {LoadLanes(sx), LoadLanes(sy), LoadLanes(sz)};
+        WheelLanes geometry;
+        GatherWheelLanes(wheels, count, geometry);
+        MeetGroundSideBySide(wheels, geometry, placed, 0, frames);
+        for (int i = 0; i < count; i++) {
+            const int n = first + i;
+            EXPECT_EQ(alone[i].meets, cases[n].touching && n != 4 ? 1 : 0) << "case " << n;
+            ASSERT_EQ(frames[i].meets, alone[i].meets) << "case " << n;
+            if (!alone[i].meets)
+                continue;
+            EXPECT_TRUE(SameBits(frames[i].forward, alone[i].forward)) << "case " << n;
+            EXPECT_TRUE(SameBits(frames[i].lateral, alone[i].lateral)) << "case " << n;
+            EXPECT_TRUE(SameBits(frames[i].lowest, alone[i].lowest)) << "case " << n;
+            EXPECT_TRUE(SameBits(frames[i].camber, alone[i].camber)) << "case " << n;
+            EXPECT_TRUE(SameBits(frames[i].reach, alone[i].reach)) << "case " << n;
+        }
+    }
+}
