@@ -4,8 +4,9 @@
 // ground and a car parked there stands with every wheel on the road; the
 // lap the checkpoint set-up measures is the builder's centre line; an open
 // course's checkpoints lie in order ahead of its whole grid and before its
-// finish; the path crosses every timing point once a lap, in order; and
-// the point query finds the builder's own road height at random points.
+// finish, with room to stop past it; the path crosses every timing point
+// once a lap, in order; and the point query finds the builder's own road
+// height at random points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,8 +158,14 @@ TEST_P(SiteTest, EveryConfigurationLoadsWithItsRoadGridAndLap)
                                            : path.nodes.back().distance;
             const double designed = design.roads.CentreLineLength(configuration - 1);
             EXPECT_NEAR(lap, designed, 0.001 * designed);
-            if (!loop.closed)
+            if (!loop.closed) {
                 ExpectOpenCourseTimingAhead(*world);
+                // A finished AI car brakes at 3 m/s^2 toward the road's
+                // edge: from 50 m/s it needs this much road past the
+                // finish to stand clear of the cars still racing to it.
+                constexpr double StopRoom = 50.0 * 50.0 / (2 * 3.0);
+                EXPECT_GE(path.nodes.back().distance - path.nodes[size_t(path.timingNodes[0])].distance, StopRoom);
+            }
 
             ASSERT_GE(GetStartPositionCount(*world), MaxStartPlaces);
             for (int slot = 0; slot < MaxStartPlaces; slot++) {
