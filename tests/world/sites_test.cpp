@@ -4,13 +4,17 @@
 // ground and a car parked there stands with every wheel on the road; the
 // lap the checkpoint set-up measures is the builder's centre line; an open
 // course's checkpoints lie in order ahead of its whole grid and before its
-// finish; and the point query finds the builder's own road height at
-// random points.
+// finish, with room to stop past it; the path crosses every timing point
+// once a lap, in order; and the point query finds the builder's own road
+// height at random points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "site_fixture.h"
+#include "world/local.h"
 
 namespace {
 
@@ -64,6 +68,41 @@ void ExpectOpenCourseTimingAhead(const World& world)
     }
 }
 
+// The timing code under a node, as the checkpoint search of the world's
+// configuration and direction reads it (0 where none).
+int TimingCodeUnder(const World& world, const PathNode& node)
+{
+    MutableLoadedWorld.checkpointSearchBit = 1u << ((world.configuration + (world.reversed ? 16 : 0)) & 31);
+    ContactQueryRecord hit;
+    const FixedVector bottom{node.centre.x, node.centre.y, Fixed(node.centre.z.raw - 2 * 65536)};
+    hit.queryDirection = MakeFixedVector(0, 0, -3 * 65536);
+    const int found = WorldPointQuery(world, bottom, hit.queryDirection, hit);
+    MutableLoadedWorld.checkpointSearchBit = 0;
+    return found ? hit.areaCode : 0;
+}
+
+// A car driving the path crosses the timing points in this order (the
+// finish line is 1): each stretch of nodes over one code is one crossing,
+// and a reversed direction meets the checkpoints' codes from the highest
+// down. A closed loop is walked once round from its finish node, an open
+// course from its beginning to its end.
+std::vector<int> TimingCrossings(const World& world)
+{
+    const Path& path = *world.currentPath;
+    const int count = path.nodeCount, points = world.timingPointCount;
+    const bool closed = (path.flags & PathClosedLoop) != 0;
+    const int first = closed ? path.timingNodes[0] : 0;
+    std::vector<int> crossings;
+    int previous = 0;
+    for (int i = 0; i < count; i++) {
+        const int k = TimingCodeUnder(world, path.nodes[size_t((first + i) % count)]);
+        if (k != 0 && k != previous)
+            crossings.push_back(k == 1 || !world.reversed ? k : points - k + 2);
+        previous = k;
+    }
+    return crossings;
+}
+
 TEST_P(SiteTest, EveryConfigurationLoadsWithItsRoadGridAndLap)
 {
     const int site = GetParam();
@@ -105,13 +144,28 @@ TEST_P(SiteTest, EveryConfigurationLoadsWithItsRoadGridAndLap)
 
             if (!loop.racing)
                 continue;
+            // Every timing point once a lap, in order: the finish, then the
+            // checkpoints (on an open course the checkpoints, then the finish).
+            std::vector<int> expected;
+            for (int t = 1; t <= world->timingPointCount; t++)
+                expected.push_back(t);
+            if (!loop.closed)
+                std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+            EXPECT_GE(world->timingPointCount, 2);
+            EXPECT_EQ(TimingCrossings(*world), expected);
             // The lap: from the finish round to it again, or along an open course.
             const double lap = loop.closed ? path.nodes[size_t(path.timingNodes[0])].distance
                                            : path.nodes.back().distance;
             const double designed = design.roads.CentreLineLength(configuration - 1);
             EXPECT_NEAR(lap, designed, 0.001 * designed);
-            if (!loop.closed)
+            if (!loop.closed) {
                 ExpectOpenCourseTimingAhead(*world);
+                // A finished AI car brakes at 3 m/s^2 toward the road's
+                // edge: from 50 m/s it needs this much road past the
+                // finish to stand clear of the cars still racing to it.
+                constexpr double StopRoom = 50.0 * 50.0 / (2 * 3.0);
+                EXPECT_GE(path.nodes.back().distance - path.nodes[size_t(path.timingNodes[0])].distance, StopRoom);
+            }
 
             ASSERT_GE(GetStartPositionCount(*world), MaxStartPlaces);
             for (int slot = 0; slot < MaxStartPlaces; slot++) {

@@ -184,6 +184,10 @@ void DesignGullhaven(SiteDesign& d)
     d.pitTo = 440;
 }
 
+// The drag strip's race, from its start line to its finish (m): an eighth
+// of a mile.
+constexpr double DragLength = 201.168;
+
 // Autocross: an open tarmac area for layouts, with courses marked on it: a
 // practice loop round the area, a slalom, a skid pad and a drag strip.
 void DesignAutocross(SiteDesign& d)
@@ -201,8 +205,10 @@ void DesignAutocross(SiteDesign& d)
     const int k1 = r.AddJunction(At(70, -64, 2, 0));
     const int k2 = r.AddJunction(At(60, -50, 2, 0));
     const int k3 = r.AddJunction(At(340, -50, 2, 0));
-    // The strip runs a little across the area, so that its last node lies
-    // inside the contact grid the path spans.
+    // The strip runs a little across the area. Past its finish it runs on
+    // as a shut-down straight, turns and comes back along the area as a
+    // return road: finished cars brake, pull aside and stand there, clear of
+    // the cars still racing to the line.
     const int k4 = r.AddJunction(At(20, 70, 2, -3));
     // The practice loop runs round the whole area, so that in its
     // configuration every part of the area is within the contact grid.
@@ -213,13 +219,15 @@ void DesignAutocross(SiteDesign& d)
                                      Straight(360), Arc(40 * Pi, 180)},
                                     course);
     const int pad = r.AddStepsTo(k3, k3, {Arc(120 * Pi, 360)}, course);
-    const int strip = r.AddSteps(k4, {Straight(440)}, 2, course);
+    const int strip = r.AddSteps(k4, {Straight(410), Arc(40 * Pi, -180), Straight(300)}, 2, course);
     for (int section : {loop, slalom, pad, strip})
         r.sections[size_t(section)].surfaced = false;
     r.loops.push_back(Loop({loop}, loop, 200, false));
     r.loops.push_back(Loop({slalom}, slalom, 130, false));
     r.loops.push_back(Loop({pad}, pad, 10, false));
-    r.loops.push_back(Loop({strip}, strip, 420, false));
+    // The finish stands the drag's length past the start line, which
+    // stands as far along as the grid needs.
+    r.loops.push_back(Loop({strip}, strip, OpenCourseStart(DragLength) + DragLength, false));
     r.loops[3].closed = false;
     // The skid pad is a circle to practise on: a straight grid of a field
     // would stand off its road, so it has no grid and no timing.

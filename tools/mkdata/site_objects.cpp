@@ -140,13 +140,16 @@ void AddLoopStarts(World& world, const RoadNetwork& roads, int loop, bool wide)
     const RoadSection& section = roads.sections[size_t(l.timing[0].section)];
     const double line = section.profiles[size_t(l.timing[0].piece)].s;
     const double lineEnd = section.profiles[size_t(l.timing[0].piece + 1)].s;
-    const double travel = SpotOn(section, line, 0).heading;
-    // An open course starts its cars at its beginning, behind its start line.
-    const double front = (l.closed ? line : OpenCourseStart(line)) - GridBehindLine;
+    // An open course starts its cars at its beginning, behind its start
+    // line; a loop's start line is its finish. The start lights stand at the
+    // start line, where the grid sees them.
+    const double start = l.closed ? line : OpenCourseStart(line);
+    const double travel = SpotOn(section, start, 0).heading;
+    const double front = start - GridBehindLine;
     AddGrid(world, section, front, SpotOn(section, front, 0).heading, ConfigBits(loop, false), wide);
-    AddStartLights(world, section, line, travel, ConfigBits(loop, false));
+    AddStartLights(world, section, start, travel, ConfigBits(loop, false));
     // A light zone over the start, taking the path's light states at the line.
-    const Spot roof = SpotOn(section, line, 0);
+    const Spot roof = SpotOn(section, start, 0);
     auto* light = Place<SpeedZoneObject>(world, roof.x, roof.y, ConfigBits(loop, false) | ConfigBits(loop, l.reversible));
     light->speedLimit = 0;
     light->zoneFlags = ZoneFlagLightZone;

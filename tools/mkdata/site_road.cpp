@@ -662,6 +662,37 @@ std::array<double, 4> WantedTiming(const RoadNetwork& net, const RoadLoop& loop)
     return wanted;
 }
 
+// A course marked on other ground is timed by strips of its own: a short
+// surface across its road, centred on the path node at the timing point and
+// lying a hair above the ground, in the course's configuration only. The
+// checkpoint search under the node then finds the strip rather than the
+// ground, whose wide pieces may also lie under other stretches of the same
+// course (two straights of a loop on one open area); marking the ground
+// itself would time the course wherever it crosses that piece. The lift is
+// far below anything a wheel feels.
+constexpr double TimingStripHalfLength = 1.0, TimingStripLift = 0.0005;
+
+void AddTimingStrip(const RoadNetwork& net, World& world, const RoadSection& course, double s, uint32_t bits, int code)
+{
+    RoadSection strip;
+    strip.cross = course.cross;
+    strip.length = 2 * TimingStripHalfLength;
+    strip.profiles.resize(2);
+    const Elevation elevation = MakeElevation(net, course);
+    SampleProfile(net, course, elevation, s - TimingStripHalfLength, strip.profiles[0]);
+    SampleProfile(net, course, elevation, s + TimingStripHalfLength, strip.profiles[1]);
+    const int firstEnd = static_cast<int>(world.objects.size());
+    for (ProfileSample& end : strip.profiles) {
+        for (ProfilePoint& point : end.points)
+            point.h += TimingStripLift;
+        world.objects.push_back(MakeProfile(end, bits));
+    }
+    CurvedSurfaceObject* surface = MakeSurface(strip, 0, firstEnd, bits);
+    surface->areaCode = static_cast<uint8_t>(code);
+    surface->areaMask = bits;
+    world.objects.push_back(surface);
+}
+
 bool PlaceTiming(RoadNetwork& net, World& world, int loopIndex, std::string& error)
 {
     RoadLoop& loop = net.loops[size_t(loopIndex)];
@@ -686,12 +717,18 @@ bool PlaceTiming(RoadNetwork& net, World& world, int loopIndex, std::string& err
             const int object = SurfaceUnder(net, section, p.piece);
             if (object < 0)
                 continue;
-            auto* surface = static_cast<CurvedSurfaceObject*>(world.objects[size_t(object)]);
-            if (surface->areaCode != 0 && surface->areaCode != code)
-                continue;
-            const bool fresh = surface->areaCode == 0;
-            surface->areaCode = static_cast<uint8_t>(code);
-            surface->areaMask = (fresh ? 0u : surface->areaMask) | bits;
+            if (section.surfaced) {
+                // A section's own surface, which other configurations
+                // through it may time with the same code.
+                auto* surface = static_cast<CurvedSurfaceObject*>(world.objects[size_t(object)]);
+                if (surface->areaCode != 0 && surface->areaCode != code)
+                    continue;
+                const bool fresh = surface->areaCode == 0;
+                surface->areaCode = static_cast<uint8_t>(code);
+                surface->areaMask = (fresh ? 0u : surface->areaMask) | bits;
+            } else {
+                AddTimingStrip(net, world, section, section.profiles[size_t(p.piece)].s, bits, code);
+            }
             loop.timing[code - 1] = {p.section, p.piece};
             if (code == 1)
                 finishPiece = i;
