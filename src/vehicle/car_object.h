@@ -224,6 +224,9 @@ int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
 void ShowCantResetMessage(int reason);
 // True unless held or moving at 2 m/s or more.
 bool IsCarStopped(const CarObject& car);
+// 1 when the car has neither a rear nor a front wing (neither wing's aero
+// point is present), 0 when it has either.
+int HasNoWings(const CarObject& car);
 // N: the present aero points' vertical forces shared between the axles by
 // their places along the wheelbase (downforce positive).
 void GetDownforceSplit(const CarObject& car, float& rear, float& front);

@@ -42,6 +42,12 @@ void SetWingAeroPoint(AeroPoint& point, const FixedVector& position, float angle
     point.drag = static_cast<float>(((1 - c) * 1.8 + 0.1) * point.dragFactor);
 }
 
+int HasNoWings(const CarObject& car)
+{
+    constexpr int RearWing = 0, FrontWing = 1;
+    return !(car.aero[RearWing].flags & AeroPresent) && !(car.aero[FrontWing].flags & AeroPresent);
+}
+
 namespace {
 
 // Shares each present aero point's downforce between the axles by its place

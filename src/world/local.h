@@ -129,3 +129,15 @@ PathWorld MakePathWorld(World& world);
 // A colour record's four bytes (r, g, b, flags) as the world's files hold them.
 ColourRecord ReadColourRecord(DataFile& reader);
 void WriteColourRecord(DataFile& writer, const ColourRecord& colour);
+
+// The start lights (race_services.cpp): every lamp to its dark colour in
+// its cells, and every lamp's cells forgotten (before the start-light model
+// is linked again or freed).
+void SwitchStartLightsOff(World& world);
+void ClearStartLightLinks(World& world);
+// The second and third red lamps take the first one's colours: the three
+// are one kind of lamp.
+void ShareFirstLampColours(World& world);
+// The start-light model's cells named after the lamps become their links;
+// a lamp's dark colour is taken from its first cell (world_race_setup.cpp).
+void LinkStartLightCells(World& world, ObjectModel& model);

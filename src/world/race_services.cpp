@@ -68,12 +68,6 @@ void DriftWindDirection(World& world)
     }
 }
 
-void SwitchAllLightsOff(World& world)
-{
-    for (int light = 0; light < int(world.lights.size()); light++)
-        SetStartLight(world, light, 0);
-}
-
 // The next light of the sequence: a red light more, or green after the
 // third. Returns after one switch, so each step switches at most once.
 void SwitchNextStartLight(World& world, const WorldRaceSettings* race)
@@ -164,7 +158,7 @@ void ResetWorldRaceState(World& world, const WorldRaceSettings* race)
     if (race) {
         world.startLightState = 0;
         world.startClock.nextSwitchMs = race->startLightSeconds * 1000 - RedLightsLeadMs;
-        SwitchAllLightsOff(world);
+        SwitchStartLightsOff(world);
         ApplyStartLights(world);
     } else {
         StartLightsGreen(world, nullptr);
@@ -196,26 +190,55 @@ void SetStartLight(World& world, int light, int on)
 {
     if (light < 0 || light >= int(world.lights.size()))
         return;
-    StartLight& l = world.lights[size_t(light)];
-    for (ColourRecord* link : l.links)
-        if (link)
-            *link = on ? l.on : l.off;
+    const StartLight& lamp = world.lights[size_t(light)];
+    const ColourRecord& colour = on ? lamp.on : lamp.off;
+    for (GridCell* cell : lamp.links) {
+        if (!cell)
+            continue;
+        cell->red = colour.r;
+        cell->green = colour.g;
+        cell->blue = colour.b;
+        cell->flags = colour.flags;
+    }
+}
+
+void SwitchStartLightsOff(World& world)
+{
+    for (int light = 0; light < int(world.lights.size()); light++)
+        SetStartLight(world, light, 0);
+}
+
+void ClearStartLightLinks(World& world)
+{
+    for (StartLight& lamp : world.lights)
+        for (GridCell*& cell : lamp.links)
+            cell = nullptr;
+}
+
+void ShareFirstLampColours(World& world)
+{
+    for (int light : {1, 2}) {
+        world.lights[size_t(light)].on = world.lights[0].on;
+        world.lights[size_t(light)].off = world.lights[0].off;
+    }
 }
 
 void ApplyStartLights(World& world)
 {
-    // The three red lights are one lamp kind: the second and third show
-    // the first one's colours. The start-light objects draw from their
-    // shared model, whose colours the links write, so nothing is rebuilt.
-    world.lights[1].on = world.lights[2].on = world.lights[0].on;
-    world.lights[1].off = world.lights[2].off = world.lights[0].off;
+    // Only what is drawn needs the new colours: a computer that draws
+    // nothing keeps its cells and objects as they are.
+    if (!ProgramMode.graphicsOn || ProgramMode.dedicatedMode)
+        return;
+    ShareFirstLampColours(world);
+    for (int i = 0; i < world.startLightObjectCount; i++)
+        FreeSolidDrawable(*world.startLightObjects[i]);
 }
 
 void StartLightsGreen(World& world, const WorldRaceSettings* race)
 {
     world.startLightState = 4;
     world.startClock.nextSwitchMs = 0;
-    SwitchAllLightsOff(world);
+    SwitchStartLightsOff(world);
     SetStartLight(world, GreenLight, 1);
     ApplyStartLights(world);
     if (!race)

@@ -146,6 +146,10 @@ void GetSolidTransform(const SolidObject& solid, const SharedModel& model, Fixed
 // without faces gives a message and no body. Returns 1 when a body exists.
 int BuildSolidCollision(SolidObject& solid);
 void FreeSolidCollision(SolidObject& solid);
+// Frees the object's own drawable, so that its next drawing builds it again
+// from its model's current colours.
+// Pending: solid objects do not build an own drawable yet; nothing is freed.
+void FreeSolidDrawable(SolidObject& solid);
 
 // ---------------------------------------------------------------------------
 // Speed zones (type 7) and start grids (type 15).

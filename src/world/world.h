@@ -14,6 +14,7 @@
 #include "world/scenery_kinds.h"
 
 struct SharedModel;
+struct GridCell;
 
 // The world file "data\wld\<site name>.wld", the light file
 // "data\wld\<site code>.lgh" and the old path file "data\pth\<code><n>.pth".
@@ -62,9 +63,13 @@ struct WorldConfig {
     int32_t blockA = 24, blockB = 6;  // the dimensions of the path's light-map blocks
 };
 
+// One lamp of the start lights: its colours dark and lit, and the colour
+// cells of the start-light model that show it (the cells named after the
+// lamp), which SetStartLight overwrites.
+constexpr int MaxStartLightLinks = 4;
 struct StartLight {
-    ColourRecord off, on;
-    ColourRecord* links[4] = {};
+    ColourRecord off, on;  // on carries the unlit bit: a lamp is not shaded
+    GridCell* links[MaxStartLightLinks] = {};
 };
 
 // The start lights' clock: milliseconds since the race state was reset, the
@@ -267,10 +272,25 @@ const char* FormatLightSchemeName(const World& world, char* buffer, int index);
 // a change rebuilds the graphics resources that hold the lighting.
 void SelectLightScheme(World& world, int index);
 
-// Race services the loader prepares (stages 9 and 11).
+// Race services the loader prepares, and prepares again for every change
+// of configuration.
+// The lamps go dark and forget their cells (the start-light model is
+// linked again by SetupStartObjects); the world textures' average colours
+// are computed.
+void InitialiseWorldColours(World& world);
 int CountTimingPoints(World& world);
+// Runs the Init slot of every object, or with all clear only of those that
+// keep no lighting data (whose Init would drop the lighting read with the
+// file).
+void InitObjects(World& world, int all);
 void SetPathLinks(World& world);
+// Lists the start places, pit boxes, garages, zones and start-light objects
+// of the current configuration, links the start lights to the cells of the
+// start-light model and lays the contact grid's rectangle.
 void SetupStartObjects(World& world);
+// The objects of the current configuration anew: colours, timing points,
+// the objects' Init (see InitObjects) and the start objects.
+void RefreshConfigObjects(World& world, int all);
 void ReverseConfiguration(World& world);
 int GetStartPositionCount(const World& world);
 // Start place n (0 first): its point and heading; ZeroVector and 0 when

@@ -389,17 +389,9 @@ void RunQuickStage(World& world)
 {
     switch (world.loadStage) {
     case 7: GenerateBumpMap(world); break;
-    case 8:
-        for (StartLight& light : world.lights)
-            for (ColourRecord*& link : light.links)
-                link = nullptr;
-        ComputeWorldTextureColours(world.textures, world.coloursFlagAdded);
-        break;
+    case 8: InitialiseWorldColours(world); break;
     case 9: CountTimingPoints(world); break;
-    case 10:
-        for (WorldObject* o : world.objects)
-            o->Init();
-        break;
+    case 10: InitObjects(world, 1); break;
     case 11: SetupStartObjects(world); break;
     case 12: BuildMapSquares(world); break;
     default: break;

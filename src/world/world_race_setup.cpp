@@ -49,19 +49,30 @@ void ListLightZone(World& world, SpeedZoneObject& zone)
     FreePathFollower(follower);
 }
 
+// The start-light model is off: a second model or a seventeenth object
+// has no lamps to link, and the rest of the configuration's start-light
+// objects stay unlisted until the next set-up.
+constexpr int32_t StartLightModelOff = -2;
+
 // A solid object may be a start place or a pit box (its number in variant
-// A), or one of the start lights.
+// A), or one of the start lights. All start-light objects share one model,
+// whose cells the first of them links to the lamps.
 void RegisterStartObject(World& world, SolidObject& solid)
 {
     if ((solid.solidFlags & SolidFlagStartLight) && solid.model >= 0) {
-        if (world.startLightModel == -2)
+        if (world.startLightModel == StartLightModelOff)
             return;
         if (world.startLightObjectCount >= MaxStartLightObjects ||
             (world.startLightModel >= 0 && solid.model != world.startLightModel)) {
-            world.startLightModel = -2;
+            world.startLightModel = StartLightModelOff;
             return;
         }
-        world.startLightModel = solid.model;
+        if (world.startLightModel < 0) {
+            world.startLightModel = solid.model;
+            if (size_t(solid.model) < world.sharedModels.size())
+                if (ObjectModel* model = GetSharedModelObject(world.sharedModels[size_t(solid.model)]))
+                    LinkStartLightCells(world, *model);
+        }
         world.startLightObjects[world.startLightObjectCount++] = &solid;
         return;
     }
@@ -138,7 +149,78 @@ void ListGarages(World& world, uint32_t bit)
     }
 }
 
+// The cells of the start-light model that show each lamp, by name.
+constexpr const char* StartLightCellNames[4] = {"l_red1", "l_red2", "l_red3", "l_green"};
+constexpr int FirstRedLight = 0, GreenLight = 3;
+// A lamp's cell painted brighter than this is its lit colour: the lamp's
+// dark colour is then a dim red or green instead.
+constexpr uint8_t BrightLampChannel = 96;
+constexpr uint8_t DimLampBright = 50, DimLampDark = 20;
+
+// The cell's colour taken as a lamp's dark colour: as painted, or dimmed
+// where the first red or the green lamp was painted lit.
+ColourRecord DarkLampColour(int light, const GridCell& cell)
+{
+    ColourRecord colour{cell.red, cell.green, cell.blue, cell.flags};
+    if (light == FirstRedLight && colour.r > BrightLampChannel) {
+        colour.r = DimLampBright;
+        colour.g = colour.b = DimLampDark;
+    } else if (light == GreenLight && colour.g > BrightLampChannel) {
+        colour.g = DimLampBright;
+        colour.r = colour.b = DimLampDark;
+    }
+    return colour;
+}
+
+int StartLightOfCell(const GridCell& cell)
+{
+    for (int light = 0; light < 4; light++)
+        if (SameNameAscii(cell.code, StartLightCellNames[light], sizeof cell.code))
+            return light;
+    return -1;
+}
+
 } // namespace
+
+void LinkStartLightCells(World& world, ObjectModel& model)
+{
+    for (GridCell& cell : model.grid.cells) {
+        const int light = StartLightOfCell(cell);
+        if (light < 0)
+            continue;
+        StartLight& lamp = world.lights[size_t(light)];
+        int links = 0;
+        while (links < MaxStartLightLinks && lamp.links[links])
+            links++;
+        if (links == MaxStartLightLinks)
+            continue;
+        if (links == 0)
+            lamp.off = DarkLampColour(light, cell);
+        lamp.links[links] = &cell;
+    }
+}
+
+void InitialiseWorldColours(World& world)
+{
+    SwitchStartLightsOff(world);
+    ClearStartLightLinks(world);
+    ComputeWorldTextureColours(world.textures, world.coloursFlagAdded);
+}
+
+void InitObjects(World& world, int all)
+{
+    for (WorldObject* o : world.objects)
+        if (all || !o->HasLitData())
+            o->Init();
+}
+
+void RefreshConfigObjects(World& world, int all)
+{
+    InitialiseWorldColours(world);
+    CountTimingPoints(world);
+    InitObjects(world, all);
+    SetupStartObjects(world);
+}
 
 int CountTimingPoints(World& world)
 {
@@ -211,6 +293,7 @@ void SetupStartObjects(World& world)
         half = std::max<int64_t>(half, v < 0 ? -v : v);
     world.extentHalf = Fixed(static_cast<int32_t>(std::min<int64_t>(half, INT32_MAX)));
     SetGridRectangle(world, minX, maxX, minY, maxY);
+    ShareFirstLampColours(world);
     ApplyStartLights(world);
 }
 

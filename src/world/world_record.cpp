@@ -56,6 +56,8 @@ void FreeWorldContents(World& world)
     world.speedZoneCount = world.lightZoneCount = 0;
     world.startLightObjectCount = 0;
     world.startLightModel = -1;
+    // The lamps' cells went with the shared models.
+    ClearStartLightLinks(world);
     for (WorldObject* object : world.objects)
         delete object;
     world.objects.clear();

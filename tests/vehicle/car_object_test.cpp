@@ -1227,6 +1227,43 @@ TEST(DownforceSplitTest, TheAxleSharesSumToTheVerticalAeroForce)
     DestroyCar(car);
 }
 
+// Wings come from the body model's wing parts: the GT racers carry a rear
+// wing, the single-seaters a rear and a front wing; road cars and the bike-
+// engined car have only body points, which are no wings.
+TEST_F(CarTest, OnlyCarsWithAWingHaveWings)
+{
+    const struct {
+        const char* code;
+        int rear, front;
+    } winged[] = {{"GEX", 1, 1}, {"WQR", 1, 0}, {"DYR", 1, 0}, {"GQ8", 1, 1}, {"HLU", 1, 0},
+                  {"VOQ", 1, 0}, {"QPZ", 1, 0}, {"NQ1", 1, 1}, {"KTA", 1, 1}};
+    for (int index = 0; index < CarCount; index++) {
+        const char* code = CarNameTable[index].code;
+        SCOPED_TRACE(code);
+        int rear = 0, front = 0;
+        for (const auto& w : winged)
+            if (std::strcmp(w.code, code) == 0) {
+                rear = w.rear;
+                front = w.front;
+            }
+        OwnedCar owned;
+        ASSERT_TRUE(Load(owned.car, index));
+        // The GT racers' rear wing alone makes a winged car.
+        EXPECT_EQ(owned.car.aero[0].flags & AeroPresent, rear);
+        EXPECT_EQ(owned.car.aero[1].flags & AeroPresent, front);
+        EXPECT_EQ(HasNoWings(owned.car), rear == 0 && front == 0);
+        EXPECT_EQ((owned.car.aero[2].flags | owned.car.aero[3].flags) & AeroPresent, AeroPresent)
+            << "a body point must be present for the body points not to count as wings";
+    }
+    // A single-seater stripped of one wing still has wings; of both, none.
+    OwnedCar formula;
+    ASSERT_TRUE(Load(formula.car, 11));
+    formula.car.aero[0].flags &= ~AeroPresent;
+    EXPECT_EQ(HasNoWings(formula.car), 0) << "front wing only";
+    formula.car.aero[1].flags &= ~AeroPresent;
+    EXPECT_EQ(HasNoWings(formula.car), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Driver animations and lamps of loaded cars.
 

@@ -1,8 +1,13 @@
 // The world's race services on a site the data builder made: the start
-// lights' timing, the wind's bounds, the speed, light and camera zones and
+// lights' timing and the colours the start-light model shows, the start-
+// light registration on small worlds, the wind's bounds, the speed, light and camera zones and
 // the pit places.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "site_fixture.h"
 
@@ -114,6 +119,213 @@ TEST_F(RaceWorldTest, WithoutARaceTheLightsAreOffAndThereIsNoWind)
     EXPECT_EQ(world->wind.strength, 0);
     EXPECT_EQ(world->windX, 0);
     EXPECT_EQ(world->windY, 0);
+}
+
+// The colours the start-light model shows: the builder paints its lamps
+// dark red and dark green (too dim to be taken as lit), and the world file
+// gives the lit colours, which carry the unlit bit.
+constexpr ColourRecord DarkRed{90, 20, 20, 0}, DarkGreen{20, 90, 20, 0};
+constexpr ColourRecord LitRed{255, 30, 30, 1}, LitGreen{30, 255, 30, 1};
+constexpr const char* LampNames[4] = {"l_red1", "l_red2", "l_red3", "l_green"};
+
+ColourRecord CellColour(const GridCell& cell) { return {cell.red, cell.green, cell.blue, cell.flags}; }
+
+// The start-light model's cell of each lamp, found by its name.
+std::array<const GridCell*, 4> LampCells(const World& world)
+{
+    std::array<const GridCell*, 4> cells{};
+    const ObjectModel* model = world.sharedModels[size_t(world.startLightModel)].model;
+    for (const GridCell& cell : model->grid.cells)
+        for (int lamp = 0; lamp < 4; lamp++)
+            if (std::strcmp(cell.code, LampNames[lamp]) == 0)
+                cells[size_t(lamp)] = &cell;
+    return cells;
+}
+
+// What the lamps show with this many red lights on, or green (4).
+std::array<ColourRecord, 4> LampsAt(int state)
+{
+    std::array<ColourRecord, 4> shown{DarkRed, DarkRed, DarkRed, DarkGreen};
+    for (int lamp = 0; lamp < 3 && state < 4; lamp++)
+        if (lamp < state)
+            shown[size_t(lamp)] = LitRed;
+    if (state == 4)
+        shown[3] = LitGreen;
+    return shown;
+}
+
+std::array<ColourRecord, 4> LampsShown(const std::array<const GridCell*, 4>& cells)
+{
+    std::array<ColourRecord, 4> shown{};
+    for (int lamp = 0; lamp < 4; lamp++)
+        shown[size_t(lamp)] = CellColour(*cells[size_t(lamp)]);
+    return shown;
+}
+
+TEST_F(RaceWorldTest, TheStartLightModelShowsEveryPhaseOfTheStart)
+{
+    std::unique_ptr<World> world = LoadSite(0, 1, 0);
+    ASSERT_TRUE(world->ready);
+    ASSERT_GT(world->startLightObjectCount, 0);
+    ASSERT_GE(world->startLightModel, 0);
+    const std::array<const GridCell*, 4> cells = LampCells(*world);
+    for (int lamp = 0; lamp < 4; lamp++) {
+        ASSERT_NE(cells[size_t(lamp)], nullptr) << LampNames[lamp];
+        EXPECT_EQ(world->lights[size_t(lamp)].links[0], cells[size_t(lamp)]) << LampNames[lamp];
+        EXPECT_EQ(world->lights[size_t(lamp)].links[1], nullptr) << LampNames[lamp];
+    }
+    // Loaded without a race: green.
+    EXPECT_EQ(LampsShown(cells), LampsAt(4));
+
+    WorldRaceSettings race;
+    race.startLightSeconds = 5;
+    race.raceLength = 5;
+    race.online = 1;  // no random delay: the lamps come at whole seconds
+    ResetWorldRaceState(*world, &race);
+    EXPECT_EQ(LampsShown(cells), LampsAt(0));
+    // Red 1, 2 and 3 at 2, 3 and 4 s, green at 5 s: each phase shows from
+    // its step on and up to the step before the next.
+    const int switchMs[5] = {0, 2000, 3000, 4000, 5000};
+    for (int phase = 1; phase <= 4; phase++) {
+        SCOPED_TRACE(phase);
+        while (world->startClock.clockMs < switchMs[phase])
+            StepWorld(*world, &race);
+        EXPECT_EQ(LampsShown(cells), LampsAt(phase - 1));
+        StepWorld(*world, &race);
+        EXPECT_EQ(world->startLightState, phase);
+        EXPECT_EQ(LampsShown(cells), LampsAt(phase));
+    }
+
+    // Another configuration: the lamps go dark in the model before they
+    // forget it, and the new configuration links them afresh, once each.
+    ASSERT_GE(world->configs.size(), 2u);
+    SelectConfig(*world, 2, 0);
+    EXPECT_EQ(LampsShown(cells), LampsAt(0));
+    ASSERT_GE(world->startLightModel, 0);
+    for (int lamp = 0; lamp < 4; lamp++) {
+        EXPECT_EQ(world->lights[size_t(lamp)].links[0], cells[size_t(lamp)]) << LampNames[lamp];
+        EXPECT_EQ(world->lights[size_t(lamp)].links[1], nullptr) << LampNames[lamp];
+    }
+    ResetWorldRaceState(*world, nullptr);
+    EXPECT_EQ(LampsShown(cells), LampsAt(4));
+}
+
+// A start-light model of cells with these names and colours, one row.
+struct LampCell {
+    const char* name;
+    ColourRecord colour;
+};
+ObjectModel* LampModel(std::initializer_list<LampCell> cells)
+{
+    auto* model = new ObjectModel;
+    InitObjectModel(*model);
+    model->grid.rows = 1;
+    model->grid.columns = int(cells.size());
+    for (const LampCell& c : cells) {
+        GridCell cell;
+        std::memcpy(cell.code, c.name, std::min(std::strlen(c.name), sizeof cell.code));
+        cell.red = c.colour.r;
+        cell.green = c.colour.g;
+        cell.blue = c.colour.b;
+        cell.flags = c.colour.flags;
+        model->grid.cells.push_back(cell);
+    }
+    return model;
+}
+
+// A start-light object of configuration 1 using the shared model.
+SolidObject* AddLampObject(World& world, int model)
+{
+    auto* solid = new SolidObject;
+    solid->model = int16_t(model);
+    solid->solidFlags = SolidFlagDrawable | SolidFlagStartLight;
+    solid->configMask = 1u << 1;
+    world.objects.push_back(solid);
+    return solid;
+}
+
+TEST(StartLightLinkTest, TheLampsTakeTheirCellsByNameAtMostFourEach)
+{
+    World world;
+    world.sharedModels.resize(1);
+    world.sharedModels[0].model = LampModel({
+        {"gantry", {60, 60, 60, 0}},
+        {"L_RED1", {200, 10, 10, 2}},   // painted lit: its dark colour is dimmed
+        {"l_red1", {70, 0, 0, 0}},
+        {"l_Red2", {30, 40, 50, 0}},
+        {"l_red2", {0, 0, 1, 0}},
+        {"l_red2", {0, 0, 2, 0}},
+        {"l_red2", {0, 0, 3, 0}},
+        {"l_red2", {0, 0, 4, 0}},       // a fifth cell: not linked
+        {"l_red", {1, 1, 1, 0}},        // names that only start or end alike
+        {"l_red10", {1, 1, 1, 0}},
+        {"xl_green", {1, 1, 1, 0}},
+        {"l_GREEN", {90, 200, 90, 0}},  // painted lit
+    });
+    std::vector<GridCell>& cells = world.sharedModels[0].model->grid.cells;
+    AddLampObject(world, 0);
+    AddLampObject(world, 0);
+    SetupStartObjects(world);
+    EXPECT_EQ(world.startLightModel, 0);
+    EXPECT_EQ(world.startLightObjectCount, 2);
+
+    const GridCell* expected[4][4] = {{&cells[1], &cells[2]},
+                                      {&cells[3], &cells[4], &cells[5], &cells[6]},
+                                      {},
+                                      {&cells[11]}};
+    for (int lamp = 0; lamp < 4; lamp++)
+        for (int link = 0; link < MaxStartLightLinks; link++)
+            EXPECT_EQ(world.lights[size_t(lamp)].links[link], expected[lamp][link]) << lamp << ", " << link;
+    // The first cell's colour dimmed; the second and third red lamps are
+    // the first one's kind.
+    const ColourRecord dimRed{50, 20, 20, 2};
+    for (int lamp = 0; lamp < 3; lamp++)
+        EXPECT_EQ(world.lights[size_t(lamp)].off, dimRed) << lamp;
+    EXPECT_EQ(world.lights[3].off, (ColourRecord{20, 50, 20, 0}));
+
+    SetStartLight(world, 1, 1);
+    for (int cell : {3, 4, 5, 6})
+        EXPECT_EQ(CellColour(cells[size_t(cell)]), world.lights[1].on) << cell;
+    EXPECT_EQ(CellColour(cells[7]), (ColourRecord{0, 0, 4, 0})) << "the fifth cell is not the lamp's";
+    SetStartLight(world, 1, 0);
+    EXPECT_EQ(CellColour(cells[3]), dimRed);
+
+    // The lamps forget the cells when the models go, so that nothing
+    // writes into a freed model afterwards.
+    FreeWorldContents(world);
+    for (const StartLight& lamp : world.lights)
+        for (const GridCell* link : lamp.links)
+            EXPECT_EQ(link, nullptr);
+    ResetWorldRaceState(world, nullptr);
+}
+
+TEST(StartLightLinkTest, ASecondModelOrASeventeenthObjectTurnsTheStartLightModelOff)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> models;  // the start-light objects' shared models, in object order
+        int registered;
+    };
+    const Case cases[] = {
+        {"one model", std::vector<int>(16, 0), 16},
+        {"seventeen objects", std::vector<int>(17, 0), 16},
+        {"a second model", {0, 0, 1, 0}, 2},
+        {"the second model first", {1, 0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.sharedModels.resize(2);
+        world.sharedModels[0].model = LampModel({{"l_red1", {10, 0, 0, 0}}});
+        world.sharedModels[1].model = LampModel({{"l_red1", {20, 0, 0, 0}}});
+        for (int model : c.models)
+            AddLampObject(world, model);
+        SetupStartObjects(world);
+        EXPECT_EQ(world.startLightObjectCount, c.registered);
+        EXPECT_EQ(world.startLightModel, int(c.models.size()) == c.registered ? c.models[0] : -2);
+        // The first object's model keeps its link.
+        EXPECT_EQ(world.lights[0].links[0], &world.sharedModels[size_t(c.models[0])].model->grid.cells[0]);
+    }
 }
 
 TEST(WorldWindTest, RandomWindKeepsToTheSettingsRange)
