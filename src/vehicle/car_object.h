@@ -224,6 +224,9 @@ int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
 void ShowCantResetMessage(int reason);
 // True unless held or moving at 2 m/s or more.
 bool IsCarStopped(const CarObject& car);
+// Whether the ignition can start the car's engine: a class without a
+// starter motor cannot (its engine is started by other means).
+bool HasStarterMotor(const CarObject& car);
 // N: the present aero points' vertical forces shared between the axles by
 // their places along the wheelbase (downforce positive).
 void GetDownforceSplit(const CarObject& car, float& rear, float& front);

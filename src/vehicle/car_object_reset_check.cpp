@@ -17,6 +17,9 @@ void HorizontalOffset(const FixedVector& a, const FixedVector& b, double& dx, do
     dy = (static_cast<double>(b.y.raw) - a.y.raw) / 65536.0;
 }
 
+// The car class that has no starter motor.
+constexpr int32_t NoStarterClass = 10;
+
 // Places across the road tried on each side for a standing car's reset.
 constexpr int MaxResetShifts = 8;
 
@@ -35,6 +38,11 @@ constexpr int32_t ResetWaitGapSteps = 600;
 bool IsCarStopped(const CarObject& car)
 {
     return !car.step.held && car.step.speed < 2;
+}
+
+bool HasStarterMotor(const CarObject& car)
+{
+    return car.data.carClass != NoStarterClass;
 }
 
 void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId)
