@@ -215,8 +215,9 @@ struct CarPosRecord {
 };
 void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId);
 // Whether the car may be reset where the request asks: 0 safe, 1 it could
-// hit another car, 2 a recently reset car, 3 it would cause a yellow flag
-// (never once the car has waited 4 s since its first refused reset),
+// hit another car (once the car has waited 4 s since its first refused
+// reset, only a car within 1 s of the point), 2 a recently reset car, 3 it
+// would cause a yellow flag (never once the car has waited),
 // 4 the path node is not on the current path (also when there is no path).
 // The request's reset point is moved onto the road when it lies off it.
 int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
