@@ -37,6 +37,9 @@ constexpr int32_t LeastReverseSteps = 150;
 // (m) of where it last began to back away found no way round the obstacle
 // forward either. Either car is stuck both ways.
 constexpr float NoWayBackMetres = 1, NoWayRoundMetres = 3;
+// An engine turning slower than this (rad/s) has stalled: the engine step
+// brings it to rest while it still reads as running.
+constexpr float StalledEngineSpeed = 1;
 // Deceleration (m/s^2) of a car coming to a stand.
 constexpr float StandStillDecel = 5;
 
@@ -366,7 +369,7 @@ void ResetAiDriver(AiDriver& ai, int startKind, uint16_t (*drawRandom)())
     else
         ai.countdown = startKind ? PitStartDelaySteps : 0;
     ResetAiTrail(ai);
-    ai.reverseTried = ai.wedged = 0;
+    ai.reverseTried = ai.wedged = ai.engineRestart = 0;
     ai.lateralTarget = ai.lateralOffset = 0;
     for (AiOtherCar& other : ai.others)
         other = {};
@@ -541,6 +544,29 @@ void AiApplyInputs(AiDriver& ai, float dt)
     words[AiSteerWord] = uint16_t(std::lrint(next * 32767.0f) + 32768);
 }
 
+// A stalled engine (a spin or a hard stop in gear brings it to rest) still
+// reads as running but gives no torque, and the car would sit where it
+// stalled: a driver racing or backing away switches it off, and on again
+// on its next step. 1 while it does so; the step then drives nothing else.
+int AiRestartStalledEngine(AiDriver& ai, const AiRaceView& view)
+{
+    CarObject& car = *ai.car;
+    if (ai.engineRestart) {
+        ai.engineRestart = 0;
+        if (!car.engine.running)
+            car.inputs.words[AiIgnitionWord] = 1;
+        return 1;
+    }
+    const bool driving = ai.state == AiRacing || ai.state == AiEndOfRun || ai.state == AiReversing;
+    if (!driving || view.paused || !car.engine.running || !(car.engine.speed < StalledEngineSpeed) ||
+        !HasStarterMotor(car))
+        return 0;
+    car.inputs.words[AiIgnitionWord] = 1;
+    ai.engineRestart = 1;
+    ai.throttleTarget = 0;
+    return 1;
+}
+
 void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
 {
     CarObject& car = *ai.car;
@@ -549,6 +575,10 @@ void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
     if (ai.shiftHold != 0 && --ai.shiftHold == 0) {
         car.inputs.words[AiShiftUpWord] = car.inputs.words[AiShiftDownWord] = 0;
         ai.shiftCut = 0;
+    }
+    if (AiRestartStalledEngine(ai, view)) {
+        AiApplyInputs(ai, dt);
+        return;
     }
     switch (ai.state) {
     case AiWaitingOnGrid:

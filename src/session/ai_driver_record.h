@@ -73,6 +73,7 @@ struct AiDriver {
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
+    uint8_t engineRestart = 0;    // 1 between switching a stalled engine off and on again
     float lookAhead = 0.1f;       // s of prediction
     uint8_t skill = 0;            // 0..4
     uint8_t hasPitLine = 0, onPitLine = 0;

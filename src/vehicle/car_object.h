@@ -215,8 +215,9 @@ struct CarPosRecord {
 };
 void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId);
 // Whether the car may be reset where the request asks: 0 safe, 1 it could
-// hit another car, 2 a recently reset car, 3 it would cause a yellow flag
-// (never once the car has waited 4 s since its first refused reset),
+// hit another car (once the car has waited 4 s since its first refused
+// reset, only a car within 1 s of the point), 2 a recently reset car, 3 it
+// would cause a yellow flag (never once the car has waited),
 // 4 the path node is not on the current path (also when there is no path).
 // The request's reset point is moved onto the road when it lies off it.
 int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
@@ -227,6 +228,9 @@ bool IsCarStopped(const CarObject& car);
 // 1 when the car has neither a rear nor a front wing (neither wing's aero
 // point is present), 0 when it has either.
 int HasNoWings(const CarObject& car);
+// Whether the ignition can start the car's engine: a class without a
+// starter motor cannot (its engine is started by other means).
+bool HasStarterMotor(const CarObject& car);
 // N: the present aero points' vertical forces shared between the axles by
 // their places along the wheelbase (downforce positive).
 void GetDownforceSplit(const CarObject& car, float& rear, float& front);

@@ -17,6 +17,9 @@ void HorizontalOffset(const FixedVector& a, const FixedVector& b, double& dx, do
     dy = (static_cast<double>(b.y.raw) - a.y.raw) / 65536.0;
 }
 
+// The car class that has no starter motor.
+constexpr int32_t NoStarterClass = 10;
+
 // Places across the road tried on each side for a standing car's reset.
 constexpr int MaxResetShifts = 8;
 
@@ -24,8 +27,15 @@ constexpr int MaxResetShifts = 8;
 // would bring out: on a short lap a full field always has a fast car within
 // the flag's reach behind the point, and a car stuck off the road would
 // otherwise wait there for ever. Once the wait is over the flag no longer
-// refuses the reset; a car that could hit the point still does.
-constexpr int32_t YellowFlagWaitSteps = 400;
+// refuses the reset; a car that could hit the point soon still does.
+constexpr int32_t ResetWaitSteps = 400;
+// How far ahead (s) a car's closing speed carries it towards the point: a
+// car that would reach the point within this time could hit it. After the
+// wait the shorter time holds, that of a car too near to see the reset car
+// and go round it: on a fast loop a full field nearly always has some car
+// within the longer reach, which would keep a car stuck off the road there
+// for as long as the race runs.
+constexpr double ClosingSeconds = 4, ClosingSecondsAfterWait = 1;
 // Refusals further apart than this (steps) belong to separate waits: the
 // car got away in between, or asks again only much later.
 constexpr int32_t ResetWaitGapSteps = 600;
@@ -35,6 +45,11 @@ constexpr int32_t ResetWaitGapSteps = 600;
 bool IsCarStopped(const CarObject& car)
 {
     return !car.step.held && car.step.speed < 2;
+}
+
+bool HasStarterMotor(const CarObject& car)
+{
+    return car.data.carClass != NoStarterClass;
 }
 
 void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId)
@@ -65,14 +80,16 @@ bool StillOnResetPoint(const CarObject& car)
 
 // What the other cars say of a reset at the point: 0 clear, 1 a car could
 // hit it, 2 a car was just reset next to it, 3 it would bring out a yellow
-// flag in front of a car; the last finding in slot order stands.
+// flag in front of a car; the last finding in slot order stands. Once the
+// car's wait is over, no flag and only a car about to arrive refuse it.
 int JudgeResetPoint(const CarObject& car, const FixedVector& point, int node, int ignoredSlot,
-                    CarObject* const* slotCars, int slotCount, bool yellowFlagWaived)
+                    CarObject* const* slotCars, int slotCount, bool waitOver)
 {
     const CarPathHooks& paths = GetCarPathHooks();
     const int nodeCount = paths.pathNodeCount();
     // A closed racing loop is the path the flags are raised along.
-    const bool knowledgePath = !yellowFlagWaived && paths.isFlagPath() != 0;
+    const bool knowledgePath = !waitOver && paths.isFlagPath() != 0;
+    const double closingSeconds = waitOver ? ClosingSecondsAfterWait : ClosingSeconds;
     int result = 0;
     for (int slot = 0; slot < slotCount; slot++) {
         const CarObject* other = slotCars[slot];
@@ -83,7 +100,7 @@ int JudgeResetPoint(const CarObject& car, const FixedVector& point, int node, in
         const double d = std::sqrt(dx * dx + dy * dy);
         const double closing = d > 0.1 ? (other->velocity.x * dx + other->velocity.y * dy) / d : 0.0;
         const double radii = static_cast<double>(car.radius) + other->radius;
-        if (d < radii + (closing > 0 ? 4 * closing : 0)) {
+        if (d < radii + (closing > 0 ? closingSeconds * closing : 0)) {
             result = 1;
         } else if (other->step.freshlyPlaced && StillOnResetPoint(*other)) {
             double rx, ry;
@@ -114,15 +131,15 @@ void PutResetPoint(CarPosRecord& request, const RoadPlace& road, float lateral)
     PutInt(b + 20, placed.z.raw);
 }
 
-// Whether the car has waited long enough for the yellow flag: its wait
-// starts with its first refused reset, whatever the reason, and a refusal
-// long after the last one starts a new wait.
-bool YellowFlagWaitIsOver(CarObject& car)
+// Whether the car has waited long enough: its wait starts with its first
+// refused reset, whatever the reason, and a refusal long after the last
+// one starts a new wait.
+bool ResetWaitIsOver(CarObject& car)
 {
     const int32_t now = car.race.stepCounter;
     if (now - car.race.resetWaitLastStep > ResetWaitGapSteps)
         car.race.resetWaitFirstStep = now;
-    return now - car.race.resetWaitFirstStep >= YellowFlagWaitSteps;
+    return now - car.race.resetWaitFirstStep >= ResetWaitSteps;
 }
 
 // The wait goes on while resets are refused, and ends with one allowed.
@@ -135,15 +152,15 @@ void NoteResetWait(CarObject& car, int result)
 }
 
 int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
-                       int slotCount, bool yellowFlagWaived);
+                       int slotCount, bool waitOver);
 
 } // namespace
 
 int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
                     int slotCount)
 {
-    const bool yellowFlagWaived = YellowFlagWaitIsOver(car);
-    const int result = JudgeAndPlaceReset(car, request, ignoredSlot, slotCars, slotCount, yellowFlagWaived);
+    const bool waitOver = ResetWaitIsOver(car);
+    const int result = JudgeAndPlaceReset(car, request, ignoredSlot, slotCars, slotCount, waitOver);
     NoteResetWait(car, result);
     return result;
 }
@@ -151,7 +168,7 @@ int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarO
 namespace {
 
 int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
-                       int slotCount, bool yellowFlagWaived)
+                       int slotCount, bool waitOver)
 {
     const CarPathHooks& paths = GetCarPathHooks();
     uint8_t* b = request.bytes;
@@ -170,7 +187,7 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
     if (KeepOffsetOnRoad(middle, halfWidth, forced, lateral))
         PutResetPoint(request, middle, lateral);
     const FixedVector point = MakeFixedVector(GetInt(b + 12), GetInt(b + 16), GetInt(b + 20));
-    const int result = JudgeResetPoint(car, point, node, ignoredSlot, slotCars, slotCount, yellowFlagWaived);
+    const int result = JudgeResetPoint(car, point, node, ignoredSlot, slotCars, slotCount, waitOver);
     if ((result != 1 && result != 2) || !forced)
         return result;
     // A standing car placed across the road: where another car stands or
@@ -186,7 +203,7 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
             if (!(shifted >= low && shifted <= high))
                 continue;
             const FixedVector across = RoadPointAtOffset(middle, shifted);
-            if (JudgeResetPoint(car, across, node, ignoredSlot, slotCars, slotCount, yellowFlagWaived) == 0) {
+            if (JudgeResetPoint(car, across, node, ignoredSlot, slotCars, slotCount, waitOver) == 0) {
                 PutResetPoint(request, middle, shifted);
                 return 0;
             }

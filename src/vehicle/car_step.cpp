@@ -400,7 +400,7 @@ void HandlePlayerRequests(CarObject& car, int slot)
     if (w[5]) {
         if (engine.running) {
             StopEngine(engine);
-        } else if (car.data.carClass == LimiterLampClass) {
+        } else if (!HasStarterMotor(car)) {
             TellPlayer(GetText(TX_3h_thisnost));
         } else {
             StartEngine(engine);

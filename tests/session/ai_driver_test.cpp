@@ -15,6 +15,9 @@ namespace {
 
 uint16_t Word(const CarObject& car, int index) { return car.inputs.words[index]; }
 
+// rad/s: an engine turning at idle, well clear of a stall.
+constexpr float IdlingEngineSpeed = 100;
+
 // --- Writing the input words.
 
 TEST_F(AiDriverTest, ThrottleAndBrakeAreNeverBothPressedAndMoveAtTheirRate)
@@ -255,6 +258,7 @@ TEST_F(AiDriverTest, ReversingCarResumesOncePointingAlongTheLineAndSlow)
     PlaceOnLine();
     ai->lineDir = {0, 1, 0};
     car.engine.running = 1;
+    car.engine.speed = IdlingEngineSpeed;
     car.step.gear = AiReverseGear;
     AiBeginReverse(*ai);
     ASSERT_EQ(ai->state, AiReversing);
@@ -290,6 +294,7 @@ TEST_F(AiDriverTest, ACarThatCannotBackAwayIsWedged)
     PlaceOnLine();
     ai->lineDir = {0, 1, 0};
     car.engine.running = 1;
+    car.engine.speed = IdlingEngineSpeed;
     car.step.gear = AiReverseGear;
     AiBeginReverse(*ai);
     for (int step = 0; step < 150; step++)
@@ -300,6 +305,52 @@ TEST_F(AiDriverTest, ACarThatCannotBackAwayIsWedged)
     car.position = car.position + FixedFromOffset({0, 5, 0});
     AiAskResetWhileWedged(*ai, view);
     EXPECT_EQ(ai->wedged, 0);
+}
+
+// An engine that stalled to rest still reads as running but gives no
+// torque: a driver on the move switches it off and on again over two steps
+// and drives on in the same state. The car's ignition word is played here
+// as the car's step reads it: a press stops a running engine and starts a
+// stopped one.
+TEST_F(AiDriverTest, AStalledEngineIsSwitchedOffAndOnAgain)
+{
+    struct Case {
+        const char* what;
+        int state;
+        float engineSpeed;   // rad/s
+        int carClass;
+        int restarted;
+    };
+    const Case cases[] = {
+        {"racing, stalled", AiRacing, 0, 0, 1},
+        {"backing away, stalled", AiReversing, 0, 0, 1},
+        {"at the end of its run, stalled", AiEndOfRun, 0, 0, 1},
+        {"racing, the engine turning slowly", AiRacing, 80, 0, 0},
+        {"racing, stalled, no starter motor", AiRacing, 0, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        SetAiState(*ai, c.state);
+        car.step.gear = c.state == AiReversing ? AiReverseGear : AiFirstGear;
+        car.data.carClass = c.carClass;
+        car.engine.running = 1;
+        car.engine.speed = c.engineSpeed;
+        int presses = 0;
+        for (int step = 0; step < 2; step++) {
+            StepAiDriver(*ai, view, 0.01f);
+            if (Word(car, AiIgnitionWord) != 0) {
+                presses++;
+                car.engine.running = !car.engine.running;
+                car.inputs.words[AiIgnitionWord] = 0;
+            }
+        }
+        EXPECT_EQ(presses, 2 * c.restarted);
+        EXPECT_EQ(ai->state, c.state);
+        if (c.restarted) {
+            EXPECT_EQ(car.engine.running, 1);
+        }
+    }
 }
 
 TEST_F(AiDriverTest, StandingStillStopsTheEngineWithTheHandbrakeOn)

@@ -47,7 +47,7 @@ constexpr unsigned ShortestLap = 1400 * 100 / 60;
 // and the sanitizer builds. A change of the robots, the site or the car's
 // step changes it on purpose: print it with
 //   headless_race <game folder> 16 20 3 500 6 4 | tail -n 1
-constexpr const char* RaceTraceCrc = "trace crc fbf2dd1d";
+constexpr const char* RaceTraceCrc = "trace crc ae11e110";
 
 // Cars of one class that the AI races take in turn.
 constexpr const char* RoadCars = "WQG,VOG,VOT,JB4,HLO,SN4,SN6,DY1,ZEB,QP5";
@@ -300,12 +300,11 @@ struct AiRaceCase {
     const char* cars;
 };
 
-// Disabled until the AI drivers race cleanly in traffic: every car now
-// finishes, but a car left on its body off the road, no wheel on the
-// ground, may wait 15 s for a moment when no car could hit its reset
-// place, and in some fields the cars drive more than 2 % of their distance
-// outside the outer limits (scripts/ai_race_table.sh shows every
-// configuration).
+// Disabled until the AI drivers race cleanly in traffic: every car
+// finishes and no car of these two races stands 4 s, but in fields of
+// every class the cars drive more than 2 % of their distance outside the
+// outer limits, most of it in the oval's bends (scripts/ai_race_table.sh
+// shows every configuration).
 TEST_F(HeadlessRaceTest, DISABLED_AiDriversRaceCleanly)
 {
     const AiRaceCase cases[] = {

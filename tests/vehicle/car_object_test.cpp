@@ -1059,6 +1059,39 @@ TEST(ResetCheckTest, AYellowFlagHoldsAResetBackForALimitedWaitOnly)
     }
 }
 
+// Once the wait is over, a car coming towards the point refuses the reset
+// only while it would reach it within a second: on a fast loop some car is
+// nearly always within four seconds of any point, and a car standing off
+// the road there would wait for as long as the race runs.
+TEST(ResetCheckTest, AfterTheWaitOnlyACarAboutToArriveRefuses)
+{
+    TestPath track;
+    TestPath::flagPath = false;
+    SlotCar self, coming;
+    struct Case {
+        const char* what;
+        float distance;  // m from the point, coming at 20 m/s
+        int32_t step;    // since the first refusal
+        int expected;
+    } cases[] = {
+        {"3 s away, before the wait is over", 64, 200, 1},
+        {"3 s away, after the wait", 64, 400, 0},
+        {"under 1 s away, after the wait", 23.9f, 400, 1},
+        {"just over 1 s away, after the wait", 24.1f, 400, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        self.car.race.resetWaitFirstStep = 0;
+        self.car.race.resetWaitLastStep = 0;
+        self.car.race.stepCounter = c.step;
+        coming.car.position = MakeFixedVector(Raw(c.distance), Raw(25), 0);
+        coming.car.velocity = {-20, 0, 0};
+        std::vector<CarObject*> slots = {&coming.car};
+        CarPosRecord request = Request(2, 0, 0);
+        EXPECT_EQ(CheckResetPlace(self.car, request, -1, slots.data(), 1), c.expected);
+    }
+}
+
 // A standing car's reset where other cars stand or were just put on its own
 // place goes across the road, one car width at a time, nearest first and
 // left before right; two cars wedged side by side so no longer refuse each
