@@ -72,7 +72,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"GEX", "0-100"},
     {"GEX", "braking"},
     {"GEX", "skidpad 50 m"},
-    {"WQR", "quarter mile"},
     {"WQR", "braking"},
     {"WQR", "slicks keep warm"},
     {"DYR", "braking"},
