@@ -68,7 +68,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"DY1", "braking"},
     {"DY1", "skidpad 50 m"},
     {"DY1", "skidpad 150 m"},
-    {"ZEB", "0-100"},
     {"GEX", "0-100"},
     {"GEX", "braking"},
     {"GEX", "skidpad 50 m"},
