@@ -230,6 +230,7 @@ struct CarStepState {
     uint8_t lastGearSeen = 1, gearChangeCount = 0;
     uint8_t upLatch = 0, downLatch = 0;  // a held shift word acts once
     uint8_t autoShiftDelay = 0;   // steps before the automatic gearbox may act again
+    int32_t cutForGear = -1;      // the pending change whose cut or blip has started, -1 none
     float wheelEngineSpeed = 0;   // rad/s, the engine speed the driven wheels imply
     float outputSpeed = 0;        // rad/s, the gearbox output shaft's speed reading
     // Placement.

@@ -85,7 +85,7 @@ float EngineTorqueNow(EngineRecord& e, float& power, float& revCut)
     power = full * e.speed;
     float drive = 0;
     if (e.running && e.speed < e.maxSpeed) {
-        float over = e.speed - 0.99f * e.maxSpeed;
+        float over = e.speed - RevLimiterShare * e.maxSpeed;
         if (over > 0) {
             revCut = 1 - over * 100 / e.maxSpeed;
             drive = revCut * full * h * e.health;

@@ -152,6 +152,10 @@ void RepairEngine(EngineRecord& engine);
 int StartEngine(EngineRecord& engine);
 void StartEngineAtIdle(EngineRecord& engine);
 void StopEngine(EngineRecord& engine);
+// The share of the rev limit above which the limiter cuts the drive, down
+// to none at the limit.
+constexpr float RevLimiterShare = 0.99f;
+
 // Full-throttle torque and friction torque at an engine speed.
 float EngineTorqueAt(const EngineRecord& engine, float speed);
 float EngineFrictionAt(const EngineRecord& engine, float speed);

@@ -74,16 +74,10 @@ int GearAbove(const CarObject& car)
 }
 
 // A sequential box engages its next gear once the drive through the dogs
-// unloads: the clutch's torque is below 0.3 x the engine's maximum torque.
-// On a change up in a forward gear the drive also unloads when it turns
-// from pull to overrun (the clutch torque at or below zero): at high engine
-// speed a cut or closed engine brakes the car with more than that limit,
-// so its torque passes through zero between two steps and never shows
-// below the limit, and the change would wait for ever.
-bool DriveUnloaded(const EngineRecord& e, bool forwardUpshift)
+// unloads: the clutch passes less than 0.3 x the engine's maximum torque,
+// pulling or braking.
+bool DriveUnloaded(const EngineRecord& e)
 {
-    if (forwardUpshift && e.clutchTorque <= 0)
-        return true;
     const float torque = e.clutchTorque < 0 ? -e.clutchTorque : e.clutchTorque;
     return torque < 0.3f * e.maxTorque;
 }
@@ -127,11 +121,15 @@ int ChooseAutoGear(const CarObject& car, float w)
     // The power now, with the turbo's boost.
     const float boost = (e.flags & EngineTurbo) ? 1 + e.boost : 1;
     const float p = PowerAt(e, w, boost);
-    // Up, past the peak power when the next gear gives more.
-    if (g >= FirstGear && g < LastGear(car) && w > e.maxPowerSpeed) {
+    // Up, past the peak power when the next gear gives more, and at the rev
+    // limiter whatever the power: an engine whose power still rises at its
+    // limit is held by the limiter just below the speed of its peak power
+    // and would never change up.
+    const bool limiting = w > RevLimiterShare * e.maxSpeed;
+    if (g >= FirstGear && g < LastGear(car) && (w > e.maxPowerSpeed || limiting)) {
         if (e.clutchPedal > 0.05f || DrivenWheelSlips(car))
             return 0;
-        if (w > 0.99f * e.maxSpeed)
+        if (limiting)
             return 2;
         if (car.tuning.gearRatios[g] <= 0)
             return 0;
@@ -204,16 +202,24 @@ void ShiftGear(CarObject& car)
         }
         return;
     }
-    // Sequential boxes cut or blip, and engage once the drive unloads.
-    if (upshift) {
-        if (car.tuning.throttleCut)
-            car.step.throttleCutTimer = car.data.gearTimings[CutTiming];
-        else if (kind == 4)
-            car.step.ignitionCutTimer = car.data.gearTimings[CutTiming];
-    } else if (downToForward && car.tuning.blip) {
-        car.step.blipTimer = car.data.gearTimings[BlipTiming];
+    // Sequential boxes cut or blip once for each change, and engage once the
+    // drive unloads. The cut lasts its duration and no longer while the
+    // change waits: an engine cut for as long as the change waits may brake
+    // through the clutch with more than the unloaded torque for ever, while
+    // the throttle coming back after the cut takes the drive through the
+    // unloaded band.
+    if (car.step.cutForGear != target) {
+        car.step.cutForGear = target;
+        if (upshift) {
+            if (car.tuning.throttleCut)
+                car.step.throttleCutTimer = car.data.gearTimings[CutTiming];
+            else if (kind == 4)
+                car.step.ignitionCutTimer = car.data.gearTimings[CutTiming];
+        } else if (downToForward && car.tuning.blip) {
+            car.step.blipTimer = car.data.gearTimings[BlipTiming];
+        }
     }
-    if (DriveUnloaded(e, upshift && car.step.gear >= FirstGear))
+    if (DriveUnloaded(e))
         car.step.gear = target;
 }
 
@@ -270,4 +276,6 @@ void SelectGear(CarObject& car)
         car.step.gearTarget = LastGear(car);
     if (car.step.gearTarget != car.step.gear)
         ShiftGear(car);
+    else
+        car.step.cutForGear = -1;  // nothing pending
 }

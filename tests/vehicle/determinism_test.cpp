@@ -200,8 +200,8 @@ const DriveCase DriveCases[] = {
     {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0xa803d9b65c09aa7dull},
     {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xacd6d8a65e73f863ull},
     {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0xb3d54bb4529f8f86ull},
-    {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x8fd66a0f5ba2396dull},
-    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0x37e84cbb93f9ecfaull},
+    {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0xde947c61e0617e46ull},
+    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0xb471c93962deea15ull},
 };
 
 TEST_F(DeterminismTest, FixedDriveEndsInThePinnedStates)

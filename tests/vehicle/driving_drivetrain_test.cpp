@@ -272,46 +272,77 @@ TEST_F(DrivingDrivetrainTest, ShiftWordsFollowTheGearboxKind)
     }
 }
 
-// Every change up completes, on every gearbox kind, from every forward gear
-// below the last, with the engine just past its peak power and at its limit:
-// full throttle, the automatic clutch and gears on (with the cuts each kind
-// takes), the change asked by the shift word. A cut or closed engine at
-// high speed brakes through the clutch with more than the 0.3 x maximum
-// torque that the change waits for; the change must not wait for ever.
+// Raises the engine's power peak until the power still rises at its rev
+// limit: the limiter then holds the engine just below the speed of its peak
+// power.
+void MovePowerPeakToTheLimit(CarObject& car)
+{
+    EngineRecord& e = car.engine;
+    for (int i = 0; i < 40 && e.maxPowerSpeed < 0.995f * e.maxSpeed; i++) {
+        e.peakSpeedFactor *= 1.05f;
+        SetUpEngine(e, CarClassTable[car.data.carClass]);
+    }
+}
+
+// Every change up completes within half a second, on every gearbox kind,
+// from every forward gear below the last: full throttle, the automatic
+// clutch and gears on (with the cuts each kind takes). The driver asks with
+// the shift word with the engine just past its peak power and at its
+// limit; the automatic gearbox asks by itself at the limit, with the engine
+// as built and with one whose power still rises at its limit. A cut engine
+// at high speed brakes through the clutch with more than the 0.3 x maximum
+// torque that the change waits for, and a limiter that holds the engine
+// below its power peak must not keep the automatic gearbox from asking.
 TEST_F(DrivingDrivetrainTest, EveryUpshiftCompletesAtEveryGearUpToTheRevLimit)
 {
     struct Box {
         const char* code;
         int kind;
     } boxes[] = {{"WQG", 1}, {"YAS", 2}, {"KTA", 3}, {"GEX", 4}, {"NQ1", 5}};
-    const double engineSpeeds[] = {1.02, 0.995};  // of the peak power speed, of the limit
+    struct Ask {
+        const char* what;
+        bool shiftWord;      // else the automatic gearbox chooses
+        bool peakAtLimit;    // the engine's power still rises at its limit
+        double engineSpeed;  // x the peak power speed, or x the limit
+        bool ofLimit;
+    } asks[] = {
+        {"shift word past peak power", true, false, 1.02, false},
+        {"shift word at the limit", true, false, 0.995, true},
+        {"automatic at the limit", false, false, 0.995, true},
+        {"automatic at the limit, power peak at the limit", false, true, 0.995, true},
+    };
     int placed = 0;
     for (const Box& box : boxes) {
         OwnedCar probe;
         ASSERT_TRUE(Load(probe.car, FindCarByCode(box.code)));
         ASSERT_EQ(probe.car.data.gearboxKind, box.kind) << box.code;
         for (int gear = FirstGear; gear < probe.car.data.gearCount - 1; gear++) {
-            for (int k = 0; k < 2; k++) {
-                SCOPED_TRACE(testing::Message() << box.code << " gear " << gear - 1 << (k ? " at the limit" : " past peak power"));
+            for (const Ask& ask : asks) {
+                SCOPED_TRACE(testing::Message() << box.code << " gear " << gear - 1 << ", " << ask.what);
                 CarObject* car = Place(FindCarByCode(box.code), 60.0 * placed++);
                 ASSERT_TRUE(car);
                 Step(40);
                 WarmTyres(*car);
-                const double w = k ? engineSpeeds[k] * car->engine.maxSpeed : engineSpeeds[k] * car->engine.maxPowerSpeed;
+                if (ask.peakAtLimit) {
+                    MovePowerPeakToTheLimit(*car);
+                    ASSERT_GT(car->engine.maxPowerSpeed, ask.engineSpeed * car->engine.maxSpeed);
+                }
+                const double w = ask.engineSpeed * (ask.ofLimit ? car->engine.maxSpeed : car->engine.maxPowerSpeed);
                 const double v = w * DrivenTyreRadius(*car) / (car->tuning.gearRatios[gear] * car->tuning.finalDrive);
                 Roll(*car, v);
                 car->step.speed = static_cast<float>(v);  // the motorbike box reads it for first to second
                 EngageGear(*car, gear, v, 1);
                 ApplyPlayerAids(*car, PlayerAidAutoGears | PlayerAidAutoClutch);
-                car->inputs.words[3] = 1;
+                car->inputs.words[3] = ask.shiftWord ? 1 : 0;
                 int engagedAt = -1;
                 for (int s = 0; s < 50 && engagedAt < 0; s++) {
                     StepWithGearSelection(*car);
                     if (car->step.gear == gear + 1)
                         engagedAt = s;
                 }
-                EXPECT_GE(engagedAt, 0) << "the change never came: gear " << car->step.gear - 1 << ", engine "
-                                        << car->engine.speed << " rad/s, clutch torque " << car->engine.clutchTorque;
+                EXPECT_GE(engagedAt, 0) << "the change never came: gear " << car->step.gear - 1 << ", target "
+                                        << car->step.gearTarget - 1 << ", engine " << car->engine.speed
+                                        << " rad/s, clutch torque " << car->engine.clutchTorque;
             }
         }
     }

@@ -134,10 +134,11 @@ TEST_F(GearTest, HShifterWaitsInNeutralUntilTheRevsMatch)
     EXPECT_EQ(g.car.step.gear, 3);
 }
 
-// A sequential change up waits while the engine pulls through the clutch
-// with 0.3 x its maximum torque or more, and engages once the pull falls
-// below that, or once the drive turns to overrun: a cut engine at high
-// speed brakes with more than the limit, and the change must still come.
+// A sequential change up waits while the clutch passes 0.3 x the
+// engine's maximum torque or more, pulling or braking, and engages once it
+// passes less. The cut starts with the change and runs its duration once:
+// a change still waiting when the cut ends does not cut again, so that the
+// throttle coming back takes a braking engine's drive through the band.
 TEST_F(GearTest, SequentialUpshiftWaitsForTheDriveToUnload)
 {
     struct Case {
@@ -147,25 +148,38 @@ TEST_F(GearTest, SequentialUpshiftWaitsForTheDriveToUnload)
     } cases[] = {
         {2, 1, 0.1f, 0}, {3, 1, 0.1f, 0}, {4, 0, 0, 0.1f}, {5, 1, 0.05f, 0}, {3, 0, 0, 0},
     };
-    const float unloaded[] = {0.29f, 0, -0.31f, -2};  // x the maximum torque
+    const float loaded[] = {0.31f, -0.31f};           // x the maximum torque
+    const float unloaded[] = {0.29f, 0, -0.29f};
     for (const Case& c : cases) {
-        for (float release : unloaded) {
-            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " cut " << int(c.throttleCut) << " then " << release);
-            GearCar g(c.kind, 3);
-            g.car.tuning.throttleCut = c.throttleCut;
-            const float full = g.car.engine.maxTorque;
-            ASSERT_GT(full, 0);
-            g.car.engine.clutchTorque = 0.31f * full;
-            g.Step(1, 0);
-            EXPECT_EQ(g.car.step.gear, 3);
-            EXPECT_EQ(g.car.step.gearTarget, 4);
-            EXPECT_FLOAT_EQ(g.car.step.throttleCutTimer, c.throttleTimer);
-            EXPECT_FLOAT_EQ(g.car.step.ignitionCutTimer, c.ignitionTimer);
-            g.Step(1, 0);
-            EXPECT_EQ(g.car.step.gear, 3) << "changed while the engine pulls";
-            g.car.engine.clutchTorque = release * full;
-            g.Step(1, 0);
-            EXPECT_EQ(g.car.step.gear, 4);
+        for (float load : loaded) {
+            for (float release : unloaded) {
+                SCOPED_TRACE(testing::Message() << "kind " << c.kind << " cut " << int(c.throttleCut) << " from " << load
+                                                << " to " << release);
+                GearCar g(c.kind, 3);
+                g.car.tuning.throttleCut = c.throttleCut;
+                const float full = g.car.engine.maxTorque;
+                ASSERT_GT(full, 0);
+                g.car.engine.clutchTorque = load * full;
+                g.Step(1, 0);
+                EXPECT_EQ(g.car.step.gear, 3);
+                EXPECT_EQ(g.car.step.gearTarget, 4);
+                EXPECT_FLOAT_EQ(g.car.step.throttleCutTimer, c.throttleTimer);
+                EXPECT_FLOAT_EQ(g.car.step.ignitionCutTimer, c.ignitionTimer);
+                g.car.step.throttleCutTimer = g.car.step.ignitionCutTimer = 0;  // the cut has run its time
+                g.Step(1, 0);
+                EXPECT_EQ(g.car.step.gear, 3) << "changed while the clutch is loaded";
+                EXPECT_EQ(g.car.step.throttleCutTimer, 0) << "cut again while the change waits";
+                EXPECT_EQ(g.car.step.ignitionCutTimer, 0) << "cut again while the change waits";
+                g.car.engine.clutchTorque = release * full;
+                g.Step(1, 0);
+                EXPECT_EQ(g.car.step.gear, 4);
+                // The next change cuts again.
+                g.Step(0, 0);
+                g.car.engine.clutchTorque = load * full;
+                g.Step(1, 0);
+                EXPECT_FLOAT_EQ(g.car.step.throttleCutTimer, c.throttleTimer);
+                EXPECT_FLOAT_EQ(g.car.step.ignitionCutTimer, c.ignitionTimer);
+            }
         }
     }
 }

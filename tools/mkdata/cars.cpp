@@ -55,7 +55,7 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
     s.flags = SetupCurrentForm | SetupSymmetric;
     s.addedMassPosition = 50;
     s.tcSlip = 60;
-    s.tcMinSpeed = 10;
+    s.tcMinSpeed = static_cast<uint8_t>(spec.tractionControlFrom > 0 ? spec.tractionControlFrom : 10);
     s.centreDiff = 1;
     s.centreViscous = 8;
     s.frontTorqueSplit = spec.driveAxles == 3 ? 40 : 50;
@@ -294,7 +294,15 @@ void MakeCarDataContents(int car, const CarData& data, CarDataContents& c)
     c.gearTimings[0] = 0.2f;
     c.gearTimings[1] = 0.1f;
     c.gearTimings[2] = 0.2f;
-    c.tractionControl = IsRacer(kind) && spec.driveAxles == 1 ? 5 : 0;
+    // Racers driven by one axle have traction control with the engine
+    // braking reduction; a powerful rear-driven road car has traction
+    // control alone, which keeps its rear tyres from spinning at the launch.
+    if (IsRacer(kind) && spec.driveAxles == 1)
+        c.tractionControl = 5;
+    else if (spec.tractionControlFrom > 0)
+        c.tractionControl = 1;
+    else
+        c.tractionControl = 0;
     c.dashboardType = 3;  // the default layout
     std::snprintf(c.shortCode, sizeof c.shortCode, "%s", CarNameTable[car].code);
     c.wingLimits[1] = static_cast<int8_t>(IsRacer(kind) ? 30 : 0);
