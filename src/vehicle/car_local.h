@@ -156,6 +156,17 @@ struct Vec3Lanes {
     FloatLanes x = ZeroLanes(), y = ZeroLanes(), z = ZeroLanes();
 };
 inline Vec3Lanes Add(const Vec3Lanes& a, const Vec3Lanes& b) { return {Add(a.x, b.x), Add(a.y, b.y), Add(a.z, b.z)}; }
+inline Vec3Lanes Sub(const Vec3Lanes& a, const Vec3Lanes& b) { return {Sub(a.x, b.x), Sub(a.y, b.y), Sub(a.z, b.z)}; }
+// a x b lane by lane, term by term as Cross.
+inline Vec3Lanes Cross(const Vec3Lanes& a, const Vec3Lanes& b)
+{
+    return {Sub(Mul(a.y, b.z), Mul(a.z, b.y)), Sub(Mul(a.z, b.x), Mul(a.x, b.z)), Sub(Mul(a.x, b.y), Mul(a.y, b.x))};
+}
+// a . b lane by lane, summed left to right as Dot.
+inline FloatLanes Dot(const Vec3Lanes& a, const Vec3Lanes& b)
+{
+    return Add(Add(Mul(a.x, b.x), Mul(a.y, b.y)), Mul(a.z, b.z));
+}
 // Each lane's vector times that lane's scale.
 inline Vec3Lanes Mul(FloatLanes s, const Vec3Lanes& v) { return {Mul(s, v.x), Mul(s, v.y), Mul(s, v.z)}; }
 inline Vec3Lanes Select(FloatLanes mask, const Vec3Lanes& a, const Vec3Lanes& b)

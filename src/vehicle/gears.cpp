@@ -78,8 +78,7 @@ int GearAbove(const CarObject& car)
 // pulling or braking.
 bool DriveUnloaded(const EngineRecord& e)
 {
-    const float torque = e.clutchTorque < 0 ? -e.clutchTorque : e.clutchTorque;
-    return torque < 0.3f * e.maxTorque;
+    return Absolute(e.clutchTorque) < 0.3f * e.maxTorque;
 }
 
 } // namespace

@@ -20,7 +20,6 @@ constexpr int32_t FirstServiceStep = 2000;
 // A stopped car with the engine below idle is held after this many
 // inactive steps (40 s).
 constexpr int32_t HoldAfterSteps = 4000;
-constexpr int NoStarterClass = 10;
 constexpr int Neutral = 1;
 
 bool PenaltyToServe(const CarObject& car)
@@ -195,7 +194,7 @@ void HoldStoppedCar(CarObject& car)
     EngineRecord& engine = car.engine;
     if (car.race.stepCounter - car.step.activityStep <= HoldAfterSteps || !(engine.speed < engine.idleSpeed))
         return;
-    if (engine.running && car.data.carClass != NoStarterClass)
+    if (engine.running && HasStarterMotor(car))
         StopEngine(engine);
     if (car.step.gear == Neutral || engine.clutchPedal > 0.9f)
         car.step.handbrake = 1;

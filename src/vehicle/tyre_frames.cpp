@@ -38,13 +38,8 @@ Vec3 TurnAbout(const Vec3& axis, float sine, float cosine, const Vec3& v)
 // TurnAbout in lanes, term by term as above.
 Vec3Lanes TurnAboutLanes(const Vec3Lanes& a, FloatLanes sine, FloatLanes cosine, const Vec3Lanes& v)
 {
-    const Vec3Lanes cross = {Sub(Mul(a.y, v.z), Mul(a.z, v.y)), Sub(Mul(a.z, v.x), Mul(a.x, v.z)),
-                             Sub(Mul(a.x, v.y), Mul(a.y, v.x))};
-    const FloatLanes dot = Add(Add(Mul(a.x, v.x), Mul(a.y, v.y)), Mul(a.z, v.z));
-    const FloatLanes k = Mul(Sub(LanesOf(1), cosine), dot);
-    return {Add(Add(Mul(cosine, v.x), Mul(sine, cross.x)), Mul(k, a.x)),
-            Add(Add(Mul(cosine, v.y), Mul(sine, cross.y)), Mul(k, a.y)),
-            Add(Add(Mul(cosine, v.z), Mul(sine, cross.z)), Mul(k, a.z))};
+    const FloatLanes k = Mul(Sub(LanesOf(1), cosine), Dot(a, v));
+    return Add(Add(Mul(cosine, v), Mul(sine, Cross(a, v))), Mul(k, a));
 }
 
 // Three floats of each of the first count of four wheels into lanes, read
@@ -78,19 +73,13 @@ static_assert(offsetof(TyreFrame, spinAxis) == offsetof(TyreFrame, centre) + siz
                   offsetof(TyreFrame, meets) == offsetof(TyreFrame, lowest) + sizeof(Vec3),
               "a frame's vectors are written four floats at a time");
 
-// a x b lane by lane, term by term as Cross.
-Vec3Lanes CrossLanes(const Vec3Lanes& a, const Vec3Lanes& b)
+// The lanes whose bit is set in bits (lane i: bit i) all ones, the others
+// zero.
+FloatLanes LanesOfBits(int bits)
 {
-    return {Sub(Mul(a.y, b.z), Mul(a.z, b.y)), Sub(Mul(a.z, b.x), Mul(a.x, b.z)), Sub(Mul(a.x, b.y), Mul(a.y, b.x))};
+    const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits));
 }
-
-// a . b lane by lane, summed left to right as Dot.
-FloatLanes DotLanes(const Vec3Lanes& a, const Vec3Lanes& b)
-{
-    return Add(Add(Mul(a.x, b.x), Mul(a.y, b.y)), Mul(a.z, b.z));
-}
-
-Vec3Lanes SubLanes(const Vec3Lanes& a, const Vec3Lanes& b) { return {Sub(a.x, b.x), Sub(a.y, b.y), Sub(a.z, b.z)}; }
 
 // The tread's mean depth on the ground segment of each of the first count
 // wheels.
@@ -228,8 +217,8 @@ void MeetGroundSideBySide(const Wheel* wheels, const WheelLanes& geometry, const
                   "a contact's point and normal are read four floats at a time");
     const Vec3Lanes N = LoadVectorLanes(count, [&](int i) { return &wheels[i].ground.normal.x; });
     const Vec3Lanes& S = placed.spinAxis;
-    const Vec3Lanes across = CrossLanes(N, S);
-    const FloatLanes acrossSquared = DotLanes(across, across);
+    const Vec3Lanes across = Cross(N, S);
+    const FloatLanes acrossSquared = Dot(across, across);
     const int acrossBits = LaneMaskBits(Greater(acrossSquared, LanesOf(LeastAcrossSquared)));
     int meetBits = 0;
     for (int i = 0; i < count; i++)
@@ -243,21 +232,18 @@ void MeetGroundSideBySide(const Wheel* wheels, const WheelLanes& geometry, const
     // A lane that takes no side of a branch must not divide by 0 or take
     // the root of a negative there either (a trapped exception): it takes 1.
     const FloatLanes one = LanesOf(1);
-    const FloatLanes meetMask = _mm_castsi128_ps(
-        _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(meetBits), _mm_setr_epi32(1, 2, 4, 8)), _mm_setr_epi32(1, 2, 4, 8)));
+    const FloatLanes meetMask = LanesOfBits(meetBits);
     const Vec3Lanes f = Mul(Div(one, Sqrt(Select(meetMask, acrossSquared, one))), across);
-    const Vec3Lanes l = CrossLanes(f, N);
-    const FloatLanes cb = DotLanes(S, N);
+    const Vec3Lanes l = Cross(f, N);
+    const FloatLanes cb = Dot(S, N);
     const FloatLanes cbSquared = Mul(cb, cb);
     const FloatLanes upright = Less(cbSquared, one);
     const FloatLanes cosCamber = Select(upright, Sqrt(Select(upright, Sub(one, cbSquared), one)), ZeroLanes());
     const FloatLanes negativeCb = _mm_xor_ps(cb, LanesOf(-0.0f));
     const FloatLanes fall = Sub(cosCamber, one);
-    Vec3Lanes shift = Mul(geometry.tyreProfileRadius,
-                          Vec3Lanes{Add(Mul(negativeCb, l.x), Mul(fall, N.x)), Add(Mul(negativeCb, l.y), Mul(fall, N.y)),
-                                    Add(Mul(negativeCb, l.z), Mul(fall, N.z))});
+    Vec3Lanes shift = Mul(geometry.tyreProfileRadius, Add(Mul(negativeCb, l), Mul(fall, N)));
     const FloatLanes halfWidth = geometry.halfTyreWidth;
-    const FloatLanes lateralShift = AbsoluteLanes(DotLanes(l, shift));
+    const FloatLanes lateralShift = AbsoluteLanes(Dot(l, shift));
     const FloatLanes held = Greater(lateralShift, halfWidth);
     shift = Select(held, Mul(Div(halfWidth, Select(held, lateralShift, one)), shift), shift);
     const FloatLanes absCb = AbsoluteLanes(cb);
@@ -266,7 +252,7 @@ void MeetGroundSideBySide(const Wheel* wheels, const WheelLanes& geometry, const
     const Vec3Lanes p0 = Add(placed.centre, shift);
     const FloatLanes meanTread = MeanTreadLanes(wheels, count, remote);
     const Vec3Lanes point = LoadVectorLanes(count, [&](int i) { return &wheels[i].ground.point.x; });
-    const FloatLanes reach = Add(DotLanes(N, SubLanes(point, p0)), Sub(meanTread, geometry.nominalTread));
+    const FloatLanes reach = Add(Dot(N, Sub(point, p0)), Sub(meanTread, geometry.nominalTread));
     StoreFrameLanes(f, cb, count, &TyreFrame::forward, frames);
     StoreFrameLanes(l, reach, count, &TyreFrame::lateral, frames);
     // The fourth float is the meets flag's, written again below.

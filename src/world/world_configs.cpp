@@ -100,11 +100,6 @@ void SelectConfig(World& world, int configuration, int reversed)
         return;
     if (world.reversed)
         ReverseConfiguration(world);
-    // The lamps go dark in the old configuration's start-light model before
-    // they forget it: the model keeps its cells' last colours.
-    SwitchStartLightsOff(world);
-    ApplyStartLights(world);
-    ClearStartLightLinks(world);
     world.configuration = configuration;
     if (reversed && (world.configs[size_t(configuration - 1)].path.flags & PathReversible))
         ReverseConfiguration(world);
