@@ -280,7 +280,7 @@ int RequestAddAi(int index)
         return 0;
     }
     PlayerDescriptor descriptor;
-    if (!FillAiDriverInfo(descriptor, entry, race->aiSkill, Settings.selectedCar))
+    if (!FillAiDriverInfo(descriptor, entry, entry.gender, Settings.selectedCar))
         return 0;
     SendJoinRecord(descriptor);
     return 1;

@@ -227,8 +227,13 @@ void AiOnLapCompleted(AiDriver& ai, const AiRaceView& view);
 void AiDrivePitLine(AiDriver& ai, const AiRaceView& view, float& errorOut, const FixedVector& predicted,
                     const KnowledgeNode& node);
 // The start fuel in percent of the tank for a race or qualifying, with the
-// stint count it needs in stints (unchanged when the result is 1).
+// stint count it needs in stints (unchanged when the result is 1). The
+// knowledge's file figures suffice: its line need not be built. 0 without
+// a route.
 int EstimateStartFuel(const AiKnowledge& knowledge, const AiRaceView& view, int qualifying, int& stints);
+// An AI driver's pit strategy for a start fuel (percent of the tank): that
+// fuel at the start and at a stop, its tyre wear limit and its strategy.
+void FillAiPitStrategy(uint8_t (&strategy)[4], int fuel);
 void AiEnterPitLine(AiDriver& ai, const AiRaceView& view);
 void AiUpdatePitProfile(AiDriver& ai);
 // 1 while the car drives into its box, its stop not yet begun.

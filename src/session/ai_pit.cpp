@@ -166,7 +166,7 @@ void AiOnLapCompleted(AiDriver& ai, const AiRaceView& view)
 
 int EstimateStartFuel(const AiKnowledge& knowledge, const AiRaceView& view, int qualifying, int& stints)
 {
-    if (!view.pathWorld.currentPath || knowledge.nodeCount <= 0)
+    if (!view.pathWorld.currentPath || view.pathWorld.currentPath->nodeCount <= 0)
         return 0;
     if (!qualifying && view.raceLengthCode == 0)
         return PracticeStartFuel;
@@ -192,6 +192,13 @@ int EstimateStartFuel(const AiKnowledge& knowledge, const AiRaceView& view, int 
     }
 }
 
+void FillAiPitStrategy(uint8_t (&strategy)[4], int fuel)
+{
+    strategy[0] = strategy[1] = uint8_t(fuel);
+    strategy[2] = AiTyreWearLimit;
+    strategy[3] = AiPitStrategy;
+}
+
 void PlanAiFuel(AiDriver& ai, RacePlayer& player, int qualifying)
 {
     const AiRaceView view = GatherAiRaceView();
@@ -201,7 +208,8 @@ void PlanAiFuel(AiDriver& ai, RacePlayer& player, int qualifying)
     }
     int stints = 0;
     const int fuel = EstimateStartFuel(ai.mainKnowledge, view, qualifying, stints);
-    const uint8_t strategy[4] = {uint8_t(fuel), uint8_t(fuel), AiTyreWearLimit, AiPitStrategy};
+    uint8_t strategy[4];
+    FillAiPitStrategy(strategy, fuel);
     uint8_t* current = player.descriptor.pitStrategy;
     if (std::memcmp(strategy, current, sizeof strategy) != 0) {
         const uint8_t packet[StartFuelPacketSize] = {CarPacketStartFuel, player.descriptor.playerId, 0, 0,

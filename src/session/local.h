@@ -24,7 +24,6 @@ struct SessionRecord {
     uint32_t messageCommandMs = 0;
     bool messageCommandSent = false;
     // Which services that are not built yet have said so in the log.
-    bool aiDriverInfoNoted = false;
     bool colourFileNoted = false;
 
     bool operator==(const SessionRecord&) const = default;

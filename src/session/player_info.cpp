@@ -12,25 +12,31 @@ constexpr uint16_t SteeringKindFlags[3] = {PlayerMouseSteer, PlayerKeyboardSteer
 constexpr uint16_t DriverSeatedLeft = 0x1;
 } // namespace
 
-void FillLocalDriverInfo(PlayerDescriptor& descriptor, const CarObject* car)
+void StartOwnDescriptor(PlayerDescriptor& descriptor, uint8_t type)
 {
     PlayerDescriptor& d = descriptor;
     d = {};
-    d.type = PlayerLocal;
-    const int gearbox = car ? ViewRaceCar(*car).gearboxKind : GetCarGearboxKind(Settings.selectedCar);
-    int flags = GetAssistFlags(gearbox);
+    d.type = type;
     if (PlayerProfile.driverPosition == 1)
-        flags |= DriverSeatedLeft;
+        d.flags = DriverSeatedLeft;
+    const RaceHooks& hooks = GetRaceHooks();
+    d.connection = static_cast<uint8_t>(hooks.ownConnection());
+    CopyFixedString(d.helmetSkin, PlayerProfile.helmetSkin, HelmetSkinSize);
+    d.helmetExists = hooks.helmetSkinExists(d.helmetSkin);
+}
+
+void FillLocalDriverInfo(PlayerDescriptor& descriptor, const CarObject* car)
+{
+    PlayerDescriptor& d = descriptor;
+    StartOwnDescriptor(d, PlayerLocal);
+    const int gearbox = car ? ViewRaceCar(*car).gearboxKind : GetCarGearboxKind(Settings.selectedCar);
+    int flags = d.flags | GetAssistFlags(gearbox);
     if (Settings.controlType == KeyboardOrMouseControl && Settings.steerKb >= 0 && Settings.steerKb <= 2)
         flags |= SteeringKindFlags[Settings.steerKb];
     d.flags = static_cast<uint16_t>(flags);
-    const RaceHooks& hooks = GetRaceHooks();
-    d.connection = static_cast<uint8_t>(hooks.ownConnection());
     CopyFixedString(d.name, Settings.plyName, PlayerNameSize);
     std::memcpy(d.plate, PlayerProfile.numberPlate, NumberPlateSize);
     d.figure = static_cast<uint8_t>(PlayerProfile.driverFigure);
-    CopyFixedString(d.helmetSkin, PlayerProfile.helmetSkin, HelmetSkinSize);
-    d.helmetExists = hooks.helmetSkinExists(d.helmetSkin);
     d.pitStrategy[0] = Settings.fuelStart;
     d.pitStrategy[1] = Settings.fuelPit;
     d.pitStrategy[2] = Settings.tyreLimit;

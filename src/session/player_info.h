@@ -9,3 +9,7 @@
 // the driver's side, figure, helmet skin and pit strategy ("Fuel Start ",
 // "Fuel Pit ", "Tyre Limit ", "Strategy ").
 void FillLocalDriverInfo(PlayerDescriptor& descriptor, const CarObject* car);
+// The part of a descriptor every player this computer owns shares: the
+// record zeroed, the type, this computer's connection, the driver's side
+// from the profile and the profile's helmet skin.
+void StartOwnDescriptor(PlayerDescriptor& descriptor, uint8_t type);

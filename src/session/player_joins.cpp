@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "session/ai_driver_record.h"
 #include "session/local.h"
+#include "session/player_info.h"
 #include "session/race_car.h"
 #include "world/services.h"
 
@@ -19,6 +21,9 @@ constexpr uint8_t AiOwnSetupType = 86;         // [86][player id][0][0]: the AI 
 constexpr int ShortPacketSize = 4;
 // An AI driver's own colour file name must fit a colour name.
 constexpr size_t MaxColourNameLength = 15;
+// The game kind of a race being driven, and the race phase of qualifying.
+constexpr int GameKindDriving = 2;
+constexpr int RacePhaseQualifying = 2;
 // Built-in set-up 1 is the loose-surface set-up.
 constexpr int LooseSurfaceSetup = 1;
 // Axles on loose-surface tyres that warn about the track.
@@ -150,6 +155,32 @@ void ShowTyreWarning(int warning)
 void SetPlayerCarFromName(PlayerCarBlock& block, const char* carName)
 {
     FillCarBlock(block, carName, -1, -1, nullptr);
+}
+
+int FillAiDriverInfo(PlayerDescriptor& descriptor, const DriverNameEntry& entry, int gender, const char* carName)
+{
+    PlayerDescriptor& d = descriptor;
+    StartOwnDescriptor(d, PlayerAi);
+    d.flags = uint16_t(d.flags | PlayerAiFlag);
+    std::memcpy(d.name, entry.name, PlayerNameSize);
+    d.name[PlayerNameSize - 1] = 0;
+    std::memcpy(d.plate, entry.plate, NumberPlateSize);
+    d.figure = uint8_t(FindLastFigureOfGender(gender));
+    if (!carName || !*carName || GameKind != GameKindDriving || !CurrentWorld || !CurrentWorld->racingPath)
+        return 1;
+    // The start fuel the driver's knowledge plans for the coming session.
+    char fileName[KnowledgeFileNameSize] = {};
+    char code[4] = {};
+    AiKnowledge knowledge;
+    if (!KnowledgeFileForCar(fileName, code, carName) ||
+        !LoadKnowledge(knowledge, fileName, CurrentWorld->racingPath->nodeCount)) {
+        ShowKnowledgeMessage(GetText(TX_3a_noaipath), fileName);
+        return 0;
+    }
+    int stints = 0;
+    const int fuel = EstimateStartFuel(knowledge, GatherAiRaceView(), RacePhase == RacePhaseQualifying, stints);
+    FillAiPitStrategy(d.pitStrategy, fuel);
+    return 1;
 }
 
 void SetAiPlayerCar(PlayerCarBlock& block, int nameIndex, const char* carName)

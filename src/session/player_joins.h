@@ -12,11 +12,13 @@ struct DriverNameEntry;
 // The join record's game packet type (its layout is with the grid files).
 constexpr uint8_t JoinRecordType = 5;
 
-// Fills an AI driver's descriptor from its name entry, skill and car,
-// loading its track knowledge; 1 when filled.
-// Pending: the AI drivers are not built; logs once and answers 0 (the
-// knowledge could not be loaded).
-int FillAiDriverInfo(PlayerDescriptor& descriptor, const DriverNameEntry& entry, int skill, const char* carName);
+// Fills the descriptor of an AI driver this computer runs: its name and
+// plate from its name entry, the last figure of the gender and the
+// profile's helmet. While a race is driven on a world with an AI route,
+// the car's knowledge file gives the pit strategy (its start fuel for
+// qualifying in the qualifying phase, else for the race); a file that does
+// not load is shown and answers 0, and the driver is not added. Else 1.
+int FillAiDriverInfo(PlayerDescriptor& descriptor, const DriverNameEntry& entry, int gender, const char* carName);
 // The car block of a car: its name, the chosen set-up and colour files;
 // a forced set-up or colour index (SetAiPlayerCar) picks the car data's
 // own entry instead.

@@ -5,7 +5,9 @@
 // a generated site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -332,3 +334,105 @@ TEST_F(GeneratedKnowledgeTest, EveryCarDrivesItsFileWithAPitLine)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// An AI driver's descriptor for the program's own add: on the first site's
+// first configuration, in a race of five laps driven (game kind 2).
+
+class AiDriverInfoTest : public GeneratedKnowledgeTest {
+protected:
+    void SetUp() override
+    {
+        GeneratedKnowledgeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        HookLog() = {};
+        InstallRecordingRaceHooks();
+        ASSERT_TRUE(LoadWholeSite(world, 0));
+        Race& race = CreateCurrentRace();
+        SetRaceLengthByte(race, RaceLaps);
+        SetGameKind(2);
+    }
+    void TearDown() override
+    {
+        FreeCurrentRace();
+        SetGameKind(1);
+        SetRacePhase(0);
+        SetRaceHooks(RaceHooks{});
+        GeneratedKnowledgeTest::TearDown();
+    }
+    static constexpr int RaceLaps = 5;
+};
+
+// The start fuel comes from the car's file: its fuel per lap over the laps
+// of the session to come plus one, with 5 % to spare, in percent of its
+// tank; both the start and the pit fuel take it, then the tyre limit 30 and
+// strategy 1. A car without a file is not added and the file is named; no
+// car loads nothing and is added.
+TEST_F(AiDriverInfoTest, TheKnowledgeFilePlansTheStartFuel)
+{
+    const char* car = CarNameTable[0].name;
+    char fileName[KnowledgeFileNameSize];
+    KnowledgeFileName(fileName, CarNameTable[0].code);
+    AiKnowledge file;
+    ASSERT_EQ(LoadKnowledge(file, fileName, world->racingPath->nodeCount), 1);
+    ASSERT_GT(file.fuelPerLap, 0);
+    const auto plannedFuel = [&](int laps) {
+        return int(std::nearbyint(file.fuelPerLap * float(laps + 1) * 1.05f * 100 / file.tankCapacity + 0.5f));
+    };
+    const int raceFuel = plannedFuel(LapsFromLengthCode(RaceLaps));
+    const int qualifyingFuel = plannedFuel(3);  // three laps of a closed route
+    ASSERT_NE(raceFuel, qualifyingFuel);
+    const std::string missingMessage = std::string("Could not load AI path info : ") + fileName;
+
+    struct Case {
+        const char* what;
+        const char* car;
+        int phase;          // the race phase: 1 race, 2 qualifying
+        bool withoutFile;   // the car's file moved away
+        int result;
+        int fuel;           // the start and pit fuel
+        const char* message;  // the last message shown, "" none
+    };
+    const Case cases[] = {
+        {"race", car, 1, false, 1, raceFuel, ""},
+        {"qualifying", car, 2, false, 1, qualifyingFuel, ""},
+        {"no file", car, 1, true, 0, 0, missingMessage.c_str()},
+        {"no car", "", 1, true, 1, 0, ""},
+    };
+    std::string onDisk = fileName;
+    std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HookLog() = {};
+        SetRacePhase(c.phase);
+        if (c.withoutFile)
+            std::filesystem::rename(onDisk, "moved.knw");
+        DriverNameEntry entry;
+        std::snprintf(entry.name, sizeof entry.name, "Ann Driver");
+        std::snprintf(entry.plate, sizeof entry.plate, "ANN");
+        entry.gender = 1;
+        PlayerDescriptor d;
+        d.pitStrategy[0] = 99;
+        const int result = FillAiDriverInfo(d, entry, entry.gender, c.car);
+        if (c.withoutFile)
+            std::filesystem::rename("moved.knw", onDisk);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(d.type, PlayerAi);
+        EXPECT_EQ(d.flags & PlayerAiFlag, PlayerAiFlag);
+        EXPECT_STREQ(d.name, "Ann Driver");
+        EXPECT_EQ(std::string(d.plate, 3), "ANN");
+        if (c.result) {
+            const uint8_t strategy[4] = {uint8_t(c.fuel), uint8_t(c.fuel), uint8_t(c.fuel ? 30 : 0),
+                                         uint8_t(c.fuel ? 1 : 0)};
+            EXPECT_EQ(std::vector<uint8_t>(d.pitStrategy, d.pitStrategy + 4),
+                      std::vector<uint8_t>(strategy, strategy + 4));
+        }
+        if (*c.message) {
+            ASSERT_FALSE(HookLog().messages.empty());
+            EXPECT_EQ(HookLog().messages.back().text, c.message);
+        } else {
+            EXPECT_TRUE(HookLog().messages.empty());
+        }
+    }
+}
