@@ -104,16 +104,15 @@ void AiWaitForStart(AiDriver& ai, const AiRaceView& view)
     }
 }
 
-// The pit-line node nearest the car (least squared flat distance; the
+// The node of a line nearest the point (least squared flat distance; the
 // first of equals).
-int NearestPitLineNode(const AiDriver& ai)
+int NearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)
 {
-    const AiKnowledge& pit = ai.pitKnowledge;
     int best = 0;
     double bestDistance = 0;
-    for (int i = 0; i < pit.nodeCount; i++) {
-        const double dx = FixedToMetres(pit.nodes[i].x - ai.car->position.x);
-        const double dy = FixedToMetres(pit.nodes[i].y - ai.car->position.y);
+    for (int i = 0; i < line.nodeCount; i++) {
+        const double dx = FixedToMetres(line.nodes[i].x - point.x);
+        const double dy = FixedToMetres(line.nodes[i].y - point.y);
         const double d = dx * dx + dy * dy;
         if (i == 0 || d < bestDistance) {
             best = i;
@@ -131,7 +130,7 @@ void AiWaitInPit(AiDriver& ai)
     SetAiState(ai, AiRacing);
     if (ai.hasPitLine) {
         ai.onPitLine = 1;
-        ai.pitLineIndex = NearestPitLineNode(ai);
+        ai.pitLineIndex = NearestKnowledgeNode(ai.pitKnowledge, ai.car->position);
     }
 }
 
@@ -255,8 +254,16 @@ int PlaceAiDriver(AiDriver& ai, const AiRaceView& view)
         }
         justLoaded = 1;
     }
-    if (ai.follower.failed || FindFollowerPosition(ai.follower, ai.car->position, 0, view.pathWorld) < 0 ||
-        ai.follower.position >= ai.mainKnowledge.nodeCount) {
+    const bool onRoute =
+        !ai.follower.failed && FindFollowerPosition(ai.follower, ai.car->position, 0, view.pathWorld) >= 0;
+    if (!onRoute && ai.state == AiWaitingInPit && ai.mainKnowledge.nodeCount == route->nodeCount) {
+        // A car waiting in its pit box stands beside the route's road,
+        // where no span of the route holds it: it takes the route's node
+        // nearest to it, and leaves along the pit line.
+        ResetPathFollower(ai.follower, view.pathWorld);
+        ai.follower.path = view.pathWorld.currentPath;
+        ai.follower.position = NearestKnowledgeNode(ai.mainKnowledge, ai.car->position);
+    } else if (!onRoute || ai.follower.position >= ai.mainKnowledge.nodeCount) {
         UnloadAiKnowledge(ai);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "net_fixture.h"
+#include "session/ai_driver_record.h"
 #include "support/built_game.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -114,6 +115,24 @@ bool HasCarOf(int playerId, const char* carName)
     PlayerCarBlock expected;
     SetAiPlayerCar(expected, 0, carName);
     return std::memcmp(&expected.setup, &slot->carBlock.setup, sizeof expected.setup) == 0;
+}
+
+// An AI driver of the host as the program fills it for the chosen car,
+// joined under the given player id as the host admits it; 0 when its
+// descriptor was refused or its car did not load.
+int JoinFilledAiDriver(int playerId)
+{
+    DriverNameEntry entry;
+    CopyFixedString(entry.name, "AI 1", PlayerNameSize);
+    PlayerDescriptor d;
+    if (!FillAiDriverInfo(d, entry, entry.gender, TestCar))
+        return 0;
+    d.playerId = uint8_t(playerId);
+    Bytes packet = MakePacket(GpPlayerJoins, 68);
+    std::memcpy(packet.data() + 4, &d, sizeof d);
+    Send(0, packet);
+    RunFrames(20);
+    return CarOfPlayer(playerId) ? 1 : 0;
 }
 
 // Whether the host dropped the first guest (it is kicked, or already gone
@@ -281,6 +300,21 @@ const RaceCase Cases[] = {
      },
      20, [] { return CurrentRace->playerCount == 4 && HasCarOf(4, TestCar) && Player(4)->car; },
      "Robot 1 left the pits (WQ SPORT)"},
+    // The AI driver the program fills for the chosen car (its pit strategy
+    // from its knowledge) joins and leaves the pits: it waits in its box,
+    // beside the route's road, placed at the route's nearest node.
+    {"the program's AI driver joins in its pit box",
+     [] {
+         RunFrames(LateJoinFrames);
+         ASSERT_EQ(JoinFilledAiDriver(4), 1);
+     },
+     100,
+     [] {
+         const RacePlayer* slot = Player(4);
+         return slot && slot->ai && slot->descriptor.pitStrategy[0] > 0 && slot->ai->state != AiStandingStill &&
+                slot->ai->follower.position >= 0;
+     },
+     "AI 1 left the pits (WQ SPORT)"},
     {"a join in the race's first seconds is sent out", [] { Send(0, Join(0, PlayerAi, 4, "Robot 1")); }, 20,
      [] { return CurrentRace->playerCount == 3 && !Player(4); }, "Robot 1 left the pits"},
     // Car information from a guest for its driver, who has a car: the car

@@ -107,6 +107,38 @@ TEST_F(AiDriverTest, PitStartsWaitTheirTime)
     EXPECT_EQ(steps, 100);
 }
 
+// A car waiting in its pit box stands beside the route's road, outside
+// every span of the route: it takes the route's nearest node and leaves when
+// its wait is over. A racing car as far off the road cannot be placed and
+// stands still.
+TEST_F(AiDriverTest, ACarInItsPitBoxBesideTheRoadTakesTheNearestNode)
+{
+    struct Case {
+        const char* what;
+        int state;     // when the driver is placed
+        int expected;  // after its first step
+        int node;
+    };
+    const Case cases[] = {
+        {"waiting in its pit box", AiWaitingInPit, AiWaitingInPit, 16},
+        {"racing", AiRacing, AiStandingStill, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        ResetAiDriver(*ai, AiStartPit, DrawTestRandom);
+        SetAiState(*ai, c.state);
+        ASSERT_EQ(ai->follower.position, -1);
+        // 20 m outside the ring's road by node 16, beyond its limits.
+        const FixedVector& centre = path.nodes[16].centre;
+        car.position = {FixedFromMetres(FixedToMetres(centre.x) * 1.2), FixedFromMetres(FixedToMetres(centre.y) * 1.2),
+                        Fixed(0)};
+        StepAiDriver(*ai, view, 0.01f);
+        EXPECT_EQ(ai->state, c.expected);
+        EXPECT_EQ(ai->follower.position, c.node);
+    }
+}
+
 TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
 {
     struct Case {
