@@ -194,7 +194,11 @@ float TargetSpeed(AiDriver& ai, const AiRaceView& view, AiLineStep& step)
         else if (step.slow)
             target = std::fmax(target * SlowModeShare, view.pitSpeedLimit);
     }
-    if (!car.follower || car.follower->position < 0 || ai.state == AiStandingStill)
+    // The car's own follower places it on the route; a car on the pit
+    // line, leaving its box beside the route's road, has none until it
+    // reaches the road, and the pit line leads it there.
+    const bool placed = car.follower && car.follower->position >= 0;
+    if ((!placed && !step.onPitLine) || ai.state == AiStandingStill)
         return -1;
     return target;
 }
@@ -413,6 +417,18 @@ int ReadyInGear(AiDriver& ai)
     return car.step.gear >= AiFirstGear;
 }
 
+// A car that waited in its pit box beside the route's road has no place on
+// the route: its own follower found no span there, and searches no more by
+// itself. Once the car is back within the road's spans it is placed, with
+// the route's light states as a fresh placement sets them.
+void PlaceCarOnRoute(CarObject& car, const AiRaceView& view)
+{
+    if (!car.follower || car.follower->position >= 0)
+        return;
+    if (FindFollowerPosition(*car.follower, car.position, 0, view.pathWorld) >= 0)
+        FindFollowerPosition(*car.follower, car.position, 1, view.pathWorld);
+}
+
 } // namespace
 
 float AiDriveForce(const CarObject& car, float w, float torque, float friction)
@@ -439,6 +455,7 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     }
     if (!ReadyInGear(ai))
         return;
+    PlaceCarOnRoute(car, view);
     ai.blocked = ai.offsetUnsafe = 0;
     ai.followFactor = 0;
     ai.speedCap = 200;

@@ -119,7 +119,9 @@ bool HasCarOf(int playerId, const char* carName)
 
 // An AI driver of the host as the program fills it for the chosen car,
 // joined under the given player id as the host admits it; 0 when its
-// descriptor was refused or its car did not load.
+// descriptor was refused or its car did not load. Its car's place when it
+// joined is kept.
+FixedVector AiJoinPlace;
 int JoinFilledAiDriver(int playerId)
 {
     DriverNameEntry entry;
@@ -132,7 +134,21 @@ int JoinFilledAiDriver(int playerId)
     std::memcpy(packet.data() + 4, &d, sizeof d);
     Send(0, packet);
     RunFrames(20);
-    return CarOfPlayer(playerId) ? 1 : 0;
+    if (!CarOfPlayer(playerId))
+        return 0;
+    AiJoinPlace = CarOfPlayer(playerId)->position;
+    return 1;
+}
+
+// How far (m) the player's car is from where it joined.
+double DistanceFromJoin(int playerId)
+{
+    const CarObject* car = CarOfPlayer(playerId);
+    if (!car)
+        return 0;
+    const double dx = (car->position.x.raw - AiJoinPlace.x.raw) / 65536.0;
+    const double dy = (car->position.y.raw - AiJoinPlace.y.raw) / 65536.0;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 // Whether the host dropped the first guest (it is kicked, or already gone
@@ -301,18 +317,19 @@ const RaceCase Cases[] = {
      20, [] { return CurrentRace->playerCount == 4 && HasCarOf(4, TestCar) && Player(4)->car; },
      "Robot 1 left the pits (WQ SPORT)"},
     // The AI driver the program fills for the chosen car (its pit strategy
-    // from its knowledge) joins and leaves the pits: it waits in its box,
-    // beside the route's road, placed at the route's nearest node.
-    {"the program's AI driver joins in its pit box",
+    // from its knowledge) joins in its pit box beside the route's road,
+    // waits out its start, drives out along the pit line and races on the
+    // route: within 40 s it is far from its box, placed on the route.
+    {"the program's AI driver joins and races",
      [] {
          RunFrames(LateJoinFrames);
          ASSERT_EQ(JoinFilledAiDriver(4), 1);
      },
-     100,
+     4000,
      [] {
          const RacePlayer* slot = Player(4);
-         return slot && slot->ai && slot->descriptor.pitStrategy[0] > 0 && slot->ai->state != AiStandingStill &&
-                slot->ai->follower.position >= 0;
+         return slot && slot->ai && slot->descriptor.pitStrategy[0] > 0 && slot->ai->state == AiRacing &&
+                slot->car->follower && slot->car->follower->position >= 0 && DistanceFromJoin(4) > 300;
      },
      "AI 1 left the pits (WQ SPORT)"},
     {"a join in the race's first seconds is sent out", [] { Send(0, Join(0, PlayerAi, 4, "Robot 1")); }, 20,
