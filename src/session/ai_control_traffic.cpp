@@ -280,6 +280,23 @@ float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
     return LateralRateNormal;
 }
 
+// Keeps the wanted offset where the car stays on the road at its node. A
+// car alongside that is itself off the road (spun, or pushed wide) would
+// otherwise set a room beside it that lies beyond the road's edge, and the
+// AI would follow it off.
+void KeepTargetOnRoad(AiDriver& ai, const Path& route)
+{
+    const int node = ai.follower.position;
+    const PathNode& road = route.nodes[size_t(node)];
+    const float line = ai.mainKnowledge.nodes[size_t(node)].offset;
+    const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
+    const float low = road.leftEdge + half - line, high = road.rightEdge - half - line;
+    if (low > high)
+        ai.lateralTarget = 0.5f * (low + high);
+    else
+        ai.lateralTarget = Clamp(ai.lateralTarget, low, high);
+}
+
 } // namespace
 
 int AiWalkLine(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds,
@@ -326,6 +343,8 @@ void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view)
     if (ai.state != AiStopping && ai.lateralOffset != 0)
         CheckOffsetSafe(ai, view, route);
     const float rate = ChooseLateralTarget(ai, room, passing);
+    if (ai.state == AiRacing || ai.state == AiEndOfRun)
+        KeepTargetOnRoad(ai, route);
     const float difference = ai.lateralTarget - ai.lateralOffset;
     ai.lateralOffset += Clamp(difference, -rate, rate);
 }

@@ -182,8 +182,14 @@ void UpdatePitLane(CarObject& car, int slot, float dt, int stoppedChanged)
         CheckPitLaneSpeed(car, orders.playerId, limitByte);
     }
     UpdatePitStop(car, orders, dt, stoppedChanged);
-    if (car.pit.speedZone < 0 && car.race.pitState != PitOutside)
+    if (car.pit.speedZone < 0 && car.race.pitState != PitOutside) {
+        // A car pushed or driven out of its box before its work ended
+        // never moved off from a finished stop: its stop ends as it leaves
+        // the lane, or the pit hold would brake it for the rest of the run.
+        if (car.race.pitWork != 0)
+            LeavePitBox(car, orders);
         LeavePitLane(car, orders.playerId);
+    }
     CountDownPitReport(car, orders.playerId);
     if (car.step.settleCounter >= CarSettledSteps)
         SelectGear(car);

@@ -206,4 +206,38 @@ TEST_F(AiTrafficTest, ACarAlongsideHoldsTheAiOffAndOnlyTheCarBehindGivesWay)
     }
 }
 
+// A car alongside that is itself near or past the road's edge (spun, or
+// pushed wide) leaves its room beside it off the road: the AI keeps to the
+// road's edge less its half width and margin (6 - 1 - 0.9 = 4.1 m), and
+// does not follow the room off.
+TEST_F(AiTrafficTest, TheRoomBesideACarAlongsideIsTakenOnlyOnTheRoad)
+{
+    struct Case {
+        const char* what;
+        float offset;        // m, the AI's wanted and current offset
+        float otherOffset;   // m, the car alongside, on the AI's greater side
+        int unsafe;          // the offset leaves the road within 2 s
+        float target;        // m, wanted afterwards
+    };
+    const Case cases[] = {
+        {"pressed from the side near the edge", -3, -2, 0, -4.1f},
+        {"held off while the offset leaves the road", -5, -4, 1, -4.1f},
+        {"pressed from the side with room on the road", -1, 1, 0, -1.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ai->lateralOffset = ai->lateralTarget = c.offset;
+        ai->others[1] = {};
+        ai->blocked = ai->offsetUnsafe = 0;
+        car.step.lateralOffset = c.offset;
+        PutOther(0, OwnSpeed);
+        const Vec3 forward = AiForwardAxis(car);
+        other.position = car.position + FixedFromOffset({forward.x * 0.5f, forward.y * 0.5f, 0});
+        other.step.lateralOffset = c.otherOffset;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->offsetUnsafe, c.unsafe);
+        EXPECT_FLOAT_EQ(ai->lateralTarget, c.target);
+    }
+}
+
 } // namespace

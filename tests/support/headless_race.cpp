@@ -428,10 +428,35 @@ bool CarsTouch(const CarObject& a, const CarObject& b)
     return false;
 }
 
+// Whether the point lies on the route's pit road: between two of its
+// nodes and inside their outer limits. A car that drives in to be served
+// leaves the racing road's limits for the pit road's, and is on a road all
+// the while.
+bool OnPitRoad(const Path& path, const FixedVector& point)
+{
+    for (size_t i = 0; i + 1 < path.secondNodes.size(); ++i) {
+        const PathNode& a = path.secondNodes[i];
+        const PathNode& b = path.secondNodes[i + 1];
+        const float sx = Metres(b.centre.x - a.centre.x), sy = Metres(b.centre.y - a.centre.y);
+        const float length = std::sqrt(sx * sx + sy * sy);
+        const float dx = Metres(point.x - a.centre.x), dy = Metres(point.y - a.centre.y);
+        const float along = length > 0 ? (dx * sx + dy * sy) / length : -1.0f;
+        if (along < 0 || along > length)
+            continue;
+        const float t = along / length;
+        const float across = dx * sy / length - dy * sx / length;
+        const float left = a.leftLimit + t * (b.leftLimit - a.leftLimit);
+        const float right = a.rightLimit + t * (b.rightLimit - a.rightLimit);
+        if (across >= left && across <= right)
+            return true;
+    }
+    return false;
+}
+
 // One car's step as the race saw it: the distance it drove, the part of
-// that outside the route's outer limits, and how long it has stood (a car
-// standing in its box while it is served or waits out a stop-go is not
-// stuck).
+// that outside the route's outer limits and off its pit road, and how long
+// it has stood (a car standing in its box while it is served or waits out
+// a stop-go is not stuck).
 void WatchCar(CarWatch& watch, const CarObject& car)
 {
     const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
@@ -448,7 +473,7 @@ void WatchCar(CarWatch& watch, const CarObject& car)
     const PathNode& at = CurrentWorld->racingPath->nodes[size_t(node)];
     const float across = Metres(car.position.x - at.centre.x) * at.direction.y -
                          Metres(car.position.y - at.centre.y) * at.direction.x;
-    if (across < at.leftLimit || across > at.rightLimit)
+    if ((across < at.leftLimit || across > at.rightLimit) && !OnPitRoad(*CurrentWorld->racingPath, car.position))
         Watch.outsideMetres += moved;
 }
 

@@ -292,7 +292,8 @@ TEST_F(HeadlessRaceTest, WholeAiRaceSameTraceInEveryFrameLength)
 }
 
 // 20 AI drivers, 3 laps: every car finishes, none stands for 10 s or more,
-// at most 2 % of the distance lies outside the outer limits.
+// at most 2 % of the distance lies outside the outer limits (a car on the
+// pit road is on a road). The two races run side by side.
 struct AiRaceCase {
     const char* name;
     const char* site;
@@ -300,23 +301,24 @@ struct AiRaceCase {
     const char* cars;
 };
 
-// Disabled until the AI drivers race cleanly in traffic: every car
-// finishes and no car of these two races stands 4 s, but in fields of
-// every class the cars drive more than 2 % of their distance outside the
-// outer limits, most of it in the oval's bends (scripts/ai_race_table.sh
-// shows every configuration).
-TEST_F(HeadlessRaceTest, DISABLED_AiDriversRaceCleanly)
+TEST_F(HeadlessRaceTest, AiDriversRaceCleanly)
 {
     const AiRaceCase cases[] = {
         {"one class on the sprint loop", Site, Configuration, RoadCars},
         {"every car on the oval", "4", "1",
          "WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA"},
     };
-    for (const AiRaceCase& race : cases) {
-        SCOPED_TRACE(race.name);
-        const ProcessResult run = RunProcess(
-            QV_HEADLESS_RACE, {folder.Path(), "100", "20", "3", "600", race.site, race.configuration, "--ai", "--cars", race.cars},
-            folder.Path());
+    std::vector<std::future<ProcessResult>> runs;
+    for (const AiRaceCase& race : cases)
+        runs.push_back(std::async(std::launch::async, [this, &race] {
+            return RunProcess(QV_HEADLESS_RACE,
+                              {folder.Path(), "100", "20", "3", "600", race.site, race.configuration, "--ai", "--cars",
+                               race.cars},
+                              folder.Path());
+        }));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ProcessResult run = runs[i].get();
         const RaceFigures figures = ReadFigures(run.output);
         EXPECT_EQ(run.exitCode, 0) << LastLine(run.output);
         EXPECT_EQ(figures.finishers, 20);

@@ -297,6 +297,51 @@ TEST_F(PitLaneTest, AStopWithoutFuelToAddEndsWithTheFinishedMessage)
     EXPECT_EQ(TheFakeRace().messages.back(), "Finished pit stop");
 }
 
+// A car pushed out of its box while it is served (a car running into it)
+// finishes its work on the move and never moves off from a finished stop:
+// its stop ends as it leaves the lane, so the pit hold no longer brakes it.
+TEST_F(PitLaneTest, AStopLeftBeforeItsWorkEndedEndsAsTheCarLeavesTheLane)
+{
+    CarObject& car = Car();
+    car.race.fuel = car.data.fuelCapacity;
+    DriveAt(90, 50);
+    StopInBox();
+    ASSERT_EQ(car.race.pitState, PitWorking);
+    car.race.stopped = 0;
+    DriveAt(105, 10, 1);
+    for (int i = 0; i < 100; i++)
+        DriveAt(110 + i * 0.5, 10);
+    ASSERT_EQ(car.race.pitState, PitDone) << "the work ended while the car rolled";
+    EXPECT_NE(car.race.pitWork, 0);
+    EXPECT_TRUE(Sent(CarPacketPitStopDone).empty());
+    DriveAt(210, 30);
+    EXPECT_EQ(car.race.pitState, PitOutside);
+    EXPECT_EQ(car.race.pitWork, 0);
+    EXPECT_EQ(Sent(CarPacketPitStopDone).size(), 1u);
+}
+
+// A car that cannot move off from its box (on its side, or wedged) may ask
+// to be put back on the road once its work is done, not while it runs.
+TEST_F(PitLaneTest, AResetIsAskedForOnlyOnceThePitWorkIsDone)
+{
+    CarObject& car = Car();
+    CarPathHooks hooks = GetCarPathHooks();
+    hooks.followerNode = [](const PathFollower&) { return 3; };
+    SetCarPathHooks(hooks);
+    ASSERT_NE(car.follower, nullptr);
+    TheFakeRace().hostRules = ResetsAllowed;
+    car.race.fuel = car.data.fuelCapacity;
+    DriveAt(90, 50);
+    StopInBox();
+    ASSERT_EQ(car.race.pitState, PitWorking);
+    RequestCarReset(car, 0);
+    EXPECT_TRUE(Sent(CarPacketReset).empty()) << "refused while the car is served";
+    Wait(100);
+    ASSERT_EQ(car.race.pitState, PitDone);
+    RequestCarReset(car, 0);
+    EXPECT_EQ(Sent(CarPacketReset).size(), 1u);
+}
+
 // A fuel target for a car without a tank size is none, never a division by
 // zero.
 TEST_F(PitLaneTest, FuelTargetFollowsTheSlotsRefuelShare)
