@@ -66,6 +66,8 @@ void SetPathLinks(World& world)
     world.racingPath = &path;
     if (path.flags & PathClosedLoop)
         world.knowledgePath = &path;
+    if (IsOneLapPath(path))
+        GetWorldRaceHooks().raceOfOneLap();
 }
 
 void ReverseConfiguration(World& world)
