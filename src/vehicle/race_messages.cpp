@@ -88,7 +88,7 @@ void SetCarStartPoint(CarObject& car)
 
 void RequestCarReset(CarObject& car, int askedByPlayer)
 {
-    if (!IsCarStopped(car) || car.race.pitWork != 0)
+    if (!IsCarStopped(car) || IsPitWorkRunning(car))
         return;
     const int32_t now = car.race.stepCounter;
     if (now - car.remoteRecord.recordIgnoreStep < ResetRequestSteps)
