@@ -22,8 +22,6 @@ constexpr float PedalRatePerSecond = 10;
 // The steering rate of a 1500 kg car, in full locks per second.
 constexpr float ReferenceSteerRate = 0.8f * Pi;
 constexpr float ReferenceMass = 1500;
-// A car counts as upright with its up axis at least this high.
-constexpr float UprightUpComponent = 0.5f;
 // Speeds (m/s) below which the reversing car steers straight and the
 // standing car holds its handbrake.
 constexpr float ReverseSteerSpeed = 0.5f, StandStillSpeed = 0.1f;
@@ -42,8 +40,6 @@ constexpr float NoWayBackMetres = 1, NoWayRoundMetres = 3;
 constexpr float StalledEngineSpeed = 1;
 // Deceleration (m/s^2) of a car coming to a stand.
 constexpr float StandStillDecel = 5;
-
-bool IsUpright(const CarObject& car) { return car.rotation.m[8] >= UprightUpComponent; }
 
 // A car resting on its body with no wheel on the ground (on a kerb, a
 // barrier or another car).
@@ -415,9 +411,10 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
     CarObject& car = *ai.car;
     // A car standing in its box is not stuck: its pit work runs from the
     // stop until it moves off, a stop-go's wait included. Once it pulls
-    // out it may be stuck like any other (a car alongside in the lane).
+    // out it may be stuck like any other (a car alongside in the lane), as
+    // is a car lying over in its box once its work is done.
     const bool pullingOut = ai.pitPhase == AiBoxPullOut || ai.pitPhase == AiBoxRejoin;
-    if (car.race.pitState == PitWorking || (car.race.pitWork != 0 && !pullingOut))
+    if (IsPitWorkRunning(car) || (IsCarInPitStop(car) && !pullingOut))
         return;
     AiAskResetWhileWedged(ai, view);
     if (!AiTrackRecentPositions(ai, car.position))
@@ -437,7 +434,7 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
         SetAiState(ai, AiStandingStill);
         return;
     }
-    if (IsUpright(car) && car.data.gearboxKind != 2) {
+    if (IsCarUpright(car) && car.data.gearboxKind != 2) {
         if (!car.engine.running)
             return;
         // Stuck where the last backing away began: neither way freed the

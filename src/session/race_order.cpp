@@ -124,7 +124,7 @@ void SetRaceLengthByte(Race& race, int code)
     if (!CurrentWorld)
         return;
     const Path* route = GetCurrentPath();
-    if (route && route->nodeCount > 0 && !(route->flags & PathClosedLoop))
+    if (route && IsOneLapPath(*route))
         code = 1;
     else
         code = code < 0 ? 0 : code > MaxRaceLengthCode ? MaxRaceLengthCode : code;

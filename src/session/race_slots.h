@@ -120,9 +120,9 @@ void ClearBestLapReference(Race& race);
 // Laps of the race length code; 1 for a race in hours, 0 for practice.
 int GetLapCount(const Race& race);
 int LapsFromLengthCode(int code);
-// Stores the code (at most 238; 1 when the configuration's path can be
-// driven but is no closed lap) in the race and in RaceLengthSetting;
-// nothing without a loaded world.
+// Stores the code (at most 238; 1 when the configuration's path is raced
+// but is no closed lap) in the race and in RaceLengthSetting; nothing
+// without a loaded world.
 void SetRaceLengthByte(Race& race, int code);
 
 // --- Checksums and skins.

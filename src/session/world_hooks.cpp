@@ -1,6 +1,7 @@
 // What the race tells the world of itself and learns of the layout: the
-// running lesson, a joining car being placed, and the race-side effects of
-// a change of the route.
+// running lesson, a joining car being placed, the race-side effects of a
+// change of the route, and the one-lap race of a configuration that is no
+// closed loop.
 #include "session/local.h"
 
 namespace {
@@ -23,6 +24,15 @@ void ResetStartStateOfRoute()
         ResetRaceStartState(*MutableSession.race);
 }
 
+// A configuration raced one lap: new races take one lap, and so does
+// the race there is.
+void SetOneLapRace()
+{
+    MutableSession.raceLengthSetting = 1;
+    if (MutableSession.race)
+        MutableSession.race->raceLength = 1;
+}
+
 } // namespace
 
 void InstallSessionWorldHooks()
@@ -34,5 +44,6 @@ void InstallSessionWorldHooks()
     hooks.layoutCleared = ClearResultsOfLayout;
     hooks.routeMarkerAdded = ResetStartStateOfRoute;
     hooks.placingJoiningCar = [] { return int(SessionCars.placingJoiningCar); };
+    hooks.raceOfOneLap = SetOneLapRace;
     SetWorldRaceHooks(hooks);
 }

@@ -225,6 +225,9 @@ int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
 void ShowCantResetMessage(int reason);
 // True unless held or moving at 2 m/s or more.
 bool IsCarStopped(const CarObject& car);
+// Whether the car stands on its wheels: its up axis leans less than 60
+// degrees from the vertical.
+bool IsCarUpright(const CarObject& car);
 // 1 when the car has neither a rear nor a front wing (neither wing's aero
 // point is present), 0 when it has either.
 int HasNoWings(const CarObject& car);

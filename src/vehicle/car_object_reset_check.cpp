@@ -20,6 +20,10 @@ void HorizontalOffset(const FixedVector& a, const FixedVector& b, double& dx, do
 // The car class that has no starter motor.
 constexpr int32_t NoStarterClass = 10;
 
+// A car stands on its wheels while its up axis points up by at least this
+// much (cos 60 degrees): beyond it the car lies on its side or its roof.
+constexpr float UprightUpComponent = 0.5f;
+
 // Places across the road tried on each side for a standing car's reset.
 constexpr int MaxResetShifts = 8;
 
@@ -46,6 +50,8 @@ bool IsCarStopped(const CarObject& car)
 {
     return !car.step.held && car.step.speed < 2;
 }
+
+bool IsCarUpright(const CarObject& car) { return car.rotation.m[8] >= UprightUpComponent; }
 
 bool HasStarterMotor(const CarObject& car)
 {

@@ -53,7 +53,7 @@ uint8_t GearFlags(const CarObject& car)
 {
     uint8_t flags = uint8_t(car.step.gear & StateGearMask);
     flags |= uint8_t((car.lamps.indicatorMode & 3) << StateIndicatorShift);
-    if (car.race.pitWork != 0 && car.race.pitState != PitDone)
+    if (IsPitWorkRunning(car))
         flags |= StatePitHold;
     return flags;
 }

@@ -76,7 +76,7 @@ bool CanCarRest(const CarObject& car)
         return false;
     if (!(std::fabs(car.step.gValues.x) < 0.2f && std::fabs(car.step.gValues.y) < 0.2f && std::fabs(car.step.gValues.z) < 0.2f))
         return false;
-    if (car.race.pitWork != 0 && car.race.pitState != 4)
+    if (IsPitWorkRunning(car))
         return false;
     return !MutablePhysicsStep.currentSet || IsClearOfAwakeBodies(*MutablePhysicsStep.currentSet, car);
 }

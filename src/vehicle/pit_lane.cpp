@@ -150,11 +150,14 @@ void CountDownPitReport(CarObject& car, int playerId)
     car.pit.reportCountdown--;
 }
 
-// The stop in the box, the work, and moving off again.
+// The stop in the box, the work, and moving off again. The crew starts
+// only on a car standing on its wheels: one lying over in the box could
+// neither be served nor drive off, and its stop would never end.
 void UpdatePitStop(CarObject& car, const CarSlotOrders& orders, float dt, int stoppedChanged)
 {
     if (stoppedChanged && car.race.stopped && car.race.pitWork == 0 && car.race.pitState != PitWorking &&
-        car.race.pitState != PitDone && car.race.stepCounter > FirstServiceStep && IsCarInPitBox(car))
+        car.race.pitState != PitDone && car.race.stepCounter > FirstServiceStep && IsCarUpright(car) &&
+        IsCarInPitBox(car))
         StartPitStop(car, orders);
     if (car.race.pitWork != 0 && !PenaltyToServe(car) && car.race.pitState != PitPassing &&
         car.race.pitState != PitDone)

@@ -99,6 +99,14 @@ void UpdatePitLane(CarObject& car, int slot, float dt, int stoppedChanged);
 // Litres: the tank capacity x min(1, fuel / capacity + the slot's refuel
 // percentage / 100).
 float GetFuelTarget(const CarObject& car, int refuelPercent);
+// Whether the car's pit work runs: an item is under way and the stop is not
+// yet done. A car whose stop is done may rest and may be reset.
+bool IsPitWorkRunning(const CarObject& car);
+// Whether the car stands in its box for its stop: its work runs, or its
+// stop is done (or a stop-go is being waited out) and, on its wheels, it has
+// not yet moved off. A car lying over is in no stop: the crew does not
+// start on it and it cannot drive off.
+bool IsCarInPitStop(const CarObject& car);
 // A car left standing for more than 40 s with the engine below idle: the
 // engine stops (but for the class that has no starter) and the handbrake
 // goes on in neutral or with the clutch pressed.
@@ -109,8 +117,9 @@ void HoldStoppedCar(CarObject& car);
 void RunTimedRaceMessages(CarObject& car, int slot);
 // Remembers where the car stands now as its start place.
 void SetCarStartPoint(CarObject& car);
-// The car reset request of a stopped car, at most once per 200 steps;
-// askedByPlayer is 1 when the player's reset control asked for it.
+// The car reset request of a stopped car whose pit work does not run, at
+// most once per 200 steps; askedByPlayer is 1 when the player's reset
+// control asked for it.
 void RequestCarReset(CarObject& car, int askedByPlayer);
 
 // The car's part of the state check, the race parameters, the wrong-way

@@ -155,6 +155,13 @@ float GetFuelTarget(const CarObject& car, int refuelPercent)
     return capacity * Smaller(1.0f, car.race.fuel / capacity + float(refuelPercent) * 0.01f);
 }
 
+bool IsPitWorkRunning(const CarObject& car) { return car.race.pitWork != 0 && car.race.pitState != PitDone; }
+
+bool IsCarInPitStop(const CarObject& car)
+{
+    return IsPitWorkRunning(car) || (car.race.pitWork != 0 && IsCarUpright(car));
+}
+
 bool IsCarInPitBox(const CarObject& car)
 {
     FixedVector boxes[MaxPitBoxes];

@@ -88,9 +88,7 @@ void SetCarStartPoint(CarObject& car)
 
 void RequestCarReset(CarObject& car, int askedByPlayer)
 {
-    // Refused while pit work runs; once it is done a car that cannot move
-    // off (on its side in its box, or wedged) may be put back on the road.
-    if (!IsCarStopped(car) || (car.race.pitWork != 0 && car.race.pitState != PitDone))
+    if (!IsCarStopped(car) || IsPitWorkRunning(car))
         return;
     const int32_t now = car.race.stepCounter;
     if (now - car.remoteRecord.recordIgnoreStep < ResetRequestSteps)

@@ -64,7 +64,7 @@ constexpr WorldDrawHooks LeastDrawHooks = {
 
 int AnswerNo() { return 0; }
 void NoRace() {}
-constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo};
+constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo, NoRace};
 
 // The hooks in use. Live for the whole run; written only by the setters.
 WorldMessageHooks MessageHooks = LeastMessageHooks;
@@ -135,6 +135,7 @@ void SetWorldRaceHooks(const WorldRaceHooks& hooks)
     Keep(RaceHooks.layoutCleared, hooks.layoutCleared, l.layoutCleared);
     Keep(RaceHooks.routeMarkerAdded, hooks.routeMarkerAdded, l.routeMarkerAdded);
     Keep(RaceHooks.placingJoiningCar, hooks.placingJoiningCar, l.placingJoiningCar);
+    Keep(RaceHooks.raceOfOneLap, hooks.raceOfOneLap, l.raceOfOneLap);
 }
 
 void ResetWorldHooks()

@@ -112,6 +112,10 @@ struct WorldRaceHooks {
     // Nonzero while the race places a joining car: with a layout start
     // position every slot then starts there.
     int (*placingJoiningCar)();
+    // The configuration just linked races one lap (its racing path is no
+    // closed loop): the configured race length and the race's own become
+    // one lap.
+    void (*raceOfOneLap)();
 };
 
 // The hooks in use; installed by the interface, graphics and the race

@@ -153,6 +153,7 @@ void DeleteLayoutObject(World& world, const LayoutObjectRecord& record)
         const bool marker = GetRouteMarkerIndex(*world.objects[i]) != RouteIndexNone;
         if (world.ready)
             ClearObjectCells(world);
+        ForgetStartObject(world, *world.objects[i]);
         delete world.objects[i];
         world.objects.erase(world.objects.begin() + std::ptrdiff_t(i));
         world.layoutObjectCount--;
@@ -282,8 +283,10 @@ void RemoveLayoutObjects(World& world)
     if (world.ready)
         ClearObjectCells(world);
     const size_t first = size_t(FirstLayoutObject(world));
-    for (size_t i = first; i < world.objects.size(); i++)
+    for (size_t i = first; i < world.objects.size(); i++) {
+        ForgetStartObject(world, *world.objects[i]);
         delete world.objects[i];
+    }
     world.objects.resize(first);
     world.layoutObjectCount = 0;
     std::fill(MutableLayoutState.circles.begin(), MutableLayoutState.circles.end(), LayoutCircle{});

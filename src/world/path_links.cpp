@@ -15,6 +15,11 @@ Path* GetKnowledgePath()
     return path && path->nodeCount > 0 && (path->flags & loop) == loop ? path : nullptr;
 }
 
+bool IsOneLapPath(const Path& path)
+{
+    return path.nodeCount > 0 && (path.flags & PathRacing) && !(path.flags & PathClosedLoop);
+}
+
 int GetCarPathNode(const CarObject& car)
 {
     return car.follower ? car.follower->position : -1;

@@ -122,6 +122,10 @@ Path* GetCurrentPath();
 // The current path when it is a closed racing loop (the path whose rubber
 // line is kept); null otherwise.
 Path* GetKnowledgePath();
+// A race on the path is one lap long: it is raced (its nodes carry the
+// racing flag) but is no closed loop, as a drag strip or a course from one
+// place to another.
+bool IsOneLapPath(const Path& path);
 
 // Empty lists, counts 0, timing nodes -1.
 void InitPath(Path& path);

@@ -286,8 +286,13 @@ void InitObjects(World& world, int all);
 void SetPathLinks(World& world);
 // Lists the start places, pit boxes, garages, zones and start-light objects
 // of the current configuration, links the start lights to the cells of the
-// start-light model and lays the contact grid's rectangle.
+// start-light model and lays the contact grid's rectangle. A layout's route
+// markers are no start places: the layout's route keeps them.
 void SetupStartObjects(World& world);
+// Takes an object about to leave the world (a deleted layout object) out of
+// the start places, pit boxes, garages and start-light objects, so that no
+// list names it once it is gone.
+void ForgetStartObject(World& world, const WorldObject& object);
 // The objects of the current configuration anew: colours, timing points,
 // the objects' Init (see InitObjects) and the start objects.
 void RefreshConfigObjects(World& world, int all);

@@ -66,6 +66,8 @@ void SetPathLinks(World& world)
     world.racingPath = &path;
     if (path.flags & PathClosedLoop)
         world.knowledgePath = &path;
+    if (IsOneLapPath(path))
+        GetWorldRaceHooks().raceOfOneLap();
 }
 
 void ReverseConfiguration(World& world)
@@ -114,7 +116,7 @@ void SelectConfig(World& world, int configuration, int reversed)
 const char* GetConfigDisplayName(const World& world)
 {
     if (world.configuration < 1 || size_t(world.configuration) > world.configs.size())
-        return "unknown";
+        return GetText(TX_3a_unkntype);
     const int site = FindSite(world.name, nullptr);
     if (site >= 0)
         if (const char* name = GetSiteConfigName(site, world.configuration))

@@ -249,7 +249,9 @@ void SetupStartObjects(World& world)
         world.startPositions[i] = world.pitBoxes[i] = world.garages[i] = nullptr;
     int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
     const bool pathNodes = world.currentPath && world.currentPath->nodeCount > 0;
-    for (WorldObject* o : world.objects) {
+    const size_t firstLayout = size_t(FirstLayoutObject(world));
+    for (size_t i = 0; i < world.objects.size(); i++) {
+        WorldObject* o = world.objects[i];
         if (o->IsSurface()) {
             minX = std::min(minX, o->boxMinX);
             maxX = std::max(maxX, o->boxMaxX);
@@ -259,7 +261,12 @@ void SetupStartObjects(World& world)
         if (!selected || !ObjectInConfig(*o, bit))
             continue;
         switch (o->GetType()) {
-        case ObjectTypeSolid: RegisterStartObject(world, *static_cast<SolidObject*>(o)); break;
+        case ObjectTypeSolid:
+            // A layout's start marker carries the start place's flag, but
+            // the layout's route, not the world, starts cars there.
+            if (i < firstLayout || GetRouteMarkerIndex(*o) == RouteIndexNone)
+                RegisterStartObject(world, *static_cast<SolidObject*>(o));
+            break;
         case ObjectTypeSpeedZone: {
             if (!pathNodes)
                 break;
@@ -295,6 +302,41 @@ void SetupStartObjects(World& world)
     SetGridRectangle(world, minX, maxX, minY, maxY);
     ShareFirstLampColours(world);
     ApplyStartLights(world);
+}
+
+namespace {
+
+// Takes object out of a list of count entries, moving the later ones down.
+template <size_t N>
+void RemoveFromList(SolidObject* (&list)[N], int32_t& count, const WorldObject& object)
+{
+    for (int32_t i = 0; i < count;) {
+        if (list[i] != &object) {
+            i++;
+            continue;
+        }
+        for (int32_t k = i + 1; k < count; k++)
+            list[k - 1] = list[k];
+        list[--count] = nullptr;
+    }
+}
+
+} // namespace
+
+void ForgetStartObject(World& world, const WorldObject& object)
+{
+    for (int k = 0; k < MaxStartPlaces; k++) {
+        if (world.startPositions[k] == &object) {
+            world.startPositions[k] = nullptr;
+            world.startPositionCount--;
+        }
+        if (world.pitBoxes[k] == &object) {
+            world.pitBoxes[k] = nullptr;
+            world.pitBoxCount--;
+        }
+    }
+    RemoveFromList(world.garages, world.garageCount, object);
+    RemoveFromList(world.startLightObjects, world.startLightObjectCount, object);
 }
 
 SpeedZoneObject* FindSpeedZoneAt(const World& world, Fixed x, Fixed y)

@@ -461,4 +461,39 @@ TEST_F(SessionCarsTest, ALayoutRouteEndsTheTimedStartAndItsClearTheResults)
     EXPECT_EQ(race().results[0].totalTime, 0u);
 }
 
+// A configuration whose racing path is no closed loop (the autocross
+// site's drag strip) races one lap from the moment it is selected: the
+// configured race length and the race's own, whatever they were; a closed
+// loop selected after it keeps the length it finds and takes any other.
+TEST_F(SessionCarsTest, AnOpenCourseRacesOneLapFromItsSelection)
+{
+    InstallSessionWorldHooks();
+    int autocross = -1;
+    for (int site = 0; site < SiteCount; site++)
+        if (std::strcmp(SiteTable[site].code, "AU") == 0)
+            autocross = site;
+    ASSERT_GE(autocross, 0);
+    world.reset();
+    ASSERT_TRUE(LoadWholeSite(world, autocross));
+    int open = -1;
+    for (int config = 1; config <= int(world->configs.size()) && open < 0; config++)
+        if (IsOneLapPath(world->configs[size_t(config - 1)].path))
+            open = config;
+    ASSERT_GT(open, 1) << "the site opens on a closed loop and has an open course";
+    SetRaceLengthByte(race(), 5);
+    ASSERT_EQ(race().raceLength, 5);
+
+    SelectConfig(*world, open, 0);
+    EXPECT_EQ(RaceLengthSetting, 1);
+    EXPECT_EQ(race().raceLength, 1);
+    SetRaceLengthByte(race(), 7);
+    EXPECT_EQ(race().raceLength, 1) << "the open course is raced once";
+
+    SelectConfig(*world, 1, 0);
+    EXPECT_EQ(race().raceLength, 1);
+    SetRaceLengthByte(race(), 7);
+    EXPECT_EQ(race().raceLength, 7);
+    EXPECT_EQ(RaceLengthSetting, 7);
+}
+
 } // namespace

@@ -456,11 +456,11 @@ bool OnPitRoad(const Path& path, const FixedVector& point)
 // One car's step as the race saw it: the distance it drove, the part of
 // that outside the route's outer limits and off its pit road, and how long
 // it has stood (a car standing in its box while it is served or waits out
-// a stop-go is not stuck).
+// a stop-go is not stuck; one lying over there is).
 void WatchCar(CarWatch& watch, const CarObject& car)
 {
     const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
-    const bool pitStop = car.race.pitWork != 0;
+    const bool pitStop = IsCarInPitStop(car);
     watch.stuckSteps = speed < StuckSpeed && !pitStop ? watch.stuckSteps + 1 : 0;
     const float dx = Metres(car.position.x - watch.lastPosition.x), dy = Metres(car.position.y - watch.lastPosition.y);
     const float moved = watch.watched ? std::sqrt(dx * dx + dy * dy) : 0.0f;

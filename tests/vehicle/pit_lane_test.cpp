@@ -320,26 +320,65 @@ TEST_F(PitLaneTest, AStopLeftBeforeItsWorkEndedEndsAsTheCarLeavesTheLane)
     EXPECT_EQ(Sent(CarPacketPitStopDone).size(), 1u);
 }
 
-// A car that cannot move off from its box (on its side, or wedged) may ask
-// to be put back on the road once its work is done, not while it runs.
-TEST_F(PitLaneTest, AResetIsAskedForOnlyOnceThePitWorkIsDone)
+// A car that came to rest on its side in its box could neither be served
+// nor drive off, so its stop would never end: the crew does not start on
+// it, and it may be reset. A stop whose work is done no longer holds any car
+// from a reset; running work does. Standing in its box, a car is in its
+// stop while the work runs, or after it on its wheels.
+TEST_F(PitLaneTest, OnlyRunningPitWorkHoldsACarInItsBox)
 {
     CarObject& car = Car();
-    CarPathHooks hooks = GetCarPathHooks();
-    hooks.followerNode = [](const PathFollower&) { return 3; };
-    SetCarPathHooks(hooks);
+    // The car has found its place on the path (a reset needs one).
     ASSERT_NE(car.follower, nullptr);
-    TheFakeRace().hostRules = ResetsAllowed;
-    car.race.fuel = car.data.fuelCapacity;
+    CarPathHooks path = GetCarPathHooks();
+    path.followerNode = [](const PathFollower&) { return 0; };
+    SetCarPathHooks(path);
+    auto lieOnSide = [&car](bool over) {
+        // Turned a quarter round its length: the up axis lies flat.
+        car.rotation = {};
+        car.rotation.m[0] = 1;
+        car.rotation.m[4] = car.rotation.m[8] = over ? 0.0f : 1.0f;
+        car.rotation.m[5] = over ? -1.0f : 0.0f;
+        car.rotation.m[7] = over ? 1.0f : 0.0f;
+    };
+    auto resetSent = [&car] {
+        TheFakeRace().sent.clear();
+        car.remoteRecord.recordIgnoreStep = car.race.stepCounter - 1000;
+        RequestCarReset(car, 0);
+        return TheFakeRace().OfType(CarPacketReset).size() == 1;
+    };
+
+    lieOnSide(true);
     DriveAt(90, 50);
     StopInBox();
-    ASSERT_EQ(car.race.pitState, PitWorking);
-    RequestCarReset(car, 0);
-    EXPECT_TRUE(Sent(CarPacketReset).empty()) << "refused while the car is served";
-    Wait(100);
-    ASSERT_EQ(car.race.pitState, PitDone);
-    RequestCarReset(car, 0);
-    EXPECT_EQ(Sent(CarPacketReset).size(), 1u);
+    EXPECT_EQ(car.race.pitWork, 0);
+    EXPECT_EQ(car.race.pitState, PitInLane);
+    EXPECT_TRUE(Sent(CarPacketPitStopStart).empty());
+    EXPECT_TRUE(resetSent());
+
+    struct Case {
+        const char* name;
+        bool over;
+        uint8_t pitWork, pitState;
+        bool inStop, reset;
+    };
+    const Case cases[] = {
+        {"work running", false, 5, PitWorking, true, false},
+        {"work running, lying over", true, 5, PitWorking, true, false},
+        {"refuelling", false, PitItemRefuel, PitWorking, true, false},
+        {"work done", false, PitItemRefuel, PitDone, true, true},
+        {"work done, lying over", true, PitItemRefuel, PitDone, false, true},
+        {"a stop-go waited out", false, PitItemStart, PitDone, true, true},
+        {"no stop", false, 0, PitInLane, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lieOnSide(c.over);
+        car.race.pitWork = c.pitWork;
+        car.race.pitState = c.pitState;
+        EXPECT_EQ(IsCarInPitStop(car), c.inStop);
+        EXPECT_EQ(resetSent(), c.reset);
+    }
 }
 
 // A fuel target for a car without a tank size is none, never a division by

@@ -369,6 +369,61 @@ TEST_F(LayoutTest, PlainObjectsArePlacedDeletedAndCleared)
     EXPECT_TRUE(log.Says("Can't add : invalid position"));
 }
 
+// A start marker carries the start place's flag, and its type bits read as
+// a start place's number; still only the layout's route starts cars there:
+// a change of configuration lists it as no start place. A layout object
+// that a configuration did list (a cone of a model made a garage, in the
+// pit zone) leaves every list when it is deleted or the layout cleared, so
+// that none names an object that is gone.
+TEST_F(LayoutTest, StartListsNeverNameALayoutObject)
+{
+    auto named = [this](const WorldObject* object) {
+        for (int k = 0; k < MaxStartPlaces; k++)
+            if (world->startPositions[k] == object || world->pitBoxes[k] == object || world->garages[k] == object)
+                return true;
+        return false;
+    };
+    for (int k = 0; k < 3; k++)
+        ASSERT_EQ(world->startPositions[k], nullptr) << "the site starts from its grid";
+    const int places = world->startPositionCount, boxes = world->pitBoxCount, garages = world->garageCount;
+    for (int type = 0; type < 4; type++) {
+        SCOPED_TRACE(type);
+        const LayoutObjectRecord start = Marker(At(0, 0, 0, 0), type, 0);
+        ASSERT_EQ(Add(start), 1);
+        const WorldObject* marker = world->objects.back();
+        ASSERT_EQ(GetRouteMarkerIndex(*marker), RouteIndexStart);
+        RefreshConfigObjects(*world, 0);
+        EXPECT_EQ(world->startPositionCount, places);
+        EXPECT_FALSE(named(marker));
+        ApplyLayoutEdit(*world, LayoutEditDelete, start, 0);
+        ASSERT_EQ(world->layoutObjectCount, 0);
+    }
+
+    const int cone = PlaceableKind();
+    ASSERT_GE(cone, 0);
+    ASSERT_GT(world->pitBoxCount, 0);
+    world->sharedModels[size_t(cone)].garageFlag = 1;
+    const SolidObject& box = *world->pitBoxes[0];
+    const LayoutObjectRecord inPits = At((box.x.raw - ground.x.raw) / 65536.0, (box.y.raw - ground.y.raw) / 65536.0,
+                                         0, uint8_t(cone));
+    for (const int action : {LayoutEditDelete, LayoutEditClear}) {
+        SCOPED_TRACE(action);
+        ASSERT_EQ(Add(inPits), 1);
+        const WorldObject* garage = world->objects.back();
+        RefreshConfigObjects(*world, 0);
+        ASSERT_EQ(world->garageCount, garages + 1);
+        ASSERT_TRUE(named(garage));
+        ApplyLayoutEdit(*world, action, inPits, 0);
+        ASSERT_EQ(world->layoutObjectCount, 0);
+        EXPECT_FALSE(named(garage));
+        EXPECT_EQ(world->garageCount, garages);
+        for (int i = 0; i < world->garageCount; i++)
+            EXPECT_NE(world->garages[i], nullptr);
+    }
+    EXPECT_EQ(world->startPositionCount, places);
+    EXPECT_EQ(world->pitBoxCount, boxes);
+}
+
 TEST_F(LayoutTest, SavedLayoutReadsBackByteForByte)
 {
     const int cone = PlaceableKind();

@@ -256,6 +256,10 @@ TEST_F(LoaderTest, WithoutConfigurationsOnlyConfigurationZeroExists)
     EXPECT_EQ(world->currentPath, nullptr);
     EXPECT_EQ(world->timingPointCount, 0);
     EXPECT_STREQ(GetConfigDisplayName(*world), "unknown");
+    // The word is the language's.
+    OverrideText(TX_3a_unkntype, "inconnue");
+    EXPECT_STREQ(GetConfigDisplayName(*world), "inconnue");
+    ResetTextTable();
     // Every object is in configuration 0, so the road is found.
     double h = 0;
     EXPECT_NE(GroundAt(*world, 10, 0, &h), nullptr);
