@@ -66,7 +66,9 @@ void StoreFrameLanes(const Vec3Lanes& v, FloatLanes fourth, int count, Vec3 Tyre
 }
 
 // The float after each frame field that four-float stores write.
-static_assert(offsetof(TyreFrame, spinAxis) == offsetof(TyreFrame, centre) + sizeof(Vec3) &&
+static_assert(offsetof(TyreFrame, steerAxis) == offsetof(TyreFrame, travelAxis) + sizeof(Vec3) &&
+                  offsetof(TyreFrame, centre) == offsetof(TyreFrame, steerAxis) + sizeof(Vec3) &&
+                  offsetof(TyreFrame, spinAxis) == offsetof(TyreFrame, centre) + sizeof(Vec3) &&
                   offsetof(TyreFrame, forward) == offsetof(TyreFrame, spinAxis) + sizeof(Vec3) &&
                   offsetof(TyreFrame, camber) == offsetof(TyreFrame, forward) + sizeof(Vec3) &&
                   offsetof(TyreFrame, reach) == offsetof(TyreFrame, lateral) + sizeof(Vec3) &&
@@ -108,6 +110,8 @@ TyreFrame PlaceTyreFrame(const Wheel& wheel, const FloatMatrix& R, const Vec3& h
         spinLocal = TurnAbout(wheel.steerAxis, s, c, spinLocal);
     }
     TyreFrame frame;
+    frame.travelAxis = Rotate(R, wheel.travelAxis);
+    frame.steerAxis = Rotate(R, wheel.steerAxis);
     frame.centre = hubPosition + Rotate(R, offset);
     frame.spinAxis = Rotate(R, spinLocal);
     return frame;
@@ -151,8 +155,10 @@ TyreFrameLanes PlaceTyreFrames(const WheelFrameLanes& wheels, const FloatMatrix&
     const Vec3Lanes turnedSpin = Select(steerMask, TurnAboutLanes(wheels.steerAxis, sine, cosine, leaned), leaned);
 
     const TyreFrameLanes placed = {Add(wheels.hubPosition, RotateLanes(R, turnedOffset)), RotateLanes(R, turnedSpin)};
-    // The centre's fourth float is the spin axis's, written next; the spin
-    // axis's is the ground part's, which MeetGroundSideBySide writes.
+    // Each vector's fourth float is the next vector's, written after it; the
+    // spin axis's is the ground part's, which MeetGroundSideBySide writes.
+    StoreFrameLanes(RotateLanes(R, wheels.travelAxis), ZeroLanes(), count, &TyreFrame::travelAxis, frames);
+    StoreFrameLanes(RotateLanes(R, wheels.steerAxis), ZeroLanes(), count, &TyreFrame::steerAxis, frames);
     StoreFrameLanes(placed.centre, ZeroLanes(), count, &TyreFrame::centre, frames);
     StoreFrameLanes(placed.spinAxis, ZeroLanes(), count, &TyreFrame::spinAxis, frames);
     return placed;
