@@ -154,11 +154,15 @@ TyreFrameLanes PlaceTyreFrames(const WheelFrameLanes& wheels, const FloatMatrix&
         Select(steerMask, TurnAboutLanes(wheels.steerAxis, sine, cosine, wheels.hubOffset), wheels.hubOffset);
     const Vec3Lanes turnedSpin = Select(steerMask, TurnAboutLanes(wheels.steerAxis, sine, cosine, leaned), leaned);
 
+    // All turned before the first store: a store into the frames could be
+    // the rotation's memory for all the compiler knows, and would make it
+    // load the rotation again.
+    const Vec3Lanes travelAxis = RotateLanes(R, wheels.travelAxis), steerAxis = RotateLanes(R, wheels.steerAxis);
     const TyreFrameLanes placed = {Add(wheels.hubPosition, RotateLanes(R, turnedOffset)), RotateLanes(R, turnedSpin)};
     // Each vector's fourth float is the next vector's, written after it; the
     // spin axis's is the ground part's, which MeetGroundSideBySide writes.
-    StoreFrameLanes(RotateLanes(R, wheels.travelAxis), ZeroLanes(), count, &TyreFrame::travelAxis, frames);
-    StoreFrameLanes(RotateLanes(R, wheels.steerAxis), ZeroLanes(), count, &TyreFrame::steerAxis, frames);
+    StoreFrameLanes(travelAxis, ZeroLanes(), count, &TyreFrame::travelAxis, frames);
+    StoreFrameLanes(steerAxis, ZeroLanes(), count, &TyreFrame::steerAxis, frames);
     StoreFrameLanes(placed.centre, ZeroLanes(), count, &TyreFrame::centre, frames);
     StoreFrameLanes(placed.spinAxis, ZeroLanes(), count, &TyreFrame::spinAxis, frames);
     return placed;
