@@ -198,7 +198,7 @@ struct WheelLanes {
 // lane: the axes, the hubs in the world's axes plus the car's displacement,
 // the steering angles and the tread's lateral shear.
 struct WheelFrameLanes {
-    Vec3Lanes steerAxis, spinAxis, hubOffset, hubPosition;
+    Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset, hubPosition;
     FloatLanes steerAngle = ZeroLanes();         // rad
     FloatLanes lateralDeflection = ZeroLanes();  // m
     FloatLanes inverseTyreRadius = ZeroLanes();  // 1/m

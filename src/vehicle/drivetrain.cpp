@@ -196,6 +196,7 @@ Vec3Lanes PlaceWheelsInLanes(CarObject& car, float dt, const WheelLanes& geometr
         auto replace = [&](Vec3Lanes& lanes, Vec3 Wheel::*field) {
             lanes = Select(slides, lanes, GatherWheelVector(wheels, count, field));
         };
+        replace(frameLanes.travelAxis, &Wheel::travelAxis);
         replace(frameLanes.steerAxis, &Wheel::steerAxis);
         replace(frameLanes.spinAxis, &Wheel::spinAxis);
         replace(frameLanes.hubOffset, &Wheel::hubOffset);
@@ -217,6 +218,7 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
     const float handbrakeTorque = setup ? setup->maxBrakeTorque * car.step.handbrake : 0;
     const int count = geometry.count;
     WheelFrameLanes frameLanes;
+    frameLanes.travelAxis = geometry.travelAxis;
     frameLanes.steerAxis = geometry.steerAxis;
     frameLanes.spinAxis = geometry.spinAxis;
     frameLanes.hubOffset = geometry.hubOffset;

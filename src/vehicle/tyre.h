@@ -65,10 +65,14 @@ void BuildTyreProfile(Axle& axle, int bikeTyre);
 // (sub-)step; the tyre model calls it again when the tread wears through.
 void PrepareTyreStep(Wheel& wheel, const Axle& axle);
 
-// The wheel's frame for one (sub-)step: its tyre's lowest point (m from the
-// car's position, world axes) and its spin axis, steered about the steering
-// axis and leaned by the tread's lateral shear.
+// The wheel's frame for one (sub-)step: its travel and steering axes in
+// the world's axes, its tyre's lowest point (m from the car's position,
+// world axes) and its spin axis, steered about the steering axis and
+// leaned by the tread's lateral shear. The travel axis is the one the
+// wheel's geometry had when the frame was placed: the one-step form, which
+// moves the geometry while it settles the tyre, turns its own.
 struct TyreFrame {
+    Vec3 travelAxis, steerAxis;
     Vec3 centre, spinAxis;
     // Where the tread meets the ground (MeetGround): the rolling and lateral
     // directions in the ground plane, the camber (spin axis . ground

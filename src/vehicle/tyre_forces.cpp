@@ -167,6 +167,7 @@ struct TyreStep {
     Wheel& wheel;
     const Axle& axle;
     const TyreStepInput& input;
+    const TyreFrame& frame;
     const FloatMatrix& R;
     bool fullForm;                 // sub-steps (alignment sum given), not the one-step form
     const TyreCompound& compound;
@@ -673,7 +674,7 @@ void CarrySuspension(TyreStep& t, const Vec3& load)
     if (wheel.suspensionType == 0)
         return;
     const float h = t.input.h;
-    const Vec3 a = Rotate(t.R, wheel.travelAxis);
+    const Vec3 a = t.fullForm ? t.frame.travelAxis : Rotate(t.R, wheel.travelAxis);
     const float damping = wheel.travelRate > 0 ? wheel.bumpDamping : wheel.reboundDamping;
     float net = Dot(a, load) - (damping * wheel.travelRate + wheel.springRate * wheel.travel - wheel.springOffset);
     if ((net <= 0 && wheel.travel <= 0) || (net > 0 && wheel.travel >= wheel.maxTravel))
@@ -756,22 +757,26 @@ void PrepareTyreStep(Wheel& wheel, const Axle& axle)
 
 void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& input, Vec3& load)
 {
+    if (!input.frame) {
+        // A wheel stepped alone places its own frame first.
+        TyreFrame placed = PlaceTyreFrame(wheel, input.car->rotation, input.hubPosition);
+        MeetGround(wheel, input.remote, placed);
+        TyreStepInput placedInput = input;
+        placedInput.frame = &placed;
+        ComputeTyreForces(wheel, axle, placedInput, load);
+        return;
+    }
+    const TyreFrame& frame = *input.frame;
     const float r = axle.tyreRadius;
-    TyreStep t{wheel, axle, input, input.car->rotation, input.alignTorque != nullptr, CompoundTable[axle.tyreType & 7],
+    TyreStep t{wheel, axle, input, frame, input.car->rotation, input.alignTorque != nullptr, CompoundTable[axle.tyreType & 7],
                r, wheel.inverseTyreRadius};
     const Vec3 aeroLoad = load;
     t.kt = wheel.treadStiffness;
     t.inverseKt = wheel.inverseTreadStiffness;
-    TyreFrame placed;
-    if (!input.frame) {
-        placed = PlaceTyreFrame(wheel, t.R, input.hubPosition);
-        MeetGround(wheel, input.remote, placed);
-    }
-    const TyreFrame& frame = input.frame ? *input.frame : placed;
     t.centre = frame.centre;
     t.S = frame.spinAxis;
 
-    t.halfWidth = axle.tyreWidth * 0.5f;
+    t.halfWidth = wheel.halfTyreWidth;
     t.rolled = r * wheel.spinStep;
     t.weight = {0, 0, input.gravity * wheel.wheelMass};
     load += t.weight;
@@ -800,6 +805,6 @@ void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& inpu
     // The aligning torque about the steering axis.
     if (t.fullForm && wheel.axleIndex == 1)
         *input.alignTorque +=
-            Dot(Cross(wheel.patchPoint - input.hubPosition, wheel.wheelForce), Rotate(t.R, wheel.steerAxis));
+            Dot(Cross(wheel.patchPoint - input.hubPosition, wheel.wheelForce), frame.steerAxis);
     SpinWheel(wheel, axle, input.h, input.brakeTorque);
 }

@@ -66,7 +66,9 @@ void StoreFrameLanes(const Vec3Lanes& v, FloatLanes fourth, int count, Vec3 Tyre
 }
 
 // The float after each frame field that four-float stores write.
-static_assert(offsetof(TyreFrame, spinAxis) == offsetof(TyreFrame, centre) + sizeof(Vec3) &&
+static_assert(offsetof(TyreFrame, steerAxis) == offsetof(TyreFrame, travelAxis) + sizeof(Vec3) &&
+                  offsetof(TyreFrame, centre) == offsetof(TyreFrame, steerAxis) + sizeof(Vec3) &&
+                  offsetof(TyreFrame, spinAxis) == offsetof(TyreFrame, centre) + sizeof(Vec3) &&
                   offsetof(TyreFrame, forward) == offsetof(TyreFrame, spinAxis) + sizeof(Vec3) &&
                   offsetof(TyreFrame, camber) == offsetof(TyreFrame, forward) + sizeof(Vec3) &&
                   offsetof(TyreFrame, reach) == offsetof(TyreFrame, lateral) + sizeof(Vec3) &&
@@ -108,6 +110,8 @@ TyreFrame PlaceTyreFrame(const Wheel& wheel, const FloatMatrix& R, const Vec3& h
         spinLocal = TurnAbout(wheel.steerAxis, s, c, spinLocal);
     }
     TyreFrame frame;
+    frame.travelAxis = Rotate(R, wheel.travelAxis);
+    frame.steerAxis = Rotate(R, wheel.steerAxis);
     frame.centre = hubPosition + Rotate(R, offset);
     frame.spinAxis = Rotate(R, spinLocal);
     return frame;
@@ -150,9 +154,15 @@ TyreFrameLanes PlaceTyreFrames(const WheelFrameLanes& wheels, const FloatMatrix&
         Select(steerMask, TurnAboutLanes(wheels.steerAxis, sine, cosine, wheels.hubOffset), wheels.hubOffset);
     const Vec3Lanes turnedSpin = Select(steerMask, TurnAboutLanes(wheels.steerAxis, sine, cosine, leaned), leaned);
 
+    // All turned before the first store: a store into the frames could be
+    // the rotation's memory for all the compiler knows, and would make it
+    // load the rotation again.
+    const Vec3Lanes travelAxis = RotateLanes(R, wheels.travelAxis), steerAxis = RotateLanes(R, wheels.steerAxis);
     const TyreFrameLanes placed = {Add(wheels.hubPosition, RotateLanes(R, turnedOffset)), RotateLanes(R, turnedSpin)};
-    // The centre's fourth float is the spin axis's, written next; the spin
-    // axis's is the ground part's, which MeetGroundSideBySide writes.
+    // Each vector's fourth float is the next vector's, written after it; the
+    // spin axis's is the ground part's, which MeetGroundSideBySide writes.
+    StoreFrameLanes(travelAxis, ZeroLanes(), count, &TyreFrame::travelAxis, frames);
+    StoreFrameLanes(steerAxis, ZeroLanes(), count, &TyreFrame::steerAxis, frames);
     StoreFrameLanes(placed.centre, ZeroLanes(), count, &TyreFrame::centre, frames);
     StoreFrameLanes(placed.spinAxis, ZeroLanes(), count, &TyreFrame::spinAxis, frames);
     return placed;

@@ -299,8 +299,9 @@ TEST_F(DrivetrainTest, NothingDividesByZero)
 // A sub-step moves each wheel's suspension as its own type places it, the
 // four side by side: a travel past either limit stops there, a fixed wheel
 // keeps its travel and hub, and a double wishbone's hub and axes follow its
-// travel within the step, its frame (where a lifted tyre's patch lies, and
-// the rim's side) turning with them rather than with the step's first axes.
+// travel within the step, its frame (where a lifted tyre's patch lies, the
+// rim's side and the axis its suspension carries the load along) turning
+// with them rather than with the step's first axes.
 TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
 {
     CarObject& car = owned.car;
@@ -335,6 +336,7 @@ TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
     UpdateSuspensionGeometry(expected, front);
     ASSERT_NE(expected.steerAxis, wishbone.steerAxis);
 
+    const Vec3 firstTravelAxis = wishbone.travelAxis;
     PrepareCarTyres(car);
     WheelLanes stepGeometry;
     GatherWheelLanes(car.wheels, car.wheelCount, stepGeometry);
@@ -349,6 +351,29 @@ TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
     EXPECT_EQ(wishbone.hubPoint, expected.hubPoint);
     EXPECT_EQ(wishbone.steerAxis, expected.steerAxis);
     EXPECT_EQ(wishbone.spinAxis, expected.spinAxis);
+    {
+        // The wishbone's tyre stepped alone from its advanced geometry gives
+        // the same forces and travel rate: the suspension carries its load
+        // along the travel axis its travel gives, not the step's first one.
+        Wheel alone = expected;
+        PrepareTyreStep(alone, front);
+        alone.steerAngle = wishbone.steerAngle;
+        alone.springOffset = wishbone.springOffset;
+        alone.wheelTorque = wishbone.driveTorque;
+        const AeroPoint& wing = car.aero[1];
+        Vec3 load = wing.flags & (AeroFrontLoadToWheels | AeroRearLoadToWheels) ? 0.5f * wing.wheelShare : Vec3{};
+        float align = 0;
+        TyreStepInput input;
+        input.car = &car;
+        input.hubPosition = Rotate(car.rotation, alone.hubPoint) + car.displacement;
+        input.brakeTorque = alone.brakeTorque * car.step.brake * car.step.brakeHelpShare[1] + 0.1f;
+        input.alignTorque = &align;
+        input.h = SubStep, input.inverseH = 1 / SubStep, input.gravity = -9.81f;
+        ComputeTyreForces(alone, front, input, load);
+        EXPECT_NE(Rotate(car.rotation, alone.travelAxis), Rotate(car.rotation, firstTravelAxis));
+        EXPECT_EQ(wishbone.wheelForce, alone.wheelForce);
+        EXPECT_EQ(wishbone.travelRate, alone.travelRate);
+    }
     for (int i = 0; i < car.wheelCount; i++) {
         const Wheel& w = car.wheels[i];
         SCOPED_TRACE(testing::Message() << "wheel " << i);

@@ -674,11 +674,13 @@ TEST_F(TyreTest, WheelFramesSideBySideMatchOneByOne)
             w.spinAxis = {0.9961947f, 0.0348995f, -0.0812460f};
             w.steerAxis = {0.0871557f, -0.1736482f, 0.9809511f};
             w.hubOffset = {0.0213f, 0.0177f, -0.3041f};
+            w.travelAxis = {-0.0523f * i, 0.0011f, 0.9986295f};
             w.hubTurned = hubs[i] = {1.2f * i, -0.7f, 0.31f};
         }
         WheelLanes geometry;
         GatherWheelLanes(wheels, count, geometry);
         WheelFrameLanes lanes;
+        lanes.travelAxis = geometry.travelAxis;
         lanes.steerAxis = geometry.steerAxis;
         lanes.spinAxis = geometry.spinAxis;
         lanes.hubOffset = geometry.hubOffset;
@@ -692,6 +694,8 @@ TEST_F(TyreTest, WheelFramesSideBySideMatchOneByOne)
             const TyreFrame alone = PlaceTyreFrame(wheels[i], R, hubs[i]);
             EXPECT_TRUE(SameBits(frames[i].centre, alone.centre)) << "case " << first + i;
             EXPECT_TRUE(SameBits(frames[i].spinAxis, alone.spinAxis)) << "case " << first + i;
+            EXPECT_TRUE(SameBits(frames[i].travelAxis, alone.travelAxis)) << "case " << first + i;
+            EXPECT_TRUE(SameBits(frames[i].steerAxis, alone.steerAxis)) << "case " << first + i;
         }
     }
 }
