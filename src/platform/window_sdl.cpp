@@ -22,8 +22,13 @@ SDL_Window* Window = nullptr;
 bool FocusKnown = false;  // no focus event yet: the window counts as foreground
 bool HasFocus = false;
 int LastX = 0, LastY = 0;
+// The modifier keys as the key events taken so far leave them. SDL's own
+// modifier state already counts every event it has read from the window
+// system, also those still waiting behind the one being taken: a Ctrl
+// pressed just after a click would mark the click as a Ctrl-click.
+SDL_Keymod Modifiers = KMOD_NONE;
 
-bool AltDown() { return (SDL_GetModState() & KMOD_ALT) != 0; }
+bool AltDown() { return (Modifiers & KMOD_ALT) != 0; }
 
 // The digit 0..9 of a main-row or keypad digit key, else -1.
 int DigitOfKey(SDL_Keycode key)
@@ -39,6 +44,8 @@ int DigitOfKey(SDL_Keycode key)
 
 void QueueKeyEvent(const SDL_KeyboardEvent& key, bool down)
 {
+    // Every key event carries the modifiers as it leaves them.
+    Modifiers = static_cast<SDL_Keymod>(key.keysym.mod);
     int virtualKey = VirtualKeyFromSdl(key.keysym.sym);
     if (virtualKey == 0)
         return;
@@ -123,9 +130,8 @@ void QueueMouse(WindowEventKind kind, int button, int x, int y, int wheel)
     event.x = x;
     event.y = y;
     event.wheel = wheel;
-    SDL_Keymod mods = SDL_GetModState();
-    event.ctrl = (mods & KMOD_CTRL) ? 1 : 0;
-    event.shift = (mods & KMOD_SHIFT) ? 1 : 0;
+    event.ctrl = (Modifiers & KMOD_CTRL) ? 1 : 0;
+    event.shift = (Modifiers & KMOD_SHIFT) ? 1 : 0;
     QueueWindowEvent(event);
 }
 
@@ -267,6 +273,7 @@ int OpenWindow(const MainWindowParams& params)
     }
     FocusKnown = false;
     HasFocus = false;
+    Modifiers = SDL_GetModState();
     SDL_StartTextInput();
     return 1;
 }

@@ -141,4 +141,62 @@ TEST_F(WindowSdlTest, TextEditingAndTextInputArriveInTheKeyboardsCodePage)
     }
 }
 
+// A click carries the modifiers that the key events before it left, not
+// those of keys pressed after it: the window system hands SDL every waiting
+// event at once, so SDL's own modifier state already counts a Ctrl that
+// follows the click (which would make a right click a Ctrl-click, copying a
+// slider's value instead of asking for one).
+TEST_F(WindowSdlTest, AClickCarriesTheModifiersOfTheKeysBeforeIt)
+{
+    struct Step {
+        bool key;           // a key event, else a right-button press
+        SDL_Keycode code;   // the key's
+        bool down;          // the key's
+        uint16_t modifiers; // as the key leaves them
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        SDL_Keymod sdlStateAtPoll;  // SDL's state once it read every step
+        uint8_t ctrl, shift;        // the click's
+    };
+    const Case cases[] = {
+        {"Ctrl pressed after the click", {{false, 0, true, 0}, {true, SDLK_LCTRL, true, KMOD_LCTRL}}, KMOD_LCTRL, 0, 0},
+        {"Ctrl released after the click",
+         {{true, SDLK_LCTRL, true, KMOD_LCTRL}, {false, 0, true, 0}, {true, SDLK_LCTRL, false, KMOD_NONE}},
+         KMOD_NONE, 1, 0},
+        {"Shift held across the click",
+         {{true, SDLK_LSHIFT, true, KMOD_LSHIFT}, {false, 0, true, 0}}, KMOD_LSHIFT, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearEvents();
+        for (const Step& step : c.steps) {
+            SDL_Event event {};
+            if (step.key) {
+                event.type = step.down ? SDL_KEYDOWN : SDL_KEYUP;
+                event.key.keysym.sym = step.code;
+                event.key.keysym.mod = step.modifiers;
+            } else {
+                event.type = SDL_MOUSEBUTTONDOWN;
+                event.button.button = SDL_BUTTON_RIGHT;
+                event.button.x = 10;
+                event.button.y = 20;
+            }
+            ASSERT_EQ(SDL_PushEvent(&event), 1);
+        }
+        SDL_SetModState(c.sdlStateAtPoll);
+        GatherEvents();
+        std::vector<WindowEvent> clicks;
+        for (WindowEvent event; PollEvent(event);)
+            if (event.kind == WindowEventKind::MouseDown)
+                clicks.push_back(event);
+        SDL_SetModState(KMOD_NONE);
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(clicks[0].button, 2);
+        EXPECT_EQ(clicks[0].ctrl, c.ctrl);
+        EXPECT_EQ(clicks[0].shift, c.shift);
+    }
+}
+
 } // namespace

@@ -39,7 +39,11 @@ namespace fs = std::filesystem;
 // moves on, so that each reaches the screens in a frame of its own (they
 // read the pointer's last press, release and place once a frame); a typed
 // value is pictured before its Return, so that the Return comes after
-// every character. A key that closes a dialog and the screenshot key can
+// every character. "pressed B NAME" sends a press and then the screenshot
+// key while the program is held still, so that both wait for it in one
+// batch as they do on a busy machine, and lets Ctrl go only once the
+// picture stands: the press must still act as the plain press it was, not
+// as one made with the Ctrl held after it. A key that closes a dialog and the screenshot key can
 // reach the program in one pass: that picture may show the frame between
 // the dialog and the screen it returns to, with nothing drawn yet, so the
 // screen is pictured once more before it is compared.
@@ -62,11 +66,19 @@ written() {
 }
 key() { xdotool key "$1"; }
 shots=0
-shot() {
+pictured() {
   shots=$((shots + 1))
-  key ctrl+s
   written "$(printf "data/shots/qvn_%08d.bmp" $shots)" "picture of $1"
   echo "shot $shots $1" >> session.txt
+}
+shot() { key ctrl+s; pictured "$1"; }
+pressed() {
+  child=$(ps -o pid= --ppid $pid | tr -d ' ')
+  kill -STOP $child
+  xdotool mousedown "$1"; xdotool keydown ctrl; key s
+  kill -CONT $child
+  pictured "$2"
+  xdotool keyup ctrl
 }
 click() { xdotool mousedown "$1"; shot "$2-pressed"; xdotool mouseup "$1"; shot "$2"; }
 saved() { written interface_cfg.txt "settings saved for $1"; cp interface_cfg.txt "$1"; }
@@ -78,12 +90,12 @@ at 0.775 0.9; click 1 interface
 at -0.55 -0.725; xdotool mousedown 1; shot big-pressed; at -0.38 -0.725; shot big-held
 # Button opacity, on the fourth row: the same drag, ended by Esc.
 xdotool mouseup 1; shot big-released; at -0.55 -0.475; shot button-before
-xdotool mousedown 1; shot button-pressed; at -0.38 -0.475; shot button-held
+pressed 1 button-pressed; at -0.38 -0.475; shot button-held
 key Escape; shot button-escaped
 xdotool mouseup 1; shot button-released
 rm -f interface_cfg.txt; key Escape; saved dragged.txt; shot display-again
 at 0.775 0.9; click 1 interface-again
-at -0.45 -0.725; click 3 entry
+at -0.45 -0.725; pressed 3 entry-pressed; xdotool mouseup 3; shot entry
 xdotool type "0,25"; shot typed; key Return; shot entry-closing; shot entry-taken
 at -0.45 -0.725; click 3 entry-again
 xdotool type "1,5"; shot typed-again; key Return; shot entry-refused
