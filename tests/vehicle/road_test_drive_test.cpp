@@ -58,17 +58,16 @@ constexpr OpenFigure OpenFigures[] = {
     {"SN4", "skidpad 50 m"},
     {"SN6", "skidpad 50 m"},
     // The automatic clutch lets it away with the engine held near a third
-    // of its peak power for the first second, and each shift costs it
-    // 0.2 s without drive, in a first gear good for 70 km/h.
+    // of its peak power for the first second (it lets go fully only at two
+    // thirds of the peak-torque speed), and each of its two shifts before
+    // 100 km/h costs it 0.2 s without drive.
     {"YAS", "0-100"},
-    {"YAS", "quarter mile"},
     {"YAS", "braking"},
     {"YAS", "skidpad 50 m"},
     {"YAS", "slicks keep warm"},
     {"DY1", "braking"},
     {"DY1", "skidpad 50 m"},
     {"DY1", "skidpad 150 m"},
-    {"GEX", "0-100"},
     {"GEX", "braking"},
     {"GEX", "skidpad 50 m"},
     {"WQR", "braking"},
@@ -76,11 +75,8 @@ constexpr OpenFigure OpenFigures[] = {
     {"DYR", "braking"},
     {"DYR", "slicks keep warm"},
     {"GQ8", "braking"},
-    {"HLU", "quarter mile"},
     {"HLU", "braking"},
     {"HLU", "slicks keep warm"},
-    {"VOQ", "0-100"},
-    {"VOQ", "quarter mile"},
     {"VOQ", "braking"},
     {"VOQ", "slicks keep warm"},
     {"QPZ", "braking"},
