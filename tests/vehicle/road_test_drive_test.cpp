@@ -70,7 +70,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"YAS", "skidpad 50 m"},
     {"DY1", "braking"},
     {"DY1", "skidpad 50 m"},
-    {"DY1", "skidpad 150 m"},
     {"GEX", "braking"},
     {"GEX", "skidpad 50 m"},
     {"WQR", "braking"},
@@ -198,7 +197,8 @@ protected:
         const double v1 = std::sqrt(endG * Gravity * R);
         const int steps = FullRun() ? 6000 : 3000;
         const Point3 rear = CarPointInWorld(car, {0, car.tuning.axleY[0], 0});
-        const std::vector<SkidpadSample> samples = Skidpad(car, R, v0, (v1 - v0) / (0.01 * steps), std::fmax(2.0, 0.03 * R), steps);
+        const std::vector<SkidpadSample> samples =
+            Skidpad(car, R, v0, (v1 - v0) / (0.01 * steps), std::fmax(2.0, 0.03 * R), steps, true);
         const double cx = rear.x - R, cy = rear.y;
         double best = 0, sum = 0;
         for (size_t i = 0; i < samples.size(); i++) {
