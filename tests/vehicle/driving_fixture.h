@@ -260,7 +260,10 @@ protected:
     // understeers) wide of the circle by an offset that grows with the
     // square of the look-ahead, so that on a large circle the run would end
     // wide before the tyres reach their limit.
-    std::vector<SkidpadSample> Skidpad(CarObject& car, double R, double v0, double ramp, double wide, int steps)
+    // With changeGears the driver changes gear as the speed rises, as a road
+    // test's driver does; without, one gear serves the whole run.
+    std::vector<SkidpadSample> Skidpad(CarObject& car, double R, double v0, double ramp, double wide, int steps,
+                                       bool changeGears = false)
     {
         // Steering added per metre wide and second: a tenth of the circle's
         // own steering angle (wheelbase over radius), gentle enough not to
@@ -274,8 +277,13 @@ protected:
         const float yawRate = static_cast<float>(v0 / R);
         car.angularMomentum = Rotate(car.rotation, Vec3{car.inertia.m[2] * yawRate, car.inertia.m[5] * yawRate,
                                                         car.inertia.m[8] * yawRate});
-        // In the gear that pulls at peak power when the speed target ends.
-        EngageGear(car, PullingGear(car, v0 + ramp * steps * 0.01), v0, 0.3f);
+        // In the gear that pulls at peak power when the speed target ends,
+        // or, for a driver who changes gear, the gear of the engine's band
+        // at the start speed: the car's automatic clutch then presses for
+        // each change.
+        EngageGear(car, changeGears ? GearForEngineSpeed(car, v0, BandSpeed(car)) : PullingGear(car, v0 + ramp * steps * 0.01),
+                   v0, 0.3f);
+        car.tuning.autoClutch = changeGears ? 1 : 0;
         std::vector<SkidpadSample> samples;
         double trim = 0;
         for (int s = 0; s < steps; s++) {
@@ -283,6 +291,8 @@ protected:
             trim += trimPerMetreSecond * (std::hypot(rear.x - cx, rear.y - cy) - R) * 0.01;
             car.inputs.words[0] = SteeringWordFor(car, CircleSteer(car, cx, cy, R, std::fmax(8.0, 0.2 * R)) + trim);
             HoldSpeed(car, v0 + ramp * 0.01 * s);
+            if (changeGears)
+                ChangeGearForSpeed(car);
             Step();
             SkidpadSample sample;
             sample.centre = CentreOfMass(car);
@@ -299,6 +309,37 @@ protected:
                 break;
         }
         return samples;
+    }
+
+    // The engine speed a driver holds on a circle: the middle of the band
+    // between peak torque and peak power, where the throttle answers
+    // strongly either way without spinning the driven wheels.
+    static double BandSpeed(const CarObject& car)
+    {
+        return 0.5 * (car.engine.maxTorqueSpeed + car.engine.maxPowerSpeed);
+    }
+
+    // A driver's gear change as the speed rises or falls: once the engine
+    // runs clearly nearer the middle of its band in another gear (its
+    // distance from there under 0.8 of the gear's now, so that the change
+    // does not hunt at the border), that gear is asked of the gearbox,
+    // which changes as the car's own box does.
+    static void ChangeGearForSpeed(CarObject& car)
+    {
+        if (car.step.gearTarget != car.step.gear) {
+            SelectGear(car);  // a change under way
+            return;
+        }
+        const double v = ForwardSpeed(car);
+        const int wanted = GearForEngineSpeed(car, v, BandSpeed(car));
+        const auto distance = [&](int gear) {
+            const double w = v * car.tuning.gearRatios[gear] * car.tuning.finalDrive / DrivenTyreRadius(car);
+            return std::fabs(w - BandSpeed(car));
+        };
+        if (wanted != car.step.gear && distance(wanted) < 0.8 * distance(car.step.gear)) {
+            car.step.gearTarget = wanted;
+            SelectGear(car);
+        }
     }
 
     // The horizontal force the tyre's contact with the ground puts on the

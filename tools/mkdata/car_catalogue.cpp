@@ -9,7 +9,9 @@
 // sports car among them, run the normal road compound. The mid-engined car
 // carries most of its weight on the rear wheels, so it brakes harder at
 // the rear than the front-engined road cars; the V8 grand tourer's long
-// final drive lets it reach the top speed of its kind.
+// final drive lets it reach the top speed of its kind, and the
+// motorbike-engined car's short one turns its light torque into the pull
+// of its kind off the line.
 #include "car_catalogue.h"
 
 namespace {
@@ -24,7 +26,7 @@ const CarSpec CarSpecs[CarCount] = {
     {"HL", CarKind::RoadTurbo, 3, 1200, 2.50f, 1.47f, 0.215f, 0.215f, 0.45f, 0.203f, 1.05f, -0.37f, 60, 5, 6},  // HLO TURBO
     {"SN", CarKind::Road, 2, 1060, 2.45f, 1.48f, 0.195f, 0.195f, 0.55f, 0.178f, 1.05f, -0.37f, 55, 5, 5},     // SN4
     {"SN", CarKind::Road, 1, 1180, 2.45f, 1.48f, 0.205f, 0.215f, 0.50f, 0.190f, 1.10f, -0.37f, 60, 5, 5},     // SN6
-    {"YA", CarKind::BikeGeared, 1, 420, 2.20f, 1.34f, 0.200f, 0.220f, 0.50f, 0.165f, -0.70f, 0.0f, 30, 0, 6},  // YAS5
+    {"YA", CarKind::BikeGeared, 1, 420, 2.20f, 1.34f, 0.200f, 0.220f, 0.50f, 0.165f, -0.70f, 0.0f, 30, 0, 6, 0, 6.8f},  // YAS5
     {"DY", CarKind::Road, 2, 850, 2.32f, 1.40f, 0.165f, 0.165f, 0.60f, 0.165f, 1.00f, -0.35f, 40, 5, 5},      // DY 1000
     {"ZE", CarKind::Road, 1, 1350, 2.66f, 1.60f, 0.235f, 0.255f, 0.45f, 0.216f, 1.20f, -0.40f, 70, 5, 6, 0, 3.5f, 5},  // ZEBALOR
     {"QP", CarKind::Road, 1, 1150, 2.50f, 1.52f, 0.215f, 0.235f, 0.45f, 0.203f, -0.60f, -0.38f, 60, 5, 6, 60},  // QP50

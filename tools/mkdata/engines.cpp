@@ -22,10 +22,14 @@ namespace {
 // and a higher torque peak: the automatic clutch lets it away at two thirds
 // of that peak, before the turbo has spooled, so its launch rests on the
 // base torque, and a wider torque curve gives it that torque low down
-// without more power at the top. The bike engine and the 1.6 litre formula
-// engine have the wide torque curves of their kinds, so that they pull
-// through each gear instead of falling off the peak; the formula engine
-// revs on to its peak power near 9000 rpm.
+// without more power at the top. The turbo GT racers run 0.1 bar on a
+// full base torque for the same peak: the turbo spins up with the engine's
+// power, so at a launch, the engine held low by the slipping clutch, it
+// gives hardly any boost and the start rests on the base torque. The
+// 2.0 litre formula engine makes the 150 kW of its kind. The bike engine
+// and the 1.6 litre formula engine have the wide torque curves of their
+// kinds, so that they pull through each gear instead of falling off the
+// peak; the 1.6 litre revs on to its peak power near 9000 rpm.
 const DefaultEngineSpec EngineSpecs[CarCount] = {
     // class, cm^3, cylinders, layout, turbo, boost, torque, rev range, peak speed, max rad/s
     {1, 1600, 4, 0, false, 0, 0.80f, 0.80f, 0.50f, 740},   // WQG WQ SPORT
@@ -39,12 +43,12 @@ const DefaultEngineSpec EngineSpecs[CarCount] = {
     {2, 1200, 3, 0, false, 0, 0.64f, 0.80f, 0.50f, 700},   // DY1 DY 1000
     {1, 4200, 8, 2, false, 0, 1.06f, 0.80f, 0.45f, 680},   // ZEB ZEBALOR
     {1, 2800, 6, 1, false, 0, 1.04f, 0.85f, 0.50f, 760},   // QP5 QP50
-    {4, 2000, 4, 0, false, 0, 0.75f, 0.90f, 0.60f, 950},   // GEX FORMULA VO
-    {5, 2000, 4, 0, true, 0.2f, 0.92f, 0.90f, 0.45f, 780}, // WQR WQ GTR
+    {4, 2000, 4, 0, false, 0, 0.71f, 0.90f, 0.60f, 950},   // GEX FORMULA VO
+    {5, 2000, 4, 0, true, 0.1f, 1.00f, 0.90f, 0.45f, 780}, // WQR WQ GTR
     {5, 2000, 4, 0, false, 0, 0.92f, 0.90f, 0.45f, 800},   // DYR DY GTR
     {4, 2000, 4, 0, true, 1.0f, 0.55f, 0.90f, 0.60f, 950}, // GQ8 FORMULA N8
-    {5, 2000, 4, 0, true, 0.2f, 0.92f, 0.90f, 0.45f, 780}, // HLU HLO GTR
-    {5, 2000, 4, 0, true, 0.2f, 0.92f, 0.90f, 0.45f, 790}, // VOQ VO GTR
+    {5, 2000, 4, 0, true, 0.1f, 1.00f, 0.90f, 0.45f, 780}, // HLU HLO GTR
+    {5, 2000, 4, 0, true, 0.1f, 1.00f, 0.90f, 0.45f, 790}, // VOQ VO GTR
     {5, 3000, 6, 1, false, 0, 0.80f, 0.90f, 0.45f, 800},   // QPZ QP50 GTR
     {10, 2400, 8, 2, false, 0, 1.10f, 1.00f, 0.85f, 1990}, // NQ1 NQ1 GRAND PRIX
     {4, 1600, 4, 0, false, 0, 0.70f, 1.70f, 0.65f, 1000},   // KTA FORMULA KT02
