@@ -2,6 +2,7 @@
 // put on the road, then every other car of the race is asked whether it
 // could hit the car there, or whether the reset would bring out a yellow
 // flag in front of it. Also the request record itself.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,7 +186,8 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
     if (nodeCount <= 0 || node < 0 || node >= nodeCount || !paths.roadPlace(node, middle))
         return 4;
     // Halfway to the next node; a point off the road (or one the
-    // request asks to be placed) goes onto the road within the limits. A
+    // request asks to be placed) goes onto the road, the car's whole width
+    // between the road's edges. A
     // lateral position that is not a number is off the road.
     const bool forced = b[2] != 0;
     const float halfWidth = car.tuning.largerHalfWidth;
@@ -199,10 +201,11 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
     // A standing car placed across the road: where another car stands or
     // was just put on its own place (two cars wedged side by side would
     // otherwise refuse each other's reset for ever), the places one car
-    // width apart across the road, nearest first, left before right; the
-    // first clear one is taken.
+    // width apart across the road, nearest first, left before right, each
+    // with the car's whole width on the road; the first clear one is taken.
     const float step = 2 * halfWidth;
-    const float low = middle.leftLimit + halfWidth, high = middle.rightLimit - halfWidth;
+    const float low = std::max(middle.leftEdge, middle.leftLimit) + halfWidth;
+    const float high = std::min(middle.rightEdge, middle.rightLimit) - halfWidth;
     for (int k = 1; step > 0 && k <= MaxResetShifts; k++) {
         for (const float side : {-1.0f, 1.0f}) {
             const float shifted = lateral + side * float(k) * step;

@@ -1,5 +1,7 @@
 // Putting a car back on the road at a path node: where across the road it
 // goes, which way it faces, and the reset that places it there.
+#include <algorithm>
+
 #include "vehicle/local.h"
 
 namespace {
@@ -40,8 +42,16 @@ bool KeepOffsetOnRoad(const RoadPlace& road, float halfWidth, bool forced, float
     const bool onRoad = offset >= road.leftEdge + halfWidth && offset <= road.rightEdge - halfWidth;
     if (!forced && onRoad)
         return false;
-    const float low = road.leftLimit + halfWidth, high = road.rightLimit - halfWidth;
-    // An offset that is not a number goes to the left limit.
+    // A car is put where it can drive: its whole width on the road, between
+    // the road's edges (and never past the outer limits). Between the outer
+    // limits but off the road, a car with a driven wheel on the verge or in
+    // the air may never get away and would be put back there again and
+    // again. A road narrower than the car takes it on its middle.
+    float low = std::max(road.leftEdge, road.leftLimit) + halfWidth;
+    float high = std::min(road.rightEdge, road.rightLimit) - halfWidth;
+    if (low > high)
+        low = high = (low + high) / 2;
+    // An offset that is not a number goes to the left.
     if (!(offset >= low))
         offset = low;
     else if (offset > high)

@@ -1104,20 +1104,23 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
     struct Case {
         const char* what;
         std::vector<float> standingAt;  // m right of the reset point's line
-        float limit;                    // the road's limits at +-limit m
+        float edge, limit;              // the road's edges and limits at +-edge, +-limit m
         int flag;                       // the request asks to be placed (a standing car)
         int expected;
         float lateral;                  // after the check
     } cases[] = {
-        {"nobody near: its own place", {20}, 8, 1, 0, 0},
-        {"a car on its place: a step left is too near, two are clear", {1}, 8, 1, 0, -4},
-        {"cars on both sides: the first clear place", {1, -3}, 8, 1, 0, 6},
-        {"no clear place within the limits", {1}, 3, 1, 1, 0},
-        {"a request that does not ask to be placed", {1}, 8, 0, 1, 0},
+        {"nobody near: its own place", {20}, 8, 8, 1, 0, 0},
+        {"a car on its place: a step left is too near, two are clear", {1}, 8, 8, 1, 0, -4},
+        {"cars on both sides: the first clear place", {1, -3}, 8, 8, 1, 0, 6},
+        {"the only clear place lies off the road", {1, -3}, 5, 8, 1, 1, 0},
+        {"no clear place within the limits", {1}, 8, 3, 1, 1, 0},
+        {"a request that does not ask to be placed", {1}, 8, 8, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (RoadPlace& place : TestPath::places) {
+            place.leftEdge = -c.edge;
+            place.rightEdge = c.edge;
             place.leftLimit = -c.limit;
             place.rightLimit = c.limit;
         }
@@ -1137,7 +1140,11 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
     }
 }
 
-TEST(ResetCheckTest, APointOffTheRoadIsPutOnItWithinTheLimits)
+// A point off the road is brought onto it with the car's whole width
+// between the road's edges (±5 m, the car 1 m each side of its middle):
+// between the edges and the outer limits a car with a wheel on the verge
+// may not get away, and would be put back there again and again.
+TEST(ResetCheckTest, APointOffTheRoadIsPutOnItWithTheCarsWholeWidth)
 {
     TestPath track;
     SlotCar self;
@@ -1153,10 +1160,12 @@ TEST(ResetCheckTest, APointOffTheRoadIsPutOnItWithinTheLimits)
     } cases[] = {
         {"on the road stays", 2, 3.5f, 0, 0, false, 3.5f},
         {"the request asks to be placed", 2, 3.5f, 1, 0, true, 3.5f},
-        {"off the road, within the limits", 2, 6, 0, 0, true, 6},
-        {"beyond the right limit", 2, 20, 0, 0, true, 7},
-        {"beyond the left limit", 2, -20, 0, 0, true, -7},
-        {"not a number", 2, std::nanf(""), 0, 0, true, -7},
+        {"part of the car off the road", 2, 4.5f, 0, 0, true, 4},
+        {"off the road, within the limits", 2, 6, 0, 0, true, 4},
+        {"off the road on the left, asked to be placed", 2, -7.5f, 1, 0, true, -4},
+        {"beyond the right limit", 2, 20, 0, 0, true, 4},
+        {"beyond the left limit", 2, -20, 0, 0, true, -4},
+        {"not a number", 2, std::nanf(""), 0, 0, true, -4},
         {"node before the path", -1, 0, 0, 4, false, 0},
         {"node after the path", 100, 0, 0, 4, false, 0},
     };
@@ -1174,11 +1183,20 @@ TEST(ResetCheckTest, APointOffTheRoadIsPutOnItWithinTheLimits)
         EXPECT_EQ(IntAt(request, 16), Raw(25));
         EXPECT_EQ(IntAt(request, 20), 0);
     }
+    // A road narrower than the car (0.5 m each side of a middle shifted
+    // 1 m right): the car is put on the road's middle.
+    for (RoadPlace& place : TestPath::places) {
+        place.leftEdge = 0.5f;
+        place.rightEdge = 1.5f;
+    }
+    CarPosRecord narrow = Request(2, -6, 0);
+    EXPECT_EQ(CheckResetPlace(self.car, narrow, -1, nullptr, 0), 0);
+    EXPECT_EQ(FloatAt(narrow, 8), 1);
     // Limits past the 16.16 range (a damaged path): the point is held at
     // the range's edge.
     for (RoadPlace& place : TestPath::places) {
-        place.leftLimit = -1e30f;
-        place.rightLimit = 1e30f;
+        place.leftEdge = place.leftLimit = -1e30f;
+        place.rightEdge = place.rightLimit = 1e30f;
     }
     for (const float lateral : {1e30f, -1e30f}) {
         CarPosRecord far = Request(2, lateral, 1);

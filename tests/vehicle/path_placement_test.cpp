@@ -85,9 +85,9 @@ TEST(PlacementHeadingTest, DegenerateNodesAndOffsetsGiveAFiniteHeading)
 
 class PlaceCarOnPathNodeTest : public CarTest {};
 
-// The car is set at its offset across the node (kept while the whole car
-// fits within the outer limits, brought inside them otherwise), faces the
-// placement heading, is reset with its engine idling.
+// The car is set at its offset across the node (kept while its whole width
+// is on the road, brought otherwise with its whole width between the road's
+// edges), faces the placement heading, is reset with its engine idling.
 TEST_F(PlaceCarOnPathNodeTest, SetsTheCarOnTheCircleAtItsOffset)
 {
     OwnedCar owned;
@@ -101,11 +101,12 @@ TEST_F(PlaceCarOnPathNodeTest, SetsTheCarOnTheCircleAtItsOffset)
         float offset, placed;
     } cases[] = {
         {2, 2},
-        {-Edge + 0.2f, -Edge + 0.2f},
-        {Edge + 1, Edge + 1},
-        {15, Limit - half},
-        {-40, -Limit + half},
-        {NAN, -Limit + half},
+        {-Edge + half, -Edge + half},
+        {-Edge + 0.2f, -Edge + half},
+        {Edge + 1, Edge - half},
+        {15, Edge - half},
+        {-40, -Edge + half},
+        {NAN, -Edge + half},
     };
     for (const auto& c : cases) {
         car.step.lateralOffset = c.offset;
