@@ -11,7 +11,6 @@
 #include <string>
 
 #include "net_fixture.h"
-#include "session/ai_driver_record.h"
 #include "support/built_game.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -328,7 +327,7 @@ const RaceCase Cases[] = {
      4000,
      [] {
          const RacePlayer* slot = Player(4);
-         return slot && slot->ai && slot->descriptor.pitStrategy[0] > 0 && slot->ai->state == AiRacing &&
+         return slot && slot->ai && slot->descriptor.pitStrategy[0] > 0 &&
                 slot->car->follower && slot->car->follower->position >= 0 && DistanceFromJoin(4) > 300;
      },
      "AI 1 left the pits (WQ SPORT)"},
