@@ -185,10 +185,10 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
     RoadPlace middle;
     if (nodeCount <= 0 || node < 0 || node >= nodeCount || !paths.roadPlace(node, middle))
         return 4;
-    // Halfway to the next node; a point off the road (or one the
-    // request asks to be placed) goes onto the road, the car's whole width
-    // between the road's edges. A
-    // lateral position that is not a number is off the road.
+    // Halfway to the next node; a point off the road (or one the request
+    // asks to be placed) goes onto the road, the car's whole width between
+    // the road's edges. A lateral position that is not a number is off the
+    // road.
     const bool forced = b[2] != 0;
     const float halfWidth = car.tuning.largerHalfWidth;
     float lateral = GetFloat(b + 8);
