@@ -32,7 +32,6 @@ constexpr int LeaveCodeBye = 1;
 // Draws of the random grid order: the generator's full period, within which
 // every index comes up.
 constexpr int MaxGridDraws = 65536;
-constexpr int GameKindReplay = 3;
 
 void Queue4(uint8_t a, uint8_t b, uint8_t c)
 {

@@ -17,8 +17,6 @@ namespace {
 
 // A state check follows this many quiet frames after a change.
 constexpr uint32_t QuietFramesBeforeCheck = 200;
-// The game kind while a race runs.
-constexpr int GameKindRacing = 2;
 
 uint32_t FloatBits(float value)
 {

@@ -19,7 +19,6 @@ constexpr int64_t StartBlockRadius = 6 * 65536;
 // The start countdown text shows for this many seconds of a race.
 constexpr uint32_t StartCountdownSeconds = 12;
 constexpr int SystemMessageSound = 2;
-constexpr int GameKindRacing = 2;
 
 // Shows a refusal: a light-grey notice with the system message sound.
 void ShowRefusal(TextId text, const char* word)

@@ -21,9 +21,6 @@ constexpr uint8_t AiOwnSetupType = 86;         // [86][player id][0][0]: the AI 
 constexpr int ShortPacketSize = 4;
 // An AI driver's own colour file name must fit a colour name.
 constexpr size_t MaxColourNameLength = 15;
-// The game kind of a race being driven, and the race phase of qualifying.
-constexpr int GameKindDriving = 2;
-constexpr int RacePhaseQualifying = 2;
 // Built-in set-up 1 is the loose-surface set-up.
 constexpr int LooseSurfaceSetup = 1;
 // Axles on loose-surface tyres that warn about the track.
@@ -166,7 +163,7 @@ int FillAiDriverInfo(PlayerDescriptor& descriptor, const DriverNameEntry& entry,
     d.name[PlayerNameSize - 1] = 0;
     std::memcpy(d.plate, entry.plate, NumberPlateSize);
     d.figure = uint8_t(FindLastFigureOfGender(gender));
-    if (!carName || !*carName || GameKind != GameKindDriving || !CurrentWorld || !CurrentWorld->racingPath)
+    if (!carName || !*carName || GameKind != GameKindRacing || !CurrentWorld || !CurrentWorld->racingPath)
         return 1;
     // The start fuel the driver's knowledge plans for the coming session.
     char fileName[KnowledgeFileNameSize] = {};
@@ -178,7 +175,7 @@ int FillAiDriverInfo(PlayerDescriptor& descriptor, const DriverNameEntry& entry,
         return 0;
     }
     int stints = 0;
-    const int fuel = EstimateStartFuel(knowledge, GatherAiRaceView(), RacePhase == RacePhaseQualifying, stints);
+    const int fuel = EstimateStartFuel(knowledge, GatherAiRaceView(), IsQualifyingSession(), stints);
     FillAiPitStrategy(d.pitStrategy, fuel);
     return 1;
 }

@@ -20,6 +20,8 @@ struct MouseEvent;
 // whole run.
 extern const int& GameKind;
 void SetGameKind(int kind);
+// The game kinds the subsystems ask for by name.
+enum : int { GameKindRacing = 2, GameKindReplay = 3 };
 // The running race session; null when none. Read-only outside the session.
 extern InRaceSession* const& CurrentSession;
 // Game time at which the running session started. Read-only outside the

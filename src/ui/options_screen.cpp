@@ -50,10 +50,8 @@ constexpr const char* NextSymbol = "\xBA";
 constexpr int OptionsTabColumnLayout = 7;
 // The interface mode of a full menu screen.
 constexpr int MenuUiMode = 1;
-// The game kind of single-player replay playback.
-constexpr int ReplayGameKind = 3;
 
-bool IsReplayPlaying() { return GameKind == ReplayGameKind || GetCarNetHooks().isReplayPlaying() != 0; }
+bool IsReplayPlaying() { return GameKind == GameKindReplay || GetCarNetHooks().isReplayPlaying() != 0; }
 bool IsReplayOnlyHidden(int tab) { return tab == OptionsTabDriver || tab == OptionsTabControls; }
 
 const OptionsTabTexts* FindTabTexts(int tab)

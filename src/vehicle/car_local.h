@@ -44,10 +44,14 @@ void CopySuspensionToWheels(CarObject& car);
 // race's slots in slot order (null for an empty slot).
 int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
                     int slotCount);
+// The offsets across the road at which the whole car (halfWidth each
+// side) lies between the road's edges and within the outer limits; low
+// exceeds high on a road narrower than the car.
+void GetDrivableOffsets(const RoadPlace& road, float halfWidth, float& low, float& high);
 // A car set on the road at a node (path_placement.cpp): an offset that
-// keeps the whole car (halfWidth each side) between the road's edges
-// stays, unless forced; otherwise the offset is brought within the outer
-// limits narrowed by halfWidth (a NaN to the left one). True when the
+// keeps the whole car between the road's edges stays, unless forced;
+// otherwise the offset is brought within the drivable offsets (a NaN to
+// the left one, a road narrower than the car to its middle). True when the
 // placement took over the offset.
 bool KeepOffsetOnRoad(const RoadPlace& road, float halfWidth, bool forced, float& offset);
 // The point at a lateral offset (m) across the road's centre (16.16,

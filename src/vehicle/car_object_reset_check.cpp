@@ -2,7 +2,6 @@
 // put on the road, then every other car of the race is asked whether it
 // could hit the car there, or whether the reset would bring out a yellow
 // flag in front of it. Also the request record itself.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -204,8 +203,8 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
     // width apart across the road, nearest first, left before right, each
     // with the car's whole width on the road; the first clear one is taken.
     const float step = 2 * halfWidth;
-    const float low = std::max(middle.leftEdge, middle.leftLimit) + halfWidth;
-    const float high = std::min(middle.rightEdge, middle.rightLimit) - halfWidth;
+    float low, high;
+    GetDrivableOffsets(middle, halfWidth, low, high);
     for (int k = 1; step > 0 && k <= MaxResetShifts; k++) {
         for (const float side : {-1.0f, 1.0f}) {
             const float shifted = lateral + side * float(k) * step;

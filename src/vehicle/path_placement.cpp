@@ -37,6 +37,12 @@ float PlacementTurnShare(const RoadPlace& road, float offset)
 
 } // namespace
 
+void GetDrivableOffsets(const RoadPlace& road, float halfWidth, float& low, float& high)
+{
+    low = std::max(road.leftEdge, road.leftLimit) + halfWidth;
+    high = std::min(road.rightEdge, road.rightLimit) - halfWidth;
+}
+
 bool KeepOffsetOnRoad(const RoadPlace& road, float halfWidth, bool forced, float& offset)
 {
     const bool onRoad = offset >= road.leftEdge + halfWidth && offset <= road.rightEdge - halfWidth;
@@ -47,8 +53,8 @@ bool KeepOffsetOnRoad(const RoadPlace& road, float halfWidth, bool forced, float
     // limits but off the road, a car with a driven wheel on the verge or in
     // the air may never get away and would be put back there again and
     // again. A road narrower than the car takes it on its middle.
-    float low = std::max(road.leftEdge, road.leftLimit) + halfWidth;
-    float high = std::min(road.rightEdge, road.rightLimit) - halfWidth;
+    float low, high;
+    GetDrivableOffsets(road, halfWidth, low, high);
     if (low > high)
         low = high = (low + high) / 2;
     // An offset that is not a number goes to the left.

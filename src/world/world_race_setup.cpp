@@ -310,15 +310,9 @@ namespace {
 template <size_t N>
 void RemoveFromList(SolidObject* (&list)[N], int32_t& count, const WorldObject& object)
 {
-    for (int32_t i = 0; i < count;) {
-        if (list[i] != &object) {
-            i++;
-            continue;
-        }
-        for (int32_t k = i + 1; k < count; k++)
-            list[k - 1] = list[k];
-        list[--count] = nullptr;
-    }
+    SolidObject** end = std::remove(list, list + count, &object);
+    std::fill(end, list + count, nullptr);
+    count = int32_t(end - list);
 }
 
 } // namespace
