@@ -3,6 +3,7 @@
 // byte against packets the test lays out itself from the bytes it wrote into
 // the file; a guest fed the same packets ends with the same layout. Edits
 // from the host's own screen and from others, and transfers cut short.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -64,17 +65,21 @@ std::vector<Record> Planar(std::vector<Record> records)
 
 Bytes EditPacket(int action, const Record& record)
 {
-    Bytes packet = {GpLayoutEdit, uint8_t(action), 0, 0};
-    packet.insert(packet.end(), record.begin(), record.end());
+    Bytes packet(4 + record.size(), 0);
+    packet[0] = GpLayoutEdit;
+    packet[1] = uint8_t(action);
+    std::copy(record.begin(), record.end(), packet.begin() + 4);
     return packet;
 }
 
 Bytes ObjectsPacket(const std::vector<Record>& records, size_t first, size_t count, bool last)
 {
-    Bytes packet = {GpLayoutObjects, uint8_t(count), uint8_t(last ? 1 : 0), 0};
-    for (size_t i = first; i < first + count; ++i)
-        packet.insert(packet.end(), records[i].begin(), records[i].end());
-    packet.resize(132, 0);
+    Bytes packet(132, 0);
+    packet[0] = GpLayoutObjects;
+    packet[1] = uint8_t(count);
+    packet[2] = uint8_t(last ? 1 : 0);
+    for (size_t i = 0; i < count; ++i)
+        std::copy(records[first + i].begin(), records[first + i].end(), packet.begin() + 4 + 8 * i);
     return packet;
 }
 
