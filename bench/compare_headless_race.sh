@@ -156,7 +156,7 @@ for ((round = 1; round <= rounds; round++)); do
     run_theirs "$n"
   done
   run_ours ai 20 "$field_seconds"
-done | tee "$work/runs" | awk '{ printf "%-6s %2d cars %9.1f car-s %7.2f CPU s %7.1f car-s per CPU s\n", $1, $2, $3, $4, $3 / $4 }'
+done | tee "$work/runs" | awk '{ printf "%-6s %2d cars %9.1f car-s %7.2f CPU s %7.1f car-s per CPU s\n", $1, $2, $3, $4, $3 / $4; fflush() }'
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 awk '
