@@ -19,8 +19,15 @@ QV_PACKAGES=(
 qv_jobs() { nproc 2>/dev/null || echo 2; }
 
 qv_install_packages() {
+  qv_install "${QV_PACKAGES[@]}"
+  qv_make_locales
+}
+
+# qv_install PACKAGE...: installs those of the Debian packages that are
+# missing (as root, or through sudo).
+qv_install() {
   local missing=()
-  for p in "${QV_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] || {
@@ -30,7 +37,6 @@ qv_install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   }
-  qv_make_locales
 }
 
 # The Turkish and German locales serve the tests that prove look-ups and
