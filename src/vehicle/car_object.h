@@ -228,6 +228,9 @@ bool IsCarStopped(const CarObject& car);
 // Whether the car stands on its wheels: its up axis leans less than 60
 // degrees from the vertical.
 bool IsCarUpright(const CarObject& car);
+// Whether the car, just put down by a reset, still settles on its springs:
+// no gear can be chosen until it has.
+bool IsCarSettling(const CarObject& car);
 // 1 when the car has neither a rear nor a front wing (neither wing's aero
 // point is present), 0 when it has either.
 int HasNoWings(const CarObject& car);
