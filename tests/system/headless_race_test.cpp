@@ -310,12 +310,10 @@ void ExpectCleanAiRace(const TempFolder& folder, const char* site, const char* c
 
 TEST_F(HeadlessRaceTest, AiDriversRaceCleanly) { ExpectCleanAiRace(folder, Site, Configuration, RoadCars); }
 
-// Disabled until a mixed field stands clear of its pile-ups: every car
-// finishes and the field keeps to the road (0.6 % outside), but after a
-// roll-over or a pile-up in the bends a car can stand 10 to 12 s: its reset
-// is refused while cars pass the place, and it stands again a moment after
-// it is put back.
-TEST_F(HeadlessRaceTest, DISABLED_MixedFieldRacesCleanlyOnTheOval)
+// Every car of the program on the oval: roll-overs and pile-ups in the
+// bends, where a wreck's reset must find a place clear of the cars
+// squeezing past it.
+TEST_F(HeadlessRaceTest, MixedFieldRacesCleanlyOnTheOval)
 {
     ExpectCleanAiRace(folder, "4", "1",
                       "WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA");
