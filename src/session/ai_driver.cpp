@@ -571,6 +571,19 @@ int AiRestartStalledEngine(AiDriver& ai, const AiRaceView& view)
     return 1;
 }
 
+void AiTakeUpAfterReset(AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    if ((ai.state != AiRacing && ai.state != AiReversing) || !IsCarSettling(car))
+        return;
+    ResetAiTrail(ai);
+    ai.reverseTried = ai.wedged = 0;
+    if (car.follower && car.follower->position >= 0 && car.follower->position < ai.mainKnowledge.nodeCount)
+        ai.follower.position = car.follower->position;
+    if (ai.state == AiReversing)
+        AiResumeRacing(ai);
+}
+
 void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
 {
     CarObject& car = *ai.car;
@@ -584,6 +597,7 @@ void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
         AiApplyInputs(ai, dt);
         return;
     }
+    AiTakeUpAfterReset(ai);
     switch (ai.state) {
     case AiWaitingOnGrid:
         AiWaitForStart(ai, view);

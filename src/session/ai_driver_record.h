@@ -176,6 +176,11 @@ void AiCheckWedged(AiDriver& ai, const AiRaceView& view, float metres);
 void AiAskResetWhileWedged(AiDriver& ai, const AiRaceView& view);
 void AiBeginReverse(AiDriver& ai);
 void AiResumeRacing(AiDriver& ai);
+// A car put back on the road by a reset races on from there: whatever it
+// was doing where it stood (backing away from a wall, waiting to be
+// found stuck) no longer holds. While the car settles on its springs it
+// cannot choose a gear, so it is not counted stuck either.
+void AiTakeUpAfterReset(AiDriver& ai);
 void AiShiftUp(AiDriver& ai);
 void AiShiftDown(AiDriver& ai);
 // Moves the input words toward the targets within their rate limits.

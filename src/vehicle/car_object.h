@@ -219,7 +219,10 @@ void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId);
 // reset, only a car within 1 s of the point), 2 a recently reset car, 3 it
 // would cause a yellow flag (never once the car has waited),
 // 4 the path node is not on the current path (also when there is no path).
-// The request's reset point is moved onto the road when it lies off it.
+// The request's reset point is moved onto the road when it lies off it. A
+// standing car whose place could be hit takes the nearest clear place,
+// across the road at its node or up to 60 m behind or ahead along it; the
+// request then names that place's node.
 int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
 // "Can't reset - <why>" as a notice.
 void ShowCantResetMessage(int reason);
@@ -228,6 +231,9 @@ bool IsCarStopped(const CarObject& car);
 // Whether the car stands on its wheels: its up axis leans less than 60
 // degrees from the vertical.
 bool IsCarUpright(const CarObject& car);
+// Whether the car, just put down by a reset, still settles on its springs:
+// no gear can be chosen until it has.
+bool IsCarSettling(const CarObject& car);
 // 1 when the car has neither a rear nor a front wing (neither wing's aero
 // point is present), 0 when it has either.
 int HasNoWings(const CarObject& car);

@@ -43,6 +43,12 @@ constexpr double ClosingSeconds = 4, ClosingSecondsAfterWait = 1;
 // Refusals further apart than this (steps) belong to separate waits: the
 // car got away in between, or asks again only much later.
 constexpr int32_t ResetWaitGapSteps = 600;
+// How far along the road (m, node to node) a standing car's reset looks,
+// behind and ahead, for a place no car could hit when every place across
+// the road at its own node is taken: cars squeezing past a wreck in a
+// pile-up stand on or come towards every place beside it for as long as
+// the wreck lies there, and it would wait for the whole queue.
+constexpr double MaxResetMetresAlong = 60;
 
 } // namespace
 
@@ -160,6 +166,101 @@ void NoteResetWait(CarObject& car, int result)
 int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
                        int slotCount, bool waitOver);
 
+// The car asking and the cars of the race, as the search for a clear
+// place for a standing car's reset judges each place.
+struct ResetSearch {
+    const CarObject& car;
+    int ignoredSlot;
+    CarObject* const* slotCars;
+    int slotCount;
+    bool waitOver;
+};
+
+// A place at a node for a standing car: when no car could hit it, it goes
+// into the request with its node.
+bool PlaceResetAt(const ResetSearch& search, CarPosRecord& request, int node, const RoadPlace& road, float lateral)
+{
+    const FixedVector point = RoadPointAtOffset(road, lateral);
+    if (JudgeResetPoint(search.car, point, node, search.ignoredSlot, search.slotCars, search.slotCount,
+                        search.waitOver) != 0)
+        return false;
+    PutInt(request.bytes + 4, node);
+    PutResetPoint(request, road, lateral);
+    return true;
+}
+
+// The places across the road at a node, one car width apart from the
+// lateral position, nearest first, left before right, each with the car's
+// whole width on the road; the first clear one is taken.
+bool PlaceResetAcrossRoad(const ResetSearch& search, CarPosRecord& request, int node, const RoadPlace& road,
+                          float lateral)
+{
+    const float halfWidth = search.car.tuning.largerHalfWidth;
+    const float step = 2 * halfWidth;
+    float low, high;
+    GetDrivableOffsets(road, halfWidth, low, high);
+    for (int k = 1; step > 0 && k <= MaxResetShifts; k++) {
+        for (const float side : {-1.0f, 1.0f}) {
+            const float shifted = lateral + side * float(k) * step;
+            if (shifted >= low && shifted <= high && PlaceResetAt(search, request, node, road, shifted))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Horizontal distance in metres between two road places' middles.
+double RoadPlaceDistance(const RoadPlace& a, const RoadPlace& b)
+{
+    double dx, dy;
+    HorizontalOffset(a.centre, b.centre, dx, dy);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The places at the nodes behind and ahead of the car's own, one node
+// further each way in turn (behind first), as far as MaxResetMetresAlong
+// from it; round a closed racing loop, to the ends of any other path. The
+// lateral position is kept on each node's road; the first clear place
+// goes into the request with its node. False when none is clear.
+bool PlaceResetAlongRoad(const ResetSearch& search, CarPosRecord& request, int node, float lateral)
+{
+    const CarPathHooks& paths = GetCarPathHooks();
+    const int nodeCount = paths.pathNodeCount();
+    const bool loop = paths.isFlagPath() != 0;
+    RoadPlace last[2];
+    if (!paths.roadPlace(node, last[0]))
+        return false;
+    last[1] = last[0];
+    double travelled[2] = {0, 0};
+    bool open[2] = {true, true};
+    for (int k = 1; k < nodeCount && (open[0] || open[1]); k++) {
+        for (int way = 0; way < 2; way++) {
+            if (!open[way])
+                continue;
+            int at = way == 0 ? node - k : node + k;
+            if (loop)
+                at = ((at % nodeCount) + nodeCount) % nodeCount;
+            RoadPlace road;
+            if (at < 0 || at >= nodeCount || (loop && k * 2 > nodeCount) || !paths.roadPlace(at, road)) {
+                open[way] = false;
+                continue;
+            }
+            travelled[way] += RoadPlaceDistance(last[way], road);
+            last[way] = road;
+            if (travelled[way] > MaxResetMetresAlong) {
+                open[way] = false;
+                continue;
+            }
+            float placed = lateral;
+            KeepOffsetOnRoad(road, search.car.tuning.largerHalfWidth, true, placed);
+            if (PlaceResetAt(search, request, at, road, placed) ||
+                PlaceResetAcrossRoad(search, request, at, road, placed))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
@@ -197,26 +298,15 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
     const int result = JudgeResetPoint(car, point, node, ignoredSlot, slotCars, slotCount, waitOver);
     if ((result != 1 && result != 2) || !forced)
         return result;
-    // A standing car placed across the road: where another car stands or
-    // was just put on its own place (two cars wedged side by side would
-    // otherwise refuse each other's reset for ever), the places one car
-    // width apart across the road, nearest first, left before right, each
-    // with the car's whole width on the road; the first clear one is taken.
-    const float step = 2 * halfWidth;
-    float low, high;
-    GetDrivableOffsets(middle, halfWidth, low, high);
-    for (int k = 1; step > 0 && k <= MaxResetShifts; k++) {
-        for (const float side : {-1.0f, 1.0f}) {
-            const float shifted = lateral + side * float(k) * step;
-            if (!(shifted >= low && shifted <= high))
-                continue;
-            const FixedVector across = RoadPointAtOffset(middle, shifted);
-            if (JudgeResetPoint(car, across, node, ignoredSlot, slotCars, slotCount, waitOver) == 0) {
-                PutResetPoint(request, middle, shifted);
-                return 0;
-            }
-        }
-    }
+    // A standing car where other cars stand, come towards it or were just
+    // put on its own place (two cars wedged side by side would otherwise
+    // refuse each other's reset for ever): the nearest clear place, first
+    // across the road at its own node, then at the nodes behind and ahead.
+    const ResetSearch search{car, ignoredSlot, slotCars, slotCount, waitOver};
+    if (PlaceResetAcrossRoad(search, request, node, middle, lateral))
+        return 0;
+    if (PlaceResetAlongRoad(search, request, node, lateral))
+        return 0;
     return result;
 }
 

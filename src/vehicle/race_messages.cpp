@@ -7,6 +7,10 @@ namespace {
 
 // Steps between two reset requests of a car.
 constexpr int32_t ResetRequestSteps = 200;
+// Steps after a refused request before the place is checked again: a
+// refusal puts nothing on the road, and a car that counted it as a reset
+// would stand up to two more seconds each time after the road had cleared.
+constexpr int32_t RefusedResetRetrySteps = 50;
 // Reasons below this one are told to the player (the last means the car
 // is off the path, which the player cannot mend by waiting).
 constexpr int ToldResetReasons = 4;
@@ -111,8 +115,11 @@ void RequestCarReset(CarObject& car, int askedByPlayer)
         return;
     }
     const int reason = CheckResetPosition(car, request, slot);
-    if (reason == 0)
+    if (reason == 0) {
         net.queueRecordedGamePacket(request.bytes, CarPosRecordSize);
-    else if (askedByPlayer && reason < ToldResetReasons)
+        return;
+    }
+    car.remoteRecord.recordIgnoreStep = now - ResetRequestSteps + RefusedResetRetrySteps;
+    if (askedByPlayer && reason < ToldResetReasons)
         ShowCantResetMessage(reason);
 }

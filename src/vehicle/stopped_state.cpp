@@ -24,6 +24,8 @@ void MarkCarStopped(CarObject& car)
 
 } // namespace
 
+bool IsCarSettling(const CarObject& car) { return car.step.settleCounter < CarSettledSteps; }
+
 int UpdateStoppedState(CarObject& car)
 {
     if (car.step.settleCounter < CarSettledSteps) {

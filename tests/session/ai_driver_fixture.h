@@ -68,6 +68,9 @@ protected:
         TestRandom = 0;
         ConstructCar(car);
         car.mass = 1500;
+        // A car long settled on its springs since it was put down.
+        while (IsCarSettling(car))
+            car.step.settleCounter++;
         MakeRing(path, 64, 100);
         view.pathWorld.loaded = 1;
         view.pathWorld.currentPath = &path;

@@ -319,6 +319,30 @@ TEST_F(AiDriverTest, ReversingCarResumesOncePointingAlongTheLineAndSlow)
     EXPECT_EQ(ai->wedged, 0);
 }
 
+// A car put back on the road races on from its new place at once: a driver
+// that was backing away where the car stood, or had found it wedged there,
+// forgets it. While the car settles on its springs it cannot choose a gear,
+// and standing then does not count as stuck.
+TEST_F(AiDriverTest, ACarPutBackOnTheRoadRacesOnFromThere)
+{
+    PlaceOnLine();
+    ai->lineDir = {0, 1, 0};
+    car.engine.running = 1;
+    car.engine.speed = IdlingEngineSpeed;
+    AiBeginReverse(*ai);
+    ai->wedged = 1;
+    car.step.settleCounter = 0;  // just put down
+    view.resetsAllowed = 1;
+    StepAiDriver(*ai, view, 0.01f);
+    EXPECT_EQ(ai->state, AiRacing);
+    EXPECT_EQ(ai->wedged, 0);
+    for (int step = 1; IsCarSettling(car); step++) {
+        StepAiDriver(*ai, view, 0.01f);
+        ASSERT_EQ(ai->state, AiRacing) << "step " << step;
+        car.step.settleCounter++;
+    }
+}
+
 // A car that has not backed away a metre in the least reversing time has no
 // way out backward either: it races on at once and counts as wedged.
 TEST_F(AiDriverTest, ACarThatCannotBackAwayIsWedged)

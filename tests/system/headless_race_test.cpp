@@ -47,7 +47,7 @@ constexpr unsigned ShortestLap = 1400 * 100 / 60;
 // and the sanitizer builds. A change of the robots, the site or the car's
 // step changes it on purpose: print it with
 //   headless_race <game folder> 16 20 3 500 6 4 | tail -n 1
-constexpr const char* RaceTraceCrc = "trace crc bf6d5c33";
+constexpr const char* RaceTraceCrc = "trace crc b5d218c6";
 
 // Cars of one class that the AI races take in turn.
 constexpr const char* RoadCars = "WQG,VOG,VOT,JB4,HLO,SN4,SN6,DY1,ZEB,QP5";
@@ -310,12 +310,10 @@ void ExpectCleanAiRace(const TempFolder& folder, const char* site, const char* c
 
 TEST_F(HeadlessRaceTest, AiDriversRaceCleanly) { ExpectCleanAiRace(folder, Site, Configuration, RoadCars); }
 
-// Disabled until a mixed field stands clear of its pile-ups: every car
-// finishes and the field keeps to the road (0.6 % outside), but after a
-// roll-over or a pile-up in the bends a car can stand 10 to 12 s: its reset
-// is refused while cars pass the place, and it stands again a moment after
-// it is put back.
-TEST_F(HeadlessRaceTest, DISABLED_MixedFieldRacesCleanlyOnTheOval)
+// Every car of the program on the oval: roll-overs and pile-ups in the
+// bends, where a wreck's reset must find a place clear of the cars
+// squeezing past it.
+TEST_F(HeadlessRaceTest, MixedFieldRacesCleanlyOnTheOval)
 {
     ExpectCleanAiRace(folder, "4", "1",
                       "WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA");

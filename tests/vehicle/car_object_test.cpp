@@ -1108,12 +1108,13 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
         int flag;                       // the request asks to be placed (a standing car)
         int expected;
         float lateral;                  // after the check
+        int node = 2;                   // the node of the place taken
     } cases[] = {
         {"nobody near: its own place", {20}, 8, 8, 1, 0, 0},
         {"a car on its place: a step left is too near, two are clear", {1}, 8, 8, 1, 0, -4},
         {"cars on both sides: the first clear place", {1, -3}, 8, 8, 1, 0, 6},
-        {"the only clear place lies off the road", {1, -3}, 5, 8, 1, 1, 0},
-        {"no clear place within the limits", {1}, 8, 3, 1, 1, 0},
+        {"the only clear place across lies off the road: the node behind", {1, -3}, 5, 8, 1, 0, 0, 1},
+        {"no clear place across within the limits: the node behind", {1}, 8, 3, 1, 0, 0, 1},
         {"a request that does not ask to be placed", {1}, 8, 8, 0, 1, 0},
     };
     for (const Case& c : cases) {
@@ -1135,8 +1136,64 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
         EXPECT_EQ(CheckResetPlace(self.car, request, -1, slots.data(), static_cast<int>(slots.size())),
                   c.expected);
         EXPECT_EQ(FloatAt(request, 8), c.lateral);
+        EXPECT_EQ(IntAt(request, 4), c.node);
         EXPECT_EQ(IntAt(request, 12), Raw(c.lateral));
-        EXPECT_EQ(IntAt(request, 16), Raw(25));
+        EXPECT_EQ(IntAt(request, 16), Raw(10.0 * c.node + 5));
+    }
+}
+
+// When every place across the road at its own node is taken (a wreck in a
+// pile-up, cars squeezing past it on both sides), a standing car's reset
+// goes to the nearest clear place along the road, behind before ahead, one
+// node further each way in turn, round the loop but not past the ends of
+// another path, and no further than 60 m; the request then names that node.
+TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
+{
+    TestPath track;
+    // The loop closed: nodes 50 to 99 lie below node 0, so that node 99
+    // lies 10 m behind node 0.
+    auto y = [](int node) { return 10.0 * (node < 50 ? node : node - 100) + 5; };
+    for (int i = 0; i < 100; i++)
+        TestPath::places[size_t(i)].centre = MakeFixedVector(0, Raw(y(i)), 0);
+    SlotCar self;
+    self.car.tuning.largerHalfWidth = 1;
+    struct Case {
+        const char* what;
+        std::vector<int> takenNodes;  // two cars stand across the road halfway from each
+        int node;
+        int flag;
+        bool loop;
+        int expected;
+        int placedNode;
+    } cases[] = {
+        {"the node behind is clear", {2}, 2, 1, true, 0, 1},
+        {"behind taken too: the node ahead", {2, 1}, 2, 1, true, 0, 3},
+        {"round the loop behind node 0", {0}, 0, 1, true, 0, 99},
+        {"no node behind the start of an open path", {0}, 0, 1, false, 0, 1},
+        {"clear only 60 m away: still taken", {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, 2, 1, true, 0, 96},
+        {"clear only beyond 60 m: refused", {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 1, true, 1, 2},
+        {"a request that does not ask to be placed", {2}, 2, 0, true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPath::flagPath = c.loop;
+        std::vector<std::unique_ptr<SlotCar>> owned;
+        std::vector<CarObject*> slots;
+        for (const int taken : c.takenNodes) {
+            const int at = (taken + 100) % 100;
+            for (const float x : {-3.0f, 3.0f}) {
+                owned.push_back(std::make_unique<SlotCar>());
+                owned.back()->car.position = MakeFixedVector(Raw(x), Raw(y(at)), 0);
+                slots.push_back(&owned.back()->car);
+            }
+        }
+        CarPosRecord request = Request(c.node, 0, c.flag);
+        EXPECT_EQ(CheckResetPlace(self.car, request, -1, slots.data(), static_cast<int>(slots.size())),
+                  c.expected);
+        EXPECT_EQ(IntAt(request, 4), c.placedNode);
+        if (c.expected == 0) {
+            EXPECT_EQ(IntAt(request, 16), Raw(y(c.placedNode)));
+        }
     }
 }
 

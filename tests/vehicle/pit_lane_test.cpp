@@ -381,6 +381,48 @@ TEST_F(PitLaneTest, OnlyRunningPitWorkHoldsACarInItsBox)
     }
 }
 
+// A refused reset puts nothing on the road: the car asks again half a
+// second later, not two seconds later as after a reset it was given.
+TEST_F(PitLaneTest, ARefusedResetIsAskedAgainSoonerThanAGivenOne)
+{
+    CarObject& car = Car();
+    TheFakeRace().online = 0;
+    // One node of a road as narrow as the car, and another car standing on
+    // its middle: no place to reset to while it stands there.
+    CarPathHooks path = GetCarPathHooks();
+    path.followerNode = [](const PathFollower&) { return 0; };
+    path.pathNodeCount = [] { return 1; };
+    path.roadPlace = [](int, RoadPlace& place) {
+        place = {};
+        place.direction = {0, 1, 0};
+        place.leftEdge = place.leftLimit = -0.5f;
+        place.rightEdge = place.rightLimit = 0.5f;
+        return true;
+    };
+    SetCarPathHooks(path);
+    struct Standing {
+        CarObject car;
+        Standing() { ConstructCar(car); car.radius = 2; }
+        ~Standing() { DestroyCar(car); }
+    } other;
+    car.step.speed = 0;
+    car.remoteRecord.recordIgnoreStep = car.race.stepCounter - 1000;
+    const int32_t start = car.race.stepCounter;
+    auto askAt = [&car](int32_t step) {
+        TheFakeRace().sent.clear();
+        car.race.stepCounter = step;
+        RequestCarReset(car, 0);
+        return TheFakeRace().OfType(CarPacketReset).size();
+    };
+    TheFakeRace().slotCars[1] = &other.car;
+    EXPECT_EQ(askAt(start), 0u) << "a car stands on the place";
+    TheFakeRace().slotCars[1] = nullptr;
+    EXPECT_EQ(askAt(start + 49), 0u);
+    EXPECT_EQ(askAt(start + 50), 1u);
+    EXPECT_EQ(askAt(start + 50 + 199), 0u);
+    EXPECT_EQ(askAt(start + 50 + 200), 1u);
+}
+
 // A fuel target for a car without a tank size is none, never a division by
 // zero.
 TEST_F(PitLaneTest, FuelTargetFollowsTheSlotsRefuelShare)
