@@ -319,6 +319,33 @@ TEST_F(AiDriverTest, ReversingCarResumesOncePointingAlongTheLineAndSlow)
     EXPECT_EQ(ai->wedged, 0);
 }
 
+// A car turned round (spun by a hit) travels along the line while it backs
+// away and never comes to point along it: it backs away 10 m at most, then
+// brakes and races on.
+TEST_F(AiDriverTest, ACarTurnedRoundBacksAwayTenMetresAtMost)
+{
+    PlaceOnLine();
+    ai->lineDir = {0, 1, 0};
+    car.engine.running = 1;
+    car.engine.speed = IdlingEngineSpeed;
+    car.step.gear = AiReverseGear;
+    AiBeginReverse(*ai);
+    car.rotation = FloatMatrix{{-1, 0, 0, 0, -1, 0, 0, 0, 1}};  // pointing back along the line
+    car.velocity = {0, 5, 0};
+    const FixedVector start = car.position;
+    for (int step = 0; step < 400; step++) {
+        car.position = start + FixedFromOffset({0, 0.05f * float(step), 0});
+        StepAiDriver(*ai, view, 0.01f);
+        ASSERT_EQ(ai->state, AiReversing) << step;
+        ASSERT_EQ(ai->reversePhase, step >= 200 ? 1 : 0) << step;
+    }
+    EXPECT_FLOAT_EQ(ai->throttleTarget, 0);
+    EXPECT_FLOAT_EQ(ai->brakeTarget, 1);
+    car.velocity = {};
+    StepAiDriver(*ai, view, 0.01f);
+    EXPECT_EQ(ai->state, AiRacing);
+}
+
 // A car that has not backed away a metre in the least reversing time has no
 // way out backward either: it races on at once and counts as wedged.
 TEST_F(AiDriverTest, ACarThatCannotBackAwayIsWedged)
