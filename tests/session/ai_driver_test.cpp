@@ -488,20 +488,25 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
         int intention;
         int phase;
         int pitState;
+        int pitWork;
         int32_t stepsStopped;
         int expected;
     };
     // A penalty stop counts as done as soon as the car stands in its box,
-    // but a stop-go must still wait out its time there.
+    // but a stop-go must still wait out its time there. A service stop that
+    // ended before its work did (the car pushed out of its box, or put back
+    // on the road) would never be reported done: the box is given up.
     const Case cases[] = {
-        {"stopping, not stopped yet", AiPitService, AiBoxStopping, PitInLane, 0, AiBoxStopping},
-        {"stopped, service begun", AiPitService, AiBoxStopping, PitWorking, 0, AiBoxWaiting},
-        {"stopped, nothing to do", AiPitService, AiBoxStopping, PitDone, 0, AiBoxPullOut},
-        {"stopped for a stop-go", AiPitStopGo, AiBoxStopping, PitDone, 0, AiBoxWaiting},
-        {"stop-go at 10 s", AiPitStopGo, AiBoxWaiting, PitDone, 1000, AiBoxWaiting},
-        {"stop-go after 10 s", AiPitStopGo, AiBoxWaiting, PitDone, 1001, AiBoxPullOut},
-        {"service still working", AiPitService, AiBoxWaiting, PitWorking, 5000, AiBoxWaiting},
-        {"service done", AiPitService, AiBoxWaiting, PitDone, 10, AiBoxPullOut},
+        {"stopping, not stopped yet", AiPitService, AiBoxStopping, PitInLane, 0, 0, AiBoxStopping},
+        {"stopped, service begun", AiPitService, AiBoxStopping, PitWorking, PitItemStart, 0, AiBoxWaiting},
+        {"stopped, nothing to do", AiPitService, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxPullOut},
+        {"stopped for a stop-go", AiPitStopGo, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxWaiting},
+        {"stop-go at 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1000, AiBoxWaiting},
+        {"stop-go after 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1001, AiBoxPullOut},
+        {"service still working", AiPitService, AiBoxWaiting, PitWorking, PitItemRefuel, 5000, AiBoxWaiting},
+        {"service done", AiPitService, AiBoxWaiting, PitDone, PitItemRefuel, 10, AiBoxPullOut},
+        {"service stop ended unserved", AiPitService, AiBoxWaiting, PitInLane, 0, 10, 0},
+        {"service stop ended off the lane", AiPitService, AiBoxWaiting, PitOutside, 0, 10, 0},
     };
     PlaceOnLine();
     ai->mainKnowledge.fullBrakeDecel = 10;
@@ -514,11 +519,13 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
         ai->pitIntention = uint8_t(c.intention);
         ai->pitPhase = uint8_t(c.phase);
         car.race.pitState = uint8_t(c.pitState);
+        car.race.pitWork = uint8_t(c.pitWork);
         car.race.stopStep = 100;
         car.race.stepCounter = 100 + c.stepsStopped;
         float error = 0;
         AiDrivePitLine(*ai, view, error, car.position, node);
         EXPECT_EQ(ai->pitPhase, c.expected);
+        EXPECT_EQ(ai->pitIntention, c.expected == 0 ? AiPitDriveThrough : c.intention);
         EXPECT_FLOAT_EQ(ai->throttleTarget, 0);
         EXPECT_GT(ai->brakeTarget, 0) << "held on the brake in the box";
     }
