@@ -425,11 +425,13 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
 {
     CarObject& car = *ai.car;
     // A car standing in its box is not stuck: its pit work runs from the
-    // stop until it moves off, a stop-go's wait included. Once it pulls
-    // out it may be stuck like any other (a car alongside in the lane), as
-    // is a car lying over in its box once its work is done.
-    const bool pullingOut = ai.pitPhase == AiBoxPullOut || ai.pitPhase == AiBoxRejoin;
-    if (IsPitWorkRunning(car) || (IsCarInPitStop(car) && !pullingOut))
+    // stop until it moves off, a stop-go's wait included. A car whose work
+    // is done may be stuck like any other once it no longer stops or waits
+    // in its box: pulling out (a car alongside in the lane), lying over,
+    // or served where it came to rest short of its box, which it still
+    // drives for.
+    const bool inBox = ai.pitPhase == AiBoxStopping || ai.pitPhase == AiBoxWaiting;
+    if (IsPitWorkRunning(car) || (IsCarInPitStop(car) && inBox))
         return;
     AiAskResetWhileWedged(ai, view);
     if (!AiTrackRecentPositions(ai, car.position))

@@ -226,12 +226,14 @@ TEST_F(AiDriverTest, ACarStandingInItsBoxIsNotStuck)
     };
     // A stop-go's wait: the car's stop counts as done while it waits out
     // its time; a service stop: the work runs. A car pulling out that does
-    // not move is stuck (held by a car alongside) and backs away.
+    // not move is stuck (held by a car alongside) and backs away, as is one
+    // the crew served where it stood short of its box.
     const Case cases[] = {
         {"waiting out a stop-go", PitItemStart, PitDone, AiBoxWaiting, AiRacing},
         {"being served", PitItemRefuel, PitWorking, AiBoxWaiting, AiRacing},
         {"served, about to leave", PitItemRefuel, PitDone, AiBoxWaiting, AiRacing},
         {"pulling out and not moving", PitItemRefuel, PitDone, AiBoxRejoin, AiReversing},
+        {"served short of its box and not moving", PitItemRefuel, PitDone, AiBoxArrive, AiReversing},
     };
     car.engine.running = 1;
     for (const Case& c : cases) {
