@@ -15,9 +15,6 @@ namespace {
 
 uint16_t Word(const CarObject& car, int index) { return car.inputs.words[index]; }
 
-// rad/s: an engine turning at idle, well clear of a stall.
-constexpr float IdlingEngineSpeed = 100;
-
 // --- Writing the input words.
 
 TEST_F(AiDriverTest, ThrottleAndBrakeAreNeverBothPressedAndMoveAtTheirRate)
@@ -289,12 +286,7 @@ TEST_F(AiDriverTest, AMovingCarIsNotStuck)
 
 TEST_F(AiDriverTest, ReversingCarResumesOncePointingAlongTheLineAndSlow)
 {
-    PlaceOnLine();
-    ai->lineDir = {0, 1, 0};
-    car.engine.running = 1;
-    car.engine.speed = IdlingEngineSpeed;
-    car.step.gear = AiReverseGear;
-    AiBeginReverse(*ai);
+    BeginBackingAwayOnLine();
     ASSERT_EQ(ai->state, AiReversing);
     // Backing away, still pointing across the line: half throttle, no brake.
     car.rotation = FloatMatrix{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
@@ -326,12 +318,7 @@ TEST_F(AiDriverTest, ReversingCarResumesOncePointingAlongTheLineAndSlow)
 // brakes and races on.
 TEST_F(AiDriverTest, ACarTurnedRoundBacksAwayTenMetresAtMost)
 {
-    PlaceOnLine();
-    ai->lineDir = {0, 1, 0};
-    car.engine.running = 1;
-    car.engine.speed = IdlingEngineSpeed;
-    car.step.gear = AiReverseGear;
-    AiBeginReverse(*ai);
+    BeginBackingAwayOnLine();
     car.rotation = FloatMatrix{{-1, 0, 0, 0, -1, 0, 0, 0, 1}};  // pointing back along the line
     car.velocity = {0, 5, 0};
     const FixedVector start = car.position;
@@ -352,12 +339,7 @@ TEST_F(AiDriverTest, ACarTurnedRoundBacksAwayTenMetresAtMost)
 // way out backward either: it races on at once and counts as wedged.
 TEST_F(AiDriverTest, ACarThatCannotBackAwayIsWedged)
 {
-    PlaceOnLine();
-    ai->lineDir = {0, 1, 0};
-    car.engine.running = 1;
-    car.engine.speed = IdlingEngineSpeed;
-    car.step.gear = AiReverseGear;
-    AiBeginReverse(*ai);
+    BeginBackingAwayOnLine();
     for (int step = 0; step < 150; step++)
         StepAiDriver(*ai, view, 0.01f);
     EXPECT_EQ(ai->state, AiRacing);
