@@ -35,6 +35,12 @@ constexpr int32_t LeastReverseSteps = 150;
 // (m) of where it last began to back away found no way round the obstacle
 // forward either. Either car is stuck both ways.
 constexpr float NoWayBackMetres = 1, NoWayRoundMetres = 3;
+// A car backs away at most this far (m) from where it began before it
+// brakes and races on. A car turned round (spun by a hit, or placed facing
+// back along the road) travels along the line while it reverses, never
+// comes to point along it, and would otherwise back along the road for
+// the rest of the race.
+constexpr float MostReverseMetres = 10;
 // An engine turning slower than this (rad/s) has stalled: the engine step
 // brings it to rest while it still reads as running.
 constexpr float StalledEngineSpeed = 1;
@@ -51,6 +57,13 @@ bool Beached(const CarObject& car)
         if (car.wheels[i].touching)
             return false;
     return true;
+}
+
+// How far the car is from where its last backing away began, squared (m^2).
+float SquaredMetresBackedAway(const AiDriver& ai)
+{
+    const Vec3 moved = OffsetFromFixed(ai.car->position - ai.reverseStart);
+    return moved.x * moved.x + moved.y * moved.y + moved.z * moved.z;
 }
 
 uint16_t PedalWordOf(float value) { return uint16_t(std::lrint(Clamp(value, 0.0f, 1.0f) * 65535.0f)); }
@@ -164,6 +177,8 @@ void AiReverseOut(AiDriver& ai, const AiRaceView& view)
                 return;
             }
         } else if (dot > 0.01f && lengths > 0 && dot / lengths > 0.5f)
+            ai.reversePhase = 1;
+        if (SquaredMetresBackedAway(ai) >= MostReverseMetres * MostReverseMetres)
             ai.reversePhase = 1;
     }
     ai.brakeTarget = ai.reversePhase ? 1.0f : 0.0f;
@@ -410,11 +425,13 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
 {
     CarObject& car = *ai.car;
     // A car standing in its box is not stuck: its pit work runs from the
-    // stop until it moves off, a stop-go's wait included. Once it pulls
-    // out it may be stuck like any other (a car alongside in the lane), as
-    // is a car lying over in its box once its work is done.
-    const bool pullingOut = ai.pitPhase == AiBoxPullOut || ai.pitPhase == AiBoxRejoin;
-    if (IsPitWorkRunning(car) || (IsCarInPitStop(car) && !pullingOut))
+    // stop until it moves off, a stop-go's wait included. A car whose work
+    // is done may be stuck like any other once it no longer stops or waits
+    // in its box: pulling out (a car alongside in the lane), lying over,
+    // or served where it came to rest short of its box, which it still
+    // drives for.
+    const bool inBox = ai.pitPhase == AiBoxStopping || ai.pitPhase == AiBoxWaiting;
+    if (IsPitWorkRunning(car) || (IsCarInPitStop(car) && inBox))
         return;
     AiAskResetWhileWedged(ai, view);
     if (!AiTrackRecentPositions(ai, car.position))
@@ -457,10 +474,7 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
 
 int AiStuckBothWays(const AiDriver& ai, float metres)
 {
-    if (!ai.reverseTried)
-        return 0;
-    const Vec3 moved = OffsetFromFixed(ai.car->position - ai.reverseStart);
-    return moved.x * moved.x + moved.y * moved.y + moved.z * moved.z < metres * metres;
+    return ai.reverseTried && SquaredMetresBackedAway(ai) < metres * metres;
 }
 
 void AiCheckWedged(AiDriver& ai, const AiRaceView& view, float metres)

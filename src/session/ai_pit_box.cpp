@@ -177,6 +177,12 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
                                 : car.race.pitState == PitDone;
         if (served)
             ai.pitPhase = AiBoxPullOut;
+        else if (ai.pitIntention == AiPitService && car.race.pitWork == 0)
+            // The stop ended before its work did: the car was pushed out
+            // of its box or put back on the road, and its work will never
+            // be reported done. It drives on through the lane and pits
+            // again on a later lap if it still must.
+            AiGiveUpBox(ai);
         return 0;
     }
     case AiBoxPullOut: {

@@ -19,6 +19,9 @@ inline uint16_t DrawTestRandom()
     return TestRandom;
 }
 
+// rad/s: an engine turning at idle, well clear of a stall.
+constexpr float IdlingEngineSpeed = 100;
+
 // A closed ring of nodes round the origin (radius m, road edges at +-6 m)
 // with the finish line at node 0.
 inline void MakeRing(Path& path, int count, float radius)
@@ -98,6 +101,18 @@ protected:
         ai->follower.path = &path;
         const PathNode& start = path.nodes[0];
         car.position = start.centre + FixedFromOffset({start.direction.x * 0.5f, start.direction.y * 0.5f, 0});
+    }
+
+    // The driver placed on the line (along +y at node 0), backing away with
+    // its engine running in reverse gear.
+    void BeginBackingAwayOnLine()
+    {
+        PlaceOnLine();
+        ai->lineDir = {0, 1, 0};
+        car.engine.running = 1;
+        car.engine.speed = IdlingEngineSpeed;
+        car.step.gear = AiReverseGear;
+        AiBeginReverse(*ai);
     }
 
     struct FreeDriver {

@@ -15,9 +15,6 @@ namespace {
 
 uint16_t Word(const CarObject& car, int index) { return car.inputs.words[index]; }
 
-// rad/s: an engine turning at idle, well clear of a stall.
-constexpr float IdlingEngineSpeed = 100;
-
 // --- Writing the input words.
 
 TEST_F(AiDriverTest, ThrottleAndBrakeAreNeverBothPressedAndMoveAtTheirRate)
@@ -226,12 +223,14 @@ TEST_F(AiDriverTest, ACarStandingInItsBoxIsNotStuck)
     };
     // A stop-go's wait: the car's stop counts as done while it waits out
     // its time; a service stop: the work runs. A car pulling out that does
-    // not move is stuck (held by a car alongside) and backs away.
+    // not move is stuck (held by a car alongside) and backs away, as is one
+    // the crew served where it stood short of its box.
     const Case cases[] = {
         {"waiting out a stop-go", PitItemStart, PitDone, AiBoxWaiting, AiRacing},
         {"being served", PitItemRefuel, PitWorking, AiBoxWaiting, AiRacing},
         {"served, about to leave", PitItemRefuel, PitDone, AiBoxWaiting, AiRacing},
         {"pulling out and not moving", PitItemRefuel, PitDone, AiBoxRejoin, AiReversing},
+        {"served short of its box and not moving", PitItemRefuel, PitDone, AiBoxArrive, AiReversing},
     };
     car.engine.running = 1;
     for (const Case& c : cases) {
@@ -287,12 +286,7 @@ TEST_F(AiDriverTest, AMovingCarIsNotStuck)
 
 TEST_F(AiDriverTest, ReversingCarResumesOncePointingAlongTheLineAndSlow)
 {
-    PlaceOnLine();
-    ai->lineDir = {0, 1, 0};
-    car.engine.running = 1;
-    car.engine.speed = IdlingEngineSpeed;
-    car.step.gear = AiReverseGear;
-    AiBeginReverse(*ai);
+    BeginBackingAwayOnLine();
     ASSERT_EQ(ai->state, AiReversing);
     // Backing away, still pointing across the line: half throttle, no brake.
     car.rotation = FloatMatrix{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
@@ -343,16 +337,33 @@ TEST_F(AiDriverTest, ACarPutBackOnTheRoadRacesOnFromThere)
     }
 }
 
+// A car turned round (spun by a hit) travels along the line while it backs
+// away and never comes to point along it: it backs away 10 m at most, then
+// brakes and races on.
+TEST_F(AiDriverTest, ACarTurnedRoundBacksAwayTenMetresAtMost)
+{
+    BeginBackingAwayOnLine();
+    car.rotation = FloatMatrix{{-1, 0, 0, 0, -1, 0, 0, 0, 1}};  // pointing back along the line
+    car.velocity = {0, 5, 0};
+    const FixedVector start = car.position;
+    for (int step = 0; step < 400; step++) {
+        car.position = start + FixedFromOffset({0, 0.05f * float(step), 0});
+        StepAiDriver(*ai, view, 0.01f);
+        ASSERT_EQ(ai->state, AiReversing) << step;
+        ASSERT_EQ(ai->reversePhase, step >= 200 ? 1 : 0) << step;
+    }
+    EXPECT_FLOAT_EQ(ai->throttleTarget, 0);
+    EXPECT_FLOAT_EQ(ai->brakeTarget, 1);
+    car.velocity = {};
+    StepAiDriver(*ai, view, 0.01f);
+    EXPECT_EQ(ai->state, AiRacing);
+}
+
 // A car that has not backed away a metre in the least reversing time has no
 // way out backward either: it races on at once and counts as wedged.
 TEST_F(AiDriverTest, ACarThatCannotBackAwayIsWedged)
 {
-    PlaceOnLine();
-    ai->lineDir = {0, 1, 0};
-    car.engine.running = 1;
-    car.engine.speed = IdlingEngineSpeed;
-    car.step.gear = AiReverseGear;
-    AiBeginReverse(*ai);
+    BeginBackingAwayOnLine();
     for (int step = 0; step < 150; step++)
         StepAiDriver(*ai, view, 0.01f);
     EXPECT_EQ(ai->state, AiRacing);
@@ -485,20 +496,25 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
         int intention;
         int phase;
         int pitState;
+        int pitWork;
         int32_t stepsStopped;
         int expected;
     };
     // A penalty stop counts as done as soon as the car stands in its box,
-    // but a stop-go must still wait out its time there.
+    // but a stop-go must still wait out its time there. A service stop that
+    // ended before its work did (the car pushed out of its box, or put back
+    // on the road) would never be reported done: the box is given up.
     const Case cases[] = {
-        {"stopping, not stopped yet", AiPitService, AiBoxStopping, PitInLane, 0, AiBoxStopping},
-        {"stopped, service begun", AiPitService, AiBoxStopping, PitWorking, 0, AiBoxWaiting},
-        {"stopped, nothing to do", AiPitService, AiBoxStopping, PitDone, 0, AiBoxPullOut},
-        {"stopped for a stop-go", AiPitStopGo, AiBoxStopping, PitDone, 0, AiBoxWaiting},
-        {"stop-go at 10 s", AiPitStopGo, AiBoxWaiting, PitDone, 1000, AiBoxWaiting},
-        {"stop-go after 10 s", AiPitStopGo, AiBoxWaiting, PitDone, 1001, AiBoxPullOut},
-        {"service still working", AiPitService, AiBoxWaiting, PitWorking, 5000, AiBoxWaiting},
-        {"service done", AiPitService, AiBoxWaiting, PitDone, 10, AiBoxPullOut},
+        {"stopping, not stopped yet", AiPitService, AiBoxStopping, PitInLane, 0, 0, AiBoxStopping},
+        {"stopped, service begun", AiPitService, AiBoxStopping, PitWorking, PitItemStart, 0, AiBoxWaiting},
+        {"stopped, nothing to do", AiPitService, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxPullOut},
+        {"stopped for a stop-go", AiPitStopGo, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxWaiting},
+        {"stop-go at 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1000, AiBoxWaiting},
+        {"stop-go after 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1001, AiBoxPullOut},
+        {"service still working", AiPitService, AiBoxWaiting, PitWorking, PitItemRefuel, 5000, AiBoxWaiting},
+        {"service done", AiPitService, AiBoxWaiting, PitDone, PitItemRefuel, 10, AiBoxPullOut},
+        {"service stop ended unserved", AiPitService, AiBoxWaiting, PitInLane, 0, 10, 0},
+        {"service stop ended off the lane", AiPitService, AiBoxWaiting, PitOutside, 0, 10, 0},
     };
     PlaceOnLine();
     ai->mainKnowledge.fullBrakeDecel = 10;
@@ -511,11 +527,13 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
         ai->pitIntention = uint8_t(c.intention);
         ai->pitPhase = uint8_t(c.phase);
         car.race.pitState = uint8_t(c.pitState);
+        car.race.pitWork = uint8_t(c.pitWork);
         car.race.stopStep = 100;
         car.race.stepCounter = 100 + c.stepsStopped;
         float error = 0;
         AiDrivePitLine(*ai, view, error, car.position, node);
         EXPECT_EQ(ai->pitPhase, c.expected);
+        EXPECT_EQ(ai->pitIntention, c.expected == 0 ? AiPitDriveThrough : c.intention);
         EXPECT_FLOAT_EQ(ai->throttleTarget, 0);
         EXPECT_GT(ai->brakeTarget, 0) << "held on the brake in the box";
     }
