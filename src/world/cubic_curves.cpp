@@ -62,6 +62,12 @@ void SetLinear(Cubic& cubic, int32_t a, int32_t b)
 
 int32_t EvaluateCubic(const Cubic& cubic, int32_t s)
 {
+    // A straight line (the across of every curve straight in plan, the
+    // height of one straight in height): c s / 2^16 rounded, halves up, is
+    // the number the wide sum below gives, that sum being c s 2^32 and its
+    // rounding point 2^47 = 2^15 x 2^32; c s fits 64 bits.
+    if (cubic.a == 0 && cubic.b == 0)
+        return Wrap(((int64_t(cubic.c) * s + (int64_t(1) << 15)) >> 16) + cubic.d);
     // The exact value rounded once (to the nearest 16.16 unit, halves up),
     // in 128-bit integers: three truncating 16.16 products would be off by
     // hundreds of units for the coefficients of a long span. The sum is in

@@ -82,9 +82,12 @@ void ApplyBumps(const CurvedSurfaceObject& s, const WorldTexture& texture, int32
 // A curve's across fraction and height at the section. Left without
 // initialisers: LocateSection clears only the surface's own curves, since
 // clearing the whole table on every wheel probe cost more than the probe.
+// The height is taken when a band first needs it (most bands of a section
+// lie clear across of the segment and never do); it is the same number
+// whenever it is taken.
 struct CurveAt {
     int32_t across, height;
-    bool used;
+    bool used, heightTaken;
 };
 
 // The vertical section of the surface through a query point: its along
@@ -96,12 +99,13 @@ struct Section {
     int32_t dx = 0, dy = 0, ex = 0, ey = 0;
     int32_t wx = 0, wy = 0, w = 0;
     int32_t across = 0;
+    int32_t smallest = 0, largest = 0;  // the used curves' across fractions
     CurveAt at[MaxSurfaceCurves];
 };
 
 // Finds the section through the point: t from the plan quadrilateral, the
-// across and height of every curve a solid band uses, and the point's
-// across fraction. False when the point lies off the surface's plan.
+// across of every curve a solid band uses, and the point's across
+// fraction. False when the point lies off the surface's plan.
 bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& position, const FixedVector& direction,
                    Section& section)
 {
@@ -116,7 +120,7 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     const int32_t t = RoundToInt32(double(tf) * 65536.0);
 
     for (size_t i = 0; i < surface.curves.size(); i++)
-        section.at[i] = {0, 0, false};
+        section.at[i] = {0, 0, false, false};
     int32_t smallest = INT32_MAX, largest = INT32_MIN;
     for (const SurfaceBand& band : surface.bands) {
         if (!band.solid)
@@ -127,7 +131,6 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
                 continue;
             c.used = true;
             c.across = EvaluateCubic(surface.curves[index].across, t);
-            c.height = EvaluateCubic(surface.curves[index].height, t);
             smallest = std::min(smallest, c.across);
             largest = std::max(largest, c.across);
         }
@@ -143,7 +146,10 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     const float offAlong = useX ? Metres(rx) - tf * Metres(dx) : Metres(ry) - tf * Metres(dy);
     const int32_t s = RoundToInt32(double(offAlong) * 65536.0 / double(denominator));
     const int32_t wx = (e0.x + Fixed(Mul16(t, ex))).raw, wy = (e0.y + Fixed(Mul16(t, ey))).raw;
-    if (surface.length > 0) {
+    // Only a point beyond the used curves can lie more than a metre beyond
+    // them (the metre is never negative), so the metre's three divisions are
+    // left out for a point among them: nearly every point asked.
+    if (surface.length > 0 && (s < smallest || s > largest)) {
         const int64_t cross = (int64_t(wx) * dy - int64_t(wy) * dx) >> 16;
         const int64_t j = std::abs(int64_t(Div16(cross, surface.length)));
         if (j >= 256) {
@@ -165,17 +171,107 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     section.wx = wx;
     section.wy = wy;
     section.w = w;
+    section.smallest = smallest;
+    section.largest = largest;
     section.across = Div16((int64_t(direction.x.raw) * wx + int64_t(direction.y.raw) * wy) >> 16, w);
     return true;
+}
+
+// A used curve's height at the section, taken once.
+int32_t HeightAt(const CurvedSurfaceObject& surface, Section& section, uint8_t index)
+{
+    CurveAt& c = section.at[index];
+    if (!c.heightTaken) {
+        c.height = EvaluateCubic(surface.curves[index].height, section.t);
+        c.heightTaken = true;
+    }
+    return c.height;
+}
+
+// The across fractions beside the segment where a band cannot be hit: a
+// band lying wholly more than `below` fractions short of P's, or more than
+// `above` beyond it, is skipped before its heights are taken. Only told
+// (`told`) while every across value is small enough that no 32-bit sum of
+// the full test wraps: fractions within 2^19, widths within 1024 m,
+// segments within 2^30 units.
+//
+// Why it is safe. Across the section, relative to the band's first curve,
+// the segment runs from pAcross (at P) to pAcross - across (at P - V), and
+// the full test's crossing X = P - f V, 0 <= f < 1, lies within that run
+// and one unit beyond (its 16.16 products floor). A crossing that counts
+// projects on the band within 128 units of an end, which reaches at most 129
+// units across beyond the band's run [0, bAcross]; X lies off the band's
+// line by less than 4 + |b| / 65536 units, b the segment's approach
+// (|b| <= |across| + |Vz| + 1), from the rounding of v, b and the depth. So
+// the band is clear when its run, widened by a margin of 256 units and
+// (|across| + |Vz|) / 32768, misses the segment's. pAcross and bAcross are
+// the fractions times w over 65536, floored: with one unit more for each,
+// the test in fractions below implies the one in units.
+struct AcrossWindow {
+    bool told = false;
+    int64_t below = 0, above = 0;  // across fractions, 16.16
+};
+
+AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
+{
+    constexpr int64_t FractionLimit = int64_t(1) << 19, WidthLimit = int64_t(1) << 26,
+                      RunLimit = int64_t(1) << 30;
+    const int64_t run = std::abs(int64_t(section.across)), rise = std::abs(int64_t(vz));
+    AcrossWindow window;
+    if (std::abs(int64_t(section.s)) >= FractionLimit || std::abs(int64_t(section.smallest)) >= FractionLimit ||
+        std::abs(int64_t(section.largest)) >= FractionLimit || section.w >= WidthLimit || run >= RunLimit ||
+        rise >= RunLimit)
+        return window;
+    const int64_t margin = 256 + ((run + rise) >> 15);
+    window.told = true;
+    window.below = ((margin + 2 - std::min<int64_t>(0, section.across)) * 65536) / section.w;
+    window.above = ((margin + 1 + std::max<int64_t>(0, section.across)) * 65536) / section.w;
+    return window;
+}
+
+// Whether a band's crossing, if the segment had one, would fall more than
+// the allowed 128 units beyond either end of the band, told from the
+// segment's two ends without a division. The crossing X = P - f V (f the
+// depth, 0 <= f < 1, as it is for any band that reaches the test: v < 0 and
+// b < v) projects on the band vector (bAcross, bUp) between its two ends'
+// projections, n0 at P and n1 at P - V; the truncating 16.16 products of X
+// move the projection by less than |bAcross| + |bUp| <= 2 l, l the larger
+// of the two. So the projection q (the product over l, truncated) lies
+// below -128 whenever both ends lie at or below -131 l, and beyond
+// span + 128 (span = |B|^2 / l truncated) whenever both lie at or above
+// |B|^2 + 131 l. Such a band is skipped with no change to the answer. Points, segments and bands so large
+// that X or |B|^2 could wrap are not told here, and take the full test.
+bool CrossingMissesBand(int32_t pAcross, int32_t pUp, int32_t across, int32_t vz, int32_t bAcross, int32_t bUp,
+                        int64_t l)
+{
+    constexpr int64_t Limit = int64_t(1) << 31;
+    if (l >= Limit / 2 || std::abs(int64_t(pAcross)) + std::abs(int64_t(across)) >= Limit ||
+        std::abs(int64_t(pUp)) + std::abs(int64_t(vz)) >= Limit)
+        return false;
+    const __int128 n0 = __int128(pAcross) * bAcross + __int128(pUp) * bUp;
+    const __int128 n1 = n0 - (__int128(across) * bAcross + __int128(vz) * bUp);
+    const __int128 slack = __int128(131) * l;
+    if (n0 <= -slack && n1 <= -slack)
+        return true;
+    const __int128 squared = __int128(bAcross) * bAcross + __int128(bUp) * bUp;
+    return n0 >= squared + slack && n1 >= squared + slack;
 }
 
 // Each solid band: where the segment crosses the band's line in the
 // vertical section through P. Keeps the nearest crossing beyond the
 // record's depth; returns the band (-1 none) and its fraction along the band.
-int FindBandHit(const CurvedSurfaceObject& surface, const Section& section, int32_t pz, const FixedVector& direction,
+//
+// Most bands of a section are skipped: the segment clear across of them,
+// P above their line, or the crossing off their ends. These are told
+// first, without dividing (the rest of the test takes five 64-bit
+// divisions a band) and the first without the band's heights; a band they
+// let through takes the full test, so the answer is the one the full test
+// gives every band.
+int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz, const FixedVector& direction,
                 ContactQueryRecord& record, int32_t& hitFraction)
 {
     const int32_t w = section.w, s = section.s, across = section.across;
+    const AcrossWindow window = SegmentAcrossWindow(section, direction.z.raw);
     int hitBand = -1;
     for (size_t i = 0; i < surface.bands.size(); i++) {
         const SurfaceBand& band = surface.bands[i];
@@ -183,20 +279,33 @@ int FindBandHit(const CurvedSurfaceObject& surface, const Section& section, int3
             continue;
         const CurveAt& A = section.at[band.first];
         const CurveAt& B = section.at[band.second];
+        if (window.told && (int64_t(s) - std::max(A.across, B.across) > window.above ||
+                            int64_t(std::min(A.across, B.across)) - s > window.below))
+            continue;
         // The band's line in the section: across by its width (m), up by
         // its rise; the normal is unit in its larger component. (The same
         // direction as across fractions and rises per width, kept in metres
         // so that no small quotient is cut.)
         const int32_t ds = WrapSub(B.across, A.across);
-        const int32_t bAcross = Mul16(ds, w), bUp = WrapSub(B.height, A.height);
+        const int32_t bAcross = Mul16(ds, w);
+        const int32_t pAcross = Mul16(WrapSub(s, A.across), w);
+        const int32_t heightA = HeightAt(surface, section, band.first);
+        const int32_t bUp = WrapSub(HeightAt(surface, section, band.second), heightA);
         const int64_t m = std::max(std::abs(int64_t(bAcross)), std::abs(int64_t(bUp)));
         if (m == 0)
             continue;
         // v: P's signed distance from the line, b: the segment's approach
         // to it, both along the normal; taken from the line's direction in
         // 64 bits and divided once, so the normal is never rounded.
-        const int32_t pAcross = Mul16(WrapSub(s, A.across), w), pUp = WrapSub(pz, A.height);
-        const int32_t v = static_cast<int32_t>((-int64_t(bUp) * pAcross + int64_t(bAcross) * pUp) / m);
+        const int32_t pUp = WrapSub(pz, heightA);
+        const int64_t vNumerator = -int64_t(bUp) * pAcross + int64_t(bAcross) * pUp;
+        // The quotient is at most |pAcross| + |pUp| in size; while that fits
+        // 32 bits, v >= 0 exactly when the numerator is above -m.
+        if (std::abs(int64_t(pAcross)) + std::abs(int64_t(pUp)) < (int64_t(1) << 31) && vNumerator > -m)
+            continue;
+        if (m < 256 || CrossingMissesBand(pAcross, pUp, across, direction.z.raw, bAcross, bUp, m))
+            continue;
+        const int32_t v = static_cast<int32_t>(vNumerator / m);
         if (v >= 0)
             continue;
         const int32_t b = static_cast<int32_t>((-int64_t(bUp) * across + int64_t(bAcross) * direction.z.raw) / m);
@@ -206,13 +315,10 @@ int FindBandHit(const CurvedSurfaceObject& surface, const Section& section, int3
         if (!(depth > record.hitDepth.raw))
             continue;
         const int32_t xAcross = pAcross - Mul16(depth, across), xUp = pUp - Mul16(depth, direction.z.raw);
-        const int64_t l = std::max(std::abs(int64_t(bAcross)), std::abs(int64_t(bUp)));
-        if (l < 256)
-            continue;
-        const int64_t span = (int64_t(bAcross) * bAcross + int64_t(bUp) * bUp) / l;
+        const int64_t span = (int64_t(bAcross) * bAcross + int64_t(bUp) * bUp) / m;
         if (span < 256)
             continue;
-        const int64_t q = (int64_t(xAcross) * bAcross + int64_t(xUp) * bUp) / l;
+        const int64_t q = (int64_t(xAcross) * bAcross + int64_t(xUp) * bUp) / m;
         if (q < -128 || q > span + 128)
             continue;
         record.hitDepth = Fixed(depth);

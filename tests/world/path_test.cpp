@@ -426,7 +426,7 @@ TEST_F(PathTest, CubicValuesRoundHalvesUpAndWrap)
 
 // Across the whole 32-bit range of coefficients and parameters the value
 // is the exact cubic rounded once: the same as every product taken in 128
-// bits.
+// bits. Straight lines (a and b both 0), which take a shorter way, too.
 TEST_F(PathTest, CubicValuesMatchTheWideSum)
 {
     uint64_t state = 0x9E3779B97F4A7C15u;
@@ -437,7 +437,9 @@ TEST_F(PathTest, CubicValuesMatchTheWideSum)
     for (int i = 0; i < 20000; i++) {
         // Small, middling and full-range values alike.
         const int shift = i % 3 == 0 ? 0 : i % 3 == 1 ? 12 : 24;
-        const Cubic c{next() >> shift, next() >> shift, next() >> shift, next()};
+        Cubic c{next() >> shift, next() >> shift, next() >> shift, next()};
+        if (i % 5 == 4)
+            c.a = c.b = 0;
         const int32_t s = next() >> (i % 2 ? 0 : 14);
         const __int128 s1 = s;
         const __int128 sum = ((c.a * s1 + (__int128(c.b) << 16)) * s1 + (__int128(c.c) << 32)) * s1;

@@ -241,6 +241,52 @@ TEST_F(RoadSurfaceTest, UprightWallStopsASegmentRunningIntoIt)
     EXPECT_EQ(piece.surface->ContactQuery(high.queryPosition, high.queryDirection, high, nullptr), 0);
 }
 
+// A crossing counts up to 128 units (2 mm) beyond a band's ends and not
+// further, wherever it lies on the segment: at the segment's low end (a
+// point just under the road), its middle or its top, and whether the
+// segment leans outwards or inwards. Beside a band there is no gap either:
+// at the seam two bands meet, every crossing finds one of them. The road is
+// 2 m wide, so a step of its across fraction is 2 units.
+TEST_F(RoadSurfaceTest, CrossingsCountUpToTheBandEndsTolerance)
+{
+    const std::vector<ProfilePointSpec> points = {{-1, 0, 0, EdgeLeft}, {0.25, 0, 0, 0}, {1, 0, 0, EdgeRight}};
+    RoadPiece piece(points, points, 10, CurveStraightPlan);
+    struct Case {
+        double at;      // m across where the crossing lies
+        double beyond;  // units outwards (to the right at the seam)
+        double below;   // m the segment's low end lies under the road
+        double lean;    // m the low end lies further out than the top
+        bool hit;
+    };
+    const Case cases[] = {
+        {1, 116, 2.0 / Metre, 0, true},   {1, 140, 2.0 / Metre, 0, false},
+        {-1, 116, 2.0 / Metre, 0, true},  {-1, 140, 2.0 / Metre, 0, false},
+        {1, 116, 0.5, 0.4, true},         {1, 140, 0.5, 0.4, false},
+        {1, 116, 0.5, -0.4, true},        {1, 140, 0.5, -0.4, false},
+        {-1, 116, 1.0, 0.3, true},        {-1, 140, 1.0, -0.3, false},
+        {1, 116, 3.0, 0.45, true},        {1, 140, 3.0, -0.45, false},
+        {0.25, -3, 2.0 / Metre, 0, true}, {0.25, 0, 0.5, 0.4, true},
+        {0.25, 3, 0.5, -0.4, true},       {0.25, 1, 2.0 / Metre, 0, true},
+    };
+    for (const Case& c : cases) {
+        // The segment from 1 m above the road down to `below` under it;
+        // the crossing lies the share below / (below + 1) up from its low end.
+        const double outward = c.at < 0 ? -1 : 1;
+        const double cross = c.at + outward * c.beyond / Metre;
+        const double share = c.below / (c.below + 1);
+        const double lowX = cross + outward * c.lean * share;
+        ContactQueryRecord hit;
+        hit.queryPosition = {FixedFromMetres(lowX), FixedFromMetres(5), FixedFromMetres(-c.below)};
+        hit.queryDirection = MakeFixedVector(FixedFromMetres(outward * c.lean).raw, 0,
+                                             FixedFromMetres(-(c.below + 1)).raw);
+        EXPECT_EQ(piece.surface->ContactQuery(hit.queryPosition, hit.queryDirection, hit, nullptr), c.hit ? 1 : 0)
+            << "at " << c.at << " beyond " << c.beyond << " below " << c.below << " lean " << c.lean;
+        if (c.hit) {
+            EXPECT_NEAR(hit.hitPosition.x.raw / Metre, cross, 8.0 / Metre);
+        }
+    }
+}
+
 TEST_F(RoadSurfaceTest, AreaCodeIsReportedOnlyDuringTheCheckpointSearchOfItsConfiguration)
 {
     RoadPiece piece(Flat(5, 0), Flat(5, 0), 10, CurveStraight);
