@@ -11,19 +11,14 @@ namespace {
 constexpr float AmbientKelvin = 293.15f;
 constexpr float MaxPenetrationRate = 4.0f;      // m/s, the rim's contact damping input
 
-// The rim against the surface its side probe found: a penalty contact
-// with the car's stiffness and damping and a sliding friction anchor, as
-// the body points have. Returns whether it touched.
-[[gnu::noinline]] bool RimContact(Wheel& wheel, const Vec3& rimPoint, float h, float inverseH, const RigidBody& car)
+// The rim pressed into the surface its side probe found, depth > 0 along
+// the surface's normal: a penalty contact with the car's stiffness and
+// damping and a sliding friction anchor, as the body points have. Kept out
+// of line, as a rim seldom touches.
+[[gnu::noinline]] void PressRimIntoSurface(Wheel& wheel, const Vec3& rimPoint, float depth, float h, float inverseH,
+                                           const RigidBody& car)
 {
     const WheelContact& rim = wheel.rim;
-    const float depth = rim.touching ? Dot(rim.normal, rim.point - rimPoint) : 0.0f;
-    if (!(depth > 0)) {
-        wheel.rimAnchor = rimPoint;
-        wheel.rimDepth = 0;
-        wheel.rimForce = {};
-        return false;
-    }
     const Vec3 c = rimPoint + depth * rim.normal;
     float k = car.stiffness, cd = car.damping;
     if (rim.body) {
@@ -51,6 +46,22 @@ constexpr float MaxPenetrationRate = 4.0f;      // m/s, the rim's contact dampin
         rim.body->impulse -= j;
         rim.body->angularImpulse += Cross(j, OffsetFromFixed(rim.position - rim.body->predictedPosition));
     }
+}
+
+// The rim against the surface its side probe found. Returns whether it
+// touched; a rim that does not reach into the surface carries no force and
+// has no depth, and its friction anchor follows it.
+bool RimContact(Wheel& wheel, const Vec3& rimPoint, float h, float inverseH, const RigidBody& car)
+{
+    const WheelContact& rim = wheel.rim;
+    const float depth = rim.touching ? Dot(rim.normal, rim.point - rimPoint) : 0.0f;
+    if (!(depth > 0)) {
+        wheel.rimAnchor = rimPoint;
+        wheel.rimDepth = 0;
+        wheel.rimForce = {};
+        return false;
+    }
+    PressRimIntoSurface(wheel, rimPoint, depth, h, inverseH, car);
     return true;
 }
 

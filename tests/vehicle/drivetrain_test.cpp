@@ -157,23 +157,30 @@ TEST_F(DrivetrainTest, SteeringAnglesParallelAndAckermann)
     ASSERT_GT(wb, 1);
     struct Case {
         const char* name;
-        int direction;
-        float radius, column;
+        double radius;  // m to the turn's centre, left positive, 0 straight
         uint8_t parallel;
         float toe;
     } cases[] = {
-        {"parallel steer 100 %: the column's angle plus toe", 1, 12, 0.2f, 100, 0.01f},
-        {"Ackermann to the left", 1, 10, 0, 0, 0},
-        {"Ackermann to the right", 2, 10, 0, 0, 0},
-        {"tight Ackermann to the left", 1, 3, 0, 0, 0},
-        {"half and half", 1, 8, 0.3f, 50, 0},
-        {"straight ahead keeps the toe", 0, 0, 0, 0, -0.02f},
+        {"parallel steer 100 %: the column's angle plus toe", 12, 100, 0.01f},
+        {"Ackermann to the left", 10, 0, 0},
+        {"Ackermann to the right", -10, 0, 0},
+        {"tight Ackermann to the left", 3, 0, 0},
+        {"half and half", 8, 50, 0},
+        {"the centre inside the track: the inner wheel turns past a right angle", 0.3, 0, 0},
+        {"the same to the right", -0.3, 0, 0},
+        {"straight ahead keeps the toe", 0, 0, -0.02f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        car.step.turnDirection = c.direction;
-        car.step.turnRadius = c.radius;
-        car.step.steerAngle = c.column;
+        const float column =
+            c.radius == 0 ? 0.0f : static_cast<float>(std::copysign(std::atan(wb / std::fabs(c.radius)), c.radius));
+        car.step.steerTargetNow = column;
+        SetSteeringDirect(car);
+        // The turn's radius as the column angle gives it, to the centre.
+        const double radius = column == 0 ? 0 : wb / std::tan(std::fabs(static_cast<double>(column)));
+        if (column != 0) {
+            ASSERT_NEAR(car.step.turnRadius, radius, 1e-6 * radius);
+        }
         setup->parallelSteer = c.parallel;
         for (int i = 0; i < car.wheelCount; i++)
             car.wheels[i].toe = c.toe;
@@ -182,20 +189,20 @@ TEST_F(DrivetrainTest, SteeringAnglesParallelAndAckermann)
             const Wheel& w = car.wheels[i];
             const double x = w.mountPosition.x;
             double ackermann = 0;
-            if (c.direction == 1)
-                ackermann = std::atan(wb / (x + c.radius));
-            else if (c.direction == 2)
-                ackermann = -std::atan(wb / (c.radius - x));
+            if (column > 0)
+                ackermann = std::atan2(wb, x + radius);
+            else if (column < 0)
+                ackermann = -std::atan2(wb, radius - x);
             const double f = c.parallel * 0.01;
-            const double expected = w.axleIndex == 1 ? ackermann * (1 - f) + f * c.column : 0;
-            EXPECT_NEAR(w.steerAngle, expected + c.toe * w.side, 2e-6) << "wheel " << i;
+            const double expected = w.axleIndex == 1 ? ackermann * (1 - f) + f * column : 0;
+            EXPECT_NEAR(w.steerAngle, expected + c.toe * w.side, 3e-7) << "wheel " << i;
         }
-        if (c.parallel == 0 && c.direction != 0) {
+        if (c.parallel == 0 && column != 0) {
             // The front wheels' axes meet on the rear axle's line, at the
             // turn's centre.
             for (Wheel* w : {&First(1), &Second(1)}) {
                 const double centre = w->mountPosition.x - wb / std::tan(static_cast<double>(w->steerAngle));
-                EXPECT_NEAR(centre, c.direction == 1 ? -c.radius : c.radius, 1e-4);
+                EXPECT_NEAR(centre, column > 0 ? -radius : radius, 1e-4);
             }
         }
     }
