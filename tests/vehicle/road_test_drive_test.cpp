@@ -67,11 +67,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"SN4", "skidpad 50 m"},
     {"SN4", "skidpad 150 m"},
     {"SN6", "skidpad 50 m"},
-    // The automatic clutch lets it away with the engine held near a third
-    // of its peak power for the first second (it lets go fully only at two
-    // thirds of the peak-torque speed), and each of its two shifts before
-    // 100 km/h costs it 0.2 s without drive.
-    {"YAS", "0-100"},
     {"YAS", "braking"},
     {"YAS", "skidpad 50 m"},
     {"YAS", "skidpad 150 m"},
