@@ -44,6 +44,22 @@ void SetGears(CarSetup& s, int gears, double first, double top)
     }
 }
 
+// The motorbike-engined car's gears, first to top: a short first gear
+// for the start, a second long enough to run on to 100 km/h, and closer
+// steps above. Even steps from the same first to the same top gear cost it
+// a third change of gear before 100 km/h, each change a tenth of a second
+// with the throttle cut.
+constexpr double BikeGearRatios[] = {3.6, 2.05, 1.6, 1.3, 1.12, 1.0};
+
+// The given ratios from first gear on; the gears beyond them repeat the
+// last, as SetGears leaves the gears beyond a car's top gear.
+template <size_t N>
+void SetGearRatios(CarSetup& s, const double (&ratios)[N])
+{
+    for (int g = 0; g < 7; g++)
+        s.gears[g] = EncodeRatio(ratios[g < static_cast<int>(N) ? g : N - 1]);
+}
+
 // The grand prix car's brakes: the most its load allows (the builder holds
 // them there), as its carbon brakes stop it in a short distance.
 constexpr float StrongestBrakes = 1e5f;
@@ -84,7 +100,7 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
         s.maxLock = 26;
         s.parallelSteer = 30;
         s.brakeBalance = 72;
-        SetGears(s, spec.forwardGears, 3.3, 1.0);
+        SetGearRatios(s, BikeGearRatios);
         s.finalDrive = EncodeRatio(5.8);
         spring = 45000;
         bump = 2500;
