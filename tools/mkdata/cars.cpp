@@ -7,6 +7,7 @@
 // built-in setups checked against the limits the car derives.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,8 +31,15 @@ bool IsSingleSeater(CarKind kind)
 }
 
 // Gear ratios as setups store them: (ratio - 0.5) × 65535 / 7.
+// The 16 bits hold ratios from 0.5 to 7.5 only: a ratio beyond would wrap
+// round to another gear (8.0 reads back as 1.0), so the catalogue's values
+// are held to the range and a wrong one stops the builder.
 uint16_t EncodeRatio(double ratio)
 {
+    if (!(ratio >= 0.5 && ratio <= 7.5)) {
+        std::fprintf(stderr, "Gear ratio %.3f outside 0.5 to 7.5\n", ratio);
+        std::abort();
+    }
     return static_cast<uint16_t>(std::lround((ratio - 0.5) * 65535 / 7));
 }
 
