@@ -19,8 +19,9 @@ constexpr int32_t PathSingleLane = 0x02;
 // Below this speed (m/s) the car launches and the traction control reads
 // the engine instead of the road.
 constexpr float LaunchSpeed = 5;
-// Slow mode runs at two thirds of the profile's speed.
-constexpr float SlowModeShare = 0.667f;
+// Slow mode runs at two thirds of the profile's speed, and changes gear
+// as if the engine turned this much faster.
+constexpr float SlowModeShare = 0.667f, SlowModeRevShare = 1.5f;
 // A stopping car brakes this hard (m/s^2).
 constexpr float StopDecel = 3;
 // Steering weights of the heading, lateral and curvature terms.
@@ -388,17 +389,24 @@ void Steer(AiDriver& ai, const AiLineStep& step, float lateralError)
     ai.steerTarget = lock > 0 ? Clamp(-angle / lock, -1.0f, 1.0f) : 0.0f;
 }
 
-// Asks for a gear change when the automatic gearbox's rule would.
+// Asks for a gear change when the automatic gearbox's rule would; slow
+// mode changes up early, as if the engine turned half as fast again. There
+// a change up waits until the wheels themselves turn the engine fast
+// enough: while the clutch slips (crawling in the pit lane or in a queue)
+// the engine turns faster than the road speed implies, and on its speed
+// one change up would follow the other, up to the top gear at a walking
+// pace, where the engine stalls and the car stands for good.
 void ChooseGear(AiDriver& ai, const AiLineStep& step)
 {
     const CarObject& car = *ai.car;
-    float w = std::fmax(GetEngineSpeedFromWheels(car), car.engine.speed);
+    const float wheels = GetEngineSpeedFromWheels(car);
+    float w = std::fmax(wheels, car.engine.speed);
     if (step.slow)
-        w *= 1.5f;
+        w *= SlowModeRevShare;
     const int change = ChooseAutoGear(car, w);
     if (change == 1)
         AiShiftDown(ai);
-    else if (change == 2)
+    else if (change == 2 && (!step.slow || ChooseAutoGear(car, wheels * SlowModeRevShare) == 2))
         AiShiftUp(ai);
 }
 

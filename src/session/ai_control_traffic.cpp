@@ -266,6 +266,12 @@ float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
     }
     if (passing)
         return LateralRateFast;
+    // A stopping car steers to the road's edge it chose: the offset is the
+    // stop's, and the drift back toward the old target would hold the car
+    // a third of its speed (m) short of the edge, and on the line once
+    // it stands.
+    if (ai.state == AiStopping)
+        ai.lateralTarget = ai.lateralOffset;
     if (ai.state != AiRacing)
         return LateralRateNormal;
     if (room.wholeLow > 0) {

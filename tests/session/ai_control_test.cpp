@@ -1,6 +1,7 @@
 // The AI in traffic on a ring: room checks along the line, passing a
 // slower car on a side with room, following when there is none, following
-// a close car that is not slower, and opposite passing wishes.
+// a close car that is not slower, and opposite passing wishes; and a
+// stopping car's offset.
 #include <gtest/gtest.h>
 
 #include "ai_driver_fixture.h"
@@ -238,6 +239,18 @@ TEST_F(AiTrafficTest, TheRoomBesideACarAlongsideIsTakenOnlyOnTheRoad)
         EXPECT_EQ(ai->offsetUnsafe, c.unsafe);
         EXPECT_FLOAT_EQ(ai->lateralTarget, c.target);
     }
+}
+
+// A car stopping at the end of its run steers to the road's edge: its
+// offset stays where the stop puts it, and does not drift back to the line.
+TEST_F(AiTrafficTest, AStoppingCarKeepsTheOffsetTowardItsEdge)
+{
+    SetAiState(*ai, AiStopping);
+    ai->lateralOffset = 3;
+    ai->lateralTarget = 0;
+    for (int step = 0; step < 100; step++)
+        AiUpdateTraffic(*ai, view);
+    EXPECT_FLOAT_EQ(ai->lateralOffset, 3);
 }
 
 } // namespace

@@ -214,6 +214,54 @@ TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngin
     EXPECT_EQ(AiDriveForce(car, 300, 200, -20), 0) << "no gear, no force";
 }
 
+// In slow mode (the pit lane, the end of a run) the driver changes gear as
+// if the engine turned half as fast again. A change up there waits for the
+// wheels: crawling with the clutch slipping, the engine's own speed would
+// ask for one change up after the other, up to the top gear at a walking
+// pace, where the engine stalls.
+TEST_F(AiDriverTest, InSlowModeAChangeUpWaitsForTheWheels)
+{
+    struct Case {
+        const char* what;
+        float speed;   // m/s
+        int changesUp;
+    };
+    // The engine at 500 rad/s looks like 750 in slow mode, past its rev
+    // limit of 700. First gear turns it at 500 at 15 m/s (ratio 10, 0.3 m
+    // tyres).
+    const Case cases[] = {
+        {"crawling, the clutch slipping", 1, 0},
+        {"the wheels turning the engine", 15, 1},
+    };
+    car.follower = CreatePathFollower();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        SetAiState(*ai, AiRacing);
+        car.follower->path = &path;
+        car.follower->position = 0;
+        car.pit.speedZone = 0;  // in the pit lane
+        car.engine.running = 1;
+        car.engine.idleSpeed = 100;
+        car.engine.maxPowerSpeed = 600;
+        car.engine.maxSpeed = 700;
+        car.engine.speed = 500;
+        car.data.gearCount = 7;
+        car.step.gear = car.step.gearTarget = AiFirstGear;
+        car.step.totalRatio = 10;
+        car.axles[0].tyreRadius = 0.3f;
+        car.step.speed = c.speed;
+        const PathNode& start = path.nodes[0];
+        car.velocity = {start.direction.x * c.speed, start.direction.y * c.speed, 0};
+        ai->shiftHold = 0;
+        car.inputs.words[AiShiftUpWord] = 0;
+        DriveAiCar(*ai, view, 0.01f);
+        EXPECT_EQ(Word(car, AiShiftUpWord), c.changesUp);
+    }
+    FreePathFollower(car.follower);
+    car.follower = nullptr;
+}
+
 TEST_F(AiDriverTest, ACarStandingInItsBoxIsNotStuck)
 {
     struct Case {

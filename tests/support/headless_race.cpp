@@ -86,7 +86,7 @@ constexpr float UprightUp = 0.5f;
 struct CarWatch {
     FixedVector lastPosition;
     int watched = 0;     // lastPosition holds the previous step's place
-    int stuckSteps = 0;  // steps in a row below StuckSpeed
+    RouteProgressWatch progress;
 };
 
 // Two cars that touch again within this many steps of their last touch
@@ -460,20 +460,20 @@ bool OnPitRoad(const Path& path, const FixedVector& point)
 void WatchCar(CarWatch& watch, const CarObject& car)
 {
     const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
-    const bool pitStop = IsCarInPitStop(car);
-    watch.stuckSteps = speed < StuckSpeed && !pitStop ? watch.stuckSteps + 1 : 0;
+    const int node = GetCarPathNode(car);
+    const Path* route = CurrentWorld ? CurrentWorld->racingPath : nullptr;
+    watch.progress.Step(node, route ? route->nodeCount : 0, speed, IsCarInPitStop(car));
     const float dx = Metres(car.position.x - watch.lastPosition.x), dy = Metres(car.position.y - watch.lastPosition.y);
     const float moved = watch.watched ? std::sqrt(dx * dx + dy * dy) : 0.0f;
     watch.lastPosition = car.position;
     watch.watched = 1;
     Watch.drivenMetres += moved;
-    const int node = GetCarPathNode(car);
-    if (node < 0 || !CurrentWorld || !CurrentWorld->racingPath)
+    if (node < 0 || !route || node >= route->nodeCount)
         return;
-    const PathNode& at = CurrentWorld->racingPath->nodes[size_t(node)];
+    const PathNode& at = route->nodes[size_t(node)];
     const float across = Metres(car.position.x - at.centre.x) * at.direction.y -
                          Metres(car.position.y - at.centre.y) * at.direction.x;
-    if ((across < at.leftLimit || across > at.rightLimit) && !OnPitRoad(*CurrentWorld->racingPath, car.position))
+    if ((across < at.leftLimit || across > at.rightLimit) && !OnPitRoad(*route, car.position))
         Watch.outsideMetres += moved;
 }
 
@@ -491,8 +491,8 @@ void WatchAiRace(Race& race)
         CarWatch& watch = Watch.cars[a];
         if (!car->race.result.finished)
             WatchCar(watch, *car);
-        if (watch.stuckSteps > Watch.longestStuckSteps) {
-            Watch.longestStuckSteps = watch.stuckSteps;
+        if (watch.progress.standingSteps > Watch.longestStuckSteps) {
+            Watch.longestStuckSteps = watch.progress.standingSteps;
             Watch.figures->longestStuckSlot = a;
         }
         for (int b = a + 1; b < slots; ++b) {
@@ -730,6 +730,31 @@ void RunFrame(uint32_t& clock, uint32_t frameMs)
 }
 
 } // namespace
+
+int RouteProgressWatch::Step(int node, int nodeCount, float speed, bool servedInBox)
+{
+    if (node >= 0 && node < nodeCount) {
+        if (lastNode >= 0) {
+            // The nodes passed since the last step, the short way round.
+            int passed = (node - lastNode) % nodeCount;
+            if (passed > nodeCount / 2)
+                passed -= nodeCount;
+            else if (passed < -(nodeCount / 2))
+                passed += nodeCount;
+            progress += passed;
+        }
+        lastNode = node;
+    }
+    if (servedInBox || progress > farthest) {
+        farthest = std::max(farthest, progress);
+        standingSteps = 0;
+    } else if (node >= 0 && node < nodeCount) {
+        ++standingSteps;
+    } else {
+        standingSteps = speed < StandingSpeed ? standingSteps + 1 : 0;
+    }
+    return standingSteps;
+}
 
 HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
 {

@@ -47,7 +47,7 @@ struct HeadlessRaceOptions {
 // lights going out until each car finished.
 struct HeadlessRaceFigures {
     int finishers = 0;
-    float longestStuckSeconds = 0;  // the longest time a car stood (below 1 m/s)
+    float longestStuckSeconds = 0;  // the longest time a car got no farther along the route
     int longestStuckSlot = -1;
     float distanceMetres = 0;       // driven by all cars together
     float outsideShare = 0;         // of that distance, outside the route's outer limits
@@ -61,6 +61,25 @@ struct HeadlessRaceFigures {
     float knowledgeLapSeconds[32] = {};
     float fuelPerLap[32] = {};
     float knowledgeFuelPerLap[32] = {};
+};
+
+// How long a car has got no farther along the route: the steps since it
+// last passed the farthest node it had reached. A car that rocks or
+// jiggles in place, or backs away, stands for as long as it gets no
+// farther; one standing in its box for its stop does not stand. A car
+// with no node on the route (beside the road on its way out of a pit box)
+// stands while it is slower than StandingSpeed.
+struct RouteProgressWatch {
+    static constexpr float StandingSpeed = 1.0f;  // m/s
+    int64_t progress = 0;   // nodes along the route since the first node seen
+    int64_t farthest = 0;   // the most progress reached
+    int lastNode = -1;      // the node of the last step with one; -1 none yet
+    int standingSteps = 0;
+
+    // One step of the car at node of a route of nodeCount nodes (node -1:
+    // none), at speed (m/s), servedInBox while its pit stop holds it.
+    // Returns the steps it has now stood.
+    int Step(int node, int nodeCount, float speed, bool servedInBox);
 };
 
 // What one run leaves behind: the trace text (every processed packet, the
