@@ -592,6 +592,10 @@ void AiTakeUpAfterReset(AiDriver& ai)
         return;
     ResetAiTrail(ai);
     ai.reverseTried = ai.wedged = 0;
+    // The car stands on the racing line now: a pit manoeuvre it was in is
+    // over, and a stop it still owes is made on a later lap.
+    ai.onPitLine = 0;
+    ai.pitPhase = 0;
     if (car.follower && car.follower->position >= 0 && car.follower->position < ai.mainKnowledge.nodeCount)
         ai.follower.position = car.follower->position;
     if (ai.state == AiReversing)
@@ -611,7 +615,6 @@ void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
         AiApplyInputs(ai, dt);
         return;
     }
-    AiTakeUpAfterReset(ai);
     switch (ai.state) {
     case AiWaitingOnGrid:
         AiWaitForStart(ai, view);

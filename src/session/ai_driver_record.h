@@ -178,8 +178,9 @@ void AiBeginReverse(AiDriver& ai);
 void AiResumeRacing(AiDriver& ai);
 // A car put back on the road by a reset races on from there: whatever it
 // was doing where it stood (backing away from a wall, waiting to be
-// found stuck) no longer holds. While the car settles on its springs it
-// cannot choose a gear, so it is not counted stuck either.
+// found stuck, pulling out of its box) no longer holds. The race calls it
+// in place of the driver's step while the car settles on its springs,
+// when no gear can be chosen, so the car is not counted stuck either.
 void AiTakeUpAfterReset(AiDriver& ai);
 void AiShiftUp(AiDriver& ai);
 void AiShiftDown(AiDriver& ai);

@@ -99,8 +99,14 @@ void UpdateAiDrivers(Race& race, const CarObject*)
     bool gathered = false;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
         RacePlayer& slot = race.players[i];
-        if (!slot.ai || !slot.car || !ViewRaceCar(*slot.car).settled)
+        if (!slot.ai || !slot.car)
             continue;
+        // A car settling where a reset put it is not driven; its driver
+        // takes up the race from the new place meanwhile.
+        if (!ViewRaceCar(*slot.car).settled) {
+            AiTakeUpAfterReset(*slot.ai);
+            continue;
+        }
         if (!gathered) {
             view = GatherAiRaceView();
             gathered = true;

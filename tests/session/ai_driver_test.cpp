@@ -362,9 +362,10 @@ TEST_F(AiDriverTest, ReversingCarResumesOncePointingAlongTheLineAndSlow)
 }
 
 // A car put back on the road races on from its new place at once: a driver
-// that was backing away where the car stood, or had found it wedged there,
-// forgets it. While the car settles on its springs it cannot choose a gear,
-// and standing then does not count as stuck.
+// that was backing away where the car stood, had found it wedged there or
+// was pulling out of its box, forgets it. The race does not drive a car
+// that settles on its springs, so the driver takes up the race while it
+// settles; standing then does not count as stuck.
 TEST_F(AiDriverTest, ACarPutBackOnTheRoadRacesOnFromThere)
 {
     PlaceOnLine();
@@ -373,16 +374,26 @@ TEST_F(AiDriverTest, ACarPutBackOnTheRoadRacesOnFromThere)
     car.engine.speed = IdlingEngineSpeed;
     AiBeginReverse(*ai);
     ai->wedged = 1;
+    ai->onPitLine = 1;
+    ai->pitPhase = AiBoxRejoin;
     car.step.settleCounter = 0;  // just put down
     view.resetsAllowed = 1;
-    StepAiDriver(*ai, view, 0.01f);
+    auto race = std::make_unique<Race>();
+    race->playerCount = 1;
+    race->players[0].car = &car;
+    race->players[0].ai = ai.get();
+    UpdateAiDrivers(*race, nullptr);
     EXPECT_EQ(ai->state, AiRacing);
     EXPECT_EQ(ai->wedged, 0);
+    EXPECT_EQ(ai->onPitLine, 0);
+    EXPECT_EQ(ai->pitPhase, 0);
     for (int step = 1; IsCarSettling(car); step++) {
-        StepAiDriver(*ai, view, 0.01f);
+        UpdateAiDrivers(*race, nullptr);
         ASSERT_EQ(ai->state, AiRacing) << "step " << step;
         car.step.settleCounter++;
     }
+    race->players[0].car = nullptr;
+    race->players[0].ai = nullptr;
 }
 
 // A car turned round (spun by a hit) travels along the line while it backs
