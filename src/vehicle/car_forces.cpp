@@ -276,9 +276,9 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     const float k = car.tuning.tyreRadiusRatio;
     TouchingPoints touching;
     ListTouchingPoints(car, touching);
-    // The wheels' geometry that the sub-steps leave as it is.
-    WheelLanes wheelGeometry;
-    GatherWheelLanes(car.wheels, car.wheelCount, wheelGeometry);
+    // The wheels side by side for the sub-steps' drive.
+    WheelLanes wheelLanes;
+    GatherCarWheelLanes(car, wheelLanes);
     // Nothing between one sub-step's integration and the next one's pose
     // changes the rotation or the momentum, so the angular velocity the
     // integration ends with is the one the next pose turns by.
@@ -303,12 +303,13 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
             BlendContact(car.wheels[i].rim, a, b);
         }
         car.step.alignTorque = 0;
-        DriveWheels(car, h, 0, gravity, wheelGeometry);
+        DriveWheels(car, h, 0, gravity, wheelLanes);
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
         spin = IntegrateCarForces(car, touching, torque, h, gravity, centre);
     }
+    StoreWheelLanes(wheelLanes);
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
 }

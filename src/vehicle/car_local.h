@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vehicle/services.h"
+#include "vehicle/wheel_lanes.h"
 
 // ---------------------------------------------------------------------------
 // The car's wheels and suspension geometry (car_object_wheel.cpp).
@@ -150,143 +151,21 @@ void SetBodyAeroPoint(AeroPoint& point, const FixedVector& position);
 void SetWingAeroPoint(AeroPoint& point, const FixedVector& position, float angleDegrees);
 
 // ---------------------------------------------------------------------------
-// The wheels side by side (wheel_lanes.cpp, tyre_frames.cpp): a car's four
-// wheels, one per SSE2 lane, for the drive's per-wheel geometry. Every lane
-// takes the scalar code's single-precision operations in the same order,
-// so a wheel comes out the same bits either way.
-
-// Three coordinates of up to four wheels, one wheel per lane.
-struct Vec3Lanes {
-    FloatLanes x = ZeroLanes(), y = ZeroLanes(), z = ZeroLanes();
-};
-inline Vec3Lanes Add(const Vec3Lanes& a, const Vec3Lanes& b) { return {Add(a.x, b.x), Add(a.y, b.y), Add(a.z, b.z)}; }
-inline Vec3Lanes Sub(const Vec3Lanes& a, const Vec3Lanes& b) { return {Sub(a.x, b.x), Sub(a.y, b.y), Sub(a.z, b.z)}; }
-// a x b lane by lane, term by term as Cross.
-inline Vec3Lanes Cross(const Vec3Lanes& a, const Vec3Lanes& b)
-{
-    return {Sub(Mul(a.y, b.z), Mul(a.z, b.y)), Sub(Mul(a.z, b.x), Mul(a.x, b.z)), Sub(Mul(a.x, b.y), Mul(a.y, b.x))};
-}
-// a . b lane by lane, summed left to right as Dot.
-inline FloatLanes Dot(const Vec3Lanes& a, const Vec3Lanes& b)
-{
-    return Add(Add(Mul(a.x, b.x), Mul(a.y, b.y)), Mul(a.z, b.z));
-}
-// Each lane's vector times that lane's scale.
-inline Vec3Lanes Mul(FloatLanes s, const Vec3Lanes& v) { return {Mul(s, v.x), Mul(s, v.y), Mul(s, v.z)}; }
-inline Vec3Lanes Select(FloatLanes mask, const Vec3Lanes& a, const Vec3Lanes& b)
-{
-    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
-}
-
-// The geometry of a car's wheels that holds for a whole step: the sliding
-// suspensions' fixed axes and mounts, the travel limits and the tyre radius.
-// A linkage suspension (arm or wishbones) moves its axes with the travel:
-// its lanes are taken from the wheel again in every sub-step. Lanes past
-// the wheel count hold zeros and count for nothing.
-struct WheelLanes {
-    int count = 0;            // wheels in lanes, at most four
-    int slidingBits = 0;      // bit i: wheel i's hub slides along its travel axis (types 1, 2, 5)
-    FloatLanes travels = ZeroLanes();  // mask: the wheel has suspension travel (type not 0)
-    FloatLanes slides = ZeroLanes();   // mask: the bits of slidingBits
-    Vec3Lanes mount;          // m: mountPosition x, y and mountHeight
-    Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset;
-    FloatLanes maxTravel = ZeroLanes();          // m
-    FloatLanes inverseTyreRadius = ZeroLanes();  // 1/m
-    // What the tread's contact with the ground is found from.
-    FloatLanes halfTyreWidth = ZeroLanes();      // m
-    FloatLanes tyreProfileRadius = ZeroLanes();  // m
-    FloatLanes nominalTread = ZeroLanes();       // m
-};
-
-// What the wheels' frames are placed from in one (sub-)step, one wheel per
-// lane: the axes, the hubs in the world's axes plus the car's displacement,
-// the steering angles and the tread's lateral shear.
-struct WheelFrameLanes {
-    Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset, hubPosition;
-    FloatLanes steerAngle = ZeroLanes();         // rad
-    FloatLanes lateralDeflection = ZeroLanes();  // m
-    FloatLanes inverseTyreRadius = ZeroLanes();  // 1/m
-};
-
-// The step's geometry of the first count wheels (at most four); call after
-// PrepareCarTyres, as it takes the tyres' inverse radii.
-void GatherWheelLanes(const Wheel* wheels, int count, WheelLanes& lanes);
-// One float or vector field of the first count wheels into lanes (zeros
-// past count), and lanes back into the first count wheels' field. Inline,
-// so that each use knows its field. The lanes are assembled in registers:
-// a vector loaded from floats just stored one by one would wait for the
-// stores to retire.
-inline float WheelFieldOrZero(const Wheel* wheels, int count, int i, float Wheel::*field)
-{
-    return i < count ? wheels[i].*field : 0.0f;
-}
-inline FloatLanes GatherWheelField(const Wheel* wheels, int count, float Wheel::*field)
-{
-    return _mm_setr_ps(WheelFieldOrZero(wheels, count, 0, field), WheelFieldOrZero(wheels, count, 1, field),
-                       WheelFieldOrZero(wheels, count, 2, field), WheelFieldOrZero(wheels, count, 3, field));
-}
-inline Vec3Lanes GatherWheelVector(const Wheel* wheels, int count, Vec3 Wheel::*field)
-{
-    Vec3 v[4];
-    for (int i = 0; i < count && i < 4; i++)
-        v[i] = wheels[i].*field;
-    return {_mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x), _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y),
-            _mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z)};
-}
-
-inline void ScatterWheelField(Wheel* wheels, int count, float Wheel::*field, FloatLanes v)
-{
-    alignas(16) float values[4];
-    StoreLanes(values, v);
-    for (int i = 0; i < count; i++)
-        wheels[i].*field = values[i];
-}
-
-inline void ScatterWheelVector(Wheel* wheels, int count, Vec3 Wheel::*field, const Vec3Lanes& v)
-{
-    alignas(16) float x[4], y[4], z[4];
-    StoreLanes(x, v.x);
-    StoreLanes(y, v.y);
-    StoreLanes(z, v.z);
-    for (int i = 0; i < count; i++)
-        wheels[i].*field = {x[i], y[i], z[i]};
-}
-
-// R v for each lane's vector, each row summed left to right as Rotate does.
-inline Vec3Lanes RotateLanes(const FloatMatrix& R, const Vec3Lanes& v)
-{
-    auto row = [&](int i) {
-        return Add(Add(Mul(LanesOf(R.m[i]), v.x), Mul(LanesOf(R.m[i + 1]), v.y)), Mul(LanesOf(R.m[i + 2]), v.z));
-    };
-    return {row(0), row(3), row(6)};
-}
-
-// The wheels' placed frames in lanes: the tyres' lowest points and their
-// spin axes.
-struct TyreFrameLanes {
-    Vec3Lanes centre, spinAxis;
-};
-// The frames of the first count wheels (at most four), each the same bits
-// as PlaceTyreFrame gives that wheel alone; returns them in lanes too.
-TyreFrameLanes PlaceTyreFrames(const WheelFrameLanes& wheels, const FloatMatrix& R, int count, TyreFrame* frames);
-// The ground part of the first count wheels' frames (at most four), placed
-// in lanes by PlaceTyreFrames, each the same bits as MeetGround gives that
-// wheel alone. geometry: the step's wheel lanes.
-void MeetGroundSideBySide(const Wheel* wheels, const WheelLanes& geometry, const TyreFrameLanes& placed, int remote,
-                          TyreFrame* frames);
-
-// ---------------------------------------------------------------------------
 // Driving the wheels and the gear-change durations (drivetrain.cpp,
 // gears.cpp).
 
 // One sub-step (fullStep 0, dt = step / 20) or one full step (fullStep 1) of
 // the drive: axle and wheel torques, anti-roll forces, brake torques,
 // steering angles, the tyre model of every wheel, and the driven wheels'
-// rotation fed back to the clutch side. Gravity along z, m/s^2. geometry:
-// the step's wheel lanes from GatherWheelLanes; the form without gathers
-// them itself.
-void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, const WheelLanes& geometry);
+// rotation fed back to the clutch side. Gravity along z, m/s^2. lanes: the
+// car's wheels in lanes for the step (GatherCarWheelLanes before the
+// first sub-step, StoreWheelLanes after the last); the form without
+// gathers and stores them itself.
+void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes);
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity);
+// The car's wheels into lanes for a step's drive, after PrepareCarTyres and
+// the step's aero forces.
+void GatherCarWheelLanes(CarObject& car, WheelLanes& lanes);
 // The clutch hold, throttle and ignition cut and blip durations
 // (gearTimings) from the gearbox kind.
 void SetShiftTimings(CarObject& car);

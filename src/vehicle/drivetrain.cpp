@@ -164,141 +164,120 @@ void DriveAxles(CarObject& car, float dt)
 
 // The sub-step's suspension travel of every wheel that has one, moved by
 // its travel rate and held within its limits (a limit stops the travel),
-// and the hubs in the car's frame: a sliding hub placed in lanes along its
-// travel axis, a linkage placed by its geometry, whose axes then replace
-// the step's. Returns the hub points' lanes.
-Vec3Lanes PlaceWheelsInLanes(CarObject& car, float dt, const WheelLanes& geometry, WheelFrameLanes& frameLanes)
+// and the hubs in the car's frame for it.
+void MoveSuspensions(WheelLanes& lanes, float dt)
 {
-    Wheel* wheels = car.wheels;
-    const int count = geometry.count;
-    const FloatLanes oldTravel = GatherWheelField(wheels, count, &Wheel::travel);
-    const FloatLanes oldRate = GatherWheelField(wheels, count, &Wheel::travelRate);
-    const FloatLanes moved = Add(oldTravel, Mul(LanesOf(dt), oldRate));
-    const FloatLanes stopped = Either(Less(moved, ZeroLanes()), Greater(moved, geometry.maxTravel));
-    const FloatLanes travel = Select(geometry.travels, ClampLanes(moved, ZeroLanes(), geometry.maxTravel), oldTravel);
-    const FloatLanes rate = Select(Both(geometry.travels, stopped), ZeroLanes(), oldRate);
-    ScatterWheelField(wheels, count, &Wheel::travel, travel);
-    ScatterWheelField(wheels, count, &Wheel::travelRate, rate);
+    WheelStateLanes& s = lanes.state;
+    const FloatLanes travels = LanesOfBits(lanes.travelBits);
+    const FloatLanes maxTravel = lanes.geometry.maxTravel;
+    const FloatLanes moved = Add(s.travel, Mul(LanesOf(dt), s.travelRate));
+    const FloatLanes stopped = Either(Less(moved, ZeroLanes()), Greater(moved, maxTravel));
+    s.travel = Select(travels, ClampLanes(moved, ZeroLanes(), maxTravel), s.travel);
+    s.travelRate = Select(Both(travels, stopped), ZeroLanes(), s.travelRate);
+    PlaceHubsForTravel(lanes, lanes.travelBits);
+}
 
-    const FloatLanes t = Add(travel, GatherWheelField(wheels, count, &Wheel::travelLoss));
-    Vec3Lanes hub = Add(geometry.mount, Mul(t, geometry.travelAxis));
-    const int slidingBits = geometry.slidingBits;
-    if (slidingBits != (1 << count) - 1) {
-        // The other wheels' hubs as their geometry places them (a fixed hub
-        // stays where it is).
-        for (int i = 0; i < count; i++) {
-            Wheel& wheel = wheels[i];
-            if (!(slidingBits & (1 << i)) && wheel.suspensionType != 0)
-                UpdateSuspensionGeometry(wheel, car.axles[wheel.axleIndex]);
-        }
-        const FloatLanes slides = geometry.slides;
-        hub = Select(slides, hub, GatherWheelVector(wheels, count, &Wheel::hubPoint));
-        auto replace = [&](Vec3Lanes& lanes, Vec3 Wheel::*field) {
-            lanes = Select(slides, lanes, GatherWheelVector(wheels, count, field));
-        };
-        replace(frameLanes.travelAxis, &Wheel::travelAxis);
-        replace(frameLanes.steerAxis, &Wheel::steerAxis);
-        replace(frameLanes.spinAxis, &Wheel::spinAxis);
-        replace(frameLanes.hubOffset, &Wheel::hubOffset);
+// The wheels' steering angles: the front wheels' from the steering (the
+// Ackermann angle blended with the parallel one), each with its toe.
+void SteerWheels(const CarObject& car, WheelLanes& lanes)
+{
+    const CarSetup* setup = car.data.setup;
+    const float parallel = setup ? setup->parallelSteer * 0.01f : 0;
+    for (int i = 0; i < WheelLaneCount; i++) {
+        const Wheel& wheel = *lanes.wheels[i];
+        float steer = 0;
+        if (wheel.axleIndex == 1)
+            steer = AckermannAngle(car, wheel) * (1 - parallel) + parallel * car.step.steerAngle;
+        lanes.state.steerAngle[i] = steer + wheel.toe * wheel.side;
     }
-    if (slidingBits)
-        ScatterWheelVector(wheels, count, &Wheel::hubPoint, hub);
-    return hub;
+}
+
+// The brake torque on each wheel: its share of the foot brake as the brake
+// help lets it through, a floor of 0.1 N m, and the handbrake on the rear.
+FloatLanes BrakeWheels(const CarObject& car, const WheelLanes& lanes)
+{
+    const CarSetup* setup = car.data.setup;
+    const float handbrakeTorque = setup ? setup->maxBrakeTorque * car.step.handbrake : 0;
+    const FloatLanes share = Select(LanesOfBits(lanes.frontBits), LanesOf(car.step.brakeHelpShare[1]),
+                                    LanesOf(car.step.brakeHelpShare[0]));
+    const FloatLanes brake =
+        Add(Mul(Mul(lanes.geometry.brakeTorque, LanesOf(car.step.brake)), share), LanesOf(0.1f));
+    return Select(LanesOfBits(lanes.rearBits), Add(brake, LanesOf(handbrakeTorque)), brake);
+}
+
+// A float field of the lanes' wheels into lanes.
+FloatLanes WheelsField(const WheelLanes& lanes, float Wheel::*field)
+{
+    Wheel* const* w = lanes.wheels;
+    return _mm_setr_ps(w[0]->*field, w[1]->*field, w[2]->*field, w[3]->*field);
+}
+
+// What the car step reads of the wheels within the step: the forces on the
+// car about the hubs, and the spin rates and travels the next sub-step's
+// drive starts from (the slip and grip for the brake help).
+void ShareWheelsWithCar(const WheelLanes& lanes, bool grip)
+{
+    const WheelStateLanes& s = lanes.state;
+    for (int i = 0; i < lanes.count; i++) {
+        Wheel& wheel = *lanes.wheels[i];
+        wheel.wheelForce = LaneVector(s.wheelForce, i);
+        wheel.hubTurned = LaneVector(s.hubTurned, i);
+        wheel.spinRate = s.spinRate[i];
+        wheel.travel = s.travel[i];
+        if (grip) {
+            wheel.touching = s.touchingBits >> i & 1;
+            wheel.combinedSlip = s.combinedSlip[i];
+            wheel.curveSlip = s.curveSlip[i];
+        }
+    }
 }
 
 // Each wheel: its travel and hub (in the sub-steps), steering, brake and
 // the wings' load, then the hubs turned into the world's axes and the
-// wheels' frames side by side, then each tyre. Returns the driven wheels'
-// turn weighted by their axles' torque shares.
-float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, float gravity,
-                     const WheelLanes& geometry)
+// tyres side by side. Returns the driven wheels' turn weighted by their
+// axles' torque shares.
+float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, float gravity, WheelLanes& lanes)
 {
-    const CarSetup* setup = car.data.setup;
-    const float parallel = setup ? setup->parallelSteer * 0.01f : 0;
-    const float handbrakeTorque = setup ? setup->maxBrakeTorque * car.step.handbrake : 0;
-    const int count = geometry.count;
-    WheelFrameLanes frameLanes;
-    frameLanes.travelAxis = geometry.travelAxis;
-    frameLanes.steerAxis = geometry.steerAxis;
-    frameLanes.spinAxis = geometry.spinAxis;
-    frameLanes.hubOffset = geometry.hubOffset;
-    frameLanes.inverseTyreRadius = geometry.inverseTyreRadius;
+    WheelStateLanes& s = lanes.state;
     // The one-step form's hubs stay where the last step left them.
-    const Vec3Lanes hubPoints = fullStep ? GatherWheelVector(car.wheels, count, &Wheel::hubPoint)
-                                         : PlaceWheelsInLanes(car, dt, geometry, frameLanes);
-    TyreStepInput inputs[MaxCarWheels];
-    Vec3 loads[MaxCarWheels];
-    TyreFrame frames[MaxCarWheels];
-    for (int i = 0; i < count; i++) {
-        Wheel& wheel = car.wheels[i];
-        float steer = 0;
-        if (wheel.axleIndex == 1)
-            steer = AckermannAngle(car, wheel) * (1 - parallel) + parallel * car.step.steerAngle;
-        wheel.steerAngle = steer + wheel.toe * wheel.side;
-
-        float brake = wheel.brakeTorque * car.step.brake * car.step.brakeHelpShare[wheel.axleIndex == 1 ? 1 : 0] + 0.1f;
-        if (wheel.axleIndex == 0)
-            brake += handbrakeTorque;
-
-        // The wing's downforce on the wheels: half of the axle's wing share
-        // each (wing 0 rear, wing 1 front).
-        Vec3& load = loads[i];
-        load = {};
-        const AeroPoint& wing = car.aero[wheel.axleIndex];
-        if (wing.flags & (AeroFrontLoadToWheels | AeroRearLoadToWheels))
-            load = 0.5f * wing.wheelShare;
-
-        wheel.wheelTorque = wheel.driveTorque;
-        TyreStepInput& input = inputs[i];
-        input.car = &car;
-        input.brakeTorque = brake;
-        input.alignTorque = fullStep ? nullptr : &car.step.alignTorque;
-        input.h = dt;
-        input.inverseH = inverseDt;
-        input.gravity = gravity;
-        input.remote = car.net.remote;
-        input.frame = &frames[i];
-    }
-    frameLanes.steerAngle = GatherWheelField(car.wheels, count, &Wheel::steerAngle);
-    frameLanes.lateralDeflection = GatherWheelField(car.wheels, count, &Wheel::lateralDeflection);
-    const Vec3Lanes turned = RotateLanes(car.rotation, hubPoints);
-    ScatterWheelVector(car.wheels, count, &Wheel::hubTurned, turned);
-    const Vec3& d = car.displacement;
-    frameLanes.hubPosition = Add(turned, Vec3Lanes{LanesOf(d.x), LanesOf(d.y), LanesOf(d.z)});
-    alignas(16) float hubX[4], hubY[4], hubZ[4];
-    StoreLanes(hubX, frameLanes.hubPosition.x);
-    StoreLanes(hubY, frameLanes.hubPosition.y);
-    StoreLanes(hubZ, frameLanes.hubPosition.z);
-    for (int i = 0; i < count; i++)
-        inputs[i].hubPosition = {hubX[i], hubY[i], hubZ[i]};
-    MeetGroundSideBySide(car.wheels, geometry, PlaceTyreFrames(frameLanes, car.rotation, count, frames),
-                         car.net.remote, frames);
+    if (!fullStep)
+        MoveSuspensions(lanes, dt);
+    SteerWheels(car, lanes);
+    s.wheelTorque = WheelsField(lanes, &Wheel::driveTorque);
+    s.springOffset = WheelsField(lanes, &Wheel::springOffset);
+    s.hubTurned = RotateLanes(car.rotation, s.hubPoint);
+    TyreLaneInput input;
+    input.car = &car;
+    input.h = dt;
+    input.inverseH = inverseDt;
+    input.gravity = gravity;
+    input.alignTorque = fullStep ? nullptr : &car.step.alignTorque;
+    input.remote = car.net.remote;
+    input.hubPosition = Add(s.hubTurned, Vec3LanesOf(car.displacement));
+    input.brakeTorque = BrakeWheels(car, lanes);
+    Vec3Lanes load = lanes.geometry.aeroLoad;
+    StepTyreLanes(lanes, input, load);
     float drivenRotation = 0;
-    for (int i = 0; i < count; i++) {
-        Wheel& wheel = car.wheels[i];
-        ComputeTyreForces(wheel, car.axles[wheel.axleIndex], inputs[i], loads[i]);
-        if (wheel.driven)
-            drivenRotation += wheel.spinStep * car.tuning.torqueShare[wheel.axleIndex];
-    }
-    if (car.tuning.brakeHelp && !car.net.remote)
-        CheckWheelLock(car, dt);
+    for (int i = 0; i < lanes.count; i++)
+        if (lanes.drivenBits >> i & 1)
+            drivenRotation += s.spinStep[i] * car.tuning.torqueShare[lanes.wheels[i]->axleIndex];
     return drivenRotation;
 }
 
 // The wheels of a solid axle turn as one.
-void TurnSolidAxles(CarObject& car)
+void TurnSolidAxles(CarObject& car, WheelLanes& lanes)
 {
+    WheelStateLanes& s = lanes.state;
     for (Axle& axle : car.axles) {
         if (!axle.solid || !axle.leftWheel || !axle.rightWheel)
             continue;
-        Wheel& l = *axle.leftWheel;
-        Wheel& r = *axle.rightWheel;
-        const float rate = 0.5f * (l.spinRate + r.spinRate);
-        const float step = 0.5f * (l.spinStep + r.spinStep);
-        l.spinRate = r.spinRate = rate;
-        l.spinStep = r.spinStep = step;
-        l.spinAngle = WrapAngle(l.spinAngle + step);
-        r.spinAngle = WrapAngle(r.spinAngle + step);
+        const int l = static_cast<int>(axle.leftWheel - car.wheels), r = static_cast<int>(axle.rightWheel - car.wheels);
+        const float rate = 0.5f * (s.spinRate[l] + s.spinRate[r]);
+        const float step = 0.5f * (s.spinStep[l] + s.spinStep[r]);
+        s.spinRate[l] = s.spinRate[r] = rate;
+        s.spinStep[l] = s.spinStep[r] = step;
+        s.spinAngle[l] = WrapAngle(s.spinAngle[l] + step);
+        s.spinAngle[r] = WrapAngle(s.spinAngle[r] + step);
     }
 }
 
@@ -327,27 +306,40 @@ void TurnGearboxFromWheels(CarObject& car, float drivenRotation, float inverseDt
 
 } // namespace
 
-void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, const WheelLanes& geometry)
+void GatherCarWheelLanes(CarObject& car, WheelLanes& lanes)
+{
+    GatherWheelLanes(car.wheels, car.axles, car.wheelCount, &car, lanes);
+}
+
+void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes)
 {
     // Nothing moves in no time (and 1 / dt below would not exist); the
     // hubs are still placed for the sums of the forces.
-    if (!(dt > 0)) {
-        for (int i = 0; i < car.wheelCount; i++)
-            car.wheels[i].hubTurned = Rotate(car.rotation, car.wheels[i].hubPoint);
+    if (!(dt > 0) || lanes.count == 0) {
+        lanes.state.hubTurned = RotateLanes(car.rotation, lanes.state.hubPoint);
+        for (int i = 0; i < lanes.count; i++)
+            car.wheels[i].hubTurned = LaneVector(lanes.state.hubTurned, i);
         return;
     }
     // The caller adds this sub-step's aligning torque to the step's sum.
     car.step.alignTorque = 0;
     DriveAxles(car, dt);
     const float inverseDt = 1 / dt;
-    const float drivenRotation = DriveEachWheel(car, dt, inverseDt, fullStep, gravity, geometry);
-    TurnSolidAxles(car);
+    const float drivenRotation = DriveEachWheel(car, dt, inverseDt, fullStep, gravity, lanes);
+    const bool brakeHelp = car.tuning.brakeHelp && !car.net.remote;
+    if (brakeHelp) {
+        ShareWheelsWithCar(lanes, true);
+        CheckWheelLock(car, dt);
+    }
+    TurnSolidAxles(car, lanes);
+    ShareWheelsWithCar(lanes, false);
     TurnGearboxFromWheels(car, drivenRotation, inverseDt, fullStep);
 }
 
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity)
 {
-    WheelLanes geometry;
-    GatherWheelLanes(car.wheels, car.wheelCount, geometry);
-    DriveWheels(car, dt, fullStep, gravity, geometry);
+    WheelLanes lanes;
+    GatherCarWheelLanes(car, lanes);
+    DriveWheels(car, dt, fullStep, gravity, lanes);
+    StoreWheelLanes(lanes);
 }

@@ -65,38 +65,6 @@ void BuildTyreProfile(Axle& axle, int bikeTyre);
 // (sub-)step; the tyre model calls it again when the tread wears through.
 void PrepareTyreStep(Wheel& wheel, const Axle& axle);
 
-// The wheel's frame for one (sub-)step: its travel and steering axes in
-// the world's axes, its tyre's lowest point (m from the car's position,
-// world axes) and its spin axis, steered about the steering axis and
-// leaned by the tread's lateral shear. The travel axis is the one the
-// wheel's geometry had when the frame was placed: the one-step form, which
-// moves the geometry while it settles the tyre, turns its own.
-struct TyreFrame {
-    Vec3 travelAxis, steerAxis;
-    Vec3 centre, spinAxis;
-    // Where the tread meets the ground (MeetGround): the rolling and lateral
-    // directions in the ground plane, the camber (spin axis . ground
-    // normal), the tread's lowest point across its round profile (m from
-    // the car's position) and how far the tread reaches below the ground
-    // there (m, with the tread's wear). Without meets the tread is off the
-    // ground or the wheel lies flat on it, and the rest means nothing.
-    // Each vector is followed by a float: four lanes are written at once.
-    Vec3 forward;
-    float camber = 0;
-    Vec3 lateral;
-    float reach = 0;
-    Vec3 lowest;
-    int meets = 0;
-};
-// One wheel's frame, computed alone (the drive places the four wheels'
-// side by side, with the same bits). hubPosition: the wheel's hub point
-// turned into the world's axes plus the car's displacement.
-TyreFrame PlaceTyreFrame(const Wheel& wheel, const FloatMatrix& R, const Vec3& hubPosition);
-// The ground part of a wheel's placed frame, from the ground its probe
-// found, for one wheel alone (the drive finds the four wheels' side by
-// side, with the same bits). remote: the car's tyre keeps one segment.
-void MeetGround(const Wheel& wheel, int remote, TyreFrame& frame);
-
 // What the car gives its wheel's tyre for one (sub-)step.
 struct TyreStepInput {
     // The car's body: its rotation, and the stiffness, damping and friction
@@ -114,14 +82,12 @@ struct TyreStepInput {
     // The car is driven elsewhere: its tread does not wear and its tyre
     // uses one tread segment.
     int remote = 0;
-    // The wheel's frame placed beforehand with the other wheels'; null: the
-    // tyre model places it.
-    const TyreFrame* frame = nullptr;
 };
 
-// One step of one wheel: load, patch forces, heat and wear of the tread,
-// rolling resistance, brake, suspension force and damage, rim contact and
-// spin. wheelTorque holds the drive torque on entry. load holds the
+// One step of one wheel alone (the car's drive steps its wheels side by
+// side, with the same bits): load, patch forces, heat and wear of the
+// tread, rolling resistance, brake, suspension force and damage, rim
+// contact and spin. wheelTorque holds the drive torque on entry. load holds the
 // aerodynamic load on entry and receives the tyre's forces with the wheel's
 // weight; wheelForce is left holding what the wheel passes to the car
 // (world axes).

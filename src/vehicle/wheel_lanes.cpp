@@ -1,33 +1,254 @@
-// A car's wheels side by side, one per SSE2 lane: the step's geometry,
-// gathered once.
+// A car's wheels side by side, one per SSE2 lane: the step's values and
+// the wheels' state gathered into lanes before a step's sub-steps and
+// stored back after them, and the hubs placed for their travel.
 #include "vehicle/local.h"
 
-void GatherWheelLanes(const Wheel* wheels, int count, WheelLanes& lanes)
+namespace {
+
+constexpr float LooseDepthPerUnit = 0.01f;  // m per unit of a surface's depth (cm)
+
+void SetBit(int& bits, int i, bool on)
 {
-    count = count < 4 ? count : 4;
+    bits = on ? bits | 1 << i : bits & ~(1 << i);
+}
+
+// The state's fields, each beside the wheel's field of the same name.
+struct StateFloat {
+    float Wheel::*wheel;
+    FloatLanes WheelStateLanes::*lanes;
+};
+struct StateVector {
+    Vec3 Wheel::*wheel;
+    Vec3Lanes WheelStateLanes::*lanes;
+};
+constexpr StateFloat StateFloats[] = {
+    {&Wheel::travel, &WheelStateLanes::travel},
+    {&Wheel::travelRate, &WheelStateLanes::travelRate},
+    {&Wheel::steerAngle, &WheelStateLanes::steerAngle},
+    {&Wheel::spinRate, &WheelStateLanes::spinRate},
+    {&Wheel::spinStep, &WheelStateLanes::spinStep},
+    {&Wheel::spinAngle, &WheelStateLanes::spinAngle},
+    {&Wheel::wheelTorque, &WheelStateLanes::wheelTorque},
+    {&Wheel::lateralDeflection, &WheelStateLanes::lateralDeflection},
+    {&Wheel::longitudinalDeflection, &WheelStateLanes::longitudinalDeflection},
+    {&Wheel::tyreDeflection, &WheelStateLanes::tyreDeflection},
+    {&Wheel::rimDepth, &WheelStateLanes::rimDepth},
+    {&Wheel::camber, &WheelStateLanes::camber},
+    {&Wheel::load, &WheelStateLanes::load},
+    {&Wheel::springLoad, &WheelStateLanes::springLoad},
+    {&Wheel::contactWidth, &WheelStateLanes::contactWidth},
+    {&Wheel::patchLength, &WheelStateLanes::patchLength},
+    {&Wheel::gripFactor, &WheelStateLanes::gripFactor},
+    {&Wheel::frictionLimit, &WheelStateLanes::frictionLimit},
+    {&Wheel::frictionCoefficient, &WheelStateLanes::frictionCoefficient},
+    {&Wheel::combinedSlip, &WheelStateLanes::combinedSlip},
+    {&Wheel::slipDisplay, &WheelStateLanes::slipDisplay},
+    {&Wheel::slide, &WheelStateLanes::slide},
+    {&Wheel::peakSlip, &WheelStateLanes::peakSlip},
+    {&Wheel::curveSlip, &WheelStateLanes::curveSlip},
+};
+constexpr StateVector StateVectors[] = {
+    {&Wheel::hubPoint, &WheelStateLanes::hubPoint},
+    {&Wheel::hubTurned, &WheelStateLanes::hubTurned},
+    {&Wheel::patchDisplacement, &WheelStateLanes::patchDisplacement},
+    {&Wheel::previousCentre, &WheelStateLanes::previousCentre},
+    {&Wheel::dragAnchor, &WheelStateLanes::dragAnchor},
+    {&Wheel::rimAnchor, &WheelStateLanes::rimAnchor},
+    {&Wheel::wheelForce, &WheelStateLanes::wheelForce},
+    {&Wheel::contactForward, &WheelStateLanes::contactForward},
+    {&Wheel::contactLateral, &WheelStateLanes::contactLateral},
+    {&Wheel::patchPoint, &WheelStateLanes::patchPoint},
+    {&Wheel::rimForce, &WheelStateLanes::rimForce},
+};
+
+void LoadLaneState(WheelLanes& lanes, int i)
+{
+    const Wheel& wheel = *lanes.wheels[i];
+    WheelStateLanes& s = lanes.state;
+    for (const StateFloat& field : StateFloats)
+        (s.*field.lanes)[i] = wheel.*field.wheel;
+    for (const StateVector& field : StateVectors)
+        SetLaneVector(s.*field.lanes, i, wheel.*field.wheel);
+    for (int j = 0; j < 3; j++)
+        s.stripLoad[j][i] = wheel.stripLoad[j];
+    s.springOffset[i] = wheel.springOffset;
+    SetBit(s.touchingBits, i, wheel.touching != 0);
+    SetBit(s.rimTouchingBits, i, wheel.rimTouching != 0);
+}
+
+// Lane i's step values from its wheel, its axle, its compound and the
+// surface under it.
+void LoadLaneConstants(WheelLanes& lanes, int i)
+{
+    const Wheel& w = *lanes.wheels[i];
+    const Axle& axle = *lanes.axles[i];
+    const int type = w.suspensionType;
+    SetBit(lanes.travelBits, i, type != 0);
+    SetBit(lanes.slidingBits, i, type == 1 || type == 2 || type == 5);
+    SetBit(lanes.linkageBits, i, type == 3 || type == 4);
+    SetBit(lanes.groundBits, i, w.ground.touching != 0);
+    SetBit(lanes.rimBits, i, w.rim.touching != 0);
+    SetBit(lanes.bodyBits, i, w.ground.body != nullptr);
+    const int kind = w.surfaceKind >= 0 && w.surfaceKind < SurfaceKindCount ? w.surfaceKind : 0;
+    const SurfaceKindRecord& surface = SurfaceKindTable[kind];
+    SetBit(lanes.looseBits, i, surface.loose != 0);
+    SetBit(lanes.dragBits, i, surface.secondFactor != 0);
+    SetBit(lanes.flatBits, i, w.flat != 0);
+    SetBit(lanes.frontBits, i, w.axleIndex == 1);
+    SetBit(lanes.rearBits, i, w.axleIndex == 0);
+    SetBit(lanes.drivenBits, i, w.driven != 0);
+    SetBit(lanes.solidBits, i, axle.solid != 0);
+    SetBit(lanes.travelIntactBits, i, w.damageState[0] != DamageAtLimit);
+
+    WheelGeometryLanes& g = lanes.geometry;
+    SetLaneVector(g.mount, i, {w.mountPosition.x, w.mountPosition.y, w.mountHeight});
+    SetLaneVector(g.travelAxis, i, w.travelAxis);
+    SetLaneVector(g.steerAxis, i, w.steerAxis);
+    SetLaneVector(g.spinAxis, i, w.spinAxis);
+    SetLaneVector(g.hubOffset, i, w.hubOffset);
+    g.maxTravel[i] = w.maxTravel;
+    g.travelLoss[i] = w.travelLoss;
+    g.springRate[i] = w.springRate;
+    g.bumpDamping[i] = w.bumpDamping;
+    g.reboundDamping[i] = w.reboundDamping;
+    g.wheelMass[i] = w.wheelMass;
+    g.side[i] = w.side;
+    g.rimReach[i] = w.side * (w.halfTyreWidth + axle.wheelOffset);
+    g.failLoad[i] = w.failLoad;
+    g.bendLoad[i] = w.bendLoad;
+    g.brakeTorque[i] = w.brakeTorque;
+
+    TyreConstantLanes& c = lanes.tyre;
+    const TyreCompound& compound = CompoundTable[axle.tyreType & 7];
+    c.tyreRadius[i] = axle.tyreRadius;
+    c.inverseTyreRadius[i] = w.inverseTyreRadius;
+    c.treadStiffness[i] = w.treadStiffness;
+    c.inverseTreadStiffness[i] = w.inverseTreadStiffness;
+    c.halfTyreWidth[i] = w.halfTyreWidth;
+    c.tyreWidth[i] = axle.tyreWidth;
+    c.tyreProfileRadius[i] = w.tyreProfileRadius;
+    c.nominalTread[i] = w.nominalTread;
+    c.minimumTread[i] = w.minimumTread;
+    c.tyreDamping[i] = axle.tyreDamping;
+    c.radialStiffness[i] = axle.radialStiffness;
+    c.carcassRoundness[i] = w.carcassRoundness;
+    c.pressure[i] = w.pressure;
+    c.bottomingDeflection[i] = w.bottomingDeflection;
+    c.shearForceCap[i] = w.shearForceCap;
+    c.treadHeatFactor[i] = axle.treadHeatFactor;
+    c.inverseTreadHeatFactor[i] = w.inverseTreadHeatFactor;
+    c.inverseWheelInertia[i] = w.inverseWheelInertia;
+    c.heatingFactor[i] = compound.heatingFactor;
+    c.wearFactor[i] = compound.wearFactor;
+    c.optimumKelvin[i] = compound.optimumTempC + 273.15f;
+    c.groundGrip[i] = w.ground.grip;
+    c.looseDepth[i] = surface.depth * LooseDepthPerUnit;
+    c.dragFactor[i] = surface.secondFactor;
+    const int curve = surface.loose ? LooseTyreCurve : HardTyreCurve;
+    const TyreCurve& along = LongitudinalTyreCurves[curve];
+    const TyreCurve& across = LateralTyreCurves[curve];
+    c.along[i] = &along;
+    c.across[i] = &across;
+    c.alongKnee[i] = along.knee;
+    c.alongStiffness[i] = along.stiffness;
+    c.alongFirst[i] = along.values[0];
+    c.alongInverseStep[i] = along.inverseStep;
+    c.alongLast[i] = along.values[TyreCurveSamples - 1];
+    c.acrossFirst[i] = across.values[0];
+    c.acrossInverseStep[i] = across.inverseStep;
+    c.acrossLast[i] = across.values[TyreCurveSamples - 1];
+}
+
+// The wheels the lanes hold: the first count, the last repeated.
+void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes& lanes)
+{
     lanes.count = count;
-    alignas(16) float travels[4] = {}, slides[4] = {}, mountX[4] = {}, mountY[4] = {}, mountZ[4] = {};
-    lanes.slidingBits = 0;
-    for (int i = 0; i < count; i++) {
-        const Wheel& w = wheels[i];
-        const int type = w.suspensionType;
-        travels[i] = type != 0 ? 1.0f : 0.0f;
-        if (type == 1 || type == 2 || type == 5) {
-            slides[i] = 1;
-            lanes.slidingBits |= 1 << i;
-        }
-        mountX[i] = w.mountPosition.x, mountY[i] = w.mountPosition.y, mountZ[i] = w.mountHeight;
+    for (int i = 0; i < WheelLaneCount; i++) {
+        const int k = i < count ? i : count - 1;
+        lanes.wheels[i] = &wheels[k];
+        lanes.axles[i] = axleOf[k];
     }
-    lanes.travels = NotEqual(LoadLanes(travels), ZeroLanes());
-    lanes.slides = NotEqual(LoadLanes(slides), ZeroLanes());
-    lanes.mount = {LoadLanes(mountX), LoadLanes(mountY), LoadLanes(mountZ)};
-    lanes.travelAxis = GatherWheelVector(wheels, count, &Wheel::travelAxis);
-    lanes.steerAxis = GatherWheelVector(wheels, count, &Wheel::steerAxis);
-    lanes.spinAxis = GatherWheelVector(wheels, count, &Wheel::spinAxis);
-    lanes.hubOffset = GatherWheelVector(wheels, count, &Wheel::hubOffset);
-    lanes.maxTravel = GatherWheelField(wheels, count, &Wheel::maxTravel);
-    lanes.inverseTyreRadius = GatherWheelField(wheels, count, &Wheel::inverseTyreRadius);
-    lanes.halfTyreWidth = GatherWheelField(wheels, count, &Wheel::halfTyreWidth);
-    lanes.tyreProfileRadius = GatherWheelField(wheels, count, &Wheel::tyreProfileRadius);
-    lanes.nominalTread = GatherWheelField(wheels, count, &Wheel::nominalTread);
+    for (int i = 0; i < WheelLaneCount; i++) {
+        LoadLaneConstants(lanes, i);
+        LoadLaneState(lanes, i);
+    }
+}
+
+} // namespace
+
+void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObject* car, WheelLanes& lanes)
+{
+    count = count < WheelLaneCount ? count : WheelLaneCount;
+    lanes = {};
+    if (count <= 0)
+        return;
+    const Axle* axleOf[WheelLaneCount];
+    for (int i = 0; i < count; i++)
+        axleOf[i] = &axles[wheels[i].axleIndex];
+    AssignLanes(wheels, axleOf, count, lanes);
+    if (!car)
+        return;
+    // The wing's downforce on the wheels: half of the axle's wing share
+    // each (wing 0 rear, wing 1 front).
+    for (int i = 0; i < WheelLaneCount; i++) {
+        const AeroPoint& wing = car->aero[lanes.wheels[i]->axleIndex];
+        const Vec3 load = wing.flags & (AeroFrontLoadToWheels | AeroRearLoadToWheels) ? 0.5f * wing.wheelShare : Vec3{};
+        SetLaneVector(lanes.geometry.aeroLoad, i, load);
+    }
+}
+
+void GatherWheelLane(Wheel& wheel, const Axle& axle, WheelLanes& lanes)
+{
+    lanes = {};
+    const Axle* axleOf[1] = {&axle};
+    AssignLanes(&wheel, axleOf, 1, lanes);
+}
+
+void StoreWheelLanes(const WheelLanes& lanes)
+{
+    const WheelStateLanes& s = lanes.state;
+    for (int i = 0; i < lanes.count; i++) {
+        Wheel& wheel = *lanes.wheels[i];
+        for (const StateFloat& field : StateFloats)
+            wheel.*field.wheel = (s.*field.lanes)[i];
+        for (const StateVector& field : StateVectors)
+            wheel.*field.wheel = LaneVector(s.*field.lanes, i);
+        for (int j = 0; j < 3; j++)
+            wheel.stripLoad[j] = s.stripLoad[j][i];
+        wheel.touching = s.touchingBits >> i & 1;
+        wheel.rimTouching = s.rimTouchingBits >> i & 1;
+    }
+}
+
+void ReloadWheelLaneConstants(WheelLanes& lanes, int i)
+{
+    LoadLaneConstants(lanes, i);
+    if (i == lanes.count - 1)
+        for (int k = i + 1; k < WheelLaneCount; k++)
+            LoadLaneConstants(lanes, k);
+}
+
+void PlaceHubsForTravel(WheelLanes& lanes, int bits)
+{
+    WheelStateLanes& s = lanes.state;
+    const WheelGeometryLanes& g = lanes.geometry;
+    const FloatLanes t = Add(s.travel, g.travelLoss);
+    const FloatLanes slides = LanesOfBits(bits & lanes.slidingBits);
+    const FloatLanes fixed = LanesOfBits(bits & ~lanes.travelBits);
+    s.hubPoint = Select(slides, Add(g.mount, Mul(t, g.travelAxis)), Select(fixed, g.mount, s.hubPoint));
+    const int linkageBits = bits & lanes.linkageBits;
+    if (!linkageBits)
+        return;
+    for (int i = 0; i < lanes.count; i++) {
+        if (!(linkageBits >> i & 1))
+            continue;
+        Wheel& wheel = *lanes.wheels[i];
+        wheel.travel = s.travel[i];
+        wheel.hubPoint = LaneVector(s.hubPoint, i);
+        UpdateSuspensionGeometry(wheel, *lanes.axles[i]);
+        ReloadWheelLaneConstants(lanes, i);
+        const int last = i == lanes.count - 1 ? WheelLaneCount - 1 : i;
+        for (int k = i; k <= last; k++)
+            SetLaneVector(s.hubPoint, k, wheel.hubPoint);
+    }
 }

@@ -345,9 +345,10 @@ TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
 
     const Vec3 firstTravelAxis = wishbone.travelAxis;
     PrepareCarTyres(car);
-    WheelLanes stepGeometry;
-    GatherWheelLanes(car.wheels, car.wheelCount, stepGeometry);
-    DriveWheels(car, SubStep, 0, -9.81f, stepGeometry);
+    WheelLanes lanes;
+    GatherCarWheelLanes(car, lanes);
+    DriveWheels(car, SubStep, 0, -9.81f, lanes);
+    StoreWheelLanes(lanes);
 
     EXPECT_EQ(topping.travel, topping.maxTravel);
     EXPECT_EQ(bottoming.travel, 0);
@@ -386,10 +387,14 @@ TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
         SCOPED_TRACE(testing::Message() << "wheel " << i);
         EXPECT_EQ(w.hubTurned, Rotate(car.rotation, w.hubPoint));
         const Vec3 hubPosition = w.hubTurned + car.displacement;
-        const TyreFrame alone = PlaceTyreFrame(w, car.rotation, hubPosition);
-        EXPECT_EQ(w.patchPoint, alone.centre);
         const Axle& axle = car.axles[w.axleIndex];
-        EXPECT_EQ(w.rimAnchor, hubPosition + (w.side * (axle.tyreWidth * 0.5f + axle.wheelOffset)) * alone.spinAxis);
+        WheelLanes alone;
+        GatherWheelLane(car.wheels[i], axle, alone);
+        TyreFrameLanes frame;
+        PlaceTyreFrames(alone, car.rotation, Vec3LanesOf(hubPosition), frame);
+        EXPECT_EQ(w.patchPoint, LaneVector(frame.centre, 0));
+        EXPECT_EQ(w.rimAnchor,
+                  hubPosition + (w.side * (axle.tyreWidth * 0.5f + axle.wheelOffset)) * LaneVector(frame.spinAxis, 0));
     }
 }
 

@@ -629,149 +629,258 @@ TEST_F(TyreTest, OverheatAndDisplayBytes)
     EXPECT_EQ(w.wearLevel[1], 7);
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// Four wheels side by side.
 
-namespace {
-
-// The same bits: a lane's frame must equal the wheel's frame alone exactly,
-// or replays drift.
-bool SameBits(const Vec3& a, const Vec3& b)
+// Every byte the same: a wheel stepped in a lane with others must come out
+// exactly as stepped alone, or replays drift.
+template <typename T>
+bool SameBits(const T& a, const T& b)
 {
-    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-} // namespace
+// Up to four wheels of a test car on the rig's two axles (compound 2 on
+// the rear, 4 on the front), each with its own hub motion, drive and brake
+// torque and wing load, stepped side by side in lanes or each one alone.
+struct FourWheelRig {
+    CarObject car;
+    Axle axles[2];
+    Wheel wheels[4];
+    int count = 4;
+    float h = 0.0005f;
+    int remote = 0;
+    bool fullForm = true;
+    Vec3 hub[4], velocity[4], aero[4];
+    float drive[4] = {}, brake[4] = {};
 
-// Four wheels placed side by side match each wheel placed alone bit for
-// bit: unsteered, steered by the series, steered past a radian (the core's
-// sine), leaned past upright, and fewer wheels than lanes.
-TEST_F(TyreTest, WheelFramesSideBySideMatchOneByOne)
+    FourWheelRig()
+    {
+        TyreRig rear(2), front(4);
+        axles[0] = rear.axle;
+        axles[1] = front.axle;
+        car.stiffness = 300000, car.damping = 15000, car.friction = 0.5f;
+        for (int i = 0; i < 4; i++) {
+            Wheel& w = wheels[i];
+            w = i < 2 ? rear.wheel : front.wheel;
+            w.axleIndex = i < 2 ? 0 : 1;
+            w.side = i % 2 ? 1.0f : -1.0f;
+            hub[i] = {w.side * 0.8f, i < 2 ? -1.3f : 1.2f, 0};
+            aero[i] = {1, -3, -50.0f * static_cast<float>(i + 1)};
+        }
+    }
+    float Radius(int i) const { return axles[wheels[i].axleIndex].tyreRadius; }
+    // Wheel i pressed depth into the ground, rolling along with its hub at
+    // velocity (spinning as fast as it rolls unless told otherwise).
+    void Roll(int i, float depth, const Vec3& v, float spin)
+    {
+        Wheel& w = wheels[i];
+        hub[i].z = Radius(i) - depth;
+        velocity[i] = v;
+        w.spinRate = spin;
+        w.spinStep = h * spin;
+        w.previousCentre = hub[i] + w.hubOffset - h * v;
+    }
+    void Slide(int i, float travel)
+    {
+        Wheel& w = wheels[i];
+        w.suspensionType = 1;
+        w.springRate = 60000, w.bumpDamping = 3000, w.reboundDamping = 4000;
+        w.maxTravel = 0.12f, w.travel = travel;
+        w.travelAxis = {0, 0, 1};
+    }
+    TyreStepInput Input(int i, float* align)
+    {
+        TyreStepInput input;
+        input.car = &car;
+        input.hubPosition = hub[i];
+        input.brakeTorque = brake[i];
+        input.alignTorque = fullForm ? align : nullptr;
+        input.h = h, input.inverseH = 1 / h;
+        input.gravity = -9.81f;
+        input.remote = remote;
+        return input;
+    }
+    void MoveHubs()
+    {
+        for (int i = 0; i < count; i++)
+            hub[i] += h * velocity[i];
+    }
+    // n (sub-)steps of the wheels side by side; loads[k][i]: wheel i's
+    // load of (sub-)step k. Returns the aligning torques' sum.
+    float StepSideBySide(int n, Vec3 loads[][4])
+    {
+        float align = 0;
+        for (int i = 0; i < count; i++)
+            PrepareTyreStep(wheels[i], axles[wheels[i].axleIndex]);
+        WheelLanes lanes;
+        GatherWheelLanes(wheels, axles, count, nullptr, lanes);
+        auto lanesOf = [&](const Vec3* v) {
+            Vec3Lanes out;
+            for (int i = 0; i < 4; i++)
+                SetLaneVector(out, i, v[i < count ? i : count - 1]);
+            return out;
+        };
+        auto floatsOf = [&](const float* v) {
+            return _mm_setr_ps(v[0], v[1 < count ? 1 : count - 1], v[2 < count ? 2 : count - 1],
+                               v[3 < count ? 3 : count - 1]);
+        };
+        for (int k = 0; k < n; k++) {
+            MoveHubs();
+            TyreLaneInput input;
+            input.car = &car;
+            input.h = h, input.inverseH = 1 / h;
+            input.gravity = -9.81f;
+            input.alignTorque = fullForm ? &align : nullptr;
+            input.remote = remote;
+            input.hubPosition = lanesOf(hub);
+            input.brakeTorque = floatsOf(brake);
+            lanes.state.wheelTorque = floatsOf(drive);
+            Vec3Lanes load = lanesOf(aero);
+            StepTyreLanes(lanes, input, load);
+            for (int i = 0; i < count; i++)
+                loads[k][i] = LaneVector(load, i);
+        }
+        StoreWheelLanes(lanes);
+        return align;
+    }
+    // The same, each wheel alone in turn.
+    float StepAlone(int n, Vec3 loads[][4])
+    {
+        float align = 0;
+        for (int i = 0; i < count; i++)
+            PrepareTyreStep(wheels[i], axles[wheels[i].axleIndex]);
+        for (int k = 0; k < n; k++) {
+            MoveHubs();
+            for (int i = 0; i < count; i++) {
+                wheels[i].wheelTorque = drive[i];
+                loads[k][i] = aero[i];
+                ComputeTyreForces(wheels[i], axles[wheels[i].axleIndex], Input(i, &align), loads[k][i]);
+            }
+        }
+        return align;
+    }
+};
+
+// Four wheels' tyres stepped side by side, with the state they carry
+// across sub-steps in lanes, come out every byte as each stepped alone:
+// rolling with slip, driven; parked and braked; steered on a gravel slope;
+// off the ground with its rim against a wall, steered past the short sine
+// series; bottomed out on a body; a tread wearing through; a suspension
+// bent by overload; a flat tyre; and in the one-step form of a remote car,
+// three wheels: rolling on its suspension, hanging free, lying flat on
+// gravel.
+TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
 {
+    OwnedBox ground;
+    using SetUp = void (*)(FourWheelRig&, RigidBody&);
+    // What the wheels came to: each case takes the paths it names.
+    using Reached = void (*)(const Wheel*);
     struct Case {
-        float steerAngle, lateralDeflection, inverseRadius;
+        const char* what;
+        SetUp setUp;
+        int steps;
+        Reached reached;
     };
     const Case cases[] = {
-        {0, 0, 3.3f}, {0.31f, 0.004f, 3.3f}, {-0.047f, -0.011f, 2.9f}, {1.3f, 0.002f, 3.1f},
-        {-0.6f, 0.9f, 3.0f},  // lean past upright: the spin axis loses its upright part
-        {1e-7f, -0.0f, 3.2f},
+        {"rolling, parked, gravel, rim",
+         [](FourWheelRig& r, RigidBody&) {
+             r.axles[0].solid = 1;
+             r.Roll(0, 0.02f, {1.5f, 20, 0}, 20 / r.Radius(0));
+             r.Slide(0, 0.05f);
+             r.drive[0] = 150;
+             r.Roll(1, 0.015f, {0.02f, 0.01f, 0}, 0);
+             r.brake[1] = 1e5f;
+             r.Roll(2, 0.025f, {-8, 15, 0}, 14.5f / r.Radius(2));
+             r.wheels[2].steerAngle = 0.3f;
+             r.wheels[2].surfaceKind = 4;
+             r.wheels[2].ground.grip = 0.7f;
+             r.wheels[2].ground.normal = {0.0871557f, 0, 0.9961947f};
+             r.wheels[2].ground.point = {r.hub[2].x, r.hub[2].y, 0};
+             for (TyreSegment& segment : r.wheels[2].segments)
+                 segment.dirt = 0.05f;
+             r.Roll(3, -0.05f, {0, 10, 0}, 10 / r.Radius(3));
+             r.wheels[3].steerAngle = 1.3f;
+             r.wheels[3].ground.touching = 0;
+             r.wheels[3].rim.touching = 1;
+             r.wheels[3].rim.normal = {-1, 0, 0};
+             r.wheels[3].rim.point = r.hub[3] + Vec3{0.02f, 0, 0};
+         },
+         8,
+         [](const Wheel* w) {
+             EXPECT_GT(w[0].slipDisplay, 0);
+             EXPECT_EQ(w[1].slide, 0);
+             EXPECT_NE(w[1].longitudinalDeflection, 0);
+             EXPECT_NE(w[2].dragAnchor, w[2].previousCentre);
+             EXPECT_EQ(w[3].touching, 0);
+             EXPECT_EQ(w[3].rimTouching, 1);
+         }},
+        {"bottomed on a body, worn through, overloaded, flat",
+         [](FourWheelRig& r, RigidBody& body) {
+             r.Roll(0, 0.1f, {0, 3, 0}, 3 / r.Radius(0));
+             r.wheels[0].ground.body = &body;
+             r.wheels[0].ground.position = FixedFromOffset({0.5f, -1, 0});
+             r.Roll(1, 0.02f, {0, 20, 0}, 0);
+             for (TyreSegment& segment : r.wheels[1].segments)
+                 for (float& depth : segment.treadDepth)
+                     depth = std::nextafter(0.3f * 0.03f * r.Radius(1), 1.0f);
+             r.Roll(2, 0.03f, {6, 10, 0}, 10 / r.Radius(2));
+             r.Slide(2, 0.11f);
+             r.wheels[2].failLoad = 500, r.wheels[2].failRate = 10;
+             r.wheels[2].bendLoad = 100, r.wheels[2].bendRate = 10;
+             r.Roll(3, 0.05f, {0, 10, 0}, 10 / r.Radius(3));
+             r.wheels[3].flat = 1;
+         },
+         8,
+         [](const Wheel* w) {
+             EXPECT_EQ(w[0].gripFactor, 0.25f);
+             EXPECT_EQ(w[1].flat, 1);
+             EXPECT_NE(w[2].damageState[0], DamageNone);
+             EXPECT_EQ(w[3].touching, 1);
+         }},
+        {"one-step form: suspension, hanging, lying flat",
+         [](FourWheelRig& r, RigidBody&) {
+             r.count = 3;
+             r.remote = 1;
+             r.fullForm = false;
+             r.h = 0.01f;
+             r.Roll(0, 0.01f, {0, 10, 0}, 10 / r.Radius(0));
+             r.Slide(0, 0.03f);
+             r.Roll(1, -0.1f, {0, 10, 0}, 0);
+             r.Slide(1, 0.02f);
+             r.Roll(2, 0.02f, {0, 1, 0}, 0);
+             r.wheels[2].spinAxis = {0, 0, 1};
+             r.wheels[2].surfaceKind = 4;
+         },
+         3,
+         [](const Wheel* w) {
+             EXPECT_EQ(w[0].touching, 1);
+             EXPECT_EQ(w[1].travel, 0);
+             EXPECT_EQ(w[2].touching, 0);
+         }},
     };
-    FloatMatrix R;
-    // A car turned about 37 degrees and pitched a little.
-    R.m[0] = 0.7986355f, R.m[1] = -0.6018150f, R.m[2] = 0.0017453f;
-    R.m[3] = 0.6018125f, R.m[4] = 0.7986335f, R.m[5] = 0.0069812f;
-    R.m[6] = -0.0055952f, R.m[7] = -0.0045182f, R.m[8] = 0.9999741f;
-    const int caseCount = static_cast<int>(std::size(cases));
-    for (int first = 0; first < caseCount; first += 4) {
-        const int count = caseCount - first < 4 ? caseCount - first : 4;
-        Wheel wheels[4];
-        Vec3 hubs[4];
-        for (int i = 0; i < count; i++) {
-            const Case& c = cases[first + i];
-            Wheel& w = wheels[i];
-            w.steerAngle = c.steerAngle;
-            w.lateralDeflection = c.lateralDeflection;
-            w.inverseTyreRadius = c.inverseRadius;
-            w.spinAxis = {0.9961947f, 0.0348995f, -0.0812460f};
-            w.steerAxis = {0.0871557f, -0.1736482f, 0.9809511f};
-            w.hubOffset = {0.0213f, 0.0177f, -0.3041f};
-            w.travelAxis = {-0.0523f * i, 0.0011f, 0.9986295f};
-            w.hubTurned = hubs[i] = {1.2f * i, -0.7f, 0.31f};
-        }
-        WheelLanes geometry;
-        GatherWheelLanes(wheels, count, geometry);
-        WheelFrameLanes lanes;
-        lanes.travelAxis = geometry.travelAxis;
-        lanes.steerAxis = geometry.steerAxis;
-        lanes.spinAxis = geometry.spinAxis;
-        lanes.hubOffset = geometry.hubOffset;
-        lanes.inverseTyreRadius = geometry.inverseTyreRadius;
-        lanes.steerAngle = GatherWheelField(wheels, count, &Wheel::steerAngle);
-        lanes.lateralDeflection = GatherWheelField(wheels, count, &Wheel::lateralDeflection);
-        lanes.hubPosition = GatherWheelVector(wheels, count, &Wheel::hubTurned);
-        TyreFrame frames[4];
-        PlaceTyreFrames(lanes, R, count, frames);
-        for (int i = 0; i < count; i++) {
-            const TyreFrame alone = PlaceTyreFrame(wheels[i], R, hubs[i]);
-            EXPECT_TRUE(SameBits(frames[i].centre, alone.centre)) << "case " << first + i;
-            EXPECT_TRUE(SameBits(frames[i].spinAxis, alone.spinAxis)) << "case " << first + i;
-            EXPECT_TRUE(SameBits(frames[i].travelAxis, alone.travelAxis)) << "case " << first + i;
-            EXPECT_TRUE(SameBits(frames[i].steerAxis, alone.steerAxis)) << "case " << first + i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FourWheelRig lanes, alone;
+        c.setUp(lanes, ground.body);
+        c.setUp(alone, ground.body);
+        Vec3 laneLoads[8][4], aloneLoads[8][4];
+        ground.body.impulse = ground.body.angularImpulse = {};
+        const float laneAlign = lanes.StepSideBySide(c.steps, laneLoads);
+        const Vec3 laneImpulse = ground.body.impulse, laneAngular = ground.body.angularImpulse;
+        ground.body.impulse = ground.body.angularImpulse = {};
+        const float aloneAlign = alone.StepAlone(c.steps, aloneLoads);
+        EXPECT_TRUE(SameBits(laneAlign, aloneAlign));
+        EXPECT_TRUE(SameBits(laneImpulse, ground.body.impulse));
+        EXPECT_TRUE(SameBits(laneAngular, ground.body.angularImpulse));
+        c.reached(alone.wheels);
+        for (int i = 0; i < lanes.count; i++) {
+            SCOPED_TRACE(testing::Message() << "wheel " << i);
+            EXPECT_TRUE(SameBits(lanes.wheels[i], alone.wheels[i]));
+            for (int k = 0; k < c.steps; k++)
+                EXPECT_TRUE(SameBits(laneLoads[k][i], aloneLoads[k][i])) << "step " << k;
         }
     }
 }
 
-namespace {
-
-bool SameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
 } // namespace
-
-// Four wheels' treads meet the ground side by side exactly as each wheel's
-// alone: upright on level ground, leaning so far that the profile's shift
-// is held to the tread's half width, past the camber where the shift
-// fades, off the ground, lying flat with the spin axis along the normal,
-// on a worn segment, and fewer wheels than lanes.
-TEST_F(TyreTest, GroundContactsSideBySideMatchOneByOne)
-{
-    struct Case {
-        bool touching;
-        Vec3 normal, spinAxis;
-        float halfWidth, profileRadius, spinAngle, treadDepth;
-    };
-    const Vec3 up = {0, 0, 1};
-    const Case cases[] = {
-        {true, up, {1, 0, 0}, 0.1f, 0.3f, 0.0f, 0.009f},
-        {true, {0.0871557f, 0, 0.9961947f}, {0.8660254f, 0.0f, -0.5f}, 0.02f, 0.4f, 1.7f, 0.009f},
-        {true, up, {0.3f, 0.0f, -0.9539392f}, 0.1f, 0.3f, -2.2f, 0.009f},
-        {false, up, {1, 0, 0}, 0.1f, 0.3f, 0.4f, 0.009f},
-        {true, up, {0, 0, 1}, 0.1f, 0.3f, 0.0f, 0.009f},
-        {true, {0, 0.0348995f, 0.9993908f}, {0.9961947f, 0.0348995f, -0.0812460f}, 0.11f, 0.25f, 5.9f, 0.0031f},
-    };
-    const int caseCount = static_cast<int>(std::size(cases));
-    for (int first = 0; first < caseCount; first += 4) {
-        const int count = caseCount - first < 4 ? caseCount - first : 4;
-        Wheel wheels[4];
-        TyreFrame alone[4], frames[4];
-        TyreFrameLanes placed;
-        alignas(16) float cx[4] = {}, cy[4] = {}, cz[4] = {}, sx[4] = {}, sy[4] = {}, sz[4] = {};
-        for (int i = 0; i < count; i++) {
-            const Case& c = cases[first + i];
-            Wheel& w = wheels[i];
-            w.ground.touching = c.touching ? 1 : 0;
-            w.ground.normal = c.normal;
-            w.ground.point = {0.4f * i, 1.1f, -0.02f};
-            w.halfTyreWidth = c.halfWidth;
-            w.tyreProfileRadius = c.profileRadius;
-            w.nominalTread = 0.009f;
-            w.spinAngle = c.spinAngle;
-            for (TyreSegment& segment : w.segments)
-                segment.treadDepth[0] = segment.treadDepth[1] = segment.treadDepth[2] = 0.009f;
-            w.segments[GroundSegmentIndex(w, 0)].treadDepth[2] = c.treadDepth;
-            alone[i].centre = {0.4f * i + 0.013f, 1.1f, 0.005f};
-            alone[i].spinAxis = c.spinAxis;
-            cx[i] = alone[i].centre.x, cy[i] = alone[i].centre.y, cz[i] = alone[i].centre.z;
-            sx[i] = c.spinAxis.x, sy[i] = c.spinAxis.y, sz[i] = c.spinAxis.z;
-            MeetGround(w, 0, alone[i]);
-        }
-        placed.centre = {LoadLanes(cx), LoadLanes(cy), LoadLanes(cz)};
-        placed.spinAxis = {LoadLanes(sx), LoadLanes(sy), LoadLanes(sz)};
-        WheelLanes geometry;
-        GatherWheelLanes(wheels, count, geometry);
-        MeetGroundSideBySide(wheels, geometry, placed, 0, frames);
-        for (int i = 0; i < count; i++) {
-            const int n = first + i;
-            EXPECT_EQ(alone[i].meets, cases[n].touching && n != 4 ? 1 : 0) << "case " << n;
-            ASSERT_EQ(frames[i].meets, alone[i].meets) << "case " << n;
-            if (!alone[i].meets)
-                continue;
-            EXPECT_TRUE(SameBits(frames[i].forward, alone[i].forward)) << "case " << n;
-            EXPECT_TRUE(SameBits(frames[i].lateral, alone[i].lateral)) << "case " << n;
-            EXPECT_TRUE(SameBits(frames[i].lowest, alone[i].lowest)) << "case " << n;
-            EXPECT_TRUE(SameBits(frames[i].camber, alone[i].camber)) << "case " << n;
-            EXPECT_TRUE(SameBits(frames[i].reach, alone[i].reach)) << "case " << n;
-        }
-    }
-}

@@ -1,0 +1,79 @@
+// Inside the tyre model in lanes (tyre_lanes.cpp, tyre_tread_lanes.cpp,
+// tyre_slip_lanes.cpp): what one (sub-)step of the lanes' tyres works
+// with, and the phases one file hands the next.
+#pragma once
+
+#include "vehicle/local.h"
+
+// Comparisons the lane phases take beside those of the core: a == b, and
+// !(a > b) and !(a < b), which hold for a NaN as the scalar negations do.
+inline FloatLanes Equal(FloatLanes a, FloatLanes b) { return _mm_cmpeq_ps(a, b); }
+inline FloatLanes NotGreater(FloatLanes a, FloatLanes b) { return _mm_cmpngt_ps(a, b); }
+inline FloatLanes NotLess(FloatLanes a, FloatLanes b) { return _mm_cmpnlt_ps(a, b); }
+// The mask's lanes cleared where other is set.
+inline FloatLanes Without(FloatLanes mask, FloatLanes other) { return _mm_andnot_ps(other, mask); }
+
+// What one (sub-)step of the lanes' tyres works with: its inputs, the
+// wheels' frames on the ground, the tread segments on the ground, and what
+// each phase hands the next. Masks: lanes whose tread is pressed on the
+// ground (the lanes the patch phases change), loose ground, flat tyres.
+struct TyreStep {
+    TyreStep(WheelLanes& wheels, const TyreLaneInput& in) : lanes(wheels), input(in) {}
+    WheelLanes& lanes;
+    const TyreLaneInput& input;
+    bool fullForm = false;      // sub-steps (alignment sum given), not the one-step form
+    bool wears = false;         // the tread heats, wears and dirties (sub-steps, not a resimulation)
+    TyreFrameLanes frame;
+    TreadSegmentLanes segment;
+    FloatLanes pressed = ZeroLanes();
+    int pressedBits = 0;
+    FloatLanes loose = ZeroLanes(), flat = ZeroLanes();
+    FloatLanes rolled = ZeroLanes();       // m the tread rolled this (sub-)step
+    FloatLanes rho = ZeroLanes();          // |rolled|
+    FloatLanes slipMeasure = ZeroLanes();  // the tread's shear that heats like load
+    FloatLanes cleanliness = ZeroLanes();  // a dirty tread grips less on a hard surface
+    FloatLanes stripLoads[3] = {ZeroLanes(), ZeroLanes(), ZeroLanes()};  // the three strips' loads of this (sub-)step
+    FloatLanes strip = ZeroLanes();        // their sum
+    FloatLanes heatTotal = ZeroLanes();    // J the rolling put into the tread and sidewalls
+    Vec3Lanes motion;                      // m the tyre's lowest point moved since the last (sub-)step
+    FloatLanes forwardMotion = ZeroLanes(), groundMotion = ZeroLanes();  // m along the rolling direction, and its size
+    FloatLanes frictionForce = ZeroLanes();  // N, the patch's
+    Vec3Lanes patchForce;                  // N, world: the patch's force on the wheel
+    int wornBits = 0;                      // treads worn through this (sub-)step
+};
+
+// The tread (tyre_tread_lanes.cpp).
+// Each strip's grip by its temperature.
+void GripStrips(const TyreStep& t, FloatLanes phi[3]);
+// The load on the three strips across the tread.
+void SpreadStripLoads(TyreStep& t);
+// The heat that rolling with load and shear puts into the strips and
+// sidewalls (heatTotal; 0 where the tread does not heat).
+void HeatRollingTyres(TyreStep& t);
+// The patch's grip from the strips' grips weighted by their loads.
+FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3]);
+// Sliding heats, wears and cleans the tread; a loose surface dirties it.
+void WearTreads(TyreStep& t);
+
+// The patch's slip (tyre_slip_lanes.cpp).
+// The slip where the grip peaks, from the friction limit.
+void FindPeakSlips(TyreStep& t);
+// The patch sticks below one turn per second of ground speed and rolls
+// with slip above; sets the shear, slip and friction of either.
+void StickOrRollPatches(TyreStep& t);
+
+// The scalar parts (tyre_forces.cpp).
+// The rims against the surfaces their side probes found: a rim that
+// reaches into its surface is pressed into it lane by lane, the others
+// are free; rimPoint: where each rim's side is (m from the car's
+// position). Adds the rims' forces to the wheels'.
+void ContactRims(WheelLanes& lanes, const RigidBody& car, const Vec3Lanes& rimPoint, float inverseH);
+// A contact's reaction on the body it touches: the force over h seconds
+// taken off the body's impulse, at the contact's position.
+void PushContactBody(RigidBody& body, const FixedVector& position, const Vec3& force, float h);
+// Bent suspension and steering of lane i's wheel from its loads beyond its
+// limits: a is its travel axis and spin its spin axis (world).
+void DamageWheelSuspension(WheelLanes& lanes, int i, const FloatMatrix& R, const Vec3& a, const Vec3& spin, float h);
+// Lane i's tread worn through: its tyre goes flat, and its step values
+// follow.
+void FlattenWornTyre(WheelLanes& lanes, int i);

@@ -1,0 +1,253 @@
+// A car's wheels side by side, one per SSE2 lane: the lane forms of the
+// float vectors, the record of the wheels' values that a step's sub-steps
+// work on, and the phases of the drive and the tyre model that run on it.
+// Every lane takes the scalar code's single-precision operations in the
+// same order, so that a wheel comes out the same bits in any lane, with
+// other wheels or alone.
+#pragma once
+
+#include "vehicle/services.h"
+
+// ---------------------------------------------------------------------------
+// Lanes of vectors and masks.
+
+// Three coordinates of up to four wheels, one wheel per lane.
+struct Vec3Lanes {
+    FloatLanes x = ZeroLanes(), y = ZeroLanes(), z = ZeroLanes();
+};
+inline Vec3Lanes Add(const Vec3Lanes& a, const Vec3Lanes& b) { return {Add(a.x, b.x), Add(a.y, b.y), Add(a.z, b.z)}; }
+inline Vec3Lanes Sub(const Vec3Lanes& a, const Vec3Lanes& b) { return {Sub(a.x, b.x), Sub(a.y, b.y), Sub(a.z, b.z)}; }
+// a x b lane by lane, term by term as Cross.
+inline Vec3Lanes Cross(const Vec3Lanes& a, const Vec3Lanes& b)
+{
+    return {Sub(Mul(a.y, b.z), Mul(a.z, b.y)), Sub(Mul(a.z, b.x), Mul(a.x, b.z)), Sub(Mul(a.x, b.y), Mul(a.y, b.x))};
+}
+// a . b lane by lane, summed left to right as Dot.
+inline FloatLanes Dot(const Vec3Lanes& a, const Vec3Lanes& b)
+{
+    return Add(Add(Mul(a.x, b.x), Mul(a.y, b.y)), Mul(a.z, b.z));
+}
+// Each lane's vector times that lane's scale.
+inline Vec3Lanes Mul(FloatLanes s, const Vec3Lanes& v) { return {Mul(s, v.x), Mul(s, v.y), Mul(s, v.z)}; }
+inline Vec3Lanes Select(FloatLanes mask, const Vec3Lanes& a, const Vec3Lanes& b)
+{
+    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
+}
+inline Vec3Lanes Vec3LanesOf(const Vec3& v) { return {LanesOf(v.x), LanesOf(v.y), LanesOf(v.z)}; }
+// Lane i's vector, and lane i set to a vector.
+inline Vec3 LaneVector(const Vec3Lanes& v, int i) { return {v.x[i], v.y[i], v.z[i]}; }
+inline void SetLaneVector(Vec3Lanes& v, int i, const Vec3& value)
+{
+    v.x[i] = value.x;
+    v.y[i] = value.y;
+    v.z[i] = value.z;
+}
+
+// R v for each lane's vector, each row summed left to right as Rotate does.
+inline Vec3Lanes RotateLanes(const FloatMatrix& R, const Vec3Lanes& v)
+{
+    auto row = [&](int i) {
+        return Add(Add(Mul(LanesOf(R.m[i]), v.x), Mul(LanesOf(R.m[i + 1]), v.y)), Mul(LanesOf(R.m[i + 2]), v.z));
+    };
+    return {row(0), row(3), row(6)};
+}
+
+// The lanes whose bit is set in bits (lane i: bit i) all ones, the others
+// zero: the mask a comparison would give.
+inline FloatLanes LanesOfBits(int bits)
+{
+    const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits));
+}
+// -v lane by lane (the sign flipped, as the scalar negation does).
+inline FloatLanes Negate(FloatLanes v) { return _mm_xor_ps(v, LanesOf(-0.0f)); }
+
+// Three floats of each of four places into lanes, read four floats at a
+// time from at(i) (the fourth float, whatever follows, is dropped).
+template <typename At>
+Vec3Lanes LoadVectorLanes(At at)
+{
+    FloatLanes rows[4] = {_mm_loadu_ps(at(0)), _mm_loadu_ps(at(1)), _mm_loadu_ps(at(2)), _mm_loadu_ps(at(3))};
+    _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+    return {rows[0], rows[1], rows[2]};
+}
+
+// ---------------------------------------------------------------------------
+// The wheels' record in lanes.
+
+constexpr int WheelLaneCount = 4;
+
+// The geometry of the wheels' suspension and hubs. A sliding suspension's
+// axes hold for the whole step; a linkage (swing arm or wishbones) moves
+// its axes with the travel, so its lanes are placed again every sub-step.
+struct WheelGeometryLanes {
+    Vec3Lanes mount;                    // m, car frame: mountPosition x, y and mountHeight
+    Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset;  // car frame
+    FloatLanes maxTravel = ZeroLanes();   // m
+    FloatLanes travelLoss = ZeroLanes();  // m
+    FloatLanes springRate = ZeroLanes(), bumpDamping = ZeroLanes(), reboundDamping = ZeroLanes();
+    FloatLanes wheelMass = ZeroLanes();   // kg
+    FloatLanes side = ZeroLanes();        // +1 right, -1 left
+    FloatLanes rimReach = ZeroLanes();    // m along the spin axis from the hub to the rim's side: side x (half width + offset)
+    FloatLanes failLoad = ZeroLanes(), bendLoad = ZeroLanes();  // N, 0 without a limit
+    FloatLanes brakeTorque = ZeroLanes();  // N m, the wheel's maximum
+    Vec3Lanes aeroLoad;                   // N, world: the wing's share on the wheel this step
+};
+
+// The tyre's values that hold for a step (PrepareTyreStep's, the axle's,
+// the compound's and the surface's), one wheel per lane.
+struct TyreConstantLanes {
+    FloatLanes tyreRadius = ZeroLanes(), inverseTyreRadius = ZeroLanes();  // m, 1/m
+    FloatLanes treadStiffness = ZeroLanes(), inverseTreadStiffness = ZeroLanes();  // N/m, m/N
+    FloatLanes halfTyreWidth = ZeroLanes(), tyreWidth = ZeroLanes(), tyreProfileRadius = ZeroLanes();  // m
+    FloatLanes nominalTread = ZeroLanes(), minimumTread = ZeroLanes();  // m
+    FloatLanes tyreDamping = ZeroLanes(), radialStiffness = ZeroLanes();
+    FloatLanes carcassRoundness = ZeroLanes();     // m^2
+    FloatLanes pressure = ZeroLanes();             // Pa above atmospheric
+    FloatLanes bottomingDeflection = ZeroLanes();  // m
+    FloatLanes shearForceCap = ZeroLanes();        // N
+    FloatLanes treadHeatFactor = ZeroLanes(), inverseTreadHeatFactor = ZeroLanes();
+    FloatLanes inverseWheelInertia = ZeroLanes();
+    FloatLanes heatingFactor = ZeroLanes(), wearFactor = ZeroLanes();  // the compound's
+    FloatLanes optimumKelvin = ZeroLanes();        // the compound's optimum tread temperature
+    FloatLanes groundGrip = ZeroLanes();           // the ground's grip for the compound
+    FloatLanes looseDepth = ZeroLanes();           // m of loose material
+    FloatLanes dragFactor = ZeroLanes();           // N per N of load, a loose surface's hold on a rolling wheel
+    // The friction curves of the surface's kind (hard or loose).
+    const TyreCurve* along[WheelLaneCount] = {};
+    const TyreCurve* across[WheelLaneCount] = {};
+    FloatLanes alongKnee = ZeroLanes(), alongStiffness = ZeroLanes();
+    FloatLanes alongFirst = ZeroLanes(), alongInverseStep = ZeroLanes(), alongLast = ZeroLanes();
+    FloatLanes acrossFirst = ZeroLanes(), acrossInverseStep = ZeroLanes(), acrossLast = ZeroLanes();
+};
+
+// What a wheel carries from one sub-step to the next, and what each
+// sub-step leaves for the car (the Wheel record's fields of the same
+// names; masks are bits, lane i bit i).
+struct WheelStateLanes {
+    FloatLanes travel = ZeroLanes(), travelRate = ZeroLanes();  // m, m/s
+    Vec3Lanes hubPoint, hubTurned;     // m: car frame, and turned into the world's axes
+    FloatLanes steerAngle = ZeroLanes();
+    FloatLanes spinRate = ZeroLanes(), spinStep = ZeroLanes(), spinAngle = ZeroLanes();
+    FloatLanes wheelTorque = ZeroLanes();
+    FloatLanes springOffset = ZeroLanes();  // N, the anti-roll bar's, as the drive set it for the sub-step
+    FloatLanes lateralDeflection = ZeroLanes(), longitudinalDeflection = ZeroLanes();
+    FloatLanes tyreDeflection = ZeroLanes();
+    Vec3Lanes patchDisplacement, previousCentre, dragAnchor, rimAnchor;
+    FloatLanes rimDepth = ZeroLanes();
+    Vec3Lanes wheelForce, contactForward, contactLateral, patchPoint, rimForce;
+    FloatLanes camber = ZeroLanes(), load = ZeroLanes(), springLoad = ZeroLanes();
+    FloatLanes contactWidth = ZeroLanes(), patchLength = ZeroLanes();
+    FloatLanes gripFactor = ZeroLanes(), frictionLimit = ZeroLanes(), frictionCoefficient = ZeroLanes();
+    FloatLanes combinedSlip = ZeroLanes(), slipDisplay = ZeroLanes(), slide = ZeroLanes();
+    FloatLanes peakSlip = ZeroLanes(), curveSlip = ZeroLanes();
+    FloatLanes stripLoad[3] = {ZeroLanes(), ZeroLanes(), ZeroLanes()};
+    int touchingBits = 0;     // the tread touches the ground
+    int rimTouchingBits = 0;  // the rim touches a surface
+};
+
+// Up to four wheels of a car in lanes for a step: gathered before its
+// first sub-step (after PrepareCarTyres), worked on by every sub-step's
+// drive, and stored back into the wheels after the last. Between, the
+// wheels' records hold what the rest of the car step reads of them in a
+// sub-step (the forces and hubs, spin rates, travels and grip) and the
+// rest only as the step began. Lanes past the wheel count repeat the last
+// wheel, so that every lane computes with a real wheel's values; only the
+// first count lanes are written back.
+struct WheelLanes {
+    int count = 0;
+    Wheel* wheels[WheelLaneCount] = {};
+    const Axle* axles[WheelLaneCount] = {};
+    // What holds for the step, bit i for lane i.
+    int travelBits = 0;    // the wheel has suspension travel (type not 0)
+    int slidingBits = 0;   // its hub slides along its travel axis (types 1, 2, 5)
+    int linkageBits = 0;   // an arm or wishbones place its hub (types 3, 4)
+    int groundBits = 0;    // the ground probe found the ground
+    int rimBits = 0;       // the side probe found a surface
+    int bodyBits = 0;      // the ground is a body's, which the tyre pushes back
+    int looseBits = 0;     // the ground is loose (gravel, grass, sand)
+    int dragBits = 0;      // the ground holds a rolling wheel back
+    int flatBits = 0;      // the tyre is flat
+    int frontBits = 0;     // the wheel is on the front axle
+    int rearBits = 0;      // the wheel is on the rear axle
+    int drivenBits = 0;    // the wheel is driven
+    int solidBits = 0;     // its axle turns as one
+    int travelIntactBits = 0;  // its travel has not failed
+    WheelGeometryLanes geometry;
+    TyreConstantLanes tyre;
+    WheelStateLanes state;
+};
+
+// The first count of the wheels (at most four) into lanes, each wheel's
+// axle axles[wheel.axleIndex]; call after PrepareTyreStep of every wheel
+// and the step's aero forces.
+void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObject* car, WheelLanes& lanes);
+// One wheel into every lane (count 1).
+void GatherWheelLane(Wheel& wheel, const Axle& axle, WheelLanes& lanes);
+// The lanes' state back into their wheels.
+void StoreWheelLanes(const WheelLanes& lanes);
+// Lane i's step values again from its wheel, after scalar code changed
+// them (and the lanes past the count with it, if i is the last wheel).
+void ReloadWheelLaneConstants(WheelLanes& lanes, int i);
+// The hubs of the lanes in bits for their travel, as
+// UpdateSuspensionGeometry places them: a sliding hub along its travel
+// axis and a fixed one at its mount in lanes, a linkage wheel by wheel
+// (its axes with it).
+void PlaceHubsForTravel(WheelLanes& lanes, int bits);
+
+// ---------------------------------------------------------------------------
+// The phases in lanes.
+
+// The wheels' frames in the world for one (sub-)step: each tyre's lowest
+// point and spin axis (steered about its steering axis, leaned by the
+// tread's lateral shear), its travel and steering axes, and where its
+// tread meets the ground.
+struct TyreFrameLanes {
+    Vec3Lanes travelAxis, steerAxis;  // world
+    Vec3Lanes centre, spinAxis;       // m from the car's position; unit
+    // Where the tread meets the ground: the ground normal, the rolling and
+    // lateral directions in its plane, the camber (spin axis . normal), the
+    // tread's lowest point across its profile (m from the car's position)
+    // and how far the tread reaches below the ground there (m). Lanes not
+    // in meetBits are off the ground, or lie flat on it.
+    Vec3Lanes normal, forward, lateral, lowest;
+    FloatLanes camber = ZeroLanes(), reach = ZeroLanes();
+    int meetBits = 0;
+};
+
+// The tread segment on the ground of each lane's tyre, its strips in lanes.
+struct TreadSegmentLanes {
+    TyreSegment* segments[WheelLaneCount] = {};
+    FloatLanes treadDepth[3], treadHeat[3], surfaceHeat[3], sidewallHeat[2];
+    FloatLanes dirt = ZeroLanes();
+};
+// The segments on the ground by the wheels' spin angles (remote: segment
+// 0), read into lanes; and the changed values written back.
+void LoadTreadSegments(const WheelLanes& lanes, int remote, TreadSegmentLanes& segment);
+void StoreTreadSegments(const WheelLanes& lanes, const TreadSegmentLanes& segment);
+
+// The frames for the hubs in the world's axes plus the car's displacement.
+void PlaceTyreFrames(const WheelLanes& lanes, const FloatMatrix& R, const Vec3Lanes& hubPosition,
+                     TyreFrameLanes& frame);
+// The ground part of the frames, from each wheel's ground contact and the
+// tread of its segment on the ground.
+void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segment, TyreFrameLanes& frame);
+
+// What the car gives its wheels' tyres for one (sub-)step.
+struct TyreLaneInput {
+    const RigidBody* car = nullptr;  // rotation, and the rim contact's stiffness, damping and friction
+    float h = 0, inverseH = 0;       // s and 1/s
+    float gravity = 0;               // m/s^2 along z
+    // The sub-steps' form (the aligning torques sum into alignTorque); null:
+    // the one-step form of a car simulated in one full step.
+    float* alignTorque = nullptr;
+    int remote = 0;                  // the tread keeps one segment and does not wear
+    Vec3Lanes hubPosition;           // the hubs turned into the world's axes plus the car's displacement
+    FloatLanes brakeTorque = ZeroLanes();  // N m
+};
+// One (sub-)step of the lanes' tyres: frames, load, patch forces, heat and
+// wear of the tread, rolling resistance, rim contact, suspension force and
+// damage, loose-surface drag and spin. The state's wheelTorque holds the
+// drive torque on entry. load: the aerodynamic loads on entry, the tyres'
+// forces with the wheels' weights on return.
+void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load);
