@@ -106,11 +106,11 @@ void LiftTyresOff(TyreStep& t)
 // The carcass: the inflation pressure on the flattened patch carries the
 // load, up to the rim pressing the tread; sets the patch length and the
 // grip factor. Returns the spring's share of the load (N).
-FloatLanes CarryOnCarcass(TyreStep& t, FloatLanes grip)
+template <typename Mask>
+FloatLanes CarryOnCarcass(TyreStep& t, Mask p, FloatLanes grip)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
-    const FloatLanes p = t.pressed;
     if (!t.fullForm) {
         const FloatLanes pressureGrip =
             Div(LanesOf(GripPressureScale), Add(c.pressure, LanesOf(GripPressureOffset)));
@@ -146,11 +146,11 @@ FloatLanes CarryOnCarcass(TyreStep& t, FloatLanes grip)
 
 // The patch's shear force on the wheel (with the tread's damping in the
 // sub-steps) and the car, and its torque on the wheel.
-void ApplyPatchShears(TyreStep& t, Vec3Lanes& load)
+template <typename Mask>
+void ApplyPatchShears(TyreStep& t, Mask p, Vec3Lanes& load)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
-    const FloatLanes p = t.pressed;
     const Vec3Lanes& f = t.frame.forward;
     const Vec3Lanes& l = t.frame.lateral;
     const FloatLanes kt = c.treadStiffness;
@@ -177,12 +177,12 @@ void ApplyPatchShears(TyreStep& t, Vec3Lanes& load)
 // A tyre on the ground: its grip and heat, the rolling resistance, the
 // carcass load and friction limit, a sticking or rolling patch, the
 // sliding's heat, wear and dirt, and the patch's force.
-void PressTyresOnGround(TyreStep& t, Vec3Lanes& load)
+template <typename Mask>
+void PressTyresOnGround(TyreStep& t, Mask p, Vec3Lanes& load)
 {
     WheelLanes& lanes = t.lanes;
     WheelStateLanes& s = lanes.state;
     const TyreFrameLanes& frame = t.frame;
-    const FloatLanes p = t.pressed;
     s.contactForward = Select(p, frame.forward, s.contactForward);
     s.contactLateral = Select(p, frame.lateral, s.contactLateral);
     t.slipMeasure = Mul(LanesOf(SlipHeatShare),
@@ -194,9 +194,9 @@ void PressTyresOnGround(TyreStep& t, Vec3Lanes& load)
         grip = Mul(Mul(Mul(Add(Add(phi[0], phi[1]), phi[2]), lanes.tyre.groundGrip), t.cleanliness),
                    LanesOf(OneStepGripShare));
     } else {
-        SpreadStripLoads(t);
+        SpreadStripLoads(t, p);
         if (t.wears)
-            HeatRollingTyres(t);
+            HeatRollingTyres(t, p);
         t.strip = Add(Add(t.stripLoads[0], t.stripLoads[1]), t.stripLoads[2]);
         grip = WeighStripGrips(t, phi);
     }
@@ -208,20 +208,20 @@ void PressTyresOnGround(TyreStep& t, Vec3Lanes& load)
 
     // The motion of the tyre's lowest point.
     t.motion = Sub(frame.centre, s.previousCentre);
-    const FloatLanes springLoad = CarryOnCarcass(t, grip);
+    const FloatLanes springLoad = CarryOnCarcass(t, p, grip);
     s.springLoad = Select(p, springLoad, s.springLoad);
     // The normal force and the friction it allows.
     s.wheelForce = Select(p, Mul(s.load, frame.normal), s.wheelForce);
     const FloatLanes limit = Mul(springLoad, s.gripFactor);
     s.frictionLimit = Select(p, Select(Greater(limit, ZeroLanes()), limit, ZeroLanes()), s.frictionLimit);
-    FindPeakSlips(t);
+    FindPeakSlips(t, p);
 
     t.forwardMotion = Dot(t.motion, frame.forward);
     t.groundMotion = AbsoluteLanes(t.forwardMotion);
-    StickOrRollPatches(t);
+    StickOrRollPatches(t, p);
     if (t.wears)
-        WearTreads(t);
-    ApplyPatchShears(t, load);
+        WearTreads(t, p);
+    ApplyPatchShears(t, p, load);
 }
 
 // The suspension carries what its spring and damper hold; the rest of the
@@ -355,15 +355,17 @@ void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& loa
     t.wears = t.fullForm && !MutablePhysicsStep.resimulatingCar;
     WheelStateLanes& s = lanes.state;
     const FloatMatrix& R = input.car->rotation;
-    LoadTreadSegments(lanes, input.remote, t.segment);
+    FindTreadSegments(lanes, input.remote);
     PlaceTyreFrames(lanes, R, input.hubPosition, t.frame);
     MeetGroundSideBySide(lanes, t.segment, t.frame);
     BeginTyreStep(t, load);
     const Vec3Lanes weightedAero = load;  // the aerodynamic loads and the weights
 
     SettleGroundContacts(t);
-    if (t.pressedBits)
-        PressTyresOnGround(t, load);
+    if (t.pressedBits == 0xF)
+        PressTyresOnGround(t, EveryLane{}, load);
+    else if (t.pressedBits)
+        PressTyresOnGround(t, t.pressed, load);
     if (t.pressedBits != 0xF)
         LiftTyresOff(t);
     s.touchingBits = t.pressedBits;
@@ -384,8 +386,6 @@ void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& loa
         SumAligningTorques(t);
     SpinWheels(t);
     PushBodiesBack(t);
-    if (t.wears && t.pressedBits)
-        StoreTreadSegments(lanes, t.segment);
     for (int i = 0; i < lanes.count; i++)
         if (t.wornBits >> i & 1)
             FlattenWornTyre(lanes, i);

@@ -13,18 +13,31 @@ inline FloatLanes NotLess(FloatLanes a, FloatLanes b) { return _mm_cmpnlt_ps(a, 
 // The mask's lanes cleared where other is set.
 inline FloatLanes Without(FloatLanes mask, FloatLanes other) { return _mm_andnot_ps(other, mask); }
 
+// The mask of every lane, as a type of its own: a selection by it takes
+// its first side with no work. The phases of the patch take their mask of
+// pressed lanes as either type, so that the common case, every tread on
+// the ground, runs them without their selections.
+struct EveryLane {};
+inline FloatLanes Select(EveryLane, FloatLanes a, FloatLanes) { return a; }
+inline Vec3Lanes Select(EveryLane, const Vec3Lanes& a, const Vec3Lanes&) { return a; }
+inline FloatLanes Both(EveryLane, FloatLanes other) { return other; }
+inline FloatLanes Without(EveryLane, FloatLanes other)
+{
+    return _mm_andnot_ps(other, _mm_castsi128_ps(_mm_set1_epi32(-1)));
+}
+
 // What one (sub-)step of the lanes' tyres works with: its inputs, the
 // wheels' frames on the ground, the tread segments on the ground, and what
 // each phase hands the next. Masks: lanes whose tread is pressed on the
 // ground (the lanes the patch phases change), loose ground, flat tyres.
 struct TyreStep {
-    TyreStep(WheelLanes& wheels, const TyreLaneInput& in) : lanes(wheels), input(in) {}
+    TyreStep(WheelLanes& wheels, const TyreLaneInput& in) : lanes(wheels), input(in), segment(wheels.tread) {}
     WheelLanes& lanes;
     const TyreLaneInput& input;
     bool fullForm = false;      // sub-steps (alignment sum given), not the one-step form
     bool wears = false;         // the tread heats, wears and dirties (sub-steps, not a resimulation)
     TyreFrameLanes frame;
-    TreadSegmentLanes segment;
+    TreadSegmentLanes& segment;
     FloatLanes pressed = ZeroLanes();
     int pressedBits = 0;
     FloatLanes loose = ZeroLanes(), flat = ZeroLanes();
@@ -42,25 +55,33 @@ struct TyreStep {
     int wornBits = 0;                      // treads worn through this (sub-)step
 };
 
+// The phases below change only the lanes of pressed, the lanes whose tread
+// is on the ground (a FloatLanes mask, or EveryLane).
+
 // The tread (tyre_tread_lanes.cpp).
 // Each strip's grip by its temperature.
 void GripStrips(const TyreStep& t, FloatLanes phi[3]);
 // The load on the three strips across the tread.
-void SpreadStripLoads(TyreStep& t);
+template <typename Mask>
+void SpreadStripLoads(TyreStep& t, Mask pressed);
 // The heat that rolling with load and shear puts into the strips and
 // sidewalls (heatTotal; 0 where the tread does not heat).
-void HeatRollingTyres(TyreStep& t);
+template <typename Mask>
+void HeatRollingTyres(TyreStep& t, Mask pressed);
 // The patch's grip from the strips' grips weighted by their loads.
 FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3]);
 // Sliding heats, wears and cleans the tread; a loose surface dirties it.
-void WearTreads(TyreStep& t);
+template <typename Mask>
+void WearTreads(TyreStep& t, Mask pressed);
 
 // The patch's slip (tyre_slip_lanes.cpp).
 // The slip where the grip peaks, from the friction limit.
-void FindPeakSlips(TyreStep& t);
+template <typename Mask>
+void FindPeakSlips(TyreStep& t, Mask pressed);
 // The patch sticks below one turn per second of ground speed and rolls
 // with slip above; sets the shear, slip and friction of either.
-void StickOrRollPatches(TyreStep& t);
+template <typename Mask>
+void StickOrRollPatches(TyreStep& t, Mask pressed);
 
 // The scalar parts (tyre_forces.cpp).
 // The rims against the surfaces their side probes found: a rim that

@@ -144,7 +144,8 @@ PatchLanes RollPatches(const TyreStep& t, FloatLanes rolls)
 
 } // namespace
 
-void FindPeakSlips(TyreStep& t)
+template <typename Mask>
+void FindPeakSlips(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
@@ -154,18 +155,19 @@ void FindPeakSlips(TyreStep& t)
                ZeroLanes());
     FloatLanes peak = Mul(Mul(Sqrt(peakRoot), c.alongStiffness), LanesOf(PeakSlipPerRoot));
     peak = Select(GreaterOrEqual(peak, LanesOf(SmallestPeakSlip)), peak, LanesOf(SmallestPeakSlip));
-    s.peakSlip = Select(t.pressed, peak, s.peakSlip);
-    s.curveSlip = Select(t.pressed, Select(t.loose, Mul(LanesOf(2), peak), peak), s.curveSlip);
+    s.peakSlip = Select(pressed, peak, s.peakSlip);
+    s.curveSlip = Select(pressed, Select(t.loose, Mul(LanesOf(2), peak), peak), s.curveSlip);
 }
 
-void StickOrRollPatches(TyreStep& t)
+template <typename Mask>
+void StickOrRollPatches(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const FloatLanes turn = Mul(Mul(LanesOf(TwoPi), t.lanes.tyre.tyreRadius), LanesOf(t.input.h));
     const FloatLanes sticks = Either(Either(Less(t.groundMotion, turn), Equal(s.patchLength, ZeroLanes())),
                                      NotGreater(t.groundMotion, ZeroLanes()));
-    const int stickingBits = LaneMaskBits(Both(sticks, t.pressed));
-    const FloatLanes rolls = Without(t.pressed, sticks);
+    const int stickingBits = LaneMaskBits(Both(pressed, sticks));
+    const FloatLanes rolls = Without(pressed, sticks);
     PatchLanes patch;
     if (!LaneMaskBits(rolls)) {
         patch = StickPatches(t);
@@ -180,7 +182,7 @@ void StickOrRollPatches(TyreStep& t)
               &PatchLanes::force})
             pick(field);
     }
-    const FloatLanes p = t.pressed;
+    const Mask p = pressed;
     s.longitudinalDeflection = Select(p, patch.longitudinalDeflection, s.longitudinalDeflection);
     s.lateralDeflection = Select(p, patch.lateralDeflection, s.lateralDeflection);
     s.frictionCoefficient = Select(p, patch.frictionCoefficient, s.frictionCoefficient);
@@ -190,3 +192,8 @@ void StickOrRollPatches(TyreStep& t)
     s.slide = Select(p, patch.slide, s.slide);
     t.frictionForce = Select(p, patch.force, ZeroLanes());
 }
+
+template void FindPeakSlips(TyreStep&, FloatLanes);
+template void FindPeakSlips(TyreStep&, EveryLane);
+template void StickOrRollPatches(TyreStep&, FloatLanes);
+template void StickOrRollPatches(TyreStep&, EveryLane);

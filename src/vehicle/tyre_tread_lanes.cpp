@@ -32,61 +32,81 @@ static_assert(sizeof(TyreSegment) == 12 * sizeof(float) && offsetof(TyreSegment,
                   offsetof(TyreSegment, dirt) == 11 * sizeof(float),
               "a segment is read and written as three rows of four floats");
 
-// Row r of each lane's segment, turned so that each lane vector holds one
-// float of the row for the four wheels.
-void LoadSegmentRow(TyreSegment* const segments[WheelLaneCount], int row, FloatLanes out[4])
-{
-    for (int i = 0; i < WheelLaneCount; i++)
-        out[i] = _mm_loadu_ps(reinterpret_cast<const float*>(segments[i]) + 4 * row);
-    _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
-}
-
-// The inverse: row r of the first count segments from four lane vectors.
-void StoreSegmentRow(TyreSegment* const segments[WheelLaneCount], int count, int row, FloatLanes a, FloatLanes b,
-                     FloatLanes c, FloatLanes d)
-{
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-    const FloatLanes rows[4] = {a, b, c, d};
-    for (int i = 0; i < count; i++)
-        _mm_storeu_ps(reinterpret_cast<float*>(segments[i]) + 4 * row, rows[i]);
-}
+// The tread lanes as the segment's twelve floats in order.
+static_assert(offsetof(TreadSegmentLanes, treadHeat) == offsetof(TreadSegmentLanes, treadDepth) + 3 * sizeof(FloatLanes) &&
+                  offsetof(TreadSegmentLanes, surfaceHeat) ==
+                      offsetof(TreadSegmentLanes, treadDepth) + 6 * sizeof(FloatLanes) &&
+                  offsetof(TreadSegmentLanes, sidewallHeat) ==
+                      offsetof(TreadSegmentLanes, treadDepth) + 9 * sizeof(FloatLanes) &&
+                  offsetof(TreadSegmentLanes, dirt) == offsetof(TreadSegmentLanes, treadDepth) + 11 * sizeof(FloatLanes),
+              "the tread lanes follow the segment's order");
+FloatLanes* SegmentFloats(TreadSegmentLanes& tread) { return tread.treadDepth; }
 
 } // namespace
 
-void LoadTreadSegments(const WheelLanes& lanes, int remote, TreadSegmentLanes& segment)
+void FindTreadSegments(WheelLanes& lanes, int remote)
 {
-    alignas(16) int index[WheelLaneCount] = {};
+    TreadSegmentLanes& tread = lanes.tread;
+    __m128i index = _mm_setzero_si128();
     if (!remote) {
         // GroundSegmentIndex, lane by lane.
         const FloatLanes turns = Mul(Mul(LanesOf(16), lanes.state.spinAngle), LanesOf(1 / TwoPi));
-        const __m128i n = _mm_cvttps_epi32(RoundFloatToNearestLanes(turns));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                        _mm_and_si128(n, _mm_set1_epi32(TyreSegmentCount - 1)));
+        index = _mm_and_si128(_mm_cvttps_epi32(RoundFloatToNearestLanes(turns)),
+                              _mm_set1_epi32(TyreSegmentCount - 1));
     }
+    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tread.index));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(index, held)));
+    const int moved = tread.held ? ~same & 0xF : 0xF;
+    if (!moved)
+        return;
+    FloatLanes* floats = SegmentFloats(tread);
+    if (tread.held) {
+        // The segments left behind take their lanes back.
+        for (int i = 0; i < lanes.count; i++) {
+            if (!(moved >> i & 1))
+                continue;
+            float* out = reinterpret_cast<float*>(tread.segments[i]);
+            for (int k = 0; k < 12; k++)
+                out[k] = floats[k][i];
+        }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tread.index), index);
     for (int i = 0; i < WheelLaneCount; i++)
-        segment.segments[i] = &lanes.wheels[i]->segments[index[i]];
-    FloatLanes row[4];
-    LoadSegmentRow(segment.segments, 0, row);
-    segment.treadDepth[0] = row[0], segment.treadDepth[1] = row[1], segment.treadDepth[2] = row[2];
-    segment.treadHeat[0] = row[3];
-    LoadSegmentRow(segment.segments, 1, row);
-    segment.treadHeat[1] = row[0], segment.treadHeat[2] = row[1];
-    segment.surfaceHeat[0] = row[2], segment.surfaceHeat[1] = row[3];
-    LoadSegmentRow(segment.segments, 2, row);
-    segment.surfaceHeat[2] = row[0];
-    segment.sidewallHeat[0] = row[1], segment.sidewallHeat[1] = row[2];
-    segment.dirt = row[3];
+        tread.segments[i] = &lanes.wheels[i]->segments[tread.index[i]];
+    tread.held = true;
+    if (moved != 0xF) {
+        for (int i = 0; i < WheelLaneCount; i++) {
+            if (!(moved >> i & 1))
+                continue;
+            const float* in = reinterpret_cast<const float*>(tread.segments[i]);
+            for (int k = 0; k < 12; k++)
+                floats[k][i] = in[k];
+        }
+        return;
+    }
+    // Every segment anew: a row of four floats of each, turned into four
+    // lane vectors.
+    for (int row = 0; row < 3; row++) {
+        FloatLanes* out = floats + 4 * row;
+        for (int i = 0; i < WheelLaneCount; i++)
+            out[i] = _mm_loadu_ps(reinterpret_cast<const float*>(tread.segments[i]) + 4 * row);
+        _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
+    }
 }
 
-void StoreTreadSegments(const WheelLanes& lanes, const TreadSegmentLanes& segment)
+void StoreTreadSegments(WheelLanes& lanes)
 {
-    const int count = lanes.count;
-    StoreSegmentRow(segment.segments, count, 0, segment.treadDepth[0], segment.treadDepth[1], segment.treadDepth[2],
-                    segment.treadHeat[0]);
-    StoreSegmentRow(segment.segments, count, 1, segment.treadHeat[1], segment.treadHeat[2], segment.surfaceHeat[0],
-                    segment.surfaceHeat[1]);
-    StoreSegmentRow(segment.segments, count, 2, segment.surfaceHeat[2], segment.sidewallHeat[0],
-                    segment.sidewallHeat[1], segment.dirt);
+    TreadSegmentLanes& tread = lanes.tread;
+    if (!tread.held)
+        return;
+    FloatLanes* floats = SegmentFloats(tread);
+    for (int row = 0; row < 3; row++) {
+        FloatLanes v[4] = {floats[4 * row], floats[4 * row + 1], floats[4 * row + 2], floats[4 * row + 3]};
+        _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+        for (int i = 0; i < lanes.count; i++)
+            _mm_storeu_ps(reinterpret_cast<float*>(tread.segments[i]) + 4 * row, v[i]);
+    }
+    tread.held = false;
 }
 
 // The grip of each strip by its temperature T (heat over capacity c):
@@ -110,7 +130,8 @@ void GripStrips(const TyreStep& t, FloatLanes phi[3])
 
 // The middle strip takes the deflection, the edges more or less of it as
 // the wheel leans.
-void SpreadStripLoads(TyreStep& t)
+template <typename Mask>
+void SpreadStripLoads(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
@@ -124,14 +145,15 @@ void SpreadStripLoads(TyreStep& t)
     t.stripLoads[1] = deflection;
     t.stripLoads[2] = Select(Greater(outer, ZeroLanes()), outer, ZeroLanes());
     for (int j = 0; j < 3; j++)
-        s.stripLoad[j] = Select(t.pressed, t.stripLoads[j], s.stripLoad[j]);
+        s.stripLoad[j] = Select(pressed, t.stripLoads[j], s.stripLoad[j]);
 }
 
-void HeatRollingTyres(TyreStep& t)
+template <typename Mask>
+void HeatRollingTyres(TyreStep& t, Mask pressed)
 {
     const TyreConstantLanes& c = t.lanes.tyre;
     TreadSegmentLanes& segment = t.segment;
-    const FloatLanes heats = Without(t.pressed, t.flat);
+    const FloatLanes heats = Without(pressed, t.flat);
     const FloatLanes perLoad = Mul(Mul(Mul(c.heatingFactor, c.tyreWidth), t.rho), LanesOf(TreadHeatPerLoad));
     FloatLanes total = ZeroLanes();
     for (int j = 0; j < 3; j++) {
@@ -170,7 +192,8 @@ FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
 // Sliding on hard ground heats the running surface, rubs dirt off and
 // wears the tread (a worn-through tread goes flat: wornBits); a loose
 // surface dirties the tread up to its depth.
-void WearTreads(TyreStep& t)
+template <typename Mask>
+void WearTreads(TyreStep& t, Mask pressed)
 {
     const TyreConstantLanes& c = t.lanes.tyre;
     const WheelStateLanes& s = t.lanes.state;
@@ -190,7 +213,7 @@ void WearTreads(TyreStep& t)
 
     // The strips' sliding energies: the running surfaces' heat and the
     // treads' wear; the dirt, rubbed off strip by strip, one after the other.
-    const FloatLanes slides = Both(Without(Without(t.pressed, t.loose), t.flat), Greater(t.strip, ZeroLanes()));
+    const FloatLanes slides = Both(Without(Without(pressed, t.loose), t.flat), Greater(t.strip, ZeroLanes()));
     if (LaneMaskBits(slides)) {
         const FloatLanes perStrip = Div(Mul(t.frictionForce, s.slide), Select(slides, t.strip, LanesOf(1)));
         const FloatLanes dirtPerEnergy = Mul(LanesOf(SlidingDirtLoss), inverseA);
@@ -214,5 +237,12 @@ void WearTreads(TyreStep& t)
         }
         t.wornBits = LaneMaskBits(below);
     }
-    segment.dirt = Select(t.pressed, dirt, segment.dirt);
+    segment.dirt = Select(pressed, dirt, segment.dirt);
 }
+
+template void SpreadStripLoads(TyreStep&, FloatLanes);
+template void SpreadStripLoads(TyreStep&, EveryLane);
+template void HeatRollingTyres(TyreStep&, FloatLanes);
+template void HeatRollingTyres(TyreStep&, EveryLane);
+template void WearTreads(TyreStep&, FloatLanes);
+template void WearTreads(TyreStep&, EveryLane);

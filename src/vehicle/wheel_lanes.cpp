@@ -204,8 +204,9 @@ void GatherWheelLane(Wheel& wheel, const Axle& axle, WheelLanes& lanes)
     AssignLanes(&wheel, axleOf, 1, lanes);
 }
 
-void StoreWheelLanes(const WheelLanes& lanes)
+void StoreWheelLanes(WheelLanes& lanes)
 {
+    StoreTreadSegments(lanes);
     const WheelStateLanes& s = lanes.state;
     for (int i = 0; i < lanes.count; i++) {
         Wheel& wheel = *lanes.wheels[i];

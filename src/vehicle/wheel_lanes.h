@@ -146,6 +146,19 @@ struct WheelStateLanes {
     int rimTouchingBits = 0;  // the rim touches a surface
 };
 
+// The tread segment on the ground of each lane's tyre, its strips in lanes,
+// held from one sub-step to the next: a wheel turns onto another segment
+// only every few sub-steps, and only then are the lanes written back into
+// the segment it leaves and read from the one it meets.
+struct TreadSegmentLanes {
+    bool held = false;                           // the lanes hold the segments below
+    int index[WheelLaneCount] = {};              // the segments' places round the tyres
+    TyreSegment* segments[WheelLaneCount] = {};
+    // The segment's twelve floats, in its order.
+    FloatLanes treadDepth[3], treadHeat[3], surfaceHeat[3], sidewallHeat[2];
+    FloatLanes dirt = ZeroLanes();
+};
+
 // Up to four wheels of a car in lanes for a step: gathered before its
 // first sub-step (after PrepareCarTyres), worked on by every sub-step's
 // drive, and stored back into the wheels after the last. Between, the
@@ -176,6 +189,7 @@ struct WheelLanes {
     WheelGeometryLanes geometry;
     TyreConstantLanes tyre;
     WheelStateLanes state;
+    TreadSegmentLanes tread;
 };
 
 // The first count of the wheels (at most four) into lanes, each wheel's
@@ -184,8 +198,9 @@ struct WheelLanes {
 void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObject* car, WheelLanes& lanes);
 // One wheel into every lane (count 1).
 void GatherWheelLane(Wheel& wheel, const Axle& axle, WheelLanes& lanes);
-// The lanes' state back into their wheels.
-void StoreWheelLanes(const WheelLanes& lanes);
+// The lanes' state back into their wheels, the tread segments held in
+// lanes with it.
+void StoreWheelLanes(WheelLanes& lanes);
 // Lane i's step values again from its wheel, after scalar code changed
 // them (and the lanes past the count with it, if i is the last wheel).
 void ReloadWheelLaneConstants(WheelLanes& lanes, int i);
@@ -215,16 +230,12 @@ struct TyreFrameLanes {
     int meetBits = 0;
 };
 
-// The tread segment on the ground of each lane's tyre, its strips in lanes.
-struct TreadSegmentLanes {
-    TyreSegment* segments[WheelLaneCount] = {};
-    FloatLanes treadDepth[3], treadHeat[3], surfaceHeat[3], sidewallHeat[2];
-    FloatLanes dirt = ZeroLanes();
-};
 // The segments on the ground by the wheels' spin angles (remote: segment
-// 0), read into lanes; and the changed values written back.
-void LoadTreadSegments(const WheelLanes& lanes, int remote, TreadSegmentLanes& segment);
-void StoreTreadSegments(const WheelLanes& lanes, const TreadSegmentLanes& segment);
+// 0) into the tread lanes: a lane whose wheel turned onto another segment
+// writes the one it leaves back and reads the new one.
+void FindTreadSegments(WheelLanes& lanes, int remote);
+// The tread lanes back into the segments they hold.
+void StoreTreadSegments(WheelLanes& lanes);
 
 // The frames for the hubs in the world's axes plus the car's displacement.
 void PlaceTyreFrames(const WheelLanes& lanes, const FloatMatrix& R, const Vec3Lanes& hubPosition,
