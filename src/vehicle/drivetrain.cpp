@@ -245,9 +245,10 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
     SteerWheels(car, lanes);
     s.wheelTorque = WheelsField(lanes, &Wheel::driveTorque);
     s.springOffset = WheelsField(lanes, &Wheel::springOffset);
-    s.hubTurned = RotateLanes(car.rotation, s.hubPoint);
     TyreLaneInput input;
     input.car = &car;
+    input.rotation = RotationLanesOf(car.rotation);
+    s.hubTurned = RotateLanes(input.rotation, s.hubPoint);
     input.h = dt;
     input.inverseH = inverseDt;
     input.gravity = gravity;
@@ -316,7 +317,7 @@ void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLan
     // Nothing moves in no time (and 1 / dt below would not exist); the
     // hubs are still placed for the sums of the forces.
     if (!(dt > 0) || lanes.count == 0) {
-        lanes.state.hubTurned = RotateLanes(car.rotation, lanes.state.hubPoint);
+        lanes.state.hubTurned = RotateLanes(RotationLanesOf(car.rotation), lanes.state.hubPoint);
         for (int i = 0; i < lanes.count; i++)
             car.wheels[i].hubTurned = LaneVector(lanes.state.hubTurned, i);
         return;

@@ -160,7 +160,7 @@ void ContactRims(WheelLanes& lanes, const RigidBody& car, const Vec3Lanes& rimPo
     if (!lanes.rimBits) {
         s.rimAnchor = rimPoint;
         s.rimDepth = ZeroLanes();
-        s.rimForce = {};
+        s.rimForce = ZeroVec3Lanes();
         s.rimTouchingBits = 0;
         return;
     }
@@ -226,6 +226,7 @@ void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& inpu
     GatherWheelLane(wheel, axle, lanes);
     TyreLaneInput laneInput;
     laneInput.car = input.car;
+    laneInput.rotation = RotationLanesOf(input.car->rotation);
     laneInput.h = input.h;
     laneInput.inverseH = input.inverseH;
     laneInput.gravity = input.gravity;

@@ -35,7 +35,7 @@ Vec3Lanes TurnAboutLanes(const Vec3Lanes& a, FloatLanes sine, FloatLanes cosine,
 
 } // namespace
 
-void PlaceTyreFrames(const WheelLanes& lanes, const FloatMatrix& R, const Vec3Lanes& hubPosition,
+void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3Lanes& hubPosition,
                      TyreFrameLanes& frame)
 {
     const WheelGeometryLanes& g = lanes.geometry;
@@ -67,10 +67,11 @@ void PlaceTyreFrames(const WheelLanes& lanes, const FloatMatrix& R, const Vec3La
     }
 
     // Steered wheels turn; the others keep their offset and axis.
-    const FloatLanes steerMask = NotEqual(angle, ZeroLanes());
-    const Vec3Lanes turnedOffset =
-        Select(steerMask, TurnAboutLanes(g.steerAxis, sine, cosine, g.hubOffset), g.hubOffset);
-    const Vec3Lanes turnedSpin = Select(steerMask, TurnAboutLanes(g.steerAxis, sine, cosine, leaned), leaned);
+    Vec3Lanes turnedOffset, turnedSpin;
+    ForLanes(NotEqual(angle, ZeroLanes()), [&](auto steered) {
+        turnedOffset = Select(steered, TurnAboutLanes(g.steerAxis, sine, cosine, g.hubOffset), g.hubOffset);
+        turnedSpin = Select(steered, TurnAboutLanes(g.steerAxis, sine, cosine, leaned), leaned);
+    });
     frame.travelAxis = RotateLanes(R, g.travelAxis);
     frame.steerAxis = RotateLanes(R, g.steerAxis);
     frame.centre = Add(hubPosition, RotateLanes(R, turnedOffset));
@@ -103,8 +104,11 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
     const Vec3Lanes across = Cross(N, S);
     const FloatLanes acrossSquared = Dot(across, across);
     frame.meetBits = lanes.groundBits & LaneMaskBits(Greater(acrossSquared, LanesOf(LeastAcrossSquared)));
-    if (!frame.meetBits)
+    if (!frame.meetBits) {
+        frame.forward = frame.lateral = frame.lowest = ZeroVec3Lanes();
+        frame.camber = frame.reach = ZeroLanes();
         return;
+    }
     // A lane that takes no side of a branch must not divide by 0 or take
     // the root of a negative there either (a trapped exception): it takes 1.
     const FloatLanes one = LanesOf(1);
@@ -113,18 +117,22 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
     const Vec3Lanes l = Cross(f, N);
     const FloatLanes cb = Dot(S, N);
     const FloatLanes cbSquared = Mul(cb, cb);
-    const FloatLanes upright = Less(cbSquared, one);
-    const FloatLanes cosCamber = Select(upright, Sqrt(Select(upright, Sub(one, cbSquared), one)), ZeroLanes());
+    FloatLanes cosCamber;
+    ForLanes(Less(cbSquared, one), [&](auto upright) {
+        cosCamber = Select(upright, Sqrt(Select(upright, Sub(one, cbSquared), one)), ZeroLanes());
+    });
     const FloatLanes fall = Sub(cosCamber, one);
     const TyreConstantLanes& c = lanes.tyre;
     Vec3Lanes shift = Mul(c.tyreProfileRadius, Add(Mul(Negate(cb), l), Mul(fall, N)));
     const FloatLanes halfWidth = c.halfTyreWidth;
     const FloatLanes lateralShift = AbsoluteLanes(Dot(l, shift));
-    const FloatLanes held = Greater(lateralShift, halfWidth);
-    shift = Select(held, Mul(Div(halfWidth, Select(held, lateralShift, one)), shift), shift);
+    ForLanes(Greater(lateralShift, halfWidth), [&](auto held) {
+        shift = Select(held, Mul(Div(halfWidth, Select(held, lateralShift, one)), shift), shift);
+    });
     const FloatLanes absCb = AbsoluteLanes(cb);
-    shift = Select(Greater(absCb, LanesOf(CamberContactShift)),
-                   Mul(Mul(Sub(one, absCb), LanesOf(CamberShiftFade)), shift), shift);
+    ForLanes(Greater(absCb, LanesOf(CamberContactShift)), [&](auto fades) {
+        shift = Select(fades, Mul(Mul(Sub(one, absCb), LanesOf(CamberShiftFade)), shift), shift);
+    });
     const Vec3Lanes p0 = Add(frame.centre, shift);
     const FloatLanes meanTread =
         Mul(Add(Add(segment.treadDepth[0], segment.treadDepth[1]), segment.treadDepth[2]), LanesOf(1.0f / 3));

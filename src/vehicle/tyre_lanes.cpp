@@ -55,14 +55,20 @@ void SettleGroundContacts(TyreStep& t)
     const TyreFrameLanes& frame = t.frame;
     const FloatLanes meets = LanesOfBits(frame.meetBits);
     s.camber = Select(meets, frame.camber, s.camber);
-    FloatLanes contact, d = frame.reach;
+    FloatLanes contact;
+    FloatLanes d = frame.reach;
     if (t.fullForm) {
         contact = Both(meets, Greater(d, ZeroLanes()));
-        const FloatLanes damped = Both(contact, NotEqual(s.tyreDeflection, ZeroLanes()));
-        const FloatLanes dampedLoad =
-            Mul(Mul(Sub(d, s.tyreDeflection), c.tyreDamping), LanesOf(t.input.inverseH));
-        s.load = Select(damped, dampedLoad, s.load);
-        s.tyreDeflection = Select(contact, d, s.tyreDeflection);
+        ForLanes(Both(contact, NotEqual(s.tyreDeflection, ZeroLanes())), [&](auto damped) {
+            const FloatLanes dampedLoad =
+                Mul(Mul(Sub(d, s.tyreDeflection), c.tyreDamping), LanesOf(t.input.inverseH));
+            s.load = Select(damped, dampedLoad, s.load);
+        });
+        ForLanes(contact, [&](auto deflects) {
+            s.tyreDeflection = Select(deflects, d, s.tyreDeflection);
+            s.contactWidth = Select(deflects, c.tyreWidth, ZeroLanes());
+            s.patchPoint = Select(deflects, Add(frame.lowest, Mul(d, frame.normal)), s.patchPoint);
+        });
     } else {
         d = Select(t.flat, Sub(d, c.bottomingDeflection), d);
         s.travel = Select(meets, Add(s.travel, d), s.travel);
@@ -76,9 +82,9 @@ void SettleGroundContacts(TyreStep& t)
                                           Mul(LanesOf(t.input.gravity), lanes.geometry.wheelMass));
         s.load = Select(contact, springLoad, s.load);
         s.tyreDeflection = Select(contact, ZeroLanes(), s.tyreDeflection);
+        s.contactWidth = Select(contact, c.tyreWidth, ZeroLanes());
+        s.patchPoint = Select(contact, Add(frame.lowest, Mul(d, frame.normal)), s.patchPoint);
     }
-    s.contactWidth = Select(contact, c.tyreWidth, ZeroLanes());
-    s.patchPoint = Select(contact, Add(frame.lowest, Mul(d, frame.normal)), s.patchPoint);
     t.pressed = NotEqual(s.contactWidth, ZeroLanes());
     t.pressedBits = LaneMaskBits(t.pressed);
 }
@@ -90,7 +96,7 @@ void LiftTyresOff(TyreStep& t)
     WheelStateLanes& s = t.lanes.state;
     const FloatLanes p = t.pressed;
     const FloatLanes zero = ZeroLanes();
-    const Vec3Lanes none;
+    const Vec3Lanes none = ZeroVec3Lanes();
     if (!t.fullForm) {
         s.travel = Select(p, s.travel, zero);
         s.travelRate = Select(p, s.travelRate, zero);
@@ -124,23 +130,26 @@ FloatLanes CarryOnCarcass(TyreStep& t, Mask p, FloatLanes grip)
     // vanishing deflection gives no load instead of a division by 0.
     const FloatLanes squared = Mul(deflection, deflection);
     const FloatLanes denominator = Add(squared, c.carcassRoundness);
-    const FloatLanes positive = Greater(denominator, ZeroLanes());
-    const FloatLanes effective =
-        Select(positive, Div(Mul(c.pressure, squared), Select(positive, denominator, LanesOf(1))), ZeroLanes());
+    FloatLanes effective;
+    ForLanes(Greater(denominator, ZeroLanes()), [&](auto positive) {
+        effective = Select(positive, Div(Mul(c.pressure, squared), Select(positive, denominator, LanesOf(1))),
+                           ZeroLanes());
+    });
     const FloatLanes springLoad = Mul(effective, kd);
     const FloatLanes load = Add(s.load, springLoad);
-    const FloatLanes bottomedLoad =
-        Add(load, Mul(Mul(Sub(deflection, c.bottomingDeflection), t.lanes.geometry.wheelMass),
-                      LanesOf(BottomedStiffnessPerMass)));
-    const FloatLanes within = LessOrEqual(deflection, c.bottomingDeflection);
     const FloatLanes length = Div(kd, Select(p, s.contactWidth, LanesOf(1)));
     // The pressure's factor on its own, so that its division need not wait
     // for the grip.
     const FloatLanes pressureGrip =
         Mul(grip, Div(LanesOf(GripPressureScale), Add(effective, LanesOf(GripPressureOffset))));
-    s.load = Select(p, Select(within, load, bottomedLoad), s.load);
-    s.patchLength = Select(p, Select(within, length, ZeroLanes()), s.patchLength);
-    s.gripFactor = Select(p, Select(within, pressureGrip, LanesOf(BottomedGrip)), s.gripFactor);
+    ForLanes(LessOrEqual(deflection, c.bottomingDeflection), [&](auto within) {
+        const FloatLanes bottomedLoad =
+            Add(load, Mul(Mul(Sub(deflection, c.bottomingDeflection), t.lanes.geometry.wheelMass),
+                          LanesOf(BottomedStiffnessPerMass)));
+        s.load = Select(p, Select(within, load, bottomedLoad), s.load);
+        s.patchLength = Select(p, Select(within, length, ZeroLanes()), s.patchLength);
+        s.gripFactor = Select(p, Select(within, pressureGrip, LanesOf(BottomedGrip)), s.gripFactor);
+    });
     return springLoad;
 }
 
@@ -189,6 +198,7 @@ void PressTyresOnGround(TyreStep& t, Mask p, Vec3Lanes& load)
                         Add(AbsoluteLanes(s.lateralDeflection), AbsoluteLanes(s.longitudinalDeflection)));
     FloatLanes phi[3];
     GripStrips(t, phi);
+    t.heatTotal = ZeroLanes();
     FloatLanes grip;
     if (!t.fullForm) {
         grip = Mul(Mul(Mul(Add(Add(phi[0], phi[1]), phi[2]), lanes.tyre.groundGrip), t.cleanliness),
@@ -202,9 +212,10 @@ void PressTyresOnGround(TyreStep& t, Mask p, Vec3Lanes& load)
     }
     // Rolling resistance: the heat the tyre makes is work taken from the
     // wheel's turning.
-    const FloatLanes rolls = Both(p, Greater(t.rho, LanesOf(LeastRolling)));
-    s.wheelTorque = Select(rolls, Sub(s.wheelTorque, Div(t.heatTotal, Select(rolls, s.spinStep, LanesOf(1)))),
-                           s.wheelTorque);
+    ForLanes(Both(p, Greater(t.rho, LanesOf(LeastRolling))), [&](auto rolls) {
+        s.wheelTorque = Select(
+            rolls, Sub(s.wheelTorque, Div(t.heatTotal, Select(rolls, s.spinStep, LanesOf(1)))), s.wheelTorque);
+    });
 
     // The motion of the tyre's lowest point.
     t.motion = Sub(frame.centre, s.previousCentre);
@@ -233,7 +244,7 @@ Vec3Lanes CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
     WheelStateLanes& s = lanes.state;
     const WheelGeometryLanes& g = lanes.geometry;
     const FloatLanes travels = LanesOfBits(lanes.travelBits);
-    const Vec3Lanes a = t.fullForm ? t.frame.travelAxis : RotateLanes(t.input.car->rotation, g.travelAxis);
+    const Vec3Lanes a = t.fullForm ? t.frame.travelAxis : RotateLanes(t.input.rotation, g.travelAxis);
     const FloatLanes damping = Select(Greater(s.travelRate, ZeroLanes()), g.bumpDamping, g.reboundDamping);
     const FloatLanes held = Sub(Add(Mul(damping, s.travelRate), Mul(g.springRate, s.travel)), s.springOffset);
     FloatLanes net = Sub(Dot(a, load), held);
@@ -241,13 +252,14 @@ Vec3Lanes CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
         Either(Both(LessOrEqual(net, ZeroLanes()), LessOrEqual(s.travel, ZeroLanes())),
                Both(Greater(net, ZeroLanes()), GreaterOrEqual(s.travel, g.maxTravel)));
     net = Select(stopped, ZeroLanes(), net);
-    s.wheelForce = Select(travels, Sub(s.wheelForce, Mul(net, a)), s.wheelForce);
+    ForLanes(travels, [&](auto moved) { s.wheelForce = Select(moved, Sub(s.wheelForce, Mul(net, a)), s.wheelForce); });
     if (t.fullForm) {
-        const FloatLanes moves = Both(travels, Greater(g.wheelMass, ZeroLanes()));
-        const FloatLanes rate =
-            Add(s.travelRate, Mul(Div(net, Select(moves, g.wheelMass, LanesOf(1))), LanesOf(t.input.h)));
-        s.travelRate = Select(
-            moves, ClampLanes(rate, LanesOf(-TravelRateLimit), LanesOf(TravelRateLimit)), s.travelRate);
+        ForLanes(Both(travels, Greater(g.wheelMass, ZeroLanes())), [&](auto moves) {
+            const FloatLanes rate =
+                Add(s.travelRate, Mul(Div(net, Select(moves, g.wheelMass, LanesOf(1))), LanesOf(t.input.h)));
+            s.travelRate = Select(
+                moves, ClampLanes(rate, LanesOf(-TravelRateLimit), LanesOf(TravelRateLimit)), s.travelRate);
+        });
     }
     return a;
 }
@@ -324,11 +336,15 @@ void SpinWheels(TyreStep& t)
     s.spinRate = Select(Greater(rate, brake), Sub(rate, brake),
                         Select(Less(rate, Negate(brake)), Add(rate, brake), ZeroLanes()));
     s.spinStep = Mul(h, s.spinRate);
-    const FloatLanes angle = Add(s.spinAngle, s.spinStep);
+    FloatLanes angle = Add(s.spinAngle, s.spinStep);
     const FloatLanes wrap = LanesOf(SpinAngleWrap), turn = LanesOf(2 * SpinAngleWrap);
-    const FloatLanes wrapped = Select(Greater(angle, wrap), Sub(angle, turn),
-                                      Select(Less(angle, Negate(wrap)), Add(angle, turn), angle));
-    s.spinAngle = Select(LanesOfBits(lanes.solidBits), s.spinAngle, wrapped);
+    const FloatLanes over = Greater(angle, wrap), under = Less(angle, Negate(wrap));
+    ForLanes(Either(over, under), [&](auto wraps) {
+        angle = Select(wraps, Select(over, Sub(angle, turn), Select(under, Add(angle, turn), angle)), angle);
+    });
+    if (lanes.solidBits)
+        angle = Select(LanesOfBits(lanes.solidBits), s.spinAngle, angle);
+    s.spinAngle = angle;
 }
 
 // The patch's and the rim's reactions on the bodies they stand on or
@@ -354,9 +370,8 @@ void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& loa
     t.fullForm = input.alignTorque != nullptr;
     t.wears = t.fullForm && !MutablePhysicsStep.resimulatingCar;
     WheelStateLanes& s = lanes.state;
-    const FloatMatrix& R = input.car->rotation;
     FindTreadSegments(lanes, input.remote);
-    PlaceTyreFrames(lanes, R, input.hubPosition, t.frame);
+    PlaceTyreFrames(lanes, input.rotation, input.hubPosition, t.frame);
     MeetGroundSideBySide(lanes, t.segment, t.frame);
     BeginTyreStep(t, load);
     const Vec3Lanes weightedAero = load;  // the aerodynamic loads and the weights

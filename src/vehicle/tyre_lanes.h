@@ -10,26 +10,12 @@
 inline FloatLanes Equal(FloatLanes a, FloatLanes b) { return _mm_cmpeq_ps(a, b); }
 inline FloatLanes NotGreater(FloatLanes a, FloatLanes b) { return _mm_cmpngt_ps(a, b); }
 inline FloatLanes NotLess(FloatLanes a, FloatLanes b) { return _mm_cmpnlt_ps(a, b); }
-// The mask's lanes cleared where other is set.
-inline FloatLanes Without(FloatLanes mask, FloatLanes other) { return _mm_andnot_ps(other, mask); }
-
-// The mask of every lane, as a type of its own: a selection by it takes
-// its first side with no work. The phases of the patch take their mask of
-// pressed lanes as either type, so that the common case, every tread on
-// the ground, runs them without their selections.
-struct EveryLane {};
-inline FloatLanes Select(EveryLane, FloatLanes a, FloatLanes) { return a; }
-inline Vec3Lanes Select(EveryLane, const Vec3Lanes& a, const Vec3Lanes&) { return a; }
-inline FloatLanes Both(EveryLane, FloatLanes other) { return other; }
-inline FloatLanes Without(EveryLane, FloatLanes other)
-{
-    return _mm_andnot_ps(other, _mm_castsi128_ps(_mm_set1_epi32(-1)));
-}
 
 // What one (sub-)step of the lanes' tyres works with: its inputs, the
 // wheels' frames on the ground, the tread segments on the ground, and what
-// each phase hands the next. Masks: lanes whose tread is pressed on the
-// ground (the lanes the patch phases change), loose ground, flat tyres.
+// each phase hands the next (set by the phase that makes it, not before).
+// Masks: lanes whose tread is pressed on the ground (the lanes the patch
+// phases change), loose ground, flat tyres.
 struct TyreStep {
     TyreStep(WheelLanes& wheels, const TyreLaneInput& in) : lanes(wheels), input(in), segment(wheels.tread) {}
     WheelLanes& lanes;
@@ -38,19 +24,19 @@ struct TyreStep {
     bool wears = false;         // the tread heats, wears and dirties (sub-steps, not a resimulation)
     TyreFrameLanes frame;
     TreadSegmentLanes& segment;
-    FloatLanes pressed = ZeroLanes();
+    FloatLanes pressed;
     int pressedBits = 0;
-    FloatLanes loose = ZeroLanes(), flat = ZeroLanes();
-    FloatLanes rolled = ZeroLanes();       // m the tread rolled this (sub-)step
-    FloatLanes rho = ZeroLanes();          // |rolled|
-    FloatLanes slipMeasure = ZeroLanes();  // the tread's shear that heats like load
-    FloatLanes cleanliness = ZeroLanes();  // a dirty tread grips less on a hard surface
-    FloatLanes stripLoads[3] = {ZeroLanes(), ZeroLanes(), ZeroLanes()};  // the three strips' loads of this (sub-)step
-    FloatLanes strip = ZeroLanes();        // their sum
-    FloatLanes heatTotal = ZeroLanes();    // J the rolling put into the tread and sidewalls
+    FloatLanes loose, flat;
+    FloatLanes rolled;       // m the tread rolled this (sub-)step
+    FloatLanes rho;          // |rolled|
+    FloatLanes slipMeasure;  // the tread's shear that heats like load
+    FloatLanes cleanliness;  // a dirty tread grips less on a hard surface
+    FloatLanes stripLoads[3];  // the three strips' loads of this (sub-)step
+    FloatLanes strip;        // their sum
+    FloatLanes heatTotal;    // J the rolling put into the tread and sidewalls
     Vec3Lanes motion;                      // m the tyre's lowest point moved since the last (sub-)step
-    FloatLanes forwardMotion = ZeroLanes(), groundMotion = ZeroLanes();  // m along the rolling direction, and its size
-    FloatLanes frictionForce = ZeroLanes();  // N, the patch's
+    FloatLanes forwardMotion = ZeroLanes(), groundMotion;  // m along the rolling direction, and its size
+    FloatLanes frictionForce;  // N, the patch's
     Vec3Lanes patchForce;                  // N, world: the patch's force on the wheel
     int wornBits = 0;                      // treads worn through this (sub-)step
 };

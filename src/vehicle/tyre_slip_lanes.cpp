@@ -68,14 +68,15 @@ PatchLanes StickPatches(const TyreStep& t)
     patch.frictionLimit = limit;
     const FloatLanes squared = Add(Mul(flo, flo), Mul(fla, fla));
     const FloatLanes force = Sqrt(squared);
-    const FloatLanes slides = Greater(squared, Mul(limit, limit));
-    const FloatLanes scale = Div(limit, Select(slides, force, LanesOf(1)));
-    patch.slipDisplay = Select(slides, Mul(LanesOf(2), s.peakSlip), ZeroLanes());
-    patch.slide = Select(slides, Mul(Sub(force, limit), c.inverseTreadStiffness), ZeroLanes());
-    patch.longitudinalDeflection =
-        Select(slides, Mul(patch.longitudinalDeflection, scale), patch.longitudinalDeflection);
-    patch.lateralDeflection = Select(slides, Mul(patch.lateralDeflection, scale), patch.lateralDeflection);
-    patch.force = Select(slides, limit, force);
+    ForLanes(Greater(squared, Mul(limit, limit)), [&](auto slides) {
+        const FloatLanes scale = Div(limit, Select(slides, force, LanesOf(1)));
+        patch.slipDisplay = Select(slides, Mul(LanesOf(2), s.peakSlip), ZeroLanes());
+        patch.slide = Select(slides, Mul(Sub(force, limit), c.inverseTreadStiffness), ZeroLanes());
+        patch.longitudinalDeflection =
+            Select(slides, Mul(patch.longitudinalDeflection, scale), patch.longitudinalDeflection);
+        patch.lateralDeflection = Select(slides, Mul(patch.lateralDeflection, scale), patch.lateralDeflection);
+        patch.force = Select(slides, limit, force);
+    });
     patch.combinedSlip = patch.slipDisplay;
     return patch;
 }
@@ -118,27 +119,30 @@ PatchLanes RollPatches(const TyreStep& t, FloatLanes rolls)
     const float relax = t.fullForm ? SubStepRelax : OneStepRelax;
     const float kept = 1 - relax;
 
-    const FloatLanes slipping = GreaterOrEqual(z, LanesOf(SmallestSlip));
-    const FloatLanes inverseZ = Div(one, Select(slipping, z, one));
-    const FloatLanes share = Mul(sa, inverseZ);
-    const FloatLanes mu = Add(Mul(Mul(Sub(muAcross, muAlong), share), share), muAlong);
-    // The part of the slip the tread's shear does not take up is sliding.
-    const FloatLanes sliding = Greater(x, LanesOf(LeastSlidingSlip));
-    const FloatLanes linear = Mul(Mul(x, c.alongFirst), c.alongInverseStep);
-    slide = Select(sliding, Mul(slide, Div(Sub(linear, mu), Select(sliding, linear, one))), slide);
-    FloatLanes force = Mul(mu, s.frictionLimit);
-    force = Select(Greater(force, c.shearForceCap), c.shearForceCap, force);
-    const FloatLanes perSlip = Mul(Mul(force, inverseZ), c.inverseTreadStiffness);
-    const FloatLanes relaxLanes = LanesOf(relax), keptLanes = LanesOf(kept);
-    const FloatLanes lon = s.longitudinalDeflection, lat = s.lateralDeflection;
-    patch.longitudinalDeflection = Select(
-        slipping, Add(lon, Mul(Sub(Mul(Mul(perSlip, sl), LanesOf(0.5f)), lon), relaxLanes)), Mul(lon, keptLanes));
-    patch.lateralDeflection =
-        Select(slipping, Add(lat, Mul(Sub(Mul(perSlip, sa), lat), relaxLanes)), Mul(lat, keptLanes));
-    patch.frictionCoefficient = Select(slipping, mu, muAlong);
     patch.frictionLimit = s.frictionLimit;
-    patch.slide = Select(slipping, slide, ZeroLanes());
-    patch.force = Select(slipping, force, ZeroLanes());
+    ForLanes(GreaterOrEqual(z, LanesOf(SmallestSlip)), [&](auto slipping) {
+        const FloatLanes inverseZ = Div(one, Select(slipping, z, one));
+        const FloatLanes share = Mul(sa, inverseZ);
+        const FloatLanes mu = Add(Mul(Mul(Sub(muAcross, muAlong), share), share), muAlong);
+        // The part of the slip the tread's shear does not take up is sliding.
+        ForLanes(Greater(x, LanesOf(LeastSlidingSlip)), [&](auto sliding) {
+            const FloatLanes linear = Mul(Mul(x, c.alongFirst), c.alongInverseStep);
+            slide = Select(sliding, Mul(slide, Div(Sub(linear, mu), Select(sliding, linear, one))), slide);
+        });
+        FloatLanes force = Mul(mu, s.frictionLimit);
+        force = Select(Greater(force, c.shearForceCap), c.shearForceCap, force);
+        const FloatLanes perSlip = Mul(Mul(force, inverseZ), c.inverseTreadStiffness);
+        const FloatLanes relaxLanes = LanesOf(relax), keptLanes = LanesOf(kept);
+        const FloatLanes lon = s.longitudinalDeflection, lat = s.lateralDeflection;
+        patch.longitudinalDeflection =
+            Select(slipping, Add(lon, Mul(Sub(Mul(Mul(perSlip, sl), LanesOf(0.5f)), lon), relaxLanes)),
+                   Mul(lon, keptLanes));
+        patch.lateralDeflection =
+            Select(slipping, Add(lat, Mul(Sub(Mul(perSlip, sa), lat), relaxLanes)), Mul(lat, keptLanes));
+        patch.frictionCoefficient = Select(slipping, mu, muAlong);
+        patch.slide = Select(slipping, slide, ZeroLanes());
+        patch.force = Select(slipping, force, ZeroLanes());
+    });
     return patch;
 }
 
@@ -149,12 +153,15 @@ void FindPeakSlips(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
-    const FloatLanes peakRoot =
-        Select(Greater(c.treadStiffness, ZeroLanes()),
-               Mul(Mul(Mul(s.frictionLimit, LanesOf(0.5f)), c.inverseTyreRadius), c.inverseTreadStiffness),
-               ZeroLanes());
+    FloatLanes peakRoot;
+    ForLanes(Greater(c.treadStiffness, ZeroLanes()), [&](auto stiff) {
+        peakRoot = Select(stiff,
+                          Mul(Mul(Mul(s.frictionLimit, LanesOf(0.5f)), c.inverseTyreRadius), c.inverseTreadStiffness),
+                          ZeroLanes());
+    });
     FloatLanes peak = Mul(Mul(Sqrt(peakRoot), c.alongStiffness), LanesOf(PeakSlipPerRoot));
-    peak = Select(GreaterOrEqual(peak, LanesOf(SmallestPeakSlip)), peak, LanesOf(SmallestPeakSlip));
+    ForLanes(GreaterOrEqual(peak, LanesOf(SmallestPeakSlip)),
+             [&](auto above) { peak = Select(above, peak, LanesOf(SmallestPeakSlip)); });
     s.peakSlip = Select(pressed, peak, s.peakSlip);
     s.curveSlip = Select(pressed, Select(t.loose, Mul(LanesOf(2), peak), peak), s.curveSlip);
 }

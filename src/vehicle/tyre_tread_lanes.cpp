@@ -121,10 +121,11 @@ void GripStrips(const TyreStep& t, FloatLanes phi[3])
         const FloatLanes off = Sub(t.segment.treadHeat[j], Mul(c.optimumKelvin, capacity));
         const FloatLanes scale = Mul(LanesOf(GripTemperatureWidth), capacity);
         const FloatLanes scaleSquared = Mul(scale, scale);
-        const FloatLanes held = Greater(capacity, ZeroLanes());
-        const FloatLanes denominator = Select(held, Add(Mul(off, off), scaleSquared), LanesOf(1));
-        const FloatLanes grip = Add(Div(Mul(LanesOf(0.5f), scaleSquared), denominator), LanesOf(0.5f));
-        phi[j] = Select(held, grip, LanesOf(1));
+        ForLanes(Greater(capacity, ZeroLanes()), [&](auto held) {
+            const FloatLanes denominator = Select(held, Add(Mul(off, off), scaleSquared), LanesOf(1));
+            const FloatLanes grip = Add(Div(Mul(LanesOf(0.5f), scaleSquared), denominator), LanesOf(0.5f));
+            phi[j] = Select(held, grip, LanesOf(1));
+        });
     }
 }
 
@@ -175,18 +176,21 @@ void HeatRollingTyres(TyreStep& t, Mask pressed)
 FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
 {
     const FloatLanes strip = t.strip;
-    const FloatLanes loaded = Greater(strip, ZeroLanes());
-    const FloatLanes inverseStrip = Div(LanesOf(1), Select(loaded, strip, LanesOf(1)));
-    const FloatLanes mean = Mul(strip, LanesOf(1.0f / 3));
-    const FloatLanes d0 = Sub(t.stripLoads[0], mean), d1 = Sub(t.stripLoads[1], mean), d2 = Sub(t.stripLoads[2], mean);
-    const FloatLanes squares = Add(Add(Mul(d0, d0), Mul(d1, d1)), Mul(d2, d2));
-    const FloatLanes unevenness = Mul(Mul(Sqrt(Mul(squares, LanesOf(1.0f / 6))), LanesOf(3)), inverseStrip);
-    const FloatLanes weighted =
-        Add(Add(Mul(phi[0], t.stripLoads[0]), Mul(phi[1], t.stripLoads[1])), Mul(phi[2], t.stripLoads[2]));
-    const FloatLanes evenness = Sub(LanesOf(1), Mul(unevenness, LanesOf(UnevenLoadGripLoss)));
-    const FloatLanes grip =
-        Mul(Mul(Mul(Mul(weighted, t.lanes.tyre.groundGrip), inverseStrip), evenness), t.cleanliness);
-    return Select(loaded, grip, ZeroLanes());
+    FloatLanes grip;
+    ForLanes(Greater(strip, ZeroLanes()), [&](auto loaded) {
+        const FloatLanes inverseStrip = Div(LanesOf(1), Select(loaded, strip, LanesOf(1)));
+        const FloatLanes mean = Mul(strip, LanesOf(1.0f / 3));
+        const FloatLanes d0 = Sub(t.stripLoads[0], mean), d1 = Sub(t.stripLoads[1], mean);
+        const FloatLanes d2 = Sub(t.stripLoads[2], mean);
+        const FloatLanes squares = Add(Add(Mul(d0, d0), Mul(d1, d1)), Mul(d2, d2));
+        const FloatLanes unevenness = Mul(Mul(Sqrt(Mul(squares, LanesOf(1.0f / 6))), LanesOf(3)), inverseStrip);
+        const FloatLanes weighted =
+            Add(Add(Mul(phi[0], t.stripLoads[0]), Mul(phi[1], t.stripLoads[1])), Mul(phi[2], t.stripLoads[2]));
+        const FloatLanes evenness = Sub(LanesOf(1), Mul(unevenness, LanesOf(UnevenLoadGripLoss)));
+        grip = Select(loaded, Mul(Mul(Mul(Mul(weighted, t.lanes.tyre.groundGrip), inverseStrip), evenness), t.cleanliness),
+                      ZeroLanes());
+    });
+    return grip;
 }
 
 // Sliding on hard ground heats the running surface, rubs dirt off and
@@ -202,19 +206,22 @@ void WearTreads(TyreStep& t, Mask pressed)
     FloatLanes dirt = segment.dirt;
 
     const FloatLanes depth = c.looseDepth;
-    const FloatLanes gains = Both(t.loose, Less(dirt, depth));
-    FloatLanes gained =
-        Add(dirt, Mul(Mul(Mul(Mul(LanesOf(LooseDirtGain), inverseA), s.frictionLimit), depth), t.rho));
-    gained = Select(Greater(gained, LanesOf(MostDirt)), LanesOf(MostDirt), gained);
-    const FloatLanes rubs = Without(NotEqual(dirt, ZeroLanes()), t.loose);
-    FloatLanes rubbed = Sub(dirt, Mul(Mul(Mul(Mul(LanesOf(HardDirtLoss), inverseA), s.frictionLimit), dirt), t.rho));
-    rubbed = Select(Less(rubbed, LanesOf(CleanDirt)), ZeroLanes(), rubbed);
-    dirt = Select(gains, gained, Select(rubs, rubbed, dirt));
+    ForLanes(Both(t.loose, Less(dirt, depth)), [&](auto gains) {
+        FloatLanes gained =
+            Add(dirt, Mul(Mul(Mul(Mul(LanesOf(LooseDirtGain), inverseA), s.frictionLimit), depth), t.rho));
+        gained = Select(Greater(gained, LanesOf(MostDirt)), LanesOf(MostDirt), gained);
+        dirt = Select(gains, gained, dirt);
+    });
+    ForLanes(Without(NotEqual(segment.dirt, ZeroLanes()), t.loose), [&](auto rubs) {
+        FloatLanes rubbed =
+            Sub(dirt, Mul(Mul(Mul(Mul(LanesOf(HardDirtLoss), inverseA), s.frictionLimit), dirt), t.rho));
+        rubbed = Select(Less(rubbed, LanesOf(CleanDirt)), ZeroLanes(), rubbed);
+        dirt = Select(rubs, rubbed, dirt);
+    });
 
     // The strips' sliding energies: the running surfaces' heat and the
     // treads' wear; the dirt, rubbed off strip by strip, one after the other.
-    const FloatLanes slides = Both(Without(Without(pressed, t.loose), t.flat), Greater(t.strip, ZeroLanes()));
-    if (LaneMaskBits(slides)) {
+    ForLanes(Both(Without(Without(pressed, t.loose), t.flat), Greater(t.strip, ZeroLanes())), [&](auto slides) {
         const FloatLanes perStrip = Div(Mul(t.frictionForce, s.slide), Select(slides, t.strip, LanesOf(1)));
         const FloatLanes dirtPerEnergy = Mul(LanesOf(SlidingDirtLoss), inverseA);
         FloatLanes below = ZeroLanes();
@@ -229,14 +236,13 @@ void WearTreads(TyreStep& t, Mask pressed)
             if (!t.input.remote) {
                 const FloatLanes worn = Sub(segment.treadDepth[j], Mul(e, c.wearFactor));
                 const FloatLanes least = c.minimumTread;
-                const FloatLanes through = Both(slides, Less(worn, least));
-                segment.treadDepth[j] =
-                    Select(slides, Select(through, least, worn), segment.treadDepth[j]);
-                below = Either(below, through);
+                const FloatLanes through = Less(worn, least);
+                segment.treadDepth[j] = Select(slides, Select(through, least, worn), segment.treadDepth[j]);
+                below = Either(below, Both(slides, through));
             }
         }
         t.wornBits = LaneMaskBits(below);
-    }
+    });
     segment.dirt = Select(pressed, dirt, segment.dirt);
 }
 

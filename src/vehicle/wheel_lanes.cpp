@@ -179,7 +179,7 @@ void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes
 void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObject* car, WheelLanes& lanes)
 {
     count = count < WheelLaneCount ? count : WheelLaneCount;
-    lanes = {};
+    lanes = WheelLanes();
     if (count <= 0)
         return;
     const Axle* axleOf[WheelLaneCount];
@@ -199,7 +199,7 @@ void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObje
 
 void GatherWheelLane(Wheel& wheel, const Axle& axle, WheelLanes& lanes)
 {
-    lanes = {};
+    lanes = WheelLanes();
     const Axle* axleOf[1] = {&axle};
     AssignLanes(&wheel, axleOf, 1, lanes);
 }

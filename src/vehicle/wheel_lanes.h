@@ -11,10 +11,12 @@
 // ---------------------------------------------------------------------------
 // Lanes of vectors and masks.
 
-// Three coordinates of up to four wheels, one wheel per lane.
+// Three coordinates of up to four wheels, one wheel per lane. Without an
+// initialiser its lanes are left as they are.
 struct Vec3Lanes {
-    FloatLanes x = ZeroLanes(), y = ZeroLanes(), z = ZeroLanes();
+    FloatLanes x, y, z;
 };
+inline Vec3Lanes ZeroVec3Lanes() { return {ZeroLanes(), ZeroLanes(), ZeroLanes()}; }
 inline Vec3Lanes Add(const Vec3Lanes& a, const Vec3Lanes& b) { return {Add(a.x, b.x), Add(a.y, b.y), Add(a.z, b.z)}; }
 inline Vec3Lanes Sub(const Vec3Lanes& a, const Vec3Lanes& b) { return {Sub(a.x, b.x), Sub(a.y, b.y), Sub(a.z, b.z)}; }
 // a x b lane by lane, term by term as Cross.
@@ -43,12 +45,22 @@ inline void SetLaneVector(Vec3Lanes& v, int i, const Vec3& value)
     v.z[i] = value.z;
 }
 
-// R v for each lane's vector, each row summed left to right as Rotate does.
-inline Vec3Lanes RotateLanes(const FloatMatrix& R, const Vec3Lanes& v)
+// A rotation's nine entries, each in every lane, taken once to turn many
+// lane vectors.
+struct RotationLanes {
+    FloatLanes m[9];
+};
+inline RotationLanes RotationLanesOf(const FloatMatrix& R)
 {
-    auto row = [&](int i) {
-        return Add(Add(Mul(LanesOf(R.m[i]), v.x), Mul(LanesOf(R.m[i + 1]), v.y)), Mul(LanesOf(R.m[i + 2]), v.z));
-    };
+    RotationLanes lanes;
+    for (int i = 0; i < 9; i++)
+        lanes.m[i] = LanesOf(R.m[i]);
+    return lanes;
+}
+// R v for each lane's vector, each row summed left to right as Rotate does.
+inline Vec3Lanes RotateLanes(const RotationLanes& R, const Vec3Lanes& v)
+{
+    auto row = [&](int i) { return Add(Add(Mul(R.m[i], v.x), Mul(R.m[i + 1], v.y)), Mul(R.m[i + 2], v.z)); };
     return {row(0), row(3), row(6)};
 }
 
@@ -59,6 +71,39 @@ inline FloatLanes LanesOfBits(int bits)
     const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
     return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits));
 }
+// The mask of every lane and the mask of none, as types of their own: a
+// selection by either takes one side with no work. A phase that takes its
+// mask through ForLanes runs without its selections (and without the work
+// of the side no lane keeps) in the common cases, a condition that holds
+// in every lane or in none.
+struct EveryLane {};
+struct NoLane {};
+inline FloatLanes Select(EveryLane, FloatLanes a, FloatLanes) { return a; }
+inline FloatLanes Select(NoLane, FloatLanes, FloatLanes b) { return b; }
+inline Vec3Lanes Select(EveryLane, const Vec3Lanes& a, const Vec3Lanes&) { return a; }
+inline Vec3Lanes Select(NoLane, const Vec3Lanes&, const Vec3Lanes& b) { return b; }
+inline FloatLanes Both(EveryLane, FloatLanes other) { return other; }
+inline FloatLanes Both(NoLane, FloatLanes) { return ZeroLanes(); }
+// The lanes of mask but not of other.
+inline FloatLanes Without(FloatLanes mask, FloatLanes other) { return _mm_andnot_ps(other, mask); }
+inline FloatLanes Without(EveryLane, FloatLanes other)
+{
+    return _mm_andnot_ps(other, _mm_castsi128_ps(_mm_set1_epi32(-1)));
+}
+// phase(mask), with the mask as EveryLane where it holds in every lane and
+// as NoLane where in none.
+template <typename Phase>
+void ForLanes(FloatLanes mask, Phase&& phase)
+{
+    const int bits = LaneMaskBits(mask);
+    if (bits == 0xF)
+        phase(EveryLane{});
+    else if (bits == 0)
+        phase(NoLane{});
+    else
+        phase(mask);
+}
+
 // -v lane by lane (the sign flipped, as the scalar negation does).
 inline FloatLanes Negate(FloatLanes v) { return _mm_xor_ps(v, LanesOf(-0.0f)); }
 
@@ -226,8 +271,8 @@ struct TyreFrameLanes {
     // and how far the tread reaches below the ground there (m). Lanes not
     // in meetBits are off the ground, or lie flat on it.
     Vec3Lanes normal, forward, lateral, lowest;
-    FloatLanes camber = ZeroLanes(), reach = ZeroLanes();
-    int meetBits = 0;
+    FloatLanes camber, reach;
+    int meetBits;
 };
 
 // The segments on the ground by the wheels' spin angles (remote: segment
@@ -238,7 +283,7 @@ void FindTreadSegments(WheelLanes& lanes, int remote);
 void StoreTreadSegments(WheelLanes& lanes);
 
 // The frames for the hubs in the world's axes plus the car's displacement.
-void PlaceTyreFrames(const WheelLanes& lanes, const FloatMatrix& R, const Vec3Lanes& hubPosition,
+void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3Lanes& hubPosition,
                      TyreFrameLanes& frame);
 // The ground part of the frames, from each wheel's ground contact and the
 // tread of its segment on the ground.
@@ -247,6 +292,7 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
 // What the car gives its wheels' tyres for one (sub-)step.
 struct TyreLaneInput {
     const RigidBody* car = nullptr;  // rotation, and the rim contact's stiffness, damping and friction
+    RotationLanes rotation;          // the car's rotation
     float h = 0, inverseH = 0;       // s and 1/s
     float gravity = 0;               // m/s^2 along z
     // The sub-steps' form (the aligning torques sum into alignTorque); null:

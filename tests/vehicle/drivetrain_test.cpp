@@ -391,7 +391,7 @@ TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
         WheelLanes alone;
         GatherWheelLane(car.wheels[i], axle, alone);
         TyreFrameLanes frame;
-        PlaceTyreFrames(alone, car.rotation, Vec3LanesOf(hubPosition), frame);
+        PlaceTyreFrames(alone, RotationLanesOf(car.rotation), Vec3LanesOf(hubPosition), frame);
         EXPECT_EQ(w.patchPoint, LaneVector(frame.centre, 0));
         EXPECT_EQ(w.rimAnchor,
                   hubPosition + (w.side * (axle.tyreWidth * 0.5f + axle.wheelOffset)) * LaneVector(frame.spinAxis, 0));

@@ -716,7 +716,7 @@ struct FourWheelRig {
         WheelLanes lanes;
         GatherWheelLanes(wheels, axles, count, nullptr, lanes);
         auto lanesOf = [&](const Vec3* v) {
-            Vec3Lanes out;
+            Vec3Lanes out = ZeroVec3Lanes();
             for (int i = 0; i < 4; i++)
                 SetLaneVector(out, i, v[i < count ? i : count - 1]);
             return out;
@@ -729,6 +729,7 @@ struct FourWheelRig {
             MoveHubs();
             TyreLaneInput input;
             input.car = &car;
+            input.rotation = RotationLanesOf(car.rotation);
             input.h = h, input.inverseH = 1 / h;
             input.gravity = -9.81f;
             input.alignTorque = fullForm ? &align : nullptr;
