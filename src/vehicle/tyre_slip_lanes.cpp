@@ -23,24 +23,54 @@ struct PatchLanes {
     FloatLanes force;
 };
 
-// One friction curve of each lane's own (hard or loose) pair, sampled at
-// slip x >= 0 as SampleTyreCurve samples one: linear to the first sample,
-// between samples, the last sample from the end on.
-FloatLanes SampleCurves(const TyreCurve* const curves[WheelLaneCount], FloatLanes inverseStep, FloatLanes first,
-                        FloatLanes last, FloatLanes x)
+// Where slip x falls on each lane's curves of one spacing (the inverse of
+// the spacing given): u = x / spacing, whether it lies on the first
+// straight stretch or beyond the last sample, and the sample after it,
+// 1..63 (1 for a lane on either end).
+struct CurvePlace {
+    FloatLanes u, low, high, between;
+    alignas(16) int sample[WheelLaneCount];
+};
+CurvePlace PlaceOnCurves(FloatLanes x, FloatLanes inverseStep)
 {
-    const FloatLanes u = Mul(x, inverseStep);
-    const FloatLanes low = LessOrEqual(u, LanesOf(1));
-    const FloatLanes high = NotLess(u, LanesOf(TyreCurveSamples));
-    const __m128i sample = _mm_cvttps_epi32(Select(Either(low, high), LanesOf(1), u));
-    alignas(16) int index[WheelLaneCount];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), sample);
-    const FloatLanes before = _mm_setr_ps(curves[0]->values[index[0] - 1], curves[1]->values[index[1] - 1],
-                                          curves[2]->values[index[2] - 1], curves[3]->values[index[3] - 1]);
-    const FloatLanes after = _mm_setr_ps(curves[0]->values[index[0]], curves[1]->values[index[1]],
-                                         curves[2]->values[index[2]], curves[3]->values[index[3]]);
-    const FloatLanes between = Add(before, Mul(Sub(u, _mm_cvtepi32_ps(sample)), Sub(after, before)));
-    return Select(low, Mul(u, first), Select(high, last, between));
+    CurvePlace place;
+    place.u = Mul(x, inverseStep);
+    place.low = LessOrEqual(place.u, LanesOf(1));
+    place.high = NotLess(place.u, LanesOf(TyreCurveSamples));
+    const __m128i sample = _mm_cvttps_epi32(Select(Either(place.low, place.high), LanesOf(1), place.u));
+    _mm_store_si128(reinterpret_cast<__m128i*>(place.sample), sample);
+    place.between = Sub(place.u, _mm_cvtepi32_ps(sample));
+    return place;
+}
+
+// Each lane's curve sampled where place puts its slip, as SampleTyreCurve
+// samples one: linear to the first sample, between samples, the last
+// sample from the end on. The two samples about each lane's slip are read
+// as one pair of floats.
+FloatLanes SampleCurves(const TyreCurve* const curves[WheelLaneCount], const CurvePlace& place, FloatLanes first,
+                        FloatLanes last)
+{
+    FloatLanes pairs[WheelLaneCount];
+    for (int i = 0; i < WheelLaneCount; i++) {
+        const float* pair = &curves[i]->values[place.sample[i] - 1];
+        pairs[i] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
+    }
+    const FloatLanes low = _mm_unpacklo_ps(pairs[0], pairs[1]), high = _mm_unpacklo_ps(pairs[2], pairs[3]);
+    const FloatLanes before = _mm_movelh_ps(low, high), after = _mm_movehl_ps(high, low);
+    const FloatLanes between = Add(before, Mul(place.between, Sub(after, before)));
+    return Select(place.low, Mul(place.u, first), Select(place.high, last, between));
+}
+
+// The longitudinal and lateral curves of each lane's pair at slip x: one
+// place serves both where their samples are spaced alike (as they are).
+void SampleCurvePair(const TyreConstantLanes& c, FloatLanes x, FloatLanes& along, FloatLanes& across)
+{
+    const CurvePlace place = PlaceOnCurves(x, c.alongInverseStep);
+    along = SampleCurves(c.along, place, c.alongFirst, c.alongLast);
+    if (LaneMaskBits(Equal(c.alongInverseStep, c.acrossInverseStep)) == 0xF)
+        across = SampleCurves(c.across, place, c.acrossFirst, c.acrossLast);
+    else
+        across = SampleCurves(c.across, PlaceOnCurves(x, c.acrossInverseStep), c.acrossFirst, c.acrossLast);
 }
 
 // A sticking patch: its shear is carried round with the tread and relaxes
@@ -114,8 +144,8 @@ PatchLanes RollPatches(const TyreStep& t, FloatLanes rolls)
     const FloatLanes twoPeak = Mul(LanesOf(2), peak);
     patch.slipDisplay = Select(Less(z, twoPeak), z, twoPeak);
     const FloatLanes x = Mul(Mul(c.alongKnee, z), inversePeak);
-    const FloatLanes muAlong = SampleCurves(c.along, c.alongInverseStep, c.alongFirst, c.alongLast, x);
-    const FloatLanes muAcross = SampleCurves(c.across, c.acrossInverseStep, c.acrossFirst, c.acrossLast, x);
+    FloatLanes muAlong, muAcross;
+    SampleCurvePair(c, x, muAlong, muAcross);
     const float relax = t.fullForm ? SubStepRelax : OneStepRelax;
     const float kept = 1 - relax;
 

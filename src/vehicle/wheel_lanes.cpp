@@ -61,19 +61,24 @@ constexpr StateVector StateVectors[] = {
     {&Wheel::rimForce, &WheelStateLanes::rimForce},
 };
 
-void LoadLaneState(WheelLanes& lanes, int i)
+// Every lane's state from its wheel, field by field.
+void LoadLaneStates(WheelLanes& lanes)
 {
-    const Wheel& wheel = *lanes.wheels[i];
+    Wheel* const* w = lanes.wheels;
     WheelStateLanes& s = lanes.state;
+    auto lanesOf = [&](auto field) { return _mm_setr_ps(w[0]->*field, w[1]->*field, w[2]->*field, w[3]->*field); };
     for (const StateFloat& field : StateFloats)
-        (s.*field.lanes)[i] = wheel.*field.wheel;
+        s.*field.lanes = lanesOf(field.wheel);
     for (const StateVector& field : StateVectors)
-        SetLaneVector(s.*field.lanes, i, wheel.*field.wheel);
+        s.*field.lanes = LoadVectorLanes([&](int i) { return &(w[i]->*field.wheel).x; });
     for (int j = 0; j < 3; j++)
-        s.stripLoad[j][i] = wheel.stripLoad[j];
-    s.springOffset[i] = wheel.springOffset;
-    SetBit(s.touchingBits, i, wheel.touching != 0);
-    SetBit(s.rimTouchingBits, i, wheel.rimTouching != 0);
+        s.stripLoad[j] = _mm_setr_ps(w[0]->stripLoad[j], w[1]->stripLoad[j], w[2]->stripLoad[j], w[3]->stripLoad[j]);
+    s.springOffset = lanesOf(&Wheel::springOffset);
+    s.touchingBits = s.rimTouchingBits = 0;
+    for (int i = 0; i < WheelLaneCount; i++) {
+        SetBit(s.touchingBits, i, w[i]->touching != 0);
+        SetBit(s.rimTouchingBits, i, w[i]->rimTouching != 0);
+    }
 }
 
 // Lane i's step values from its wheel, its axle, its compound and the
@@ -168,10 +173,9 @@ void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes
         lanes.wheels[i] = &wheels[k];
         lanes.axles[i] = axleOf[k];
     }
-    for (int i = 0; i < WheelLaneCount; i++) {
+    for (int i = 0; i < WheelLaneCount; i++)
         LoadLaneConstants(lanes, i);
-        LoadLaneState(lanes, i);
-    }
+    LoadLaneStates(lanes);
 }
 
 } // namespace
