@@ -168,13 +168,14 @@ void DriveAxles(CarObject& car, float dt)
 void MoveSuspensions(WheelLanes& lanes, float dt)
 {
     WheelStateLanes& s = lanes.state;
-    const FloatLanes travels = LanesOfBits(lanes.travelBits);
     const FloatLanes maxTravel = lanes.geometry.maxTravel;
     const FloatLanes moved = Add(s.travel, Mul(LanesOf(dt), s.travelRate));
     const FloatLanes stopped = Either(Less(moved, ZeroLanes()), Greater(moved, maxTravel));
-    s.travel = Select(travels, ClampLanes(moved, ZeroLanes(), maxTravel), s.travel);
-    s.travelRate = Select(Both(travels, stopped), ZeroLanes(), s.travelRate);
-    PlaceHubsForTravel(lanes, lanes.travelBits);
+    ForLaneBits(lanes.travels.bits, [&](auto travels) {
+        s.travel = Select(travels, ClampLanes(moved, ZeroLanes(), maxTravel), s.travel);
+        s.travelRate = Select(Both(travels, stopped), ZeroLanes(), s.travelRate);
+    });
+    PlaceHubsForTravel(lanes, lanes.travels.bits);
 }
 
 // The wheels' steering angles: the front wheels' from the steering (the
@@ -183,13 +184,11 @@ void SteerWheels(const CarObject& car, WheelLanes& lanes)
 {
     const CarSetup* setup = car.data.setup;
     const float parallel = setup ? setup->parallelSteer * 0.01f : 0;
-    for (int i = 0; i < WheelLaneCount; i++) {
-        const Wheel& wheel = *lanes.wheels[i];
-        float steer = 0;
-        if (wheel.axleIndex == 1)
-            steer = AckermannAngle(car, wheel) * (1 - parallel) + parallel * car.step.steerAngle;
-        lanes.state.steerAngle[i] = steer + wheel.toe * wheel.side;
-    }
+    alignas(16) float steer[WheelLaneCount] = {};
+    for (int i = 0; i < WheelLaneCount; i++)
+        if (lanes.front.Has(i))
+            steer[i] = AckermannAngle(car, *lanes.wheels[i]) * (1 - parallel) + parallel * car.step.steerAngle;
+    lanes.state.steerAngle = Add(LoadLanes(steer), lanes.geometry.toeSide);
 }
 
 // The brake torque on each wheel: its share of the foot brake as the brake
@@ -198,11 +197,11 @@ FloatLanes BrakeWheels(const CarObject& car, const WheelLanes& lanes)
 {
     const CarSetup* setup = car.data.setup;
     const float handbrakeTorque = setup ? setup->maxBrakeTorque * car.step.handbrake : 0;
-    const FloatLanes share = Select(LanesOfBits(lanes.frontBits), LanesOf(car.step.brakeHelpShare[1]),
+    const FloatLanes share = Select(lanes.front.mask, LanesOf(car.step.brakeHelpShare[1]),
                                     LanesOf(car.step.brakeHelpShare[0]));
     const FloatLanes brake =
         Add(Mul(Mul(lanes.geometry.brakeTorque, LanesOf(car.step.brake)), share), LanesOf(0.1f));
-    return Select(LanesOfBits(lanes.rearBits), Add(brake, LanesOf(handbrakeTorque)), brake);
+    return Select(lanes.rear.mask, Add(brake, LanesOf(handbrakeTorque)), brake);
 }
 
 // A float field of the lanes' wheels into lanes.
@@ -260,7 +259,7 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
     StepTyreLanes(lanes, input, load);
     float drivenRotation = 0;
     for (int i = 0; i < lanes.count; i++)
-        if (lanes.drivenBits >> i & 1)
+        if (lanes.driven.Has(i))
             drivenRotation += s.spinStep[i] * car.tuning.torqueShare[lanes.wheels[i]->axleIndex];
     return drivenRotation;
 }

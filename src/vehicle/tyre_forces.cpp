@@ -157,7 +157,7 @@ void UpdateTyrePressure(Wheel& wheel)
 void ContactRims(WheelLanes& lanes, const RigidBody& car, const Vec3Lanes& rimPoint, float inverseH)
 {
     WheelStateLanes& s = lanes.state;
-    if (!lanes.rimBits) {
+    if (!lanes.rimmed.bits) {
         s.rimAnchor = rimPoint;
         s.rimDepth = ZeroLanes();
         s.rimForce = ZeroVec3Lanes();

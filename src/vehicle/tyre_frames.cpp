@@ -103,7 +103,7 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
     const Vec3Lanes& S = frame.spinAxis;
     const Vec3Lanes across = Cross(N, S);
     const FloatLanes acrossSquared = Dot(across, across);
-    frame.meetBits = lanes.groundBits & LaneMaskBits(Greater(acrossSquared, LanesOf(LeastAcrossSquared)));
+    frame.meetBits = lanes.grounded.bits & LaneMaskBits(Greater(acrossSquared, LanesOf(LeastAcrossSquared)));
     if (!frame.meetBits) {
         frame.forward = frame.lateral = frame.lowest = ZeroVec3Lanes();
         frame.camber = frame.reach = ZeroLanes();

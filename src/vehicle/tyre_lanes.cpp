@@ -36,8 +36,8 @@ void BeginTyreStep(TyreStep& t, Vec3Lanes& load)
     s.slipDisplay = ZeroLanes();
     s.combinedSlip = ZeroLanes();
     s.slide = ZeroLanes();
-    t.loose = LanesOfBits(lanes.looseBits);
-    t.flat = LanesOfBits(lanes.flatBits);
+    t.loose = lanes.loose.mask;
+    t.flat = lanes.flat.mask;
     t.rolled = Mul(lanes.tyre.tyreRadius, s.spinStep);
     t.rho = AbsoluteLanes(t.rolled);
     t.cleanliness = Select(t.loose, LanesOf(1), Sub(LanesOf(1), t.segment.dirt));
@@ -243,7 +243,7 @@ Vec3Lanes CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
     WheelLanes& lanes = t.lanes;
     WheelStateLanes& s = lanes.state;
     const WheelGeometryLanes& g = lanes.geometry;
-    const FloatLanes travels = LanesOfBits(lanes.travelBits);
+    const FloatLanes travels = lanes.travels.mask;
     const Vec3Lanes a = t.fullForm ? t.frame.travelAxis : RotateLanes(t.input.rotation, g.travelAxis);
     const FloatLanes damping = Select(Greater(s.travelRate, ZeroLanes()), g.bumpDamping, g.reboundDamping);
     const FloatLanes held = Sub(Add(Mul(damping, s.travelRate), Mul(g.springRate, s.travel)), s.springOffset);
@@ -273,12 +273,12 @@ void BendOverloadedSuspensions(TyreStep& t, const Vec3Lanes& a)
     const Vec3Lanes& force = lanes.state.wheelForce;
     const FloatLanes zero = ZeroLanes();
     const FloatLanes travelLoad = Dot(a, force);
-    const FloatLanes fails = Both(Both(LanesOfBits(lanes.travelIntactBits), Greater(g.failLoad, zero)),
+    const FloatLanes fails = Both(Both(lanes.travelIntact.mask, Greater(g.failLoad, zero)),
                                   Greater(travelLoad, g.failLoad));
     const FloatLanes sideLoad = Negate(Dot(Mul(g.side, t.frame.spinAxis), force));
     const FloatLanes bends = Both(Both(NotEqual(g.side, zero), Greater(g.bendLoad, zero)),
                                   Greater(sideLoad, g.bendLoad));
-    const int bits = LaneMaskBits(Both(LanesOfBits(lanes.travelBits), Either(fails, bends)));
+    const int bits = LaneMaskBits(Both(lanes.travels.mask, Either(fails, bends)));
     for (int i = 0; i < lanes.count; i++)
         if (bits >> i & 1)
             DamageWheelSuspension(lanes, i, t.input.car->rotation, LaneVector(a, i),
@@ -291,7 +291,7 @@ void HoldOnLooseSurfaces(TyreStep& t)
 {
     WheelLanes& lanes = t.lanes;
     WheelStateLanes& s = lanes.state;
-    if (!lanes.dragBits) {
+    if (!lanes.dragging.bits) {
         s.dragAnchor = s.previousCentre;
         return;
     }
@@ -318,7 +318,7 @@ void SumAligningTorques(TyreStep& t)
     const FloatLanes torque =
         Dot(Cross(Sub(s.patchPoint, t.input.hubPosition), s.wheelForce), t.frame.steerAxis);
     for (int i = 0; i < lanes.count; i++)
-        if (lanes.frontBits >> i & 1)
+        if (lanes.front.Has(i))
             *t.input.alignTorque += torque[i];
 }
 
@@ -342,8 +342,8 @@ void SpinWheels(TyreStep& t)
     ForLanes(Either(over, under), [&](auto wraps) {
         angle = Select(wraps, Select(over, Sub(angle, turn), Select(under, Add(angle, turn), angle)), angle);
     });
-    if (lanes.solidBits)
-        angle = Select(LanesOfBits(lanes.solidBits), s.spinAngle, angle);
+    if (lanes.solid.bits)
+        angle = Select(lanes.solid.mask, s.spinAngle, angle);
     s.spinAngle = angle;
 }
 
@@ -355,7 +355,7 @@ void PushBodiesBack(const TyreStep& t)
     const WheelStateLanes& s = lanes.state;
     for (int i = 0; i < lanes.count; i++) {
         const Wheel& wheel = *lanes.wheels[i];
-        if ((lanes.bodyBits & t.pressedBits) >> i & 1)
+        if ((lanes.onBody.bits & t.pressedBits) >> i & 1)
             PushContactBody(*wheel.ground.body, wheel.ground.position, LaneVector(t.patchForce, i), t.input.h);
         if ((s.rimTouchingBits >> i & 1) && wheel.rim.body)
             PushContactBody(*wheel.rim.body, wheel.rim.position, LaneVector(s.rimForce, i), t.input.h);

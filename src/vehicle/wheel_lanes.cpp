@@ -88,22 +88,22 @@ void LoadLaneConstants(WheelLanes& lanes, int i)
     const Wheel& w = *lanes.wheels[i];
     const Axle& axle = *lanes.axles[i];
     const int type = w.suspensionType;
-    SetBit(lanes.travelBits, i, type != 0);
-    SetBit(lanes.slidingBits, i, type == 1 || type == 2 || type == 5);
-    SetBit(lanes.linkageBits, i, type == 3 || type == 4);
-    SetBit(lanes.groundBits, i, w.ground.touching != 0);
-    SetBit(lanes.rimBits, i, w.rim.touching != 0);
-    SetBit(lanes.bodyBits, i, w.ground.body != nullptr);
+    lanes.travels.Set(i, type != 0);
+    lanes.sliding.Set(i, type == 1 || type == 2 || type == 5);
+    lanes.linkage.Set(i, type == 3 || type == 4);
+    lanes.grounded.Set(i, w.ground.touching != 0);
+    lanes.rimmed.Set(i, w.rim.touching != 0);
+    lanes.onBody.Set(i, w.ground.body != nullptr);
     const int kind = w.surfaceKind >= 0 && w.surfaceKind < SurfaceKindCount ? w.surfaceKind : 0;
     const SurfaceKindRecord& surface = SurfaceKindTable[kind];
-    SetBit(lanes.looseBits, i, surface.loose != 0);
-    SetBit(lanes.dragBits, i, surface.secondFactor != 0);
-    SetBit(lanes.flatBits, i, w.flat != 0);
-    SetBit(lanes.frontBits, i, w.axleIndex == 1);
-    SetBit(lanes.rearBits, i, w.axleIndex == 0);
-    SetBit(lanes.drivenBits, i, w.driven != 0);
-    SetBit(lanes.solidBits, i, axle.solid != 0);
-    SetBit(lanes.travelIntactBits, i, w.damageState[0] != DamageAtLimit);
+    lanes.loose.Set(i, surface.loose != 0);
+    lanes.dragging.Set(i, surface.secondFactor != 0);
+    lanes.flat.Set(i, w.flat != 0);
+    lanes.front.Set(i, w.axleIndex == 1);
+    lanes.rear.Set(i, w.axleIndex == 0);
+    lanes.driven.Set(i, w.driven != 0);
+    lanes.solid.Set(i, axle.solid != 0);
+    lanes.travelIntact.Set(i, w.damageState[0] != DamageAtLimit);
 
     WheelGeometryLanes& g = lanes.geometry;
     SetLaneVector(g.mount, i, {w.mountPosition.x, w.mountPosition.y, w.mountHeight});
@@ -122,6 +122,7 @@ void LoadLaneConstants(WheelLanes& lanes, int i)
     g.failLoad[i] = w.failLoad;
     g.bendLoad[i] = w.bendLoad;
     g.brakeTorque[i] = w.brakeTorque;
+    g.toeSide[i] = w.toe * w.side;
 
     TyreConstantLanes& c = lanes.tyre;
     const TyreCompound& compound = CompoundTable[axle.tyreType & 7];
@@ -238,10 +239,11 @@ void PlaceHubsForTravel(WheelLanes& lanes, int bits)
     WheelStateLanes& s = lanes.state;
     const WheelGeometryLanes& g = lanes.geometry;
     const FloatLanes t = Add(s.travel, g.travelLoss);
-    const FloatLanes slides = LanesOfBits(bits & lanes.slidingBits);
-    const FloatLanes fixed = LanesOfBits(bits & ~lanes.travelBits);
-    s.hubPoint = Select(slides, Add(g.mount, Mul(t, g.travelAxis)), Select(fixed, g.mount, s.hubPoint));
-    const int linkageBits = bits & lanes.linkageBits;
+    ForLaneBits(bits & lanes.sliding.bits, [&](auto slides) {
+        s.hubPoint = Select(slides, Add(g.mount, Mul(t, g.travelAxis)), s.hubPoint);
+    });
+    ForLaneBits(bits & ~lanes.travels.bits, [&](auto fixed) { s.hubPoint = Select(fixed, g.mount, s.hubPoint); });
+    const int linkageBits = bits & lanes.linkage.bits;
     if (!linkageBits)
         return;
     for (int i = 0; i < lanes.count; i++) {

@@ -90,6 +90,18 @@ inline FloatLanes Without(EveryLane, FloatLanes other)
 {
     return _mm_andnot_ps(other, _mm_castsi128_ps(_mm_set1_epi32(-1)));
 }
+// phase(mask) for the lanes whose bit is set (lane i: bit i), the mask
+// EveryLane where every bit is set and NoLane where none is.
+template <typename Phase>
+void ForLaneBits(int bits, Phase&& phase)
+{
+    if (bits == 0xF)
+        phase(EveryLane{});
+    else if (bits == 0)
+        phase(NoLane{});
+    else
+        phase(LanesOfBits(bits));
+}
 // phase(mask), with the mask as EveryLane where it holds in every lane and
 // as NoLane where in none.
 template <typename Phase>
@@ -120,6 +132,19 @@ Vec3Lanes LoadVectorLanes(At at)
 // ---------------------------------------------------------------------------
 // The wheels' record in lanes.
 
+// A set of lanes, as bits (lane i: bit i) and as the mask a comparison
+// would give, for scalar code and lane code alike.
+struct LaneSet {
+    int bits = 0;
+    FloatLanes mask = ZeroLanes();
+    void Set(int i, bool in)
+    {
+        bits = in ? bits | 1 << i : bits & ~(1 << i);
+        mask = LanesOfBits(bits);
+    }
+    bool Has(int i) const { return bits >> i & 1; }
+};
+
 constexpr int WheelLaneCount = 4;
 
 // The geometry of the wheels' suspension and hubs. A sliding suspension's
@@ -136,6 +161,7 @@ struct WheelGeometryLanes {
     FloatLanes rimReach = ZeroLanes();    // m along the spin axis from the hub to the rim's side: side x (half width + offset)
     FloatLanes failLoad = ZeroLanes(), bendLoad = ZeroLanes();  // N, 0 without a limit
     FloatLanes brakeTorque = ZeroLanes();  // N m, the wheel's maximum
+    FloatLanes toeSide = ZeroLanes();      // rad, toe x side: the wheel's steering angle beyond the steering's
     Vec3Lanes aeroLoad;                   // N, world: the wing's share on the wheel this step
 };
 
@@ -216,21 +242,21 @@ struct WheelLanes {
     int count = 0;
     Wheel* wheels[WheelLaneCount] = {};
     const Axle* axles[WheelLaneCount] = {};
-    // What holds for the step, bit i for lane i.
-    int travelBits = 0;    // the wheel has suspension travel (type not 0)
-    int slidingBits = 0;   // its hub slides along its travel axis (types 1, 2, 5)
-    int linkageBits = 0;   // an arm or wishbones place its hub (types 3, 4)
-    int groundBits = 0;    // the ground probe found the ground
-    int rimBits = 0;       // the side probe found a surface
-    int bodyBits = 0;      // the ground is a body's, which the tyre pushes back
-    int looseBits = 0;     // the ground is loose (gravel, grass, sand)
-    int dragBits = 0;      // the ground holds a rolling wheel back
-    int flatBits = 0;      // the tyre is flat
-    int frontBits = 0;     // the wheel is on the front axle
-    int rearBits = 0;      // the wheel is on the rear axle
-    int drivenBits = 0;    // the wheel is driven
-    int solidBits = 0;     // its axle turns as one
-    int travelIntactBits = 0;  // its travel has not failed
+    // What holds for the step.
+    LaneSet travels;       // the wheel has suspension travel (type not 0)
+    LaneSet sliding;       // its hub slides along its travel axis (types 1, 2, 5)
+    LaneSet linkage;       // an arm or wishbones place its hub (types 3, 4)
+    LaneSet grounded;      // the ground probe found the ground
+    LaneSet rimmed;        // the side probe found a surface
+    LaneSet onBody;        // the ground is a body's, which the tyre pushes back
+    LaneSet loose;         // the ground is loose (gravel, grass, sand)
+    LaneSet dragging;      // the ground holds a rolling wheel back
+    LaneSet flat;          // the tyre is flat
+    LaneSet front;         // the wheel is on the front axle
+    LaneSet rear;          // the wheel is on the rear axle
+    LaneSet driven;        // the wheel is driven
+    LaneSet solid;         // its axle turns as one
+    LaneSet travelIntact;  // its travel has not failed
     WheelGeometryLanes geometry;
     TyreConstantLanes tyre;
     WheelStateLanes state;
