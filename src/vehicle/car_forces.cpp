@@ -86,17 +86,6 @@ void SetTurnGeometry(CarObject& car)
     }
 }
 
-// Contact values from the previous step's towards this step's: a and b are
-// the weights of the previous and the new.
-void BlendContact(WheelContact& contact, float a, float b)
-{
-    if (!contact.touching)
-        return;
-    contact.point = a * contact.previousPoint + b * contact.endPoint;
-    contact.normal = a * contact.previousNormal + b * contact.endNormal;
-    contact.depth = a * contact.previousDepth + b * contact.endDepth;
-}
-
 // The force and torque sums of a (sub-)step integrated into the motion.
 // torque holds the engine and aero torques about the origin on entry; the
 // wheels' hubs are where the drive of the (sub-)step placed them.
@@ -298,10 +287,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         torque += BikeBalanceTorque(car);
         AdvanceBodyPose(car, h, spin, centre);
         const float a = float(SubSteps - step) * 0.05f, b = float(step) * 0.05f;
-        for (int i = 0; i < car.wheelCount; ++i) {
-            BlendContact(car.wheels[i].ground, a, b);
-            BlendContact(car.wheels[i].rim, a, b);
-        }
+        BlendWheelContacts(wheelLanes, a, b);
         car.step.alignTorque = 0;
         DriveWheels(car, h, 0, gravity, wheelLanes);
         car.step.alignTorqueSum += car.step.alignTorque;

@@ -166,6 +166,13 @@ void DriveWheels(CarObject& car, float dt, int fullStep, float gravity);
 // The car's wheels into lanes for a step's drive, after PrepareCarTyres and
 // the step's aero forces.
 void GatherCarWheelLanes(CarObject& car, WheelLanes& lanes);
+// A wheel contact's values from the previous step's towards this step's: a
+// and b are the weights of the previous and the new (a contact that does
+// not touch keeps its values).
+void BlendContact(WheelContact& contact, float a, float b);
+// BlendContact for the ground and rim contacts of the lanes' wheels, for a
+// sub-step (the ground's in lanes, stored into the wheels with the lanes).
+void BlendWheelContacts(WheelLanes& lanes, float a, float b);
 // The clutch hold, throttle and ignition cut and blip durations
 // (gearTimings) from the gearbox kind.
 void SetShiftTimings(CarObject& car);

@@ -258,9 +258,9 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
     Vec3Lanes load = lanes.geometry.aeroLoad;
     StepTyreLanes(lanes, input, load);
     float drivenRotation = 0;
-    for (int i = 0; i < lanes.count; i++)
-        if (lanes.driven.Has(i))
-            drivenRotation += s.spinStep[i] * car.tuning.torqueShare[lanes.wheels[i]->axleIndex];
+    ForEachLane(lanes.driven.bits, lanes.count, [&](int i) {
+        drivenRotation += s.spinStep[i] * car.tuning.torqueShare[lanes.wheels[i]->axleIndex];
+    });
     return drivenRotation;
 }
 

@@ -94,11 +94,7 @@ void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3
 // meet the ground are computed and left unused.
 void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segment, TyreFrameLanes& frame)
 {
-    static_assert(offsetof(WheelContact, previousPoint) == offsetof(WheelContact, point) + sizeof(Vec3) &&
-                      offsetof(WheelContact, previousNormal) == offsetof(WheelContact, normal) + sizeof(Vec3),
-                  "a contact's point and normal are read four floats at a time");
-    Wheel* const* wheels = lanes.wheels;
-    const Vec3Lanes N = LoadVectorLanes([&](int i) { return &wheels[i]->ground.normal.x; });
+    const Vec3Lanes& N = lanes.state.groundNormal;
     frame.normal = N;
     const Vec3Lanes& S = frame.spinAxis;
     const Vec3Lanes across = Cross(N, S);
@@ -136,7 +132,7 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
     const Vec3Lanes p0 = Add(frame.centre, shift);
     const FloatLanes meanTread =
         Mul(Add(Add(segment.treadDepth[0], segment.treadDepth[1]), segment.treadDepth[2]), LanesOf(1.0f / 3));
-    const Vec3Lanes point = LoadVectorLanes([&](int i) { return &wheels[i]->ground.point.x; });
+    const Vec3Lanes& point = lanes.state.groundPoint;
     frame.forward = f;
     frame.lateral = l;
     frame.camber = cb;

@@ -279,10 +279,10 @@ void BendOverloadedSuspensions(TyreStep& t, const Vec3Lanes& a)
     const FloatLanes bends = Both(Both(NotEqual(g.side, zero), Greater(g.bendLoad, zero)),
                                   Greater(sideLoad, g.bendLoad));
     const int bits = LaneMaskBits(Both(lanes.travels.mask, Either(fails, bends)));
-    for (int i = 0; i < lanes.count; i++)
-        if (bits >> i & 1)
-            DamageWheelSuspension(lanes, i, t.input.car->rotation, LaneVector(a, i),
-                                  LaneVector(t.frame.spinAxis, i), t.input.h);
+    ForEachLane(bits, lanes.count, [&](int i) {
+        DamageWheelSuspension(lanes, i, t.input.car->rotation, LaneVector(a, i), LaneVector(t.frame.spinAxis, i),
+                              t.input.h);
+    });
 }
 
 // A loose surface holds a rolling wheel back: a friction anchor that
@@ -317,9 +317,7 @@ void SumAligningTorques(TyreStep& t)
     const WheelStateLanes& s = lanes.state;
     const FloatLanes torque =
         Dot(Cross(Sub(s.patchPoint, t.input.hubPosition), s.wheelForce), t.frame.steerAxis);
-    for (int i = 0; i < lanes.count; i++)
-        if (lanes.front.Has(i))
-            *t.input.alignTorque += torque[i];
+    ForEachLane(lanes.front.bits, lanes.count, [&](int i) { *t.input.alignTorque += torque[i]; });
 }
 
 // Spin: drive and tyre torque, then the brake, which can stop the wheel
@@ -353,13 +351,14 @@ void PushBodiesBack(const TyreStep& t)
 {
     const WheelLanes& lanes = t.lanes;
     const WheelStateLanes& s = lanes.state;
-    for (int i = 0; i < lanes.count; i++) {
+    const int patchBits = lanes.onBody.bits & t.pressedBits;
+    ForEachLane(patchBits | s.rimTouchingBits, lanes.count, [&](int i) {
         const Wheel& wheel = *lanes.wheels[i];
-        if ((lanes.onBody.bits & t.pressedBits) >> i & 1)
+        if (patchBits >> i & 1)
             PushContactBody(*wheel.ground.body, wheel.ground.position, LaneVector(t.patchForce, i), t.input.h);
         if ((s.rimTouchingBits >> i & 1) && wheel.rim.body)
             PushContactBody(*wheel.rim.body, wheel.rim.position, LaneVector(s.rimForce, i), t.input.h);
-    }
+    });
 }
 
 } // namespace
@@ -401,7 +400,5 @@ void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& loa
         SumAligningTorques(t);
     SpinWheels(t);
     PushBodiesBack(t);
-    for (int i = 0; i < lanes.count; i++)
-        if (t.wornBits >> i & 1)
-            FlattenWornTyre(lanes, i);
+    ForEachLane(t.wornBits, lanes.count, [&](int i) { FlattenWornTyre(lanes, i); });
 }

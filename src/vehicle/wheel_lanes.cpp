@@ -71,6 +71,9 @@ void LoadLaneStates(WheelLanes& lanes)
         s.*field.lanes = lanesOf(field.wheel);
     for (const StateVector& field : StateVectors)
         s.*field.lanes = LoadVectorLanes([&](int i) { return &(w[i]->*field.wheel).x; });
+    s.groundPoint = LoadVectorLanes([&](int i) { return &w[i]->ground.point.x; });
+    s.groundNormal = LoadVectorLanes([&](int i) { return &w[i]->ground.normal.x; });
+    s.groundDepth = _mm_setr_ps(w[0]->ground.depth, w[1]->ground.depth, w[2]->ground.depth, w[3]->ground.depth);
     for (int j = 0; j < 3; j++)
         s.stripLoad[j] = _mm_setr_ps(w[0]->stripLoad[j], w[1]->stripLoad[j], w[2]->stripLoad[j], w[3]->stripLoad[j]);
     s.springOffset = lanesOf(&Wheel::springOffset);
@@ -163,6 +166,13 @@ void LoadLaneConstants(WheelLanes& lanes, int i)
     c.acrossFirst[i] = across.values[0];
     c.acrossInverseStep[i] = across.inverseStep;
     c.acrossLast[i] = across.values[TyreCurveSamples - 1];
+    const WheelContact& ground = w.ground;
+    SetLaneVector(c.previousGroundPoint, i, ground.previousPoint);
+    SetLaneVector(c.endGroundPoint, i, ground.endPoint);
+    SetLaneVector(c.previousGroundNormal, i, ground.previousNormal);
+    SetLaneVector(c.endGroundNormal, i, ground.endNormal);
+    c.previousGroundDepth[i] = ground.previousDepth;
+    c.endGroundDepth[i] = ground.endDepth;
 }
 
 // The wheels the lanes hold: the first count, the last repeated.
@@ -223,6 +233,11 @@ void StoreWheelLanes(WheelLanes& lanes)
             wheel.stripLoad[j] = s.stripLoad[j][i];
         wheel.touching = s.touchingBits >> i & 1;
         wheel.rimTouching = s.rimTouchingBits >> i & 1;
+        if (lanes.grounded.Has(i)) {
+            wheel.ground.point = LaneVector(s.groundPoint, i);
+            wheel.ground.normal = LaneVector(s.groundNormal, i);
+            wheel.ground.depth = s.groundDepth[i];
+        }
     }
 }
 
@@ -243,12 +258,7 @@ void PlaceHubsForTravel(WheelLanes& lanes, int bits)
         s.hubPoint = Select(slides, Add(g.mount, Mul(t, g.travelAxis)), s.hubPoint);
     });
     ForLaneBits(bits & ~lanes.travels.bits, [&](auto fixed) { s.hubPoint = Select(fixed, g.mount, s.hubPoint); });
-    const int linkageBits = bits & lanes.linkage.bits;
-    if (!linkageBits)
-        return;
-    for (int i = 0; i < lanes.count; i++) {
-        if (!(linkageBits >> i & 1))
-            continue;
+    ForEachLane(bits & lanes.linkage.bits, lanes.count, [&](int i) {
         Wheel& wheel = *lanes.wheels[i];
         wheel.travel = s.travel[i];
         wheel.hubPoint = LaneVector(s.hubPoint, i);
@@ -257,5 +267,30 @@ void PlaceHubsForTravel(WheelLanes& lanes, int bits)
         const int last = i == lanes.count - 1 ? WheelLaneCount - 1 : i;
         for (int k = i; k <= last; k++)
             SetLaneVector(s.hubPoint, k, wheel.hubPoint);
-    }
+    });
+}
+
+void BlendContact(WheelContact& contact, float a, float b)
+{
+    if (!contact.touching)
+        return;
+    contact.point = a * contact.previousPoint + b * contact.endPoint;
+    contact.normal = a * contact.previousNormal + b * contact.endNormal;
+    contact.depth = a * contact.previousDepth + b * contact.endDepth;
+}
+
+void BlendWheelContacts(WheelLanes& lanes, float a, float b)
+{
+    ForLaneBits(lanes.grounded.bits, [&](auto touching) {
+        const TyreConstantLanes& c = lanes.tyre;
+        WheelStateLanes& s = lanes.state;
+        const FloatLanes wa = LanesOf(a), wb = LanesOf(b);
+        s.groundPoint =
+            Select(touching, Add(Mul(wa, c.previousGroundPoint), Mul(wb, c.endGroundPoint)), s.groundPoint);
+        s.groundNormal =
+            Select(touching, Add(Mul(wa, c.previousGroundNormal), Mul(wb, c.endGroundNormal)), s.groundNormal);
+        s.groundDepth =
+            Select(touching, Add(Mul(wa, c.previousGroundDepth), Mul(wb, c.endGroundDepth)), s.groundDepth);
+    });
+    ForEachLane(lanes.rimmed.bits, lanes.count, [&](int i) { BlendContact(lanes.wheels[i]->rim, a, b); });
 }

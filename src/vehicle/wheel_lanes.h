@@ -116,6 +116,15 @@ void ForLanes(FloatLanes mask, Phase&& phase)
         phase(mask);
 }
 
+// visit(i) for each lane i below count whose bit is set, in the lanes'
+// order: the scalar work of the few lanes that need it.
+template <typename Visit>
+void ForEachLane(int bits, int count, Visit&& visit)
+{
+    for (bits &= (1 << count) - 1; bits; bits &= bits - 1)
+        visit(__builtin_ctz(static_cast<unsigned>(bits)));
+}
+
 // -v lane by lane (the sign flipped, as the scalar negation does).
 inline FloatLanes Negate(FloatLanes v) { return _mm_xor_ps(v, LanesOf(-0.0f)); }
 
@@ -190,6 +199,10 @@ struct TyreConstantLanes {
     FloatLanes alongKnee = ZeroLanes(), alongStiffness = ZeroLanes();
     FloatLanes alongFirst = ZeroLanes(), alongInverseStep = ZeroLanes(), alongLast = ZeroLanes();
     FloatLanes acrossFirst = ZeroLanes(), acrossInverseStep = ZeroLanes(), acrossLast = ZeroLanes();
+    // The ground contact at the step's start and end, which the sub-steps
+    // blend (m from the car's position; unit normal; m).
+    Vec3Lanes previousGroundPoint, endGroundPoint, previousGroundNormal, endGroundNormal;
+    FloatLanes previousGroundDepth = ZeroLanes(), endGroundDepth = ZeroLanes();
 };
 
 // What a wheel carries from one sub-step to the next, and what each
@@ -198,6 +211,8 @@ struct TyreConstantLanes {
 struct WheelStateLanes {
     FloatLanes travel = ZeroLanes(), travelRate = ZeroLanes();  // m, m/s
     Vec3Lanes hubPoint, hubTurned;     // m: car frame, and turned into the world's axes
+    Vec3Lanes groundPoint, groundNormal;  // the ground contact as the sub-step blends it
+    FloatLanes groundDepth = ZeroLanes();
     FloatLanes steerAngle = ZeroLanes();
     FloatLanes spinRate = ZeroLanes(), spinStep = ZeroLanes(), spinAngle = ZeroLanes();
     FloatLanes wheelTorque = ZeroLanes();
