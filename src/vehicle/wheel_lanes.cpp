@@ -175,7 +175,20 @@ void LoadLaneConstants(WheelLanes& lanes, int i)
     c.endGroundDepth[i] = ground.endDepth;
 }
 
-// The wheels the lanes hold: the first count, the last repeated.
+// The record's lane sets.
+constexpr LaneSet WheelLanes::*LaneSets[] = {
+    &WheelLanes::travels, &WheelLanes::sliding, &WheelLanes::linkage, &WheelLanes::grounded, &WheelLanes::rimmed,
+    &WheelLanes::onBody, &WheelLanes::loose, &WheelLanes::dragging, &WheelLanes::flat, &WheelLanes::front,
+    &WheelLanes::rear, &WheelLanes::driven, &WheelLanes::solid, &WheelLanes::travelIntact,
+};
+void FitLaneMasks(WheelLanes& lanes)
+{
+    for (LaneSet WheelLanes::*set : LaneSets)
+        (lanes.*set).FitMask();
+}
+
+// The wheels the lanes hold: the first count, the last repeated. Every
+// field of the record is set here.
 void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes& lanes)
 {
     lanes.count = count;
@@ -184,9 +197,14 @@ void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes
         lanes.wheels[i] = &wheels[k];
         lanes.axles[i] = axleOf[k];
     }
+    for (LaneSet WheelLanes::*set : LaneSets)
+        (lanes.*set).bits = 0;
     for (int i = 0; i < WheelLaneCount; i++)
         LoadLaneConstants(lanes, i);
+    FitLaneMasks(lanes);
     LoadLaneStates(lanes);
+    lanes.geometry.aeroLoad = ZeroVec3Lanes();
+    lanes.tread.held = false;
 }
 
 } // namespace
@@ -194,9 +212,11 @@ void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes
 void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObject* car, WheelLanes& lanes)
 {
     count = count < WheelLaneCount ? count : WheelLaneCount;
-    lanes = WheelLanes();
-    if (count <= 0)
+    if (count <= 0) {
+        lanes.count = 0;
+        lanes.tread.held = false;
         return;
+    }
     const Axle* axleOf[WheelLaneCount];
     for (int i = 0; i < count; i++)
         axleOf[i] = &axles[wheels[i].axleIndex];
@@ -214,7 +234,6 @@ void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObje
 
 void GatherWheelLane(Wheel& wheel, const Axle& axle, WheelLanes& lanes)
 {
-    lanes = WheelLanes();
     const Axle* axleOf[1] = {&axle};
     AssignLanes(&wheel, axleOf, 1, lanes);
 }
@@ -247,6 +266,7 @@ void ReloadWheelLaneConstants(WheelLanes& lanes, int i)
     if (i == lanes.count - 1)
         for (int k = i + 1; k < WheelLaneCount; k++)
             LoadLaneConstants(lanes, k);
+    FitLaneMasks(lanes);
 }
 
 void PlaceHubsForTravel(WheelLanes& lanes, int bits)

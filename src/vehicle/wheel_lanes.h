@@ -142,15 +142,13 @@ Vec3Lanes LoadVectorLanes(At at)
 // The wheels' record in lanes.
 
 // A set of lanes, as bits (lane i: bit i) and as the mask a comparison
-// would give, for scalar code and lane code alike.
+// would give, for scalar code and lane code alike; the mask follows the
+// bits when FitMask is called.
 struct LaneSet {
-    int bits = 0;
-    FloatLanes mask = ZeroLanes();
-    void Set(int i, bool in)
-    {
-        bits = in ? bits | 1 << i : bits & ~(1 << i);
-        mask = LanesOfBits(bits);
-    }
+    int bits;
+    FloatLanes mask;
+    void Set(int i, bool in) { bits = in ? bits | 1 << i : bits & ~(1 << i); }
+    void FitMask() { mask = LanesOfBits(bits); }
     bool Has(int i) const { return bits >> i & 1; }
 };
 
@@ -162,74 +160,74 @@ constexpr int WheelLaneCount = 4;
 struct WheelGeometryLanes {
     Vec3Lanes mount;                    // m, car frame: mountPosition x, y and mountHeight
     Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset;  // car frame
-    FloatLanes maxTravel = ZeroLanes();   // m
-    FloatLanes travelLoss = ZeroLanes();  // m
-    FloatLanes springRate = ZeroLanes(), bumpDamping = ZeroLanes(), reboundDamping = ZeroLanes();
-    FloatLanes wheelMass = ZeroLanes();   // kg
-    FloatLanes side = ZeroLanes();        // +1 right, -1 left
-    FloatLanes rimReach = ZeroLanes();    // m along the spin axis from the hub to the rim's side: side x (half width + offset)
-    FloatLanes failLoad = ZeroLanes(), bendLoad = ZeroLanes();  // N, 0 without a limit
-    FloatLanes brakeTorque = ZeroLanes();  // N m, the wheel's maximum
-    FloatLanes toeSide = ZeroLanes();      // rad, toe x side: the wheel's steering angle beyond the steering's
+    FloatLanes maxTravel;   // m
+    FloatLanes travelLoss;  // m
+    FloatLanes springRate, bumpDamping, reboundDamping;
+    FloatLanes wheelMass;   // kg
+    FloatLanes side;        // +1 right, -1 left
+    FloatLanes rimReach;    // m along the spin axis from the hub to the rim's side: side x (half width + offset)
+    FloatLanes failLoad, bendLoad;  // N, 0 without a limit
+    FloatLanes brakeTorque;  // N m, the wheel's maximum
+    FloatLanes toeSide;      // rad, toe x side: the wheel's steering angle beyond the steering's
     Vec3Lanes aeroLoad;                   // N, world: the wing's share on the wheel this step
 };
 
 // The tyre's values that hold for a step (PrepareTyreStep's, the axle's,
 // the compound's and the surface's), one wheel per lane.
 struct TyreConstantLanes {
-    FloatLanes tyreRadius = ZeroLanes(), inverseTyreRadius = ZeroLanes();  // m, 1/m
-    FloatLanes treadStiffness = ZeroLanes(), inverseTreadStiffness = ZeroLanes();  // N/m, m/N
-    FloatLanes halfTyreWidth = ZeroLanes(), tyreWidth = ZeroLanes(), tyreProfileRadius = ZeroLanes();  // m
-    FloatLanes nominalTread = ZeroLanes(), minimumTread = ZeroLanes();  // m
-    FloatLanes tyreDamping = ZeroLanes(), radialStiffness = ZeroLanes();
-    FloatLanes carcassRoundness = ZeroLanes();     // m^2
-    FloatLanes pressure = ZeroLanes();             // Pa above atmospheric
-    FloatLanes bottomingDeflection = ZeroLanes();  // m
-    FloatLanes shearForceCap = ZeroLanes();        // N
-    FloatLanes treadHeatFactor = ZeroLanes(), inverseTreadHeatFactor = ZeroLanes();
-    FloatLanes inverseWheelInertia = ZeroLanes();
-    FloatLanes heatingFactor = ZeroLanes(), wearFactor = ZeroLanes();  // the compound's
-    FloatLanes optimumKelvin = ZeroLanes();        // the compound's optimum tread temperature
-    FloatLanes groundGrip = ZeroLanes();           // the ground's grip for the compound
-    FloatLanes looseDepth = ZeroLanes();           // m of loose material
-    FloatLanes dragFactor = ZeroLanes();           // N per N of load, a loose surface's hold on a rolling wheel
+    FloatLanes tyreRadius, inverseTyreRadius;  // m, 1/m
+    FloatLanes treadStiffness, inverseTreadStiffness;  // N/m, m/N
+    FloatLanes halfTyreWidth, tyreWidth, tyreProfileRadius;  // m
+    FloatLanes nominalTread, minimumTread;  // m
+    FloatLanes tyreDamping, radialStiffness;
+    FloatLanes carcassRoundness;     // m^2
+    FloatLanes pressure;             // Pa above atmospheric
+    FloatLanes bottomingDeflection;  // m
+    FloatLanes shearForceCap;        // N
+    FloatLanes treadHeatFactor, inverseTreadHeatFactor;
+    FloatLanes inverseWheelInertia;
+    FloatLanes heatingFactor, wearFactor;  // the compound's
+    FloatLanes optimumKelvin;        // the compound's optimum tread temperature
+    FloatLanes groundGrip;           // the ground's grip for the compound
+    FloatLanes looseDepth;           // m of loose material
+    FloatLanes dragFactor;           // N per N of load, a loose surface's hold on a rolling wheel
     // The friction curves of the surface's kind (hard or loose).
-    const TyreCurve* along[WheelLaneCount] = {};
-    const TyreCurve* across[WheelLaneCount] = {};
-    FloatLanes alongKnee = ZeroLanes(), alongStiffness = ZeroLanes();
-    FloatLanes alongFirst = ZeroLanes(), alongInverseStep = ZeroLanes(), alongLast = ZeroLanes();
-    FloatLanes acrossFirst = ZeroLanes(), acrossInverseStep = ZeroLanes(), acrossLast = ZeroLanes();
+    const TyreCurve* along[WheelLaneCount];
+    const TyreCurve* across[WheelLaneCount];
+    FloatLanes alongKnee, alongStiffness;
+    FloatLanes alongFirst, alongInverseStep, alongLast;
+    FloatLanes acrossFirst, acrossInverseStep, acrossLast;
     // The ground contact at the step's start and end, which the sub-steps
     // blend (m from the car's position; unit normal; m).
     Vec3Lanes previousGroundPoint, endGroundPoint, previousGroundNormal, endGroundNormal;
-    FloatLanes previousGroundDepth = ZeroLanes(), endGroundDepth = ZeroLanes();
+    FloatLanes previousGroundDepth, endGroundDepth;
 };
 
 // What a wheel carries from one sub-step to the next, and what each
 // sub-step leaves for the car (the Wheel record's fields of the same
 // names; masks are bits, lane i bit i).
 struct WheelStateLanes {
-    FloatLanes travel = ZeroLanes(), travelRate = ZeroLanes();  // m, m/s
+    FloatLanes travel, travelRate;  // m, m/s
     Vec3Lanes hubPoint, hubTurned;     // m: car frame, and turned into the world's axes
     Vec3Lanes groundPoint, groundNormal;  // the ground contact as the sub-step blends it
-    FloatLanes groundDepth = ZeroLanes();
-    FloatLanes steerAngle = ZeroLanes();
-    FloatLanes spinRate = ZeroLanes(), spinStep = ZeroLanes(), spinAngle = ZeroLanes();
-    FloatLanes wheelTorque = ZeroLanes();
-    FloatLanes springOffset = ZeroLanes();  // N, the anti-roll bar's, as the drive set it for the sub-step
-    FloatLanes lateralDeflection = ZeroLanes(), longitudinalDeflection = ZeroLanes();
-    FloatLanes tyreDeflection = ZeroLanes();
+    FloatLanes groundDepth;
+    FloatLanes steerAngle;
+    FloatLanes spinRate, spinStep, spinAngle;
+    FloatLanes wheelTorque;
+    FloatLanes springOffset;  // N, the anti-roll bar's, as the drive set it for the sub-step
+    FloatLanes lateralDeflection, longitudinalDeflection;
+    FloatLanes tyreDeflection;
     Vec3Lanes patchDisplacement, previousCentre, dragAnchor, rimAnchor;
-    FloatLanes rimDepth = ZeroLanes();
+    FloatLanes rimDepth;
     Vec3Lanes wheelForce, contactForward, contactLateral, patchPoint, rimForce;
-    FloatLanes camber = ZeroLanes(), load = ZeroLanes(), springLoad = ZeroLanes();
-    FloatLanes contactWidth = ZeroLanes(), patchLength = ZeroLanes();
-    FloatLanes gripFactor = ZeroLanes(), frictionLimit = ZeroLanes(), frictionCoefficient = ZeroLanes();
-    FloatLanes combinedSlip = ZeroLanes(), slipDisplay = ZeroLanes(), slide = ZeroLanes();
-    FloatLanes peakSlip = ZeroLanes(), curveSlip = ZeroLanes();
-    FloatLanes stripLoad[3] = {ZeroLanes(), ZeroLanes(), ZeroLanes()};
-    int touchingBits = 0;     // the tread touches the ground
-    int rimTouchingBits = 0;  // the rim touches a surface
+    FloatLanes camber, load, springLoad;
+    FloatLanes contactWidth, patchLength;
+    FloatLanes gripFactor, frictionLimit, frictionCoefficient;
+    FloatLanes combinedSlip, slipDisplay, slide;
+    FloatLanes peakSlip, curveSlip;
+    FloatLanes stripLoad[3];
+    int touchingBits;     // the tread touches the ground
+    int rimTouchingBits;  // the rim touches a surface
 };
 
 // The tread segment on the ground of each lane's tyre, its strips in lanes,
@@ -237,16 +235,17 @@ struct WheelStateLanes {
 // only every few sub-steps, and only then are the lanes written back into
 // the segment it leaves and read from the one it meets.
 struct TreadSegmentLanes {
-    bool held = false;                           // the lanes hold the segments below
-    int index[WheelLaneCount] = {};              // the segments' places round the tyres
-    TyreSegment* segments[WheelLaneCount] = {};
+    bool held;                           // the lanes hold the segments below
+    int index[WheelLaneCount];              // the segments' places round the tyres
+    TyreSegment* segments[WheelLaneCount];
     // The segment's twelve floats, in its order.
     FloatLanes treadDepth[3], treadHeat[3], surfaceHeat[3], sidewallHeat[2];
-    FloatLanes dirt = ZeroLanes();
+    FloatLanes dirt;
 };
 
-// Up to four wheels of a car in lanes for a step: gathered before its
-// first sub-step (after PrepareCarTyres), worked on by every sub-step's
+// Up to four wheels of a car in lanes for a step, filled whole by
+// GatherWheelLanes (or GatherWheelLane) before its first sub-step (after
+// PrepareCarTyres), worked on by every sub-step's
 // drive, and stored back into the wheels after the last. Between, the
 // wheels' records hold what the rest of the car step reads of them in a
 // sub-step (the forces and hubs, spin rates, travels and grip) and the
@@ -254,9 +253,9 @@ struct TreadSegmentLanes {
 // wheel, so that every lane computes with a real wheel's values; only the
 // first count lanes are written back.
 struct WheelLanes {
-    int count = 0;
-    Wheel* wheels[WheelLaneCount] = {};
-    const Axle* axles[WheelLaneCount] = {};
+    int count;
+    Wheel* wheels[WheelLaneCount];
+    const Axle* axles[WheelLaneCount];
     // What holds for the step.
     LaneSet travels;       // the wheel has suspension travel (type not 0)
     LaneSet sliding;       // its hub slides along its travel axis (types 1, 2, 5)
