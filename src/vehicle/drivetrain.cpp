@@ -204,13 +204,6 @@ FloatLanes BrakeWheels(const CarObject& car, const WheelLanes& lanes)
     return Select(lanes.rear.mask, Add(brake, LanesOf(handbrakeTorque)), brake);
 }
 
-// A float field of the lanes' wheels into lanes.
-FloatLanes WheelsField(const WheelLanes& lanes, float Wheel::*field)
-{
-    Wheel* const* w = lanes.wheels;
-    return _mm_setr_ps(w[0]->*field, w[1]->*field, w[2]->*field, w[3]->*field);
-}
-
 // What the car step reads of the wheels within the step: the forces on the
 // car about the hubs, and the spin rates and travels the next sub-step's
 // drive starts from (the slip and grip for the brake help).
@@ -242,8 +235,8 @@ float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, fl
     if (!fullStep)
         MoveSuspensions(lanes, dt);
     SteerWheels(car, lanes);
-    s.wheelTorque = WheelsField(lanes, &Wheel::driveTorque);
-    s.springOffset = WheelsField(lanes, &Wheel::springOffset);
+    s.wheelTorque = WheelFieldLanes(lanes, &Wheel::driveTorque);
+    s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
     TyreLaneInput input;
     input.car = &car;
     input.rotation = RotationLanesOf(car.rotation);

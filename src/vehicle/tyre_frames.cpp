@@ -1,26 +1,9 @@
 // The wheels' frames for the tyre model, four side by side in SSE2 lanes:
 // each wheel steered about its steering axis and its spin axis leaned by
 // the tread's lateral shear, and where its tread meets the ground.
-#include <cstddef>
-
 #include "vehicle/local.h"
 
 namespace {
-
-// Sine and cosine of a steering angle: the core's short series within its
-// range (steering and toe angles stay well inside it), the core's full one
-// beyond.
-void SteerSinCos(float angle, float& sine, float& cosine)
-{
-    if (angle > SmallAngleMost || angle < -SmallAngleMost) {
-        double s, c;
-        ComputeSinCos(angle, s, c);
-        sine = static_cast<float>(s);
-        cosine = static_cast<float>(c);
-        return;
-    }
-    SmallAngleSinCos(angle, sine, cosine);
-}
 
 constexpr float CamberContactShift = 0.866f;      // |camber| past which the contact shift shrinks (30 degrees)
 constexpr float CamberShiftFade = 7.4626865f;     // 1 / (1 - 0.866): the shift falls to nothing lying flat
@@ -48,23 +31,19 @@ void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3
     const Vec3Lanes leaned = {Sub(Mul(upright, spinAxis.x), Mul(lean, spinAxis.z)), spinAxis.y,
                               Add(Mul(lean, spinAxis.x), Mul(upright, spinAxis.z))};
 
-    // The steering angle's sine and cosine by the short series; an angle
-    // beyond its range takes the core's (0 in the series' lanes).
+    // The steering angle's sine and cosine by the core's short series
+    // (steering and toe angles stay well inside its range); an angle beyond
+    // it takes the core's full one in double (0 in the series' lanes).
     const FloatLanes angle = lanes.state.steerAngle;
-    const FloatLanes wideMask =
-        Either(Greater(angle, LanesOf(SmallAngleMost)), Less(angle, LanesOf(-SmallAngleMost)));
+    const FloatLanes wide = Either(Greater(angle, LanesOf(SmallAngleMost)), Less(angle, LanesOf(-SmallAngleMost)));
     FloatLanes sine, cosine;
-    SmallAngleSinCosLanes(Select(wideMask, ZeroLanes(), angle), sine, cosine);
-    if (const int wideBits = LaneMaskBits(wideMask)) {
-        for (int i = 0; i < WheelLaneCount; i++) {
-            if (!(wideBits & (1 << i)))
-                continue;
-            float wideSine, wideCosine;
-            SteerSinCos(angle[i], wideSine, wideCosine);
-            sine[i] = wideSine;
-            cosine[i] = wideCosine;
-        }
-    }
+    SmallAngleSinCosLanes(Select(wide, ZeroLanes(), angle), sine, cosine);
+    ForEachLane(LaneMaskBits(wide), WheelLaneCount, [&](int i) {
+        double wideSine, wideCosine;
+        ComputeSinCos(angle[i], wideSine, wideCosine);
+        sine[i] = static_cast<float>(wideSine);
+        cosine[i] = static_cast<float>(wideCosine);
+    });
 
     // Steered wheels turn; the others keep their offset and axis.
     Vec3Lanes turnedOffset, turnedSpin;

@@ -164,7 +164,8 @@ void ApplyPatchShears(TyreStep& t, Mask p, Vec3Lanes& load)
     const Vec3Lanes& l = t.frame.lateral;
     const FloatLanes kt = c.treadStiffness;
     const Vec3Lanes P = Add(Mul(s.lateralDeflection, l), Mul(s.longitudinalDeflection, f));
-    Vec3Lanes shear = Add(Mul(Mul(Mul(LanesOf(2), kt), s.longitudinalDeflection), f), Mul(Mul(kt, s.lateralDeflection), l));
+    Vec3Lanes shear =
+        Add(Mul(Mul(Mul(LanesOf(2), kt), s.longitudinalDeflection), f), Mul(Mul(kt, s.lateralDeflection), l));
     if (t.fullForm)
         shear = Add(shear, Mul(Mul(c.tyreDamping, LanesOf(t.input.inverseH)), Sub(P, s.patchDisplacement)));
     s.patchDisplacement = Select(p, P, s.patchDisplacement);
@@ -252,7 +253,8 @@ Vec3Lanes CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
         Either(Both(LessOrEqual(net, ZeroLanes()), LessOrEqual(s.travel, ZeroLanes())),
                Both(Greater(net, ZeroLanes()), GreaterOrEqual(s.travel, g.maxTravel)));
     net = Select(stopped, ZeroLanes(), net);
-    ForLanes(travels, [&](auto moved) { s.wheelForce = Select(moved, Sub(s.wheelForce, Mul(net, a)), s.wheelForce); });
+    ForLaneBits(lanes.travels.bits,
+                [&](auto moved) { s.wheelForce = Select(moved, Sub(s.wheelForce, Mul(net, a)), s.wheelForce); });
     if (t.fullForm) {
         ForLanes(Both(travels, Greater(g.wheelMass, ZeroLanes())), [&](auto moves) {
             const FloatLanes rate =

@@ -20,25 +20,25 @@ struct TyreStep {
     TyreStep(WheelLanes& wheels, const TyreLaneInput& in) : lanes(wheels), input(in), segment(wheels.tread) {}
     WheelLanes& lanes;
     const TyreLaneInput& input;
-    bool fullForm = false;      // sub-steps (alignment sum given), not the one-step form
-    bool wears = false;         // the tread heats, wears and dirties (sub-steps, not a resimulation)
+    bool fullForm = false;  // sub-steps (alignment sum given), not the one-step form
+    bool wears = false;     // the tread heats, wears and dirties (sub-steps, not a resimulation)
     TyreFrameLanes frame;
     TreadSegmentLanes& segment;
     FloatLanes pressed;
     int pressedBits = 0;
     FloatLanes loose, flat;
-    FloatLanes rolled;       // m the tread rolled this (sub-)step
-    FloatLanes rho;          // |rolled|
-    FloatLanes slipMeasure;  // the tread's shear that heats like load
-    FloatLanes cleanliness;  // a dirty tread grips less on a hard surface
-    FloatLanes stripLoads[3];  // the three strips' loads of this (sub-)step
-    FloatLanes strip;        // their sum
-    FloatLanes heatTotal;    // J the rolling put into the tread and sidewalls
-    Vec3Lanes motion;                      // m the tyre's lowest point moved since the last (sub-)step
-    FloatLanes forwardMotion = ZeroLanes(), groundMotion;  // m along the rolling direction, and its size
-    FloatLanes frictionForce;  // N, the patch's
-    Vec3Lanes patchForce;                  // N, world: the patch's force on the wheel
-    int wornBits = 0;                      // treads worn through this (sub-)step
+    FloatLanes rolled;                       // m the tread rolled this (sub-)step
+    FloatLanes rho;                          // |rolled|
+    FloatLanes slipMeasure;                  // the tread's shear that heats like load
+    FloatLanes cleanliness;                  // a dirty tread grips less on a hard surface
+    FloatLanes stripLoads[3];                // the three strips' loads of this (sub-)step
+    FloatLanes strip;                        // their sum
+    FloatLanes heatTotal;                    // J the rolling put into the tread and sidewalls
+    Vec3Lanes motion;                        // m the tyre's lowest point moved since the last (sub-)step
+    FloatLanes forwardMotion, groundMotion;  // m along the rolling direction, and its size
+    FloatLanes frictionForce;                // N, the patch's
+    Vec3Lanes patchForce;                    // N, world: the patch's force on the wheel
+    int wornBits = 0;                        // treads worn through this (sub-)step
 };
 
 // The phases below change only the lanes of pressed, the lanes whose tread

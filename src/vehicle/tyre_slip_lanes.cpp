@@ -1,17 +1,18 @@
 // The contact patch's slip for the lanes' tyres: the slip where the grip
 // peaks, a sticking patch whose shear the tread carries round, and a
-// rolling patch whose slip ratio and angle read the friction curves. Both
-// patches are worked out in every lane and each lane keeps its own.
+// rolling patch whose slip ratio and angle read the friction curves. A
+// patch is worked out in all four lanes when any lane needs it, and each
+// lane keeps the one its ground motion calls for.
 #include "vehicle/tyre_lanes.h"
 
 namespace {
 
 constexpr float PeakSlipPerRoot = 0.35f;          // the peak slip per unit of the curve's stiffness
-constexpr float SmallestPeakSlip = 0.001f;
+constexpr float SmallestPeakSlip = 0.001f;         // the peak slip of a tyre without grip
 constexpr float StickingFriction = 0.95f;         // of the friction limit, a sticking patch on hard ground
 constexpr float CamberSlip = 0.1f;                // slip angle per unit of camber
 constexpr float OneStepRelax = 0.2f, SubStepRelax = 0.05f;  // shear relaxation per (sub-)step
-constexpr float SmallestSlip = 0.0001f;
+constexpr float SmallestSlip = 0.0001f;           // below, a rolling patch only relaxes its shear
 constexpr float LeastSlidingSlip = 0.001f;        // curve slip above which part of the slip slides
 
 // What a patch leaves: the tread's shear, the friction and the slip read

@@ -33,14 +33,29 @@ static_assert(sizeof(TyreSegment) == 12 * sizeof(float) && offsetof(TyreSegment,
               "a segment is read and written as three rows of four floats");
 
 // The tread lanes as the segment's twelve floats in order.
-static_assert(offsetof(TreadSegmentLanes, treadHeat) == offsetof(TreadSegmentLanes, treadDepth) + 3 * sizeof(FloatLanes) &&
-                  offsetof(TreadSegmentLanes, surfaceHeat) ==
-                      offsetof(TreadSegmentLanes, treadDepth) + 6 * sizeof(FloatLanes) &&
-                  offsetof(TreadSegmentLanes, sidewallHeat) ==
-                      offsetof(TreadSegmentLanes, treadDepth) + 9 * sizeof(FloatLanes) &&
-                  offsetof(TreadSegmentLanes, dirt) == offsetof(TreadSegmentLanes, treadDepth) + 11 * sizeof(FloatLanes),
+constexpr size_t TreadFloat(int k) { return offsetof(TreadSegmentLanes, treadDepth) + k * sizeof(FloatLanes); }
+static_assert(offsetof(TreadSegmentLanes, treadHeat) == TreadFloat(3) &&
+                  offsetof(TreadSegmentLanes, surfaceHeat) == TreadFloat(6) &&
+                  offsetof(TreadSegmentLanes, sidewallHeat) == TreadFloat(9) &&
+                  offsetof(TreadSegmentLanes, dirt) == TreadFloat(11),
               "the tread lanes follow the segment's order");
 FloatLanes* SegmentFloats(TreadSegmentLanes& tread) { return tread.treadDepth; }
+
+// Lane i's floats written into its segment, and read from it.
+void StoreSegmentLane(TreadSegmentLanes& tread, int i)
+{
+    const FloatLanes* floats = SegmentFloats(tread);
+    float* out = reinterpret_cast<float*>(tread.segments[i]);
+    for (int k = 0; k < 12; k++)
+        out[k] = floats[k][i];
+}
+void LoadSegmentLane(TreadSegmentLanes& tread, int i)
+{
+    FloatLanes* floats = SegmentFloats(tread);
+    const float* in = reinterpret_cast<const float*>(tread.segments[i]);
+    for (int k = 0; k < 12; k++)
+        floats[k][i] = in[k];
+}
 
 } // namespace
 
@@ -59,33 +74,20 @@ void FindTreadSegments(WheelLanes& lanes, int remote)
     const int moved = tread.held ? ~same & 0xF : 0xF;
     if (!moved)
         return;
-    FloatLanes* floats = SegmentFloats(tread);
-    if (tread.held) {
-        // The segments left behind take their lanes back.
-        for (int i = 0; i < lanes.count; i++) {
-            if (!(moved >> i & 1))
-                continue;
-            float* out = reinterpret_cast<float*>(tread.segments[i]);
-            for (int k = 0; k < 12; k++)
-                out[k] = floats[k][i];
-        }
-    }
+    // The segments left behind take their lanes back.
+    if (tread.held)
+        ForEachLane(moved, lanes.count, [&](int i) { StoreSegmentLane(tread, i); });
     _mm_storeu_si128(reinterpret_cast<__m128i*>(tread.index), index);
     for (int i = 0; i < WheelLaneCount; i++)
         tread.segments[i] = &lanes.wheels[i]->segments[tread.index[i]];
     tread.held = true;
     if (moved != 0xF) {
-        for (int i = 0; i < WheelLaneCount; i++) {
-            if (!(moved >> i & 1))
-                continue;
-            const float* in = reinterpret_cast<const float*>(tread.segments[i]);
-            for (int k = 0; k < 12; k++)
-                floats[k][i] = in[k];
-        }
+        ForEachLane(moved, WheelLaneCount, [&](int i) { LoadSegmentLane(tread, i); });
         return;
     }
     // Every segment anew: a row of four floats of each, turned into four
     // lane vectors.
+    FloatLanes* floats = SegmentFloats(tread);
     for (int row = 0; row < 3; row++) {
         FloatLanes* out = floats + 4 * row;
         for (int i = 0; i < WheelLaneCount; i++)
@@ -187,8 +189,8 @@ FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
         const FloatLanes weighted =
             Add(Add(Mul(phi[0], t.stripLoads[0]), Mul(phi[1], t.stripLoads[1])), Mul(phi[2], t.stripLoads[2]));
         const FloatLanes evenness = Sub(LanesOf(1), Mul(unevenness, LanesOf(UnevenLoadGripLoss)));
-        grip = Select(loaded, Mul(Mul(Mul(Mul(weighted, t.lanes.tyre.groundGrip), inverseStrip), evenness), t.cleanliness),
-                      ZeroLanes());
+        const FloatLanes weightedGrip = Mul(Mul(weighted, t.lanes.tyre.groundGrip), inverseStrip);
+        grip = Select(loaded, Mul(Mul(weightedGrip, evenness), t.cleanliness), ZeroLanes());
     });
     return grip;
 }

@@ -66,9 +66,8 @@ void LoadLaneStates(WheelLanes& lanes)
 {
     Wheel* const* w = lanes.wheels;
     WheelStateLanes& s = lanes.state;
-    auto lanesOf = [&](auto field) { return _mm_setr_ps(w[0]->*field, w[1]->*field, w[2]->*field, w[3]->*field); };
     for (const StateFloat& field : StateFloats)
-        s.*field.lanes = lanesOf(field.wheel);
+        s.*field.lanes = WheelFieldLanes(lanes, field.wheel);
     for (const StateVector& field : StateVectors)
         s.*field.lanes = LoadVectorLanes([&](int i) { return &(w[i]->*field.wheel).x; });
     s.groundPoint = LoadVectorLanes([&](int i) { return &w[i]->ground.point.x; });
@@ -76,7 +75,7 @@ void LoadLaneStates(WheelLanes& lanes)
     s.groundDepth = _mm_setr_ps(w[0]->ground.depth, w[1]->ground.depth, w[2]->ground.depth, w[3]->ground.depth);
     for (int j = 0; j < 3; j++)
         s.stripLoad[j] = _mm_setr_ps(w[0]->stripLoad[j], w[1]->stripLoad[j], w[2]->stripLoad[j], w[3]->stripLoad[j]);
-    s.springOffset = lanesOf(&Wheel::springOffset);
+    s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
     s.touchingBits = s.rimTouchingBits = 0;
     for (int i = 0; i < WheelLaneCount; i++) {
         SetBit(s.touchingBits, i, w[i]->touching != 0);

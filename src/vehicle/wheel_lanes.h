@@ -158,39 +158,38 @@ constexpr int WheelLaneCount = 4;
 // axes hold for the whole step; a linkage (swing arm or wishbones) moves
 // its axes with the travel, so its lanes are placed again every sub-step.
 struct WheelGeometryLanes {
-    Vec3Lanes mount;                    // m, car frame: mountPosition x, y and mountHeight
+    Vec3Lanes mount;  // m, car frame: mountPosition x, y and mountHeight
     Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset;  // car frame
-    FloatLanes maxTravel;   // m
-    FloatLanes travelLoss;  // m
-    FloatLanes springRate, bumpDamping, reboundDamping;
-    FloatLanes wheelMass;   // kg
-    FloatLanes side;        // +1 right, -1 left
-    FloatLanes rimReach;    // m along the spin axis from the hub to the rim's side: side x (half width + offset)
+    FloatLanes maxTravel, travelLoss;                      // m
+    FloatLanes springRate, bumpDamping, reboundDamping;    // N/m, N s/m
+    FloatLanes wheelMass;                                  // kg
+    FloatLanes side;                                       // +1 right, -1 left
+    FloatLanes rimReach;     // m along the spin axis from the hub to the rim's side: side x (half width + offset)
     FloatLanes failLoad, bendLoad;  // N, 0 without a limit
     FloatLanes brakeTorque;  // N m, the wheel's maximum
     FloatLanes toeSide;      // rad, toe x side: the wheel's steering angle beyond the steering's
-    Vec3Lanes aeroLoad;                   // N, world: the wing's share on the wheel this step
+    Vec3Lanes aeroLoad;      // N, world: the wing's share on the wheel this step
 };
 
 // The tyre's values that hold for a step (PrepareTyreStep's, the axle's,
 // the compound's and the surface's), one wheel per lane.
 struct TyreConstantLanes {
-    FloatLanes tyreRadius, inverseTyreRadius;  // m, 1/m
-    FloatLanes treadStiffness, inverseTreadStiffness;  // N/m, m/N
+    FloatLanes tyreRadius, inverseTyreRadius;                // m, 1/m
+    FloatLanes treadStiffness, inverseTreadStiffness;        // N/m, m/N
     FloatLanes halfTyreWidth, tyreWidth, tyreProfileRadius;  // m
-    FloatLanes nominalTread, minimumTread;  // m
+    FloatLanes nominalTread, minimumTread;                   // m
     FloatLanes tyreDamping, radialStiffness;
-    FloatLanes carcassRoundness;     // m^2
-    FloatLanes pressure;             // Pa above atmospheric
-    FloatLanes bottomingDeflection;  // m
-    FloatLanes shearForceCap;        // N
-    FloatLanes treadHeatFactor, inverseTreadHeatFactor;
-    FloatLanes inverseWheelInertia;
-    FloatLanes heatingFactor, wearFactor;  // the compound's
-    FloatLanes optimumKelvin;        // the compound's optimum tread temperature
-    FloatLanes groundGrip;           // the ground's grip for the compound
-    FloatLanes looseDepth;           // m of loose material
-    FloatLanes dragFactor;           // N per N of load, a loose surface's hold on a rolling wheel
+    FloatLanes carcassRoundness;                             // m^2
+    FloatLanes pressure;                                     // Pa above atmospheric
+    FloatLanes bottomingDeflection;                          // m
+    FloatLanes shearForceCap;                                // N
+    FloatLanes treadHeatFactor, inverseTreadHeatFactor;      // m^2, 1/m^2
+    FloatLanes inverseWheelInertia;                          // 1/(kg m^2)
+    FloatLanes heatingFactor, wearFactor;                    // the compound's
+    FloatLanes optimumKelvin;     // the compound's optimum tread temperature
+    FloatLanes groundGrip;        // the ground's grip for the compound
+    FloatLanes looseDepth;        // m of loose material
+    FloatLanes dragFactor;        // N per N of load, a loose surface's hold on a rolling wheel
     // The friction curves of the surface's kind (hard or loose).
     const TyreCurve* along[WheelLaneCount];
     const TyreCurve* across[WheelLaneCount];
@@ -207,10 +206,10 @@ struct TyreConstantLanes {
 // sub-step leaves for the car (the Wheel record's fields of the same
 // names; masks are bits, lane i bit i).
 struct WheelStateLanes {
-    FloatLanes travel, travelRate;  // m, m/s
-    Vec3Lanes hubPoint, hubTurned;     // m: car frame, and turned into the world's axes
+    FloatLanes travel, travelRate;        // m, m/s
+    Vec3Lanes hubPoint, hubTurned;        // m: car frame, and turned into the world's axes
     Vec3Lanes groundPoint, groundNormal;  // the ground contact as the sub-step blends it
-    FloatLanes groundDepth;
+    FloatLanes groundDepth;               // m
     FloatLanes steerAngle;
     FloatLanes spinRate, spinStep, spinAngle;
     FloatLanes wheelTorque;
@@ -235,8 +234,8 @@ struct WheelStateLanes {
 // only every few sub-steps, and only then are the lanes written back into
 // the segment it leaves and read from the one it meets.
 struct TreadSegmentLanes {
-    bool held;                           // the lanes hold the segments below
-    int index[WheelLaneCount];              // the segments' places round the tyres
+    bool held;                  // the lanes hold the segments below
+    int index[WheelLaneCount];  // the segments' places round the tyres
     TyreSegment* segments[WheelLaneCount];
     // The segment's twelve floats, in its order.
     FloatLanes treadDepth[3], treadHeat[3], surfaceHeat[3], sidewallHeat[2];
@@ -245,8 +244,8 @@ struct TreadSegmentLanes {
 
 // Up to four wheels of a car in lanes for a step, filled whole by
 // GatherWheelLanes (or GatherWheelLane) before its first sub-step (after
-// PrepareCarTyres), worked on by every sub-step's
-// drive, and stored back into the wheels after the last. Between, the
+// PrepareCarTyres), worked on by every sub-step's drive, and stored back
+// into the wheels after the last. Between, the
 // wheels' records hold what the rest of the car step reads of them in a
 // sub-step (the forces and hubs, spin rates, travels and grip) and the
 // rest only as the step began. Lanes past the wheel count repeat the last
@@ -276,6 +275,13 @@ struct WheelLanes {
     WheelStateLanes state;
     TreadSegmentLanes tread;
 };
+
+// A float field of the lanes' four wheels, one per lane.
+inline FloatLanes WheelFieldLanes(const WheelLanes& lanes, float Wheel::*field)
+{
+    Wheel* const* w = lanes.wheels;
+    return _mm_setr_ps(w[0]->*field, w[1]->*field, w[2]->*field, w[3]->*field);
+}
 
 // The first count of the wheels (at most four) into lanes, each wheel's
 // axle axles[wheel.axleIndex]; call after PrepareTyreStep of every wheel
@@ -331,8 +337,10 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
 
 // What the car gives its wheels' tyres for one (sub-)step.
 struct TyreLaneInput {
-    const RigidBody* car = nullptr;  // rotation, and the rim contact's stiffness, damping and friction
-    RotationLanes rotation;          // the car's rotation
+    // The car: the rim contact's stiffness, damping and friction, and the
+    // rotation bent suspension is worked out in; the rotation in lanes.
+    const RigidBody* car = nullptr;
+    RotationLanes rotation;
     float h = 0, inverseH = 0;       // s and 1/s
     float gravity = 0;               // m/s^2 along z
     // The sub-steps' form (the aligning torques sum into alignTorque); null:

@@ -765,12 +765,14 @@ struct FourWheelRig {
 
 // Four wheels' tyres stepped side by side, with the state they carry
 // across sub-steps in lanes, come out every byte as each stepped alone:
-// rolling with slip, driven; parked and braked; steered on a gravel slope;
-// off the ground with its rim against a wall, steered past the short sine
-// series; bottomed out on a body; a tread wearing through; a suspension
-// bent by overload; a flat tyre; and in the one-step form of a remote car,
-// three wheels: rolling on its suspension, hanging free, lying flat on
-// gravel.
+// rolling with slip, driven; parked and braked, leaning past the camber at
+// which the contact shift fades; steered on a gravel slope; off the ground
+// with its rim against a wall, steered past the short sine series;
+// bottomed out on a body; a tread wearing through; a suspension bent by
+// overload, leaning so far that the contact shift is held to the tread's
+// half width; a flat tyre; and in the one-step form of a remote car, three
+// wheels: rolling on its suspension, hanging free with its spin axis leaned
+// past upright, lying flat on gravel.
 TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
 {
     OwnedBox ground;
@@ -792,6 +794,7 @@ TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
              r.drive[0] = 150;
              r.Roll(1, 0.015f, {0.02f, 0.01f, 0}, 0);
              r.brake[1] = 1e5f;
+             r.wheels[1].spinAxis = {0.3f, 0, -0.9539392f};
              r.Roll(2, 0.025f, {-8, 15, 0}, 14.5f / r.Radius(2));
              r.wheels[2].steerAngle = 0.3f;
              r.wheels[2].surfaceKind = 4;
@@ -810,7 +813,7 @@ TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
          8,
          [](const Wheel* w) {
              EXPECT_GT(w[0].slipDisplay, 0);
-             EXPECT_EQ(w[1].slide, 0);
+             EXPECT_GT(std::fabs(w[1].camber), 0.866f);
              EXPECT_NE(w[1].longitudinalDeflection, 0);
              EXPECT_NE(w[2].dragAnchor, w[2].previousCentre);
              EXPECT_EQ(w[3].touching, 0);
@@ -827,6 +830,7 @@ TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
                      depth = std::nextafter(0.3f * 0.03f * r.Radius(1), 1.0f);
              r.Roll(2, 0.03f, {6, 10, 0}, 10 / r.Radius(2));
              r.Slide(2, 0.11f);
+             r.wheels[2].spinAxis = {0.8660254f, 0, -0.5f};
              r.wheels[2].failLoad = 500, r.wheels[2].failRate = 10;
              r.wheels[2].bendLoad = 100, r.wheels[2].bendRate = 10;
              r.Roll(3, 0.05f, {0, 10, 0}, 10 / r.Radius(3));
@@ -837,6 +841,7 @@ TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
              EXPECT_EQ(w[0].gripFactor, 0.25f);
              EXPECT_EQ(w[1].flat, 1);
              EXPECT_NE(w[2].damageState[0], DamageNone);
+             EXPECT_NEAR(std::fabs(w[2].camber), 0.5f, 0.05f);
              EXPECT_EQ(w[3].touching, 1);
          }},
         {"one-step form: suspension, hanging, lying flat",
@@ -849,6 +854,7 @@ TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
              r.Slide(0, 0.03f);
              r.Roll(1, -0.1f, {0, 10, 0}, 0);
              r.Slide(1, 0.02f);
+             r.wheels[1].lateralDeflection = 0.9f;
              r.Roll(2, 0.02f, {0, 1, 0}, 0);
              r.wheels[2].spinAxis = {0, 0, 1};
              r.wheels[2].surfaceKind = 4;
@@ -880,6 +886,52 @@ TEST_F(TyreTest, TyresSideBySideMatchOneByOne)
             EXPECT_TRUE(SameBits(lanes.wheels[i], alone.wheels[i]));
             for (int k = 0; k < c.steps; k++)
                 EXPECT_TRUE(SameBits(laneLoads[k][i], aloneLoads[k][i])) << "step " << k;
+        }
+    }
+}
+
+// The sub-steps' ground contacts blended in lanes reach the wheels as
+// BlendContact gives them wheel by wheel, bit for bit; a contact that does
+// not touch keeps its values, and a rim that touches is blended too.
+TEST_F(TyreTest, GroundContactsBlendInLanesAsWheelByWheel)
+{
+    FourWheelRig rig;
+    for (int i = 0; i < 4; i++) {
+        Wheel& w = rig.wheels[i];
+        const float k = static_cast<float>(i + 1);
+        for (WheelContact* contact : {&w.ground, &w.rim}) {
+            contact->touching = i != 2;
+            contact->point = {0.3f * k, -1.1f, 0.02f};
+            contact->previousPoint = {0.29f * k, -1.13f, 0.017f};
+            contact->endPoint = {0.31f * k, -1.07f, 0.023f};
+            contact->normal = {0, 0, 1};
+            contact->previousNormal = {0.01f * k, 0.02f, 0.9997f};
+            contact->endNormal = {-0.03f, 0.01f * k, 0.9995f};
+            contact->depth = 0.01f;
+            contact->previousDepth = 0.012f * k;
+            contact->endDepth = 0.009f * k;
+        }
+        w.rim.touching = i == 1;
+    }
+    Wheel expected[4];
+    for (int i = 0; i < 4; i++) {
+        expected[i] = rig.wheels[i];
+        BlendContact(expected[i].ground, 0.35f, 0.65f);
+        BlendContact(expected[i].rim, 0.35f, 0.65f);
+        PrepareTyreStep(rig.wheels[i], rig.axles[rig.wheels[i].axleIndex]);
+    }
+    WheelLanes lanes;
+    GatherWheelLanes(rig.wheels, rig.axles, 4, nullptr, lanes);
+    BlendWheelContacts(lanes, 0.35f, 0.65f);
+    StoreWheelLanes(lanes);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(testing::Message() << "wheel " << i);
+        for (auto contact : {&Wheel::ground, &Wheel::rim}) {
+            const WheelContact& got = rig.wheels[i].*contact;
+            const WheelContact& want = expected[i].*contact;
+            EXPECT_TRUE(SameBits(got.point, want.point));
+            EXPECT_TRUE(SameBits(got.normal, want.normal));
+            EXPECT_TRUE(SameBits(got.depth, want.depth));
         }
     }
 }
