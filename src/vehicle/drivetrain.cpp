@@ -308,8 +308,9 @@ void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLan
 {
     // Nothing moves in no time (and 1 / dt below would not exist); the
     // hubs are still placed for the sums of the forces.
-    if (!(dt > 0) || lanes.count == 0) {
-        lanes.state.hubTurned = RotateLanes(RotationLanesOf(car.rotation), lanes.state.hubPoint);
+    if (!(dt > 0)) {
+        if (lanes.count > 0)
+            lanes.state.hubTurned = RotateLanes(RotationLanesOf(car.rotation), lanes.state.hubPoint);
         for (int i = 0; i < lanes.count; i++)
             car.wheels[i].hubTurned = LaneVector(lanes.state.hubTurned, i);
         return;
@@ -318,14 +319,15 @@ void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLan
     car.step.alignTorque = 0;
     DriveAxles(car, dt);
     const float inverseDt = 1 / dt;
-    const float drivenRotation = DriveEachWheel(car, dt, inverseDt, fullStep, gravity, lanes);
-    const bool brakeHelp = car.tuning.brakeHelp && !car.net.remote;
-    if (brakeHelp) {
+    const float drivenRotation = lanes.count > 0 ? DriveEachWheel(car, dt, inverseDt, fullStep, gravity, lanes) : 0;
+    if (car.tuning.brakeHelp && !car.net.remote) {
         ShareWheelsWithCar(lanes, true);
         CheckWheelLock(car, dt);
     }
-    TurnSolidAxles(car, lanes);
-    ShareWheelsWithCar(lanes, false);
+    if (lanes.count > 0) {
+        TurnSolidAxles(car, lanes);
+        ShareWheelsWithCar(lanes, false);
+    }
     TurnGearboxFromWheels(car, drivenRotation, inverseDt, fullStep);
 }
 

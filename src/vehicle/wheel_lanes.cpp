@@ -212,8 +212,12 @@ void GatherWheelLanes(Wheel* wheels, const Axle* axles, int count, const CarObje
 {
     count = count < WheelLaneCount ? count : WheelLaneCount;
     if (count <= 0) {
+        // No wheels: nothing in lanes, nothing to store back.
         lanes.count = 0;
         lanes.tread.held = false;
+        for (LaneSet WheelLanes::*set : LaneSets)
+            (lanes.*set).bits = 0;
+        FitLaneMasks(lanes);
         return;
     }
     const Axle* axleOf[WheelLaneCount];
@@ -300,6 +304,8 @@ void BlendContact(WheelContact& contact, float a, float b)
 
 void BlendWheelContacts(WheelLanes& lanes, float a, float b)
 {
+    if (lanes.count == 0)
+        return;
     ForLaneBits(lanes.grounded.bits, [&](auto touching) {
         const TyreConstantLanes& c = lanes.tyre;
         WheelStateLanes& s = lanes.state;
