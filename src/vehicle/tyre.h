@@ -1,6 +1,7 @@
 // Tyres: the tread segments, the friction curves, the tyre's shape, and
 // the forces and heat of a wheel's tyre (tyre_curves.cpp, tyre_shape.cpp,
-// tyre_forces.cpp, tyre_heat.cpp).
+// tyre_forces.cpp, tyre_heat.cpp; the forces of a car's wheels side by
+// side in tyre_lanes.cpp and its neighbours).
 //
 // A tyre is a carcass spring with a tread patch that sticks while the wheel
 // turns slowly and rolls with slip above one turn per second; its grip
