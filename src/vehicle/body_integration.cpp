@@ -197,10 +197,12 @@ void SolvePointContacts(RigidBody& body, float h, bool placeIdlePoints)
 
 void SolvePointContacts(RigidBody& body, float h, int k, int subSteps, const TouchingPoints& touching)
 {
-    if (PlacesIdlePoints(k, subSteps)) {
+    if (k == subSteps - 1) {
         SolvePointContacts(body, h, true);
         return;
     }
+    if (touching.count == 0)
+        return;
     const ContactPose pose = ContactPoseOf(body);
     ForEachTouchingPoint(body, touching, [&](ContactPoint& point) { SolvePointContact(point, pose, h); });
 }
