@@ -87,55 +87,77 @@ void SetTurnGeometry(CarObject& car)
 }
 
 // Contact values from the previous step's towards this step's: a and b are
-// the weights of the previous and the new.
-void BlendContact(WheelContact& contact, float a, float b)
+// the weights of the previous and the new, in every lane. The point and the
+// normal are blended in vector lanes, each read with the next field's first
+// float in lane 3, whose result is not kept.
+void BlendContact(WheelContact& contact, FloatLanes a, FloatLanes b)
 {
     if (!contact.touching)
         return;
-    contact.point = a * contact.previousPoint + b * contact.endPoint;
-    contact.normal = a * contact.previousNormal + b * contact.endNormal;
-    contact.depth = a * contact.previousDepth + b * contact.endDepth;
+    auto blend = [&](const Vec3& previous, const Vec3& end) {
+        return Add(Mul(a, _mm_loadu_ps(&previous.x)), Mul(b, _mm_loadu_ps(&end.x)));
+    };
+    StoreVectorLanes(&contact.point.x, blend(contact.previousPoint, contact.endPoint));
+    StoreVectorLanes(&contact.normal.x, blend(contact.previousNormal, contact.endNormal));
+    contact.depth = _mm_cvtss_f32(a) * contact.previousDepth + _mm_cvtss_f32(b) * contact.endDepth;
 }
 
 // The force and torque sums of a (sub-)step integrated into the motion.
 // torque holds the engine and aero torques about the origin on entry; the
 // wheels' hubs are where the drive of the (sub-)step placed them.
 // Only touching points carry a force once the first sub-step has cleared
-// the others. centre: the centre of mass turned by the car's rotation.
-// Returns the angular velocity at the new momentum, which the next
-// sub-step's pose starts from.
-Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torque, float h, float gravity,
-                        const Vec3& centre)
+// the others. centre: the centre of mass turned by the car's rotation;
+// inverseInertia: the car's, in lanes. Returns the angular velocity at the
+// new momentum, which the next sub-step's pose starts from. Every vector
+// is worked in lanes, each axis as the scalar vector operations take it.
+Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torqueIn, float h, float gravity,
+                        const Vec3& centreIn, const MatrixLanes& inverseInertia)
 {
-    const FloatMatrix& r = car.rotation;
-    const Vec3 displacement = car.displacement;
-    Vec3 force = car.step.aeroForce;
+    const MatrixLanes r = LoadMatrixLanes(car.rotation.m);
+    const FloatLanes displacement = LoadVectorLanes(&car.displacement.x);
+    FloatLanes force = LoadVectorLanes(&car.step.aeroForce.x);
+    FloatLanes torque = LoadVectorLanes(&torqueIn.x);
     for (int i = 0; i < car.wheelCount; ++i) {
         const Wheel& wheel = car.wheels[i];
-        force += wheel.wheelForce;
-        torque += Cross(wheel.hubTurned, wheel.wheelForce);
+        const FloatLanes wheelForce = LoadVectorLanes(&wheel.wheelForce.x);
+        force = Add(force, wheelForce);
+        torque = Add(torque, CrossVectorLanes(LoadVectorLanes(&wheel.hubTurned.x), wheelForce));
     }
     ForEachTouchingPoint(car, touching, [&](const ContactPoint& point) {
         if (point.state == 0)
             return;
-        force += point.force;
-        torque += Cross(point.anchor - displacement, point.force);
+        const FloatLanes pointForce = LoadVectorLanes(&point.force.x);
+        force = Add(force, pointForce);
+        torque = Add(torque, CrossVectorLanes(Sub(LoadVectorLanes(&point.anchor.x), displacement), pointForce));
     });
     const float sprungMass = car.mass - car.tuning.wheelMassSum;
-    const Vec3 weight = {0, 0, sprungMass * gravity};
-    force += weight;
-    torque += Cross(Rotate(r, car.step.sprungCentre), weight);
-    car.force = force;
+    const FloatLanes weight = _mm_set_ps(0, sprungMass * gravity, 0, 0);
+    force = Add(force, weight);
+    torque = Add(torque, CrossVectorLanes(RotateVectorLanes(r, LoadVectorLanes(&car.step.sprungCentre.x)), weight));
+    StoreVectorLanes(&car.force.x, force);
     // About the centre of mass.
-    car.torque = torque - Cross(centre, force);
+    const FloatLanes centre = LoadVectorLanes(&centreIn.x);
+    const FloatLanes torqueAboutCentre = Sub(torque, CrossVectorLanes(centre, force));
+    StoreVectorLanes(&car.torque.x, torqueAboutCentre);
     // A body without mass cannot be moved by a force (no division by 0).
-    if (car.mass > 0)
-        car.velocity += (h / car.mass) * force;
-    car.angularMomentum += h * car.torque;
-    car.step.smoothedForce = 0.9f * car.step.smoothedForce + 0.1f * force;
-    const Vec3 spin = AngularVelocity(car, r);
-    car.step.smoothedAngularVelocity = 0.9f * car.step.smoothedAngularVelocity + 0.1f * spin;
-    return spin;
+    if (car.mass > 0) {
+        const FloatLanes velocity = Add(LoadVectorLanes(&car.velocity.x), Mul(LanesOf(h / car.mass), force));
+        StoreVectorLanes(&car.velocity.x, velocity);
+    }
+    const FloatLanes momentum = Add(LoadVectorLanes(&car.angularMomentum.x), Mul(LanesOf(h), torqueAboutCentre));
+    StoreVectorLanes(&car.angularMomentum.x, momentum);
+    const FloatLanes smoothedForce =
+        Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedForce.x)), Mul(LanesOf(0.1f), force));
+    StoreVectorLanes(&car.step.smoothedForce.x, smoothedForce);
+    // The angular velocity R (I^-1 (R^T L)), as AngularVelocity gives it.
+    const FloatLanes spin =
+        RotateVectorLanes(r, RotateVectorLanes(inverseInertia, RotateVectorLanesByTranspose(r, momentum)));
+    const FloatLanes smoothedSpin = Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedAngularVelocity.x)),
+                                        Mul(LanesOf(0.1f), spin));
+    StoreVectorLanes(&car.step.smoothedAngularVelocity.x, smoothedSpin);
+    Vec3 out;
+    StoreVectorLanes(&out.x, spin);
+    return out;
 }
 
 }  // namespace
@@ -284,6 +306,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     // integration ends with is the one the next pose turns by.
     Vec3 spin = AngularVelocity(car, car.rotation);
     Vec3 centre = Rotate(car.rotation, car.centreOfMass);
+    const MatrixLanes inverseInertia = LoadMatrixLanes(car.inverseInertia.m);
     for (int step = 0; step < SubSteps; ++step) {
         car.step.steerTargetNow += targetStep;
         StepSteering(car, h);
@@ -299,15 +322,15 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         AdvanceBodyPose(car, h, spin, centre);
         const float a = float(SubSteps - step) * 0.05f, b = float(step) * 0.05f;
         for (int i = 0; i < car.wheelCount; ++i) {
-            BlendContact(car.wheels[i].ground, a, b);
-            BlendContact(car.wheels[i].rim, a, b);
+            BlendContact(car.wheels[i].ground, LanesOf(a), LanesOf(b));
+            BlendContact(car.wheels[i].rim, LanesOf(a), LanesOf(b));
         }
         car.step.alignTorque = 0;
         DriveWheels(car, h, 0, gravity, wheelGeometry);
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
-        spin = IntegrateCarForces(car, touching, torque, h, gravity, centre);
+        spin = IntegrateCarForces(car, touching, torque, h, gravity, centre, inverseInertia);
     }
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
@@ -330,15 +353,16 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
         StepEngineCoupled(car.engine, dt, power, revCut);
     AdvanceBodyPose(car, dt);
     for (int i = 0; i < car.wheelCount; ++i) {
-        BlendContact(car.wheels[i].ground, 0, 1);
-        BlendContact(car.wheels[i].rim, 0, 1);
+        BlendContact(car.wheels[i].ground, ZeroLanes(), LanesOf(1));
+        BlendContact(car.wheels[i].rim, ZeroLanes(), LanesOf(1));
     }
     DriveWheels(car, dt, 1, gravity);
     TouchingPoints touching;
     ListTouchingPoints(car, touching);
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
-    IntegrateCarForces(car, touching, torque, dt, gravity, Rotate(car.rotation, car.centreOfMass));
+    IntegrateCarForces(car, touching, torque, dt, gravity, Rotate(car.rotation, car.centreOfMass),
+                       LoadMatrixLanes(car.inverseInertia.m));
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;
 }
