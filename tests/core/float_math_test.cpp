@@ -162,6 +162,33 @@ TEST_F(FloatMathTest, RoundingIsHalfEvenInEveryMode)
         EXPECT_EQ(RoundToInt32(h.value), h.expected) << h.value;
 }
 
+// A float offset becomes the 16.16 vector of FixedFromMetres axis by axis,
+// in every rounding mode: within 64 m (rounded side by side), at halves of
+// a 16.16 unit, across the 64 m edge and far beyond, signed zeros, the
+// smallest floats, infinities and NaN.
+TEST_F(FloatMathTest, OffsetsRoundAsEachAxisAlone)
+{
+    std::vector<float> values = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.5f / 65536, -0.5f / 65536, 1.5f / 65536,
+                                 -2.5f / 65536, 63.99999f, 64.0f, -64.0f, 64.00001f, 1e9f, -3e38f,
+                                 INFINITY, -INFINITY, NAN};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(-70, 70);
+    std::uniform_int_distribution<int> units(-4194304, 4194303);
+    for (int i = 0; i < 30000; ++i) {
+        values.push_back(spread(random));
+        values.push_back((float(units(random)) + 0.5f) / 65536);  // a half unit: decided by parity
+    }
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (std::size_t i = 0; i + 3 <= values.size(); ++i) {
+            const Vec3 offset = {values[i], values[i + 1], values[i + 2]};
+            const FixedVector expected = {FixedFromMetres(offset.x), FixedFromMetres(offset.y), FixedFromMetres(offset.z)};
+            ASSERT_EQ(FixedFromOffset(offset), expected) << offset.x << " " << offset.y << " " << offset.z << " in mode " << mode;
+        }
+    }
+    std::fesetround(FE_TONEAREST);
+}
+
 TEST_F(FloatMathTest, Vec2Helpers)
 {
     Vec2 v{3, 4};
