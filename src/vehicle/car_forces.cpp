@@ -102,16 +102,37 @@ void BlendContact(WheelContact& contact, FloatLanes a, FloatLanes b)
     contact.depth = _mm_cvtss_f32(a) * contact.previousDepth + _mm_cvtss_f32(b) * contact.endDepth;
 }
 
+// What the integration of a step's sub-steps takes as it is: the inverse
+// inertia in lanes, the sprung mass's weight and the velocity a newton
+// gives over a (sub-)step.
+struct IntegrationConstants {
+    MatrixLanes inverseInertia;
+    FloatLanes weight;          // N, world z
+    float velocityPerForce = 0; // (m/s)/N over h; 0 for a body without mass
+};
+
+IntegrationConstants IntegrationConstantsOf(const CarObject& car, float h, float gravity)
+{
+    IntegrationConstants constants;
+    constants.inverseInertia = LoadMatrixLanes(car.inverseInertia.m);
+    const float sprungMass = car.mass - car.tuning.wheelMassSum;
+    constants.weight = _mm_set_ps(0, sprungMass * gravity, 0, 0);
+    // A body without mass cannot be moved by a force (no division by 0).
+    if (car.mass > 0)
+        constants.velocityPerForce = h / car.mass;
+    return constants;
+}
+
 // The force and torque sums of a (sub-)step integrated into the motion.
 // torque holds the engine and aero torques about the origin on entry; the
 // wheels' hubs are where the drive of the (sub-)step placed them.
 // Only touching points carry a force once the first sub-step has cleared
-// the others. centre: the centre of mass turned by the car's rotation;
-// inverseInertia: the car's, in lanes. Returns the angular velocity at the
-// new momentum, which the next sub-step's pose starts from. Every vector
-// is worked in lanes, each axis as the scalar vector operations take it.
-Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torqueIn, float h, float gravity,
-                        const Vec3& centreIn, const MatrixLanes& inverseInertia)
+// the others. centre: the centre of mass turned by the car's rotation.
+// Returns the angular velocity at the new momentum, which the next
+// sub-step's pose starts from. Every vector is worked in lanes, each axis
+// as the scalar vector operations take it.
+Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torqueIn, float h,
+                        const Vec3& centreIn, const IntegrationConstants& constants)
 {
     const MatrixLanes r = LoadMatrixLanes(car.rotation.m);
     const FloatLanes displacement = LoadVectorLanes(&car.displacement.x);
@@ -130,8 +151,7 @@ Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 tor
         force = Add(force, pointForce);
         torque = Add(torque, CrossVectorLanes(Sub(LoadVectorLanes(&point.anchor.x), displacement), pointForce));
     });
-    const float sprungMass = car.mass - car.tuning.wheelMassSum;
-    const FloatLanes weight = _mm_set_ps(0, sprungMass * gravity, 0, 0);
+    const FloatLanes weight = constants.weight;
     force = Add(force, weight);
     torque = Add(torque, CrossVectorLanes(RotateVectorLanes(r, LoadVectorLanes(&car.step.sprungCentre.x)), weight));
     StoreVectorLanes(&car.force.x, force);
@@ -139,9 +159,8 @@ Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 tor
     const FloatLanes centre = LoadVectorLanes(&centreIn.x);
     const FloatLanes torqueAboutCentre = Sub(torque, CrossVectorLanes(centre, force));
     StoreVectorLanes(&car.torque.x, torqueAboutCentre);
-    // A body without mass cannot be moved by a force (no division by 0).
     if (car.mass > 0) {
-        const FloatLanes velocity = Add(LoadVectorLanes(&car.velocity.x), Mul(LanesOf(h / car.mass), force));
+        const FloatLanes velocity = Add(LoadVectorLanes(&car.velocity.x), Mul(LanesOf(constants.velocityPerForce), force));
         StoreVectorLanes(&car.velocity.x, velocity);
     }
     const FloatLanes momentum = Add(LoadVectorLanes(&car.angularMomentum.x), Mul(LanesOf(h), torqueAboutCentre));
@@ -151,7 +170,7 @@ Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 tor
     StoreVectorLanes(&car.step.smoothedForce.x, smoothedForce);
     // The angular velocity R (I^-1 (R^T L)), as AngularVelocity gives it.
     const FloatLanes spin =
-        RotateVectorLanes(r, RotateVectorLanes(inverseInertia, RotateVectorLanesByTranspose(r, momentum)));
+        RotateVectorLanes(r, RotateVectorLanes(constants.inverseInertia, RotateVectorLanesByTranspose(r, momentum)));
     const FloatLanes smoothedSpin = Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedAngularVelocity.x)),
                                         Mul(LanesOf(0.1f), spin));
     StoreVectorLanes(&car.step.smoothedAngularVelocity.x, smoothedSpin);
@@ -306,7 +325,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     // integration ends with is the one the next pose turns by.
     Vec3 spin = AngularVelocity(car, car.rotation);
     Vec3 centre = Rotate(car.rotation, car.centreOfMass);
-    const MatrixLanes inverseInertia = LoadMatrixLanes(car.inverseInertia.m);
+    const IntegrationConstants constants = IntegrationConstantsOf(car, h, gravity);
     for (int step = 0; step < SubSteps; ++step) {
         car.step.steerTargetNow += targetStep;
         StepSteering(car, h);
@@ -330,7 +349,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
-        spin = IntegrateCarForces(car, touching, torque, h, gravity, centre, inverseInertia);
+        spin = IntegrateCarForces(car, touching, torque, h, centre, constants);
     }
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
@@ -361,8 +380,8 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
     ListTouchingPoints(car, touching);
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
-    IntegrateCarForces(car, touching, torque, dt, gravity, Rotate(car.rotation, car.centreOfMass),
-                       LoadMatrixLanes(car.inverseInertia.m));
+    IntegrateCarForces(car, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
+                       IntegrationConstantsOf(car, dt, gravity));
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;
 }
