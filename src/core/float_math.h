@@ -113,6 +113,32 @@ void FloatRotationXY(FloatMatrix& out, float a, float b);
 int InvertFloatMatrix(FloatMatrix& out, const FloatMatrix& m);
 // Rotation by angle radians about the unit axis.
 void AxisAngleMatrix(FloatMatrix& out, const Vec3& axis, float angle);
+// Turns within this angle take TurnFloatMatrix's series (rad): a body
+// turns about 1e-4 rad in a sub-step, and 0.1 rad only when spinning at
+// 200 rad/s.
+inline constexpr float SmallTurnMost = 0.125f;
+// out = the rotation by the angular velocity w (rad/s) over t seconds, times
+// r: r turned about the axis of w by the angle |w| t. A turn within
+// SmallTurnMost is added to r in float arithmetic, the turn's change from
+// the identity taken from its series; a larger one is
+// AxisAngleMatrix(w / |w|, |w| t) times r as MultiplyFloatMatrix gives it.
+// Either way the same bits on every machine. out may be r.
+void TurnFloatMatrix(FloatMatrix& out, const Vec3& w, float t, const FloatMatrix& r);
+// The arc tangent of x in radians (-pi/2..pi/2) in float arithmetic of our
+// own: the same bits on every machine, usable inside the simulation step,
+// within a unit in the last place up to 1/4 and four beyond (the halvings
+// below add their roundings). A NaN gives NaN. Inline for the
+// sub-steps' small arguments: within 1/16 the odd series to x^7 (the first
+// term left out, x^9 / 9, is a relative 3e-11 there); others go to
+// ComputeFloatAtanBeyondSmall.
+float ComputeFloatAtanBeyondSmall(float x);
+inline float ComputeFloatAtan(float x)
+{
+    if (!(x <= 0.0625f && x >= -0.0625f))
+        return ComputeFloatAtanBeyondSmall(x);
+    const float x2 = x * x;
+    return x + x * (x2 * (-1.0f / 3 + x2 * (1.0f / 5 + x2 * (-1.0f / 7))));
+}
 // Each element × 65536 rounded to the nearest integer.
 void FloatToFixedMatrix(const FloatMatrix& m, FixedMatrix& out);
 // Each element × 1/65536.

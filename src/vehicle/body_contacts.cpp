@@ -102,9 +102,7 @@ void RigidBody::PrepareBody(float dt)
     if (angle <= 1e-5f) {
         body.predictedRotation = body.rotation;
     } else {
-        FloatMatrix turn;
-        AxisAngleMatrix(turn, (1.0f / rate) * w, angle);
-        MultiplyFloatMatrix(turn, body.rotation, body.predictedRotation);
+        TurnFloatMatrix(body.predictedRotation, w, dt, body.rotation);
         body.predictedPosition += FixedFromOffset(centre - Rotate(body.predictedRotation, body.centreOfMass));
     }
     body.displacement = {};

@@ -243,42 +243,35 @@ void AdvanceBodyPose(RigidBody& body, float h) { AdvanceBodyPose(body, h, Angula
 
 namespace {
 
-// The body moved by its velocity over h, and its rotation turned by the
-// angular velocity w over h into turned; false when the turn is too small
-// to take (the rotation stays).
-bool MoveBodyPose(RigidBody& body, float h, const Vec3& w, FloatMatrix& turned)
+// The body moved by its velocity over h; whether its rotation turns by the
+// angular velocity w over h (a turn of 1e-5 rad or less is not taken: the
+// rotation stays).
+bool MoveBodyPose(RigidBody& body, float h, const Vec3& w)
 {
     body.displacement += h * body.velocity;
-    float rate = std::sqrt(LengthSquared(w));
-    float angle = rate * h;
-    if (!(angle > 1e-5f))
-        return false;
-    FloatMatrix turn;
-    AxisAngleMatrix(turn, (1.0f / rate) * w, angle);
-    MultiplyFloatMatrix(turn, body.rotation, turned);
-    return true;
+    const float angle = std::sqrt(LengthSquared(w)) * h;
+    return angle > 1e-5f;
 }
 
 } // namespace
 
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w)
 {
-    FloatMatrix turned;
-    if (!MoveBodyPose(body, h, w, turned))
+    if (!MoveBodyPose(body, h, w))
         return;
-    body.displacement += Rotate(body.rotation, body.centreOfMass) - Rotate(turned, body.centreOfMass);
-    body.rotation = turned;
+    const Vec3 centre = Rotate(body.rotation, body.centreOfMass);
+    TurnFloatMatrix(body.rotation, w, h, body.rotation);
+    body.displacement += centre - Rotate(body.rotation, body.centreOfMass);
 }
 
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w, Vec3& turnedCentre)
 {
-    FloatMatrix turned;
-    if (!MoveBodyPose(body, h, w, turned))
+    if (!MoveBodyPose(body, h, w))
         return;
-    const Vec3 centre = Rotate(turned, body.centreOfMass);
+    TurnFloatMatrix(body.rotation, w, h, body.rotation);
+    const Vec3 centre = Rotate(body.rotation, body.centreOfMass);
     body.displacement += turnedCentre - centre;
     turnedCentre = centre;
-    body.rotation = turned;
 }
 
 void RigidBody::CommitBodyMove()

@@ -33,57 +33,26 @@ Vec3 UnitOrZero(const Vec3& v)
     return l2 > 0 ? (1.0f / std::sqrt(l2)) * v : Vec3{};
 }
 
-// The Taylor coefficients of sin x / x and cos x in x^2: (-1)^n / (2n+1)!
-// and (-1)^n / (2n)!, n = 0..8.
-constexpr int SeriesTerms = 9;
-struct SineCosineSeries {
-    double sine[SeriesTerms], cosine[SeriesTerms];
-    constexpr SineCosineSeries() : sine(), cosine()
-    {
-        double factorial = 1;  // (2n)!
-        for (int n = 0; n < SeriesTerms; ++n) {
-            if (n > 0)
-                factorial *= double(2 * n - 1) * double(2 * n);
-            const double sign = n % 2 ? -1.0 : 1.0;
-            cosine[n] = sign / factorial;
-            sine[n] = sign / (factorial * double(2 * n + 1));
-        }
-    }
-};
-constexpr SineCosineSeries Series;
-
-// 1 / tan(x) for 0 < x: cosine over sine by their series, which need only
-// arithmetic (the same bits on every machine) and are exact to 2e-16 for
-// steering angles up to 1 rad (the first terms left out are x^18 / 18! and
-// x^18 / 19!), far below the float the radius is kept in; larger angles
-// take the core's sine and cosine. One division, as this runs every
-// sub-step.
-double CotangentOf(double x)
-{
-    if (x > 1) {
-        double s, c;
-        ComputeSinCos(x, s, c);
-        return c / s;
-    }
-    const double x2 = x * x;
-    double s = Series.sine[SeriesTerms - 1], c = Series.cosine[SeriesTerms - 1];
-    for (int n = SeriesTerms - 2; n >= 0; --n) {
-        s = Series.sine[n] + x2 * s;
-        c = Series.cosine[n] + x2 * c;
-    }
-    return c / (x * s);
-}
-
-// Turn direction and radius of the front wheels' angle.
+// The column's angle for the front wheels' turn (AckermannAngle): within
+// StraightAngle the wheels point straight ahead.
 void SetTurnGeometry(CarObject& car)
 {
-    float angle = car.step.steerAngle;
-    if (angle > StraightAngle || angle < -StraightAngle) {
-        car.step.turnDirection = angle > 0 ? 1 : 2;
-        car.step.turnRadius = float(double(car.tuning.wheelbase) * CotangentOf(std::fabs(double(angle))));
+    const float angle = car.step.steerAngle;
+    float s = 0, c = 1;
+    if (!(angle > StraightAngle || angle < -StraightAngle)) {
+        car.step.turnAngle = 0;
     } else {
-        car.step.turnDirection = 0;
+        car.step.turnAngle = angle;
+        if (angle <= SmallAngleMost && angle >= -SmallAngleMost) {
+            SmallAngleSinCos(angle, s, c);
+        } else {
+            double sine, cosine;
+            ComputeSinCos(angle, sine, cosine);
+            s = float(sine), c = float(cosine);
+        }
     }
+    car.step.turnSineSquared = s * s;
+    car.step.turnSineCosine = s * c;
 }
 
 // Contact values from the previous step's towards this step's: a and b are
