@@ -116,3 +116,62 @@ inline void SmallAngleSinCosLanes(FloatLanes angle, FloatLanes& sine, FloatLanes
         c = Add(LanesOf(small_angle::CosineTerms[i]), Mul(x2, c));
     cosine = Add(LanesOf(1), Mul(x2, c));
 }
+
+// A vector's x, y and z side by side in lanes 0 to 2, lane 3 held at 0:
+// each operation on the register is the scalar vector code's operation on
+// each axis, so the lanes give the scalar code's bits. Loaded from and
+// stored to three floats in a row (x, y, z), touching no fourth.
+inline FloatLanes LoadVectorLanes(const float* xyz)
+{
+    const FloatLanes xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xyz)));
+    return _mm_movelh_ps(xy, _mm_load_ss(xyz + 2));
+}
+inline void StoreVectorLanes(float* xyz, FloatLanes v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(xyz), v);
+    _mm_store_ss(xyz + 2, _mm_movehl_ps(v, v));
+}
+// One axis of the vector in every lane.
+inline FloatLanes SpreadX(FloatLanes v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)); }
+inline FloatLanes SpreadY(FloatLanes v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)); }
+inline FloatLanes SpreadZ(FloatLanes v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)); }
+// a x b, each axis as the scalar cross product takes it:
+// (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x).
+inline FloatLanes CrossVectorLanes(FloatLanes a, FloatLanes b)
+{
+    const FloatLanes aYZX = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const FloatLanes aZXY = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const FloatLanes bYZX = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const FloatLanes bZXY = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    return Sub(Mul(aYZX, bZXY), Mul(aZXY, bYZX));
+}
+
+// A row-major 3 x 3 float matrix as its rows and its columns in vector
+// lanes: m v is the columns weighted by v's axes and transpose(m) v the
+// rows, each lane summed left to right (x, then y, then z) as the scalar
+// forms sum each row.
+struct MatrixLanes {
+    FloatLanes row[3], column[3];
+};
+inline MatrixLanes LoadMatrixLanes(const float* m)
+{
+    MatrixLanes lanes;
+    for (int i = 0; i < 3; i++)
+        lanes.row[i] = LoadVectorLanes(m + 3 * i);
+    // Rows (a0 a1 a2 0), (b0 b1 b2 0), (c0 c1 c2 0) turned into columns.
+    const FloatLanes ab01 = _mm_unpacklo_ps(lanes.row[0], lanes.row[1]);  // a0 b0 a1 b1
+    const FloatLanes ab23 = _mm_unpackhi_ps(lanes.row[0], lanes.row[1]);  // a2 b2 0 0
+    const FloatLanes c = lanes.row[2];
+    lanes.column[0] = _mm_shuffle_ps(ab01, c, _MM_SHUFFLE(3, 0, 1, 0));
+    lanes.column[1] = _mm_shuffle_ps(ab01, c, _MM_SHUFFLE(3, 1, 3, 2));
+    lanes.column[2] = _mm_shuffle_ps(ab23, c, _MM_SHUFFLE(3, 2, 1, 0));
+    return lanes;
+}
+inline FloatLanes RotateVectorLanes(const MatrixLanes& m, FloatLanes v)
+{
+    return Add(Add(Mul(m.column[0], SpreadX(v)), Mul(m.column[1], SpreadY(v))), Mul(m.column[2], SpreadZ(v)));
+}
+inline FloatLanes RotateVectorLanesByTranspose(const MatrixLanes& m, FloatLanes v)
+{
+    return Add(Add(Mul(m.row[0], SpreadX(v)), Mul(m.row[1], SpreadY(v))), Mul(m.row[2], SpreadZ(v)));
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/fixed_math.h"
+#include "core/float_lanes.h"
 
 // Pi is std::numbers::pi, and std::numbers::pi_v<float> in float arithmetic
 // (its nearest single-precision value, so float code keeps computing in
@@ -59,10 +60,27 @@ inline Vec3 RotateByTranspose(const FloatMatrix& m, const Vec3& v)
             m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
 }
 
-// A float offset in metres as a 16.16 vector (each axis × 65536, nearest).
+// A float offset in metres as a 16.16 vector: each axis × 65536, nearest,
+// halves to even, as FixedFromMetres gives it. Offsets within 64 m (the
+// body's points, probes and moves of a step) are rounded side by side in
+// SSE2 lanes: × 65536 is exact in float, the truncated whole part and the
+// exact remainder then decide as RoundToInt32 does, in any rounding mode.
+// Others take FixedFromMetres axis by axis.
 inline FixedVector FixedFromOffset(const Vec3& metres)
 {
-    return {FixedFromMetres(metres.x), FixedFromMetres(metres.y), FixedFromMetres(metres.z)};
+    const FloatLanes v = Mul(LoadVectorLanes(&metres.x), LanesOf(65536.0f));
+    if (LaneMaskBits(Less(AbsoluteLanes(v), LanesOf(4194304.0f))) != 0xF)
+        return {FixedFromMetres(metres.x), FixedFromMetres(metres.y), FixedFromMetres(metres.z)};
+    const __m128i whole = _mm_cvttps_epi32(v);
+    const FloatLanes rest = Sub(v, _mm_cvtepi32_ps(whole));
+    const FloatLanes odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(whole, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const FloatLanes half = LanesOf(0.5f), minusHalf = LanesOf(-0.5f);
+    const FloatLanes up = Either(Greater(rest, half), Both(_mm_cmpeq_ps(rest, half), odd));
+    const FloatLanes down = Either(Less(rest, minusHalf), Both(_mm_cmpeq_ps(rest, minusHalf), odd));
+    // A mask lane is -1 where it holds.
+    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, _mm_castps_si128(up)), _mm_castps_si128(down));
+    return {Fixed(_mm_cvtsi128_si32(rounded)), Fixed(_mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1))),
+            Fixed(_mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 2)))};
 }
 // A 16.16 difference in metres.
 inline Vec3 OffsetFromFixed(const FixedVector& v)
@@ -95,6 +113,32 @@ void FloatRotationXY(FloatMatrix& out, float a, float b);
 int InvertFloatMatrix(FloatMatrix& out, const FloatMatrix& m);
 // Rotation by angle radians about the unit axis.
 void AxisAngleMatrix(FloatMatrix& out, const Vec3& axis, float angle);
+// Turns within this angle take TurnFloatMatrix's series (rad): a body
+// turns about 1e-4 rad in a sub-step, and 0.1 rad only when spinning at
+// 200 rad/s.
+inline constexpr float SmallTurnMost = 0.125f;
+// out = the rotation by the angular velocity w (rad/s) over t seconds, times
+// r: r turned about the axis of w by the angle |w| t. A turn within
+// SmallTurnMost is added to r in float arithmetic, the turn's change from
+// the identity taken from its series; a larger one is
+// AxisAngleMatrix(w / |w|, |w| t) times r as MultiplyFloatMatrix gives it.
+// Either way the same bits on every machine. out may be r.
+void TurnFloatMatrix(FloatMatrix& out, const Vec3& w, float t, const FloatMatrix& r);
+// The arc tangent of x in radians (-pi/2..pi/2) in float arithmetic of our
+// own: the same bits on every machine, usable inside the simulation step,
+// within a unit in the last place up to 1/4 and four beyond (the halvings
+// below add their roundings). A NaN gives NaN. Inline for the
+// sub-steps' small arguments: within 1/16 the odd series to x^7 (the first
+// term left out, x^9 / 9, is a relative 3e-11 there); others go to
+// ComputeFloatAtanBeyondSmall.
+float ComputeFloatAtanBeyondSmall(float x);
+inline float ComputeFloatAtan(float x)
+{
+    if (!(x <= 0.0625f && x >= -0.0625f))
+        return ComputeFloatAtanBeyondSmall(x);
+    const float x2 = x * x;
+    return x + x * (x2 * (-1.0f / 3 + x2 * (1.0f / 5 + x2 * (-1.0f / 7))));
+}
 // Each element × 65536 rounded to the nearest integer.
 void FloatToFixedMatrix(const FloatMatrix& m, FixedMatrix& out);
 // Each element × 1/65536.

@@ -102,23 +102,28 @@ void RigidBody::PrepareBody(float dt)
     if (angle <= 1e-5f) {
         body.predictedRotation = body.rotation;
     } else {
-        FloatMatrix turn;
-        AxisAngleMatrix(turn, (1.0f / rate) * w, angle);
-        MultiplyFloatMatrix(turn, body.rotation, body.predictedRotation);
+        TurnFloatMatrix(body.predictedRotation, w, dt, body.rotation);
         body.predictedPosition += FixedFromOffset(centre - Rotate(body.predictedRotation, body.centreOfMass));
     }
     body.displacement = {};
 
-    FixedVector centreOffset = FixedFromOffset(Rotate(body.predictedRotation, body.centreOfMass));
+    // The points and faces turned by the predicted rotation in vector lanes.
+    const MatrixLanes predicted = LoadMatrixLanes(body.predictedRotation.m);
+    auto turned = [&](const Vec3& v) {
+        Vec3 out;
+        StoreVectorLanes(&out.x, RotateVectorLanes(predicted, LoadVectorLanes(&v.x)));
+        return out;
+    };
+    FixedVector centreOffset = FixedFromOffset(turned(body.centreOfMass));
     for (int i = 0; i < body.pointCount; ++i) {
         ContactPoint& point = body.points[i];
-        FixedVector o = FixedFromOffset(Rotate(body.predictedRotation, point.local));
+        FixedVector o = FixedFromOffset(turned(point.local));
         point.query = {};
         point.query.queryPosition = body.predictedPosition + o;
         point.query.queryDirection = o - centreOffset;
     }
     for (int f = 0; f < body.faceCount; ++f)
-        body.faces[f].worldNormal = Rotate(body.predictedRotation, body.faces[f].localNormal);
+        body.faces[f].worldNormal = turned(body.faces[f].localNormal);
 }
 
 void RunBodyContacts(RigidBody& body, float, int recordForCar)

@@ -106,32 +106,48 @@ void BlendContactSurfaces(RigidBody& body, const TouchingPoints& touching, float
 
 namespace {
 
-// The body's pose and contact constants for a sub-step's points, copied
-// once: the compiler cannot know that the points' stores leave the body
-// alone.
+// The body's pose (in vector lanes) and contact constants for a sub-step's
+// points, read once: the compiler cannot know that the points' stores
+// leave the body alone.
 struct ContactPose {
-    FloatMatrix rotation;
-    Vec3 displacement;
+    MatrixLanes rotation;
+    FloatLanes displacement;
     float stiffness, damping, friction;
 };
 
 ContactPose ContactPoseOf(const RigidBody& body)
 {
-    return {body.rotation, body.displacement, body.stiffness, body.damping, body.friction};
+    return {LoadMatrixLanes(body.rotation.m), LoadVectorLanes(&body.displacement.x), body.stiffness, body.damping,
+            body.friction};
 }
 
-// One point's contact force for the sub-step: a point out of contact is
-// cleared and its anchor placed at it.
+// Where a point is at the pose, from the body's fixed-point position.
+inline Vec3 PlacePoint(const ContactPoint& point, const ContactPose& pose)
+{
+    Vec3 p;
+    StoreVectorLanes(&p.x, Add(RotateVectorLanes(pose.rotation, LoadVectorLanes(&point.local.x)), pose.displacement));
+    return p;
+}
+
+// A point out of contact: cleared, its anchor placed at p.
+inline void ClearIdlePoint(ContactPoint& point, const Vec3& p)
+{
+    point.sliding = 0;
+    point.lastDepth = 0;
+    point.force = {};
+    point.anchor = p;
+    point.state = 0;
+}
+
+// One touching point's contact force for the sub-step: a point that does
+// not reach into its surface is cleared and its anchor placed at it.
 void SolvePointContact(ContactPoint& point, const ContactPose& pose, float h)
 {
     point.sliding = 0;
-    Vec3 p = Rotate(pose.rotation, point.local) + pose.displacement;
-    float depth = point.contact ? Dot(point.normal, point.plane - p) : 0.0f;
+    const Vec3 p = PlacePoint(point, pose);
+    float depth = Dot(point.normal, point.plane - p);
     if (!(depth > 0)) {
-        point.lastDepth = 0;
-        point.force = {};
-        point.anchor = p;
-        point.state = 0;
+        ClearIdlePoint(point, p);
         return;
     }
     Vec3 c = p + depth * point.normal;
@@ -190,17 +206,21 @@ void SolvePointContacts(RigidBody& body, float h, bool placeIdlePoints)
     const ContactPose pose = ContactPoseOf(body);
     for (int i = 0; i < body.pointCount; ++i) {
         ContactPoint& point = body.points[i];
-        if (point.contact || placeIdlePoints)
+        if (point.contact)
             SolvePointContact(point, pose, h);
+        else if (placeIdlePoints)
+            ClearIdlePoint(point, PlacePoint(point, pose));
     }
 }
 
 void SolvePointContacts(RigidBody& body, float h, int k, int subSteps, const TouchingPoints& touching)
 {
-    if (PlacesIdlePoints(k, subSteps)) {
+    if (k == subSteps - 1) {
         SolvePointContacts(body, h, true);
         return;
     }
+    if (touching.count == 0)
+        return;
     const ContactPose pose = ContactPoseOf(body);
     ForEachTouchingPoint(body, touching, [&](ContactPoint& point) { SolvePointContact(point, pose, h); });
 }
@@ -223,42 +243,35 @@ void AdvanceBodyPose(RigidBody& body, float h) { AdvanceBodyPose(body, h, Angula
 
 namespace {
 
-// The body moved by its velocity over h, and its rotation turned by the
-// angular velocity w over h into turned; false when the turn is too small
-// to take (the rotation stays).
-bool MoveBodyPose(RigidBody& body, float h, const Vec3& w, FloatMatrix& turned)
+// The body moved by its velocity over h; whether its rotation turns by the
+// angular velocity w over h (a turn of 1e-5 rad or less is not taken: the
+// rotation stays).
+bool MoveBodyPose(RigidBody& body, float h, const Vec3& w)
 {
     body.displacement += h * body.velocity;
-    float rate = std::sqrt(LengthSquared(w));
-    float angle = rate * h;
-    if (!(angle > 1e-5f))
-        return false;
-    FloatMatrix turn;
-    AxisAngleMatrix(turn, (1.0f / rate) * w, angle);
-    MultiplyFloatMatrix(turn, body.rotation, turned);
-    return true;
+    const float angle = std::sqrt(LengthSquared(w)) * h;
+    return angle > 1e-5f;
 }
 
 } // namespace
 
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w)
 {
-    FloatMatrix turned;
-    if (!MoveBodyPose(body, h, w, turned))
+    if (!MoveBodyPose(body, h, w))
         return;
-    body.displacement += Rotate(body.rotation, body.centreOfMass) - Rotate(turned, body.centreOfMass);
-    body.rotation = turned;
+    const Vec3 centre = Rotate(body.rotation, body.centreOfMass);
+    TurnFloatMatrix(body.rotation, w, h, body.rotation);
+    body.displacement += centre - Rotate(body.rotation, body.centreOfMass);
 }
 
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w, Vec3& turnedCentre)
 {
-    FloatMatrix turned;
-    if (!MoveBodyPose(body, h, w, turned))
+    if (!MoveBodyPose(body, h, w))
         return;
-    const Vec3 centre = Rotate(turned, body.centreOfMass);
+    TurnFloatMatrix(body.rotation, w, h, body.rotation);
+    const Vec3 centre = Rotate(body.rotation, body.centreOfMass);
     body.displacement += turnedCentre - centre;
     turnedCentre = centre;
-    body.rotation = turned;
 }
 
 void RigidBody::CommitBodyMove()

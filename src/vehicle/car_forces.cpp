@@ -33,57 +33,47 @@ Vec3 UnitOrZero(const Vec3& v)
     return l2 > 0 ? (1.0f / std::sqrt(l2)) * v : Vec3{};
 }
 
-// The Taylor coefficients of sin x / x and cos x in x^2: (-1)^n / (2n+1)!
-// and (-1)^n / (2n)!, n = 0..8.
-constexpr int SeriesTerms = 9;
-struct SineCosineSeries {
-    double sine[SeriesTerms], cosine[SeriesTerms];
-    constexpr SineCosineSeries() : sine(), cosine()
-    {
-        double factorial = 1;  // (2n)!
-        for (int n = 0; n < SeriesTerms; ++n) {
-            if (n > 0)
-                factorial *= double(2 * n - 1) * double(2 * n);
-            const double sign = n % 2 ? -1.0 : 1.0;
-            cosine[n] = sign / factorial;
-            sine[n] = sign / (factorial * double(2 * n + 1));
-        }
-    }
-};
-constexpr SineCosineSeries Series;
-
-// 1 / tan(x) for 0 < x: cosine over sine by their series, which need only
-// arithmetic (the same bits on every machine) and are exact to 2e-16 for
-// steering angles up to 1 rad (the first terms left out are x^18 / 18! and
-// x^18 / 19!), far below the float the radius is kept in; larger angles
-// take the core's sine and cosine. One division, as this runs every
-// sub-step.
-double CotangentOf(double x)
-{
-    if (x > 1) {
-        double s, c;
-        ComputeSinCos(x, s, c);
-        return c / s;
-    }
-    const double x2 = x * x;
-    double s = Series.sine[SeriesTerms - 1], c = Series.cosine[SeriesTerms - 1];
-    for (int n = SeriesTerms - 2; n >= 0; --n) {
-        s = Series.sine[n] + x2 * s;
-        c = Series.cosine[n] + x2 * c;
-    }
-    return c / (x * s);
-}
-
-// Turn direction and radius of the front wheels' angle.
+// The column's angle for the front wheels' turn (AckermannAngle): within
+// StraightAngle the wheels point straight ahead.
 void SetTurnGeometry(CarObject& car)
 {
-    float angle = car.step.steerAngle;
-    if (angle > StraightAngle || angle < -StraightAngle) {
-        car.step.turnDirection = angle > 0 ? 1 : 2;
-        car.step.turnRadius = float(double(car.tuning.wheelbase) * CotangentOf(std::fabs(double(angle))));
+    const float angle = car.step.steerAngle;
+    float s = 0, c = 1;
+    if (!(angle > StraightAngle || angle < -StraightAngle)) {
+        car.step.turnAngle = 0;
     } else {
-        car.step.turnDirection = 0;
+        car.step.turnAngle = angle;
+        if (angle <= SmallAngleMost && angle >= -SmallAngleMost) {
+            SmallAngleSinCos(angle, s, c);
+        } else {
+            double sine, cosine;
+            ComputeSinCos(angle, sine, cosine);
+            s = float(sine), c = float(cosine);
+        }
     }
+    car.step.turnSineSquared = s * s;
+    car.step.turnSineCosine = s * c;
+}
+
+// What the integration of a step's sub-steps takes as it is: the inverse
+// inertia in lanes, the sprung mass's weight and the velocity a newton
+// gives over a (sub-)step.
+struct IntegrationConstants {
+    MatrixLanes inverseInertia;
+    FloatLanes weight;          // N, world z
+    float velocityPerForce = 0; // (m/s)/N over h; 0 for a body without mass
+};
+
+IntegrationConstants IntegrationConstantsOf(const CarObject& car, float h, float gravity)
+{
+    IntegrationConstants constants;
+    constants.inverseInertia = LoadMatrixLanes(car.inverseInertia.m);
+    const float sprungMass = car.mass - car.tuning.wheelMassSum;
+    constants.weight = _mm_set_ps(0, sprungMass * gravity, 0, 0);
+    // A body without mass cannot be moved by a force (no division by 0).
+    if (car.mass > 0)
+        constants.velocityPerForce = h / car.mass;
+    return constants;
 }
 
 // The force and torque sums of a (sub-)step integrated into the motion.
@@ -92,39 +82,54 @@ void SetTurnGeometry(CarObject& car)
 // Only touching points carry a force once the first sub-step has cleared
 // the others. centre: the centre of mass turned by the car's rotation.
 // Returns the angular velocity at the new momentum, which the next
-// sub-step's pose starts from.
-Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torque, float h, float gravity,
-                        const Vec3& centre)
+// sub-step's pose starts from. Every vector is worked in lanes, each axis
+// as the scalar vector operations take it.
+Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torqueIn, float h,
+                        const Vec3& centreIn, const IntegrationConstants& constants)
 {
-    const FloatMatrix& r = car.rotation;
-    const Vec3 displacement = car.displacement;
-    Vec3 force = car.step.aeroForce;
+    const MatrixLanes r = LoadMatrixLanes(car.rotation.m);
+    const FloatLanes displacement = LoadVectorLanes(&car.displacement.x);
+    FloatLanes force = LoadVectorLanes(&car.step.aeroForce.x);
+    FloatLanes torque = LoadVectorLanes(&torqueIn.x);
     for (int i = 0; i < car.wheelCount; ++i) {
         const Wheel& wheel = car.wheels[i];
-        force += wheel.wheelForce;
-        torque += Cross(wheel.hubTurned, wheel.wheelForce);
+        const FloatLanes wheelForce = LoadVectorLanes(&wheel.wheelForce.x);
+        force = Add(force, wheelForce);
+        torque = Add(torque, CrossVectorLanes(LoadVectorLanes(&wheel.hubTurned.x), wheelForce));
     }
     ForEachTouchingPoint(car, touching, [&](const ContactPoint& point) {
         if (point.state == 0)
             return;
-        force += point.force;
-        torque += Cross(point.anchor - displacement, point.force);
+        const FloatLanes pointForce = LoadVectorLanes(&point.force.x);
+        force = Add(force, pointForce);
+        torque = Add(torque, CrossVectorLanes(Sub(LoadVectorLanes(&point.anchor.x), displacement), pointForce));
     });
-    const float sprungMass = car.mass - car.tuning.wheelMassSum;
-    const Vec3 weight = {0, 0, sprungMass * gravity};
-    force += weight;
-    torque += Cross(Rotate(r, car.step.sprungCentre), weight);
-    car.force = force;
+    const FloatLanes weight = constants.weight;
+    force = Add(force, weight);
+    torque = Add(torque, CrossVectorLanes(RotateVectorLanes(r, LoadVectorLanes(&car.step.sprungCentre.x)), weight));
+    StoreVectorLanes(&car.force.x, force);
     // About the centre of mass.
-    car.torque = torque - Cross(centre, force);
-    // A body without mass cannot be moved by a force (no division by 0).
-    if (car.mass > 0)
-        car.velocity += (h / car.mass) * force;
-    car.angularMomentum += h * car.torque;
-    car.step.smoothedForce = 0.9f * car.step.smoothedForce + 0.1f * force;
-    const Vec3 spin = AngularVelocity(car, r);
-    car.step.smoothedAngularVelocity = 0.9f * car.step.smoothedAngularVelocity + 0.1f * spin;
-    return spin;
+    const FloatLanes centre = LoadVectorLanes(&centreIn.x);
+    const FloatLanes torqueAboutCentre = Sub(torque, CrossVectorLanes(centre, force));
+    StoreVectorLanes(&car.torque.x, torqueAboutCentre);
+    if (car.mass > 0) {
+        const FloatLanes velocity = Add(LoadVectorLanes(&car.velocity.x), Mul(LanesOf(constants.velocityPerForce), force));
+        StoreVectorLanes(&car.velocity.x, velocity);
+    }
+    const FloatLanes momentum = Add(LoadVectorLanes(&car.angularMomentum.x), Mul(LanesOf(h), torqueAboutCentre));
+    StoreVectorLanes(&car.angularMomentum.x, momentum);
+    const FloatLanes smoothedForce =
+        Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedForce.x)), Mul(LanesOf(0.1f), force));
+    StoreVectorLanes(&car.step.smoothedForce.x, smoothedForce);
+    // The angular velocity R (I^-1 (R^T L)), as AngularVelocity gives it.
+    const FloatLanes spin =
+        RotateVectorLanes(r, RotateVectorLanes(constants.inverseInertia, RotateVectorLanesByTranspose(r, momentum)));
+    const FloatLanes smoothedSpin = Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedAngularVelocity.x)),
+                                        Mul(LanesOf(0.1f), spin));
+    StoreVectorLanes(&car.step.smoothedAngularVelocity.x, smoothedSpin);
+    Vec3 out;
+    StoreVectorLanes(&out.x, spin);
+    return out;
 }
 
 }  // namespace
@@ -273,6 +278,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     // integration ends with is the one the next pose turns by.
     Vec3 spin = AngularVelocity(car, car.rotation);
     Vec3 centre = Rotate(car.rotation, car.centreOfMass);
+    const IntegrationConstants constants = IntegrationConstantsOf(car, h, gravity);
     for (int step = 0; step < SubSteps; ++step) {
         car.step.steerTargetNow += targetStep;
         StepSteering(car, h);
@@ -293,7 +299,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
-        spin = IntegrateCarForces(car, touching, torque, h, gravity, centre);
+        spin = IntegrateCarForces(car, touching, torque, h, centre, constants);
     }
     StoreWheelLanes(wheelLanes);
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
@@ -325,7 +331,8 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
     ListTouchingPoints(car, touching);
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
-    IntegrateCarForces(car, touching, torque, dt, gravity, Rotate(car.rotation, car.centreOfMass));
+    IntegrateCarForces(car, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
+                       IntegrationConstantsOf(car, dt, gravity));
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;
 }

@@ -262,8 +262,11 @@ struct CarStepState {
     float steerTargetNow = 0, steerTargetRate = 0;   // rad, rad/s: interpolated in the sub-steps
     float steerAngle = 0, steerRate = 0;             // rad, rad/s
     float rollRate = 0;           // bikes: rad/s about the forward axis, last sub-step
-    int32_t turnDirection = 0;    // 0 straight, 1 left, 2 right
-    float turnRadius = 0;         // m
+    // The front wheels' turn, from the column's angle in every sub-step: the
+    // angle (0 within 1e-5 rad of straight ahead), its sine squared and its
+    // sine times its cosine.
+    float turnAngle = 0;          // rad, left positive
+    float turnSineSquared = 0, turnSineCosine = 0;
     // Forces and smoothed motion.
     float fuelUsed = 0;           // litres this step
     uint8_t flatTyresBefore = 0, flatTyresAfter = 0;

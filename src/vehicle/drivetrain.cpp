@@ -8,35 +8,6 @@
 namespace {
 
 constexpr int Neutral = 1;
-constexpr double HalfPi = std::numbers::pi / 2;
-
-// Arctangent from + - x / only, so that every machine steers alike:
-// reduced to |t| <= tan(pi/12), where the odd series to t^11 is exact to
-// well below a float's precision.
-double ArcTanReduced(double t)
-{
-    constexpr double Sqrt3 = 1.7320508075688772, Tan15 = 0.2679491924311227;
-    double offset = 0;
-    if (t > Tan15) {
-        t = (t * Sqrt3 - 1) / (t + Sqrt3);
-        offset = HalfPi / 3;
-    }
-    const double t2 = t * t;
-    const double series =
-        t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11))))));
-    return offset + series;
-}
-
-// The angle of (x, y) seen from the origin, for y >= 0: 0 .. pi.
-float AngleTowards(float y, float x)
-{
-    if (x == 0)
-        return static_cast<float>(HalfPi);
-    // One division: the smaller of |x| and y over the larger.
-    const double across = x < 0 ? -static_cast<double>(x) : x;
-    const double a = y > across ? HalfPi - ArcTanReduced(across / y) : ArcTanReduced(y / across);
-    return static_cast<float>(x > 0 ? a : 2 * HalfPi - a);
-}
 
 // Mean angular speed of an axle's wheels; 0 without wheels.
 float MeanSpin(const Axle& axle)
@@ -121,14 +92,18 @@ float WrapAngle(float a)
 
 } // namespace
 
+// The wheel at lateral x points at the turn's centre on the rear axle's
+// line: its direction (s, c + s x / L) against the column's (s, c), for s
+// and c the sine and cosine of the column's angle, differs by the angle
+// whose tangent is x s^2 / (L + x s c), a small one, whose denominator
+// stays positive for any wheel within twice the wheelbase of the middle.
 float AckermannAngle(const CarObject& car, const Wheel& wheel)
 {
-    const float lateral = wheel.mountPosition.x;
-    switch (car.step.turnDirection) {
-    case 1: return AngleTowards(car.tuning.wheelbase, lateral + car.step.turnRadius);
-    case 2: return -AngleTowards(car.tuning.wheelbase, car.step.turnRadius - lateral);
-    default: return 0;
-    }
+    const CarStepState& step = car.step;
+    if (step.turnAngle == 0)
+        return 0;
+    const float x = wheel.mountPosition.x;
+    return step.turnAngle - ComputeFloatAtan(x * step.turnSineSquared / (car.tuning.wheelbase + x * step.turnSineCosine));
 }
 
 namespace {

@@ -196,10 +196,11 @@ void ClearBodyArrays(RigidBody& body);
 // The two sub-step helpers: contact forces of every point, and the pose
 // moved by velocity and angular momentum over h seconds. A point without
 // contact this step carries no force in any sub-step; placeIdlePoints asks
-// for its cleared state and its anchor at the point (the first sub-step
-// clears what the last step left, the last leaves the anchor where a
-// contact of the next step starts from); in the sub-steps between, such
-// points are not touched.
+// for its cleared state and its anchor at the point. The sub-steps of a
+// step leave such points alone until the last, which clears what the last
+// step left and places the anchor where a contact of the next step starts
+// from: nothing reads a point without contact in between (the sums take
+// only the points that touch).
 //
 // The points that touch something in a step are listed once per step, after
 // its contact pass (no sub-step changes which points touch), so that the
@@ -227,11 +228,9 @@ void ForEachTouchingPoint(RigidBody& body, const TouchingPoints& touching, Visit
         visit(body.points[touching.index[n]]);
 }
 void SolvePointContacts(RigidBody& body, float h, bool placeIdlePoints = true);
-// SolvePointContacts for sub-step k of subSteps: the first and the last
-// place every point, the others solve only the listed ones.
+// SolvePointContacts for sub-step k of subSteps: the last places every
+// point, the others solve only the listed ones.
 void SolvePointContacts(RigidBody& body, float h, int k, int subSteps, const TouchingPoints& touching);
-// Whether sub-step k of a step places the points without contact.
-inline bool PlacesIdlePoints(int k, int subSteps) { return k == 0 || k == subSteps - 1; }
 void AdvanceBodyPose(RigidBody& body, float h);
 // The same with the body's angular velocity at its pose already known.
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& angularVelocity);

@@ -1,7 +1,7 @@
 // The slow side of a tyre's heat: exchange between the tread's running
 // surface and bulk, the sidewalls, the air inside, the rim and the outside
-// air, once per 10 ms step, four tread segments side by side in SSE2 lanes;
-// overheating and the display, wear and dirt bytes.
+// air, once per 10 ms step, a segment's three tread strips side by side in
+// SSE2 lanes; overheating and the display, wear and dirt bytes.
 #include <cmath>
 #include <type_traits>
 
@@ -24,84 +24,63 @@ inline FloatLanes InverseLanes(FloatLanes v)
     return Both(positive, Div(LanesOf(1), Select(positive, v, LanesOf(1))));
 }
 
-// A segment record is twelve floats, read and written as three groups of
-// four: depths and the first tread heat, the other tread heats and two
-// surface heats, the last surface heat, the sidewalls and the dirt.
+// A segment record is twelve floats: the three strips' depths, bulk heats
+// and surface heats, then the two sidewalls' heats and the dirt. Each group
+// of three is read as one unaligned group of four whose last lane is the
+// next field's first; that lane's results are never kept.
 constexpr int SegmentFloats = 12;
 static_assert(sizeof(TyreSegment) == SegmentFloats * sizeof(float) && std::is_standard_layout_v<TyreSegment>);
-enum SegmentField { Depth = 0, Tread = 3, Surface = 6, Sidewall = 9, Dirt = 11 };
-
-// The twelve fields of four segments, one field per vector and one segment
-// per lane: each group of four floats of the four records turned on its
-// side. Writing back turns them again (the turn is its own inverse).
-void LoadSegmentFields(const TyreSegment* segments, FloatLanes fields[SegmentFloats])
-{
-    const float* f[4];
-    for (int s = 0; s < 4; s++)
-        f[s] = reinterpret_cast<const float*>(&segments[s]);
-    for (int group = 0; group < SegmentFloats; group += 4) {
-        __m128 a = _mm_loadu_ps(f[0] + group), b = _mm_loadu_ps(f[1] + group);
-        __m128 c = _mm_loadu_ps(f[2] + group), d = _mm_loadu_ps(f[3] + group);
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        fields[group] = a, fields[group + 1] = b, fields[group + 2] = c, fields[group + 3] = d;
-    }
-}
-
-void StoreSegmentFields(TyreSegment* segments, const FloatLanes fields[SegmentFloats])
-{
-    for (int group = 0; group < SegmentFloats; group += 4) {
-        __m128 a = fields[group], b = fields[group + 1], c = fields[group + 2], d = fields[group + 3];
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _mm_storeu_ps(reinterpret_cast<float*>(&segments[0]) + group, a);
-        _mm_storeu_ps(reinterpret_cast<float*>(&segments[1]) + group, b);
-        _mm_storeu_ps(reinterpret_cast<float*>(&segments[2]) + group, c);
-        _mm_storeu_ps(reinterpret_cast<float*>(&segments[3]) + group, d);
-    }
-}
+enum SegmentField { Depth = 0, Tread = 3, Surface = 6, Sidewall = 9 };
 
 // The exchange coefficients of one tyre's step (W/K over the step) and the
-// temperatures the segments exchange with.
+// temperatures the segments exchange with, in every lane.
 struct HeatExchange {
-    float treadFactor, airT;
-    float surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
-    float inverseSurface, inverseSide;
+    FloatLanes treadFactor, airT, ambient;
+    FloatLanes surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
+    FloatLanes inverseSurface, inverseSide;
 };
 
-// What each segment of a group of four gives to the tyre's sums, per lane.
+// What one segment gives to the tyre's sums: per strip (lanes 0 to 2) its
+// depth and bulk temperature (K), per sidewall (lanes 0 and 1) its
+// temperature (K), and the heat (J) each strip and then each sidewall
+// passes to the air inside.
 struct SegmentYield {
-    alignas(16) float bulkT[3][4];   // K, tread bulk
-    alignas(16) float toAir[5][4];   // J, tread strips then sidewalls, to the air inside
-    alignas(16) float sideT[2][4];   // K, sidewalls
+    FloatLanes depth, bulkT, sideT;
+    alignas(16) float toAir[8];
 };
 
-// Four segments' heat exchange side by side, each lane taking the
-// operations of one segment in the order of the single-segment form:
-// tread strips surface to bulk, bulk to the air inside and surface to the
-// outside air; the sidewalls to the air inside and outside.
-void ExchangeSegmentHeat(TyreSegment* segments, const HeatExchange& e, SegmentYield& yield)
+// One segment's heat exchange, the three strips side by side, each lane
+// taking the operations of one strip in the order of the single-strip
+// form: surface to bulk, bulk to the air inside and surface to the outside
+// air; then the sidewalls to the air inside and outside.
+inline void ExchangeSegmentHeat(TyreSegment& segment, const HeatExchange& e, SegmentYield& yield)
 {
-    FloatLanes f[SegmentFloats];
-    LoadSegmentFields(segments, f);
-    const FloatLanes airT = LanesOf(e.airT), ambient = LanesOf(AmbientKelvin);
-    for (int j = 0; j < 3; j++) {
-        const FloatLanes capacity = Mul(Mul(LanesOf(e.treadFactor), f[Depth + j]), LanesOf(RubberHeat));
-        const FloatLanes tb = Mul(f[Tread + j], InverseLanes(capacity));
-        const FloatLanes ts = Mul(f[Surface + j], LanesOf(e.inverseSurface));
-        const FloatLanes q1 = Mul(Sub(ts, tb), LanesOf(e.surfaceBulk));
-        const FloatLanes q2 = Mul(Sub(tb, airT), LanesOf(e.bulkIn));
-        f[Surface + j] = Add(f[Surface + j], Sub(Mul(Sub(ambient, ts), LanesOf(e.surfaceOut)), q1));
-        f[Tread + j] = Add(f[Tread + j], Sub(q1, q2));
-        StoreLanes(yield.toAir[j], q2);
-        StoreLanes(yield.bulkT[j], tb);
-    }
-    for (int j = 0; j < 2; j++) {
-        const FloatLanes tw = Mul(f[Sidewall + j], LanesOf(e.inverseSide));
-        const FloatLanes q = Mul(Sub(tw, airT), LanesOf(e.sideIn));
-        f[Sidewall + j] = Add(f[Sidewall + j], Sub(Mul(Sub(ambient, tw), LanesOf(e.sideOut)), q));
-        StoreLanes(yield.toAir[3 + j], q);
-        StoreLanes(yield.sideT[j], tw);
-    }
-    StoreSegmentFields(segments, f);
+    float* f = reinterpret_cast<float*>(&segment);
+    const FloatLanes firstThree = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const FloatLanes depth = Both(_mm_loadu_ps(f + Depth), firstThree);
+    const FloatLanes tread = _mm_loadu_ps(f + Tread);
+    const FloatLanes surface = _mm_loadu_ps(f + Surface);
+    const FloatLanes side = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + Sidewall)));
+
+    const FloatLanes capacity = Mul(Mul(e.treadFactor, depth), LanesOf(RubberHeat));
+    const FloatLanes tb = Mul(tread, InverseLanes(capacity));
+    const FloatLanes ts = Mul(surface, e.inverseSurface);
+    const FloatLanes q1 = Mul(Sub(ts, tb), e.surfaceBulk);
+    const FloatLanes q2 = Mul(Sub(tb, e.airT), e.bulkIn);
+    const FloatLanes tw = Mul(side, e.inverseSide);
+    const FloatLanes q = Mul(Sub(tw, e.airT), e.sideIn);
+
+    // In the fields' order, so that each group's spare last lane is written
+    // over by the next group.
+    _mm_storeu_ps(f + Tread, Add(tread, Sub(q1, q2)));
+    _mm_storeu_ps(f + Surface, Add(surface, Sub(Mul(Sub(e.ambient, ts), e.surfaceOut), q1)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(f + Sidewall), Add(side, Sub(Mul(Sub(e.ambient, tw), e.sideOut), q)));
+
+    yield.depth = depth;
+    yield.bulkT = tb;
+    yield.sideT = tw;
+    _mm_store_ps(yield.toAir, q2);
+    _mm_storeu_ps(yield.toAir + 3, q);
 }
 
 } // namespace
@@ -117,50 +96,38 @@ void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSeg
     const float rimT = wheel.rimHeat * Inverse(rimCapacity);
 
     HeatExchange e;
-    e.treadFactor = A;
-    e.airT = airT;
-    e.surfaceOut = A * 10 * h * airFlow;
-    e.bulkIn = A * 10 * h * pr;
+    e.treadFactor = LanesOf(A);
+    e.airT = LanesOf(airT);
+    e.ambient = LanesOf(AmbientKelvin);
+    e.surfaceOut = LanesOf(A * 10 * h * airFlow);
+    e.bulkIn = LanesOf(A * 10 * h * pr);
     const float thinLayer = 0.001f * r;
-    e.surfaceBulk = thinLayer > 0 ? A / thinLayer * h * 0.15f : 0.0f;
-    e.sideOut = B * 10 * h * airFlow;
-    e.sideIn = B * 10 * h * pr;
-    e.inverseSurface = Inverse(SurfaceCapacity(axle));
-    e.inverseSide = Inverse(SidewallCapacity(axle));
+    e.surfaceBulk = LanesOf(thinLayer > 0 ? A / thinLayer * h * 0.15f : 0.0f);
+    e.sideOut = LanesOf(B * 10 * h * airFlow);
+    e.sideIn = LanesOf(B * 10 * h * pr);
+    e.inverseSurface = LanesOf(Inverse(SurfaceCapacity(axle)));
+    e.inverseSide = LanesOf(Inverse(SidewallCapacity(axle)));
 
-    // The segments four at a time; the sums then add each segment's share
-    // in the segments' order, as one segment after the other would.
+    // One segment after the other; each sum takes the segments' shares in
+    // their order, strip by strip in its own lane.
     const int segments = oneSegment ? 1 : TyreSegmentCount;
-    float bulkSum[3] = {}, depthSum[3] = {}, sideSum[2] = {}, dirtSum = 0;
-    float airGain = 0;
-    for (int first = 0; first < segments; first += 4) {
-        const int n = segments - first < 4 ? segments - first : 4;
+    FloatLanes bulkLanes = ZeroLanes(), depthLanes = ZeroLanes(), sideLanes = ZeroLanes();
+    float dirtSum = 0, airGain = 0;
+    for (int s = 0; s < segments; s++) {
+        TyreSegment& segment = wheel.segments[s];
         SegmentYield yield;
-        if (n == 4) {
-            ExchangeSegmentHeat(&wheel.segments[first], e, yield);
-        } else {
-            // Fewer than four (a remote car's one segment): in a copy whose
-            // spare lanes are empty segments.
-            TyreSegment few[4];
-            for (int s = 0; s < n; s++)
-                few[s] = wheel.segments[first + s];
-            ExchangeSegmentHeat(few, e, yield);
-            for (int s = 0; s < n; s++)
-                wheel.segments[first + s] = few[s];
-        }
-        for (int s = 0; s < n; s++) {
-            const TyreSegment& segment = wheel.segments[first + s];
-            for (int j = 0; j < 5; j++)
-                airGain += yield.toAir[j][s];
-            for (int j = 0; j < 3; j++) {
-                bulkSum[j] += yield.bulkT[j][s];
-                depthSum[j] += segment.treadDepth[j];
-            }
-            for (int j = 0; j < 2; j++)
-                sideSum[j] += yield.sideT[j][s];
-            dirtSum += segment.dirt;
-        }
+        ExchangeSegmentHeat(segment, e, yield);
+        for (int j = 0; j < 5; j++)
+            airGain += yield.toAir[j];
+        bulkLanes = Add(bulkLanes, yield.bulkT);
+        depthLanes = Add(depthLanes, yield.depth);
+        sideLanes = Add(sideLanes, yield.sideT);
+        dirtSum += segment.dirt;
     }
+    alignas(16) float bulkSum[4], depthSum[4], sideSum[4];
+    StoreLanes(bulkSum, bulkLanes);
+    StoreLanes(depthSum, depthLanes);
+    StoreLanes(sideSum, sideLanes);
 
     // Means over the segments; an overheated strip bursts the tyre.
     const float perSegment = 1.0f / static_cast<float>(segments);

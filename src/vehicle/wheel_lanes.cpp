@@ -69,9 +69,9 @@ void LoadLaneStates(WheelLanes& lanes)
     for (const StateFloat& field : StateFloats)
         s.*field.lanes = WheelFieldLanes(lanes, field.wheel);
     for (const StateVector& field : StateVectors)
-        s.*field.lanes = LoadVectorLanes([&](int i) { return &(w[i]->*field.wheel).x; });
-    s.groundPoint = LoadVectorLanes([&](int i) { return &w[i]->ground.point.x; });
-    s.groundNormal = LoadVectorLanes([&](int i) { return &w[i]->ground.normal.x; });
+        s.*field.lanes = LoadFourVectors([&](int i) { return &(w[i]->*field.wheel).x; });
+    s.groundPoint = LoadFourVectors([&](int i) { return &w[i]->ground.point.x; });
+    s.groundNormal = LoadFourVectors([&](int i) { return &w[i]->ground.normal.x; });
     s.groundDepth = _mm_setr_ps(w[0]->ground.depth, w[1]->ground.depth, w[2]->ground.depth, w[3]->ground.depth);
     for (int j = 0; j < 3; j++)
         s.stripLoad[j] = _mm_setr_ps(w[0]->stripLoad[j], w[1]->stripLoad[j], w[2]->stripLoad[j], w[3]->stripLoad[j]);

@@ -131,7 +131,7 @@ inline FloatLanes Negate(FloatLanes v) { return _mm_xor_ps(v, LanesOf(-0.0f)); }
 // Three floats of each of four places into lanes, read four floats at a
 // time from at(i) (the fourth float, whatever follows, is dropped).
 template <typename At>
-Vec3Lanes LoadVectorLanes(At at)
+Vec3Lanes LoadFourVectors(At at)
 {
     FloatLanes rows[4] = {_mm_loadu_ps(at(0)), _mm_loadu_ps(at(1)), _mm_loadu_ps(at(2)), _mm_loadu_ps(at(3))};
     _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);

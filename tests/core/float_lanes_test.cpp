@@ -78,6 +78,42 @@ TEST(FloatLanesTest, LaneFormsGiveTheScalarBits)
     ExpectSameBits(angles, cosineLanes, [](float a) { float s, c; SmallAngleSinCos(a, s, c); return c; });
 }
 
+// A vector's three axes in lanes: loaded and stored without touching the
+// float after them, crossed, and turned by a matrix and by its transpose,
+// each with the bits of the scalar vector code, signed zeros and
+// infinities included; a NaN stays a NaN (which of two NaNs passes on its
+// bits is the compiler's choice in the scalar code).
+TEST(FloatLanesTest, VectorLanesGiveTheScalarVectorBits)
+{
+    const std::vector<float> values = TrialValues();
+    auto vectorAt = [&](size_t i) { return Vec3{values[i], values[i + 1], values[i + 2]}; };
+    auto same = [](float a, float b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); };
+    auto sameBits = [&](const Vec3& a, const Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); };
+    int failures = 0;
+    for (size_t i = 0; i + 18 <= values.size() && failures < 5; i += 18) {
+        const Vec3 a = vectorAt(i), b = vectorAt(i + 3);
+        FloatMatrix m;
+        for (int e = 0; e < 9; e++)
+            m.m[e] = values[i + 6 + e];
+        // Loaded and stored back, with guards either side left as they were.
+        float stored[5] = {-7, 0, 0, 0, -7};
+        StoreVectorLanes(&stored[1], LoadVectorLanes(&a.x));
+        const Vec3 back = {stored[1], stored[2], stored[3]};
+        const MatrixLanes lanes = LoadMatrixLanes(m.m);
+        Vec3 cross, turned, turnedBack;
+        StoreVectorLanes(&cross.x, CrossVectorLanes(LoadVectorLanes(&a.x), LoadVectorLanes(&b.x)));
+        StoreVectorLanes(&turned.x, RotateVectorLanes(lanes, LoadVectorLanes(&a.x)));
+        StoreVectorLanes(&turnedBack.x, RotateVectorLanesByTranspose(lanes, LoadVectorLanes(&a.x)));
+        const Vec3 scalarCross = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const bool same = sameBits(back, a) && stored[0] == -7 && stored[4] == -7 && sameBits(cross, scalarCross) &&
+                          sameBits(turned, Rotate(m, a)) && sameBits(turnedBack, RotateByTranspose(m, a));
+        if (!same) {
+            ADD_FAILURE() << "trial at " << i;
+            failures++;
+        }
+    }
+}
+
 TEST(FloatLanesTest, ScalarFormsMatchTheLibrary)
 {
     // Rounding: halves to even, as nearbyint in the default mode.

@@ -77,6 +77,104 @@ TEST_F(FloatMathTest, ProductsAndRotations)
     ExpectNear(converted, z, 2e-5f);
 }
 
+namespace {
+
+// The rotation by the turn vector v (axis times angle) times r, in double
+// from the library's sine and cosine: I + sin a [n]x + (1 - cos a) [n]x^2.
+FloatMatrix TurnedInDouble(const Vec3& v, const FloatMatrix& r)
+{
+    const double angle = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    const double n[3] = {v.x / angle, v.y / angle, v.z / angle};
+    const double k[9] = {0, -n[2], n[1], n[2], 0, -n[0], -n[1], n[0], 0};
+    double turn[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double k2 = 0;
+            for (int m = 0; m < 3; ++m)
+                k2 += k[i * 3 + m] * k[m * 3 + j];
+            turn[i * 3 + j] = (i == j ? 1.0 : 0.0) + std::sin(angle) * k[i * 3 + j] + (1 - std::cos(angle)) * k2;
+        }
+    FloatMatrix out;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out.m[i * 3 + j] = float(turn[i * 3] * r.m[j] + turn[i * 3 + 1] * r.m[3 + j] + turn[i * 3 + 2] * r.m[6 + j]);
+    return out;
+}
+
+}  // namespace
+
+// A turn by an angular velocity over a time is the rotation about its axis
+// by its angle, to a unit or two in the last place, for the sub-steps' tiny
+// turns, either side of the change to the full form and beyond; a turn
+// written over its own input is the same.
+TEST_F(FloatMathTest, TurnsAreTheRotationAboutTheirAxis)
+{
+    FloatMatrix tilt, heading, r;
+    FloatRotationXY(tilt, 0.3f, -1.2f);
+    FloatRotationZ(heading, 0.5f);
+    MultiplyFloatMatrix(tilt, heading, r);
+    const struct {
+        Vec3 w;  // rad/s
+        float t;
+    } cases[] = {
+        {{0.2f, -0.4f, 0.06f}, 0.0005f},       // a car's turn in one sub-step
+        {{0, 0, 0.021f}, 0.0005f},             // just above the least turn taken
+        {{30, 10, -50}, 0.001f},               // a spin
+        {{1, 2, 2}, 0.124f / 3},               // just within the series' range
+        {{1, 2, 2}, 0.126f / 3},               // just beyond it
+        {{-80, 110, 40}, 0.01f},               // a whole step of a wild spin
+    };
+    for (const auto& c : cases) {
+        const Vec3 v = {c.w.x * c.t, c.w.y * c.t, c.w.z * c.t};
+        FloatMatrix turned;
+        TurnFloatMatrix(turned, c.w, c.t, r);
+        ExpectNear(turned, TurnedInDouble(v, r), 2.5e-7f);
+        FloatMatrix inPlace = r;
+        TurnFloatMatrix(inPlace, c.w, c.t, inPlace);
+        EXPECT_EQ(inPlace, turned);
+    }
+    // No turn leaves the rotation as it was.
+    FloatMatrix unturned;
+    TurnFloatMatrix(unturned, Vec3{}, 0.0005f, r);
+    EXPECT_EQ(unturned, r);
+}
+
+// Twenty thousand sub-step turns of a body spinning at 0.2 rad/s (two
+// seconds, not made square again between) end within a few millionths of
+// the one turn by the whole angle: the small turns neither shrink nor grow
+// the rotation.
+TEST_F(FloatMathTest, ManySmallTurnsAddUpToTheWholeTurn)
+{
+    const Vec3 w = {0.08f, -0.12f, 0.14f};
+    FloatMatrix r = Identity;
+    for (int i = 0; i < 20000; ++i)
+        TurnFloatMatrix(r, w, 0.0005f, r);
+    ExpectNear(r, TurnedInDouble({w.x * 10, w.y * 10, w.z * 10}, Identity), 4e-6f);
+}
+
+// Within a unit in the last place of the library's arc tangent over the
+// sub-steps' small arguments and either side of the inline series' range,
+// four beyond; the ends and a NaN come out as the library's.
+TEST_F(FloatMathTest, FloatArcTangentIsAccurate)
+{
+    int worst = 0;
+    for (int i = -40000; i <= 40000; ++i) {
+        const float x = std::ldexp(float(i) / 40000.0f, i % 13 - 6);
+        const float expected = float(std::atan(double(x)));
+        const float got = ComputeFloatAtan(x);
+        int ulps = 0;
+        for (float f = std::min(got, expected); f < std::max(got, expected); f = std::nextafter(f, INFINITY))
+            ++ulps;
+        worst = std::max(worst, ulps);
+        ASSERT_LE(ulps, std::fabs(x) <= 0.25f ? 1 : 4) << x;
+    }
+    EXPECT_GT(worst, 0);  // the sweep did reach values the library rounds otherwise
+    for (float x : {0.0625f, -0.0625f, 0.25f, 1.0f, -1.0f, 3e7f, INFINITY, -INFINITY})
+        EXPECT_NEAR(ComputeFloatAtan(x), std::atan(double(x)), 1.2e-7) << x;
+    EXPECT_EQ(ComputeFloatAtan(0.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(ComputeFloatAtan(NAN)));
+}
+
 TEST_F(FloatMathTest, InverseAndSingularMatrices)
 {
     FloatMatrix m = {{2, 1, 0, 0, 3, 1, 1, 0, 4}}, inverse, product;
@@ -160,6 +258,33 @@ TEST_F(FloatMathTest, RoundingIsHalfEvenInEveryMode)
                 {2147483646.75, INT32_MAX}, {-2147483646.5, -2147483646}, {-2147483647.25, -2147483647}};
     for (const auto& h : held)
         EXPECT_EQ(RoundToInt32(h.value), h.expected) << h.value;
+}
+
+// A float offset becomes the 16.16 vector of FixedFromMetres axis by axis,
+// in every rounding mode: within 64 m (rounded side by side), at halves of
+// a 16.16 unit, across the 64 m edge and far beyond, signed zeros, the
+// smallest floats, infinities and NaN.
+TEST_F(FloatMathTest, OffsetsRoundAsEachAxisAlone)
+{
+    std::vector<float> values = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.5f / 65536, -0.5f / 65536, 1.5f / 65536,
+                                 -2.5f / 65536, 63.99999f, 64.0f, -64.0f, 64.00001f, 1e9f, -3e38f,
+                                 INFINITY, -INFINITY, NAN};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(-70, 70);
+    std::uniform_int_distribution<int> units(-4194304, 4194303);
+    for (int i = 0; i < 30000; ++i) {
+        values.push_back(spread(random));
+        values.push_back((float(units(random)) + 0.5f) / 65536);  // a half unit: decided by parity
+    }
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (std::size_t i = 0; i + 3 <= values.size(); ++i) {
+            const Vec3 offset = {values[i], values[i + 1], values[i + 2]};
+            const FixedVector expected = {FixedFromMetres(offset.x), FixedFromMetres(offset.y), FixedFromMetres(offset.z)};
+            ASSERT_EQ(FixedFromOffset(offset), expected) << offset.x << " " << offset.y << " " << offset.z << " in mode " << mode;
+        }
+    }
+    std::fesetround(FE_TONEAREST);
 }
 
 TEST_F(FloatMathTest, Vec2Helpers)

@@ -147,8 +147,7 @@ TEST_F(CarRuleTest, SteeringColumnAtFullLockHoldsThereWithZeroRate)
             StepSteering(car, 0.0005f);
         EXPECT_FLOAT_EQ(car.step.steerAngle, c.target * lock);
         EXPECT_EQ(car.step.steerRate, 0.0f);
-        EXPECT_EQ(car.step.turnDirection, c.target > 0 ? 1 : 2);
-        EXPECT_NEAR(car.step.turnRadius, 2.5 / std::tan(double(lock)), 1e-4);
+        EXPECT_EQ(car.step.turnAngle, car.step.steerAngle);
     }
 }
 
@@ -159,19 +158,25 @@ TEST_F(CarRuleTest, SteeringWordGivesTheAngleAtTheSetupsLock)
     EXPECT_EQ(SteerAngleFromWord(bare.car, 32768), 0.0f);
     EXPECT_FLOAT_EQ(SteerAngleFromWord(bare.car, 0), lock);        // left
     EXPECT_FLOAT_EQ(SteerAngleFromWord(bare.car, 49152), -lock / 2);  // right
-    bare.car.step.steerTargetNow = 0;
-    SetSteeringDirect(bare.car);
-    EXPECT_EQ(bare.car.step.turnDirection, 0);
-    // Turn radius: wheelbase / tan(angle), either way round.
-    bare.car.tuning.wheelbase = 2.6f;
-    for (float angle : {0.0001f, 0.01f, 0.3f, -0.5f, 0.785f, 1.2f}) {
+    // Within 1e-5 rad of straight ahead the wheels do not turn.
+    for (float angle : {0.0f, 0.000009f, -0.000009f}) {
+        bare.car.step.steerTargetNow = angle;
+        SetSteeringDirect(bare.car);
+        EXPECT_EQ(bare.car.step.turnAngle, 0.0f) << angle;
+        EXPECT_EQ(bare.car.step.turnSineSquared, 0.0f) << angle;
+        EXPECT_EQ(bare.car.step.turnSineCosine, 0.0f) << angle;
+    }
+    // Beyond it the turn takes the column's angle, its sine squared and its
+    // sine times cosine, either way round, short of a radian and past it.
+    for (float angle : {0.0001f, 0.01f, 0.3f, -0.5f, 0.785f, 1.2f, -1.45f}) {
         bare.car.step.steerTargetNow = angle;
         SetSteeringDirect(bare.car);
         EXPECT_EQ(bare.car.step.steerAngle, angle);
         EXPECT_EQ(bare.car.step.steerRate, 0.0f);
-        EXPECT_EQ(bare.car.step.turnDirection, angle > 0 ? 1 : 2);
-        const double expected = 2.6 / std::tan(std::fabs(double(angle)));
-        EXPECT_NEAR(bare.car.step.turnRadius, expected, 1e-6 * expected) << angle;
+        EXPECT_EQ(bare.car.step.turnAngle, angle);
+        const double sine = std::sin(double(angle)), cosine = std::cos(double(angle));
+        EXPECT_NEAR(bare.car.step.turnSineSquared, sine * sine, 3e-7 * sine * sine) << angle;
+        EXPECT_NEAR(bare.car.step.turnSineCosine, sine * cosine, 3e-7 * std::fabs(sine * cosine)) << angle;
     }
 }
 

@@ -196,12 +196,12 @@ protected:
 
 // One car of each drive layout and each gearbox kind.
 const DriveCase DriveCases[] = {
-    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x2c0ff357c11b8610ull},
-    {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0xa803d9b65c09aa7dull},
-    {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xc10783a9aa3ea913ull},
-    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0xb3d54bb4529f8f86ull},
-    {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x8004251aed3766ccull},
-    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0xb471c93962deea15ull},
+    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x42977c340f034a73ull},
+    {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0x904feca3041116abull},
+    {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xa7be8b1f8539a07bull},
+    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0x4bc5e5be892bfa28ull},
+    {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x657c401e33303fbaull},
+    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0x8c01d41fa94a329cull},
 };
 
 TEST_F(DeterminismTest, FixedDriveEndsInThePinnedStates)

@@ -245,6 +245,36 @@ TEST_F(RigidBodyTest, ResetKeepsThePoseAndClearsMotion)
     }
 }
 
+// A point whose contact ended with the last step carries nothing out of
+// this one: whatever the sub-steps skip, the step ends with it cleared and
+// its friction anchor where it stands at the body's final pose, where a
+// contact of the next step takes hold.
+TEST_F(RigidBodyTest, APointThatLostItsContactEndsTheStepClearedAndAnchoredWhereItStands)
+{
+    OwnedBox box;
+    RigidBody& body = box.body;
+    body.awake = 1;
+    body.velocity = {2, 0, 0};
+    body.angularMomentum = {0, 0, 300};  // turning about z at about 1 rad/s
+    ContactPoint& point = body.points[0];
+    point.state = 2;
+    point.sliding = 1;
+    point.lastDepth = 0.01f;
+    point.force = {1, 2, 3};
+    point.anchor = {5, 5, 5};
+    body.IntegrateBody(0.01f, -9.81f);
+    EXPECT_EQ(point.state, 0);
+    EXPECT_EQ(point.sliding, 0);
+    EXPECT_EQ(point.lastDepth, 0.0f);
+    EXPECT_EQ(point.force, Vec3{});
+    // Anchors are kept from the committed position.
+    const Vec3 expected = Rotate(body.rotation, point.local);
+    EXPECT_NEAR(point.anchor.x, expected.x, 1e-5f);
+    EXPECT_NEAR(point.anchor.y, expected.y, 1e-5f);
+    EXPECT_NEAR(point.anchor.z, expected.z, 1e-5f);
+    EXPECT_NE(body.rotation.m[1], 0.0f);  // the body did turn
+}
+
 // A point easing out fast pulls (the linear contact's negative normal
 // force); friction at its limit must still point back to the anchor, with
 // the size of the limit, never along the slide.
