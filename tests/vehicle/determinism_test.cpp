@@ -199,7 +199,7 @@ const DriveCase DriveCases[] = {
     {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x2c0ff357c11b8610ull},
     {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0xa803d9b65c09aa7dull},
     {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xc10783a9aa3ea913ull},
-    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0xb3d54bb4529f8f86ull},
+    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0x508b5c44e55a9b17ull},
     {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x8004251aed3766ccull},
     {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0xb471c93962deea15ull},
 };

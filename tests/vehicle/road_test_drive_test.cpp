@@ -73,7 +73,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"DY1", "braking"},
     {"DY1", "skidpad 50 m"},
     {"GEX", "braking"},
-    {"GEX", "skidpad 50 m"},
     {"WQR", "braking"},
     {"DYR", "braking"},
     {"GQ8", "braking"},
@@ -83,7 +82,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"NQ1", "quarter mile"},
     {"NQ1", "skidpad 50 m"},
     {"KTA", "braking"},
-    {"KTA", "skidpad 50 m"},
 };
 
 bool IsOpen(const char* code, const char* figure)

@@ -153,6 +153,8 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
         s.brakeBalance = static_cast<uint8_t>(spec.brakeBalance);
     if (spec.finalDrive > 0)
         s.finalDrive = EncodeRatio(spec.finalDrive);
+    if (spec.frontWing > 0)
+        s.frontWing = static_cast<uint8_t>(spec.frontWing);
     if (variant == 1) {  // a softer, more forgiving setup
         spring *= 0.85f;
         roll *= 0.7f;
