@@ -79,7 +79,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"HLU", "braking"},
     {"VOQ", "braking"},
     {"QPZ", "braking"},
-    {"NQ1", "quarter mile"},
     {"NQ1", "skidpad 50 m"},
     {"KTA", "braking"},
 };
