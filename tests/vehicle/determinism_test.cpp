@@ -196,7 +196,7 @@ protected:
 
 // One car of each drive layout and each gearbox kind.
 const DriveCase DriveCases[] = {
-    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x2c0ff357c11b8610ull},
+    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0xa5626ce29c128908ull},
     {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0xa803d9b65c09aa7dull},
     {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xc10783a9aa3ea913ull},
     {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0x508b5c44e55a9b17ull},

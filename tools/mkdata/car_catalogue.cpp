@@ -19,13 +19,13 @@ namespace {
 const CarSpec CarSpecs[CarCount] = {
     // family, kind, drive, dry kg, wheelbase, track, front w, rear w, ratio, rim, engine y, driver x, litres, tyre, gears,
     // and, where the car differs from its kind, brake balance % front, final drive, traction control's
-    // speed and front wing degrees
-    {"WQ", CarKind::Road, 2, 980, 2.46f, 1.46f, 0.185f, 0.185f, 0.55f, 0.178f, 1.05f, -0.37f, 45, 5, 5},      // WQ SPORT
-    {"VO", CarKind::Road, 2, 1050, 2.56f, 1.50f, 0.195f, 0.195f, 0.50f, 0.190f, 1.10f, -0.38f, 50, 5, 5},     // VO GT
+    // speed, front wing degrees and tyre pressure kPa
+    {"WQ", CarKind::Road, 2, 980, 2.46f, 1.46f, 0.185f, 0.185f, 0.55f, 0.178f, 1.05f, -0.37f, 45, 5, 5, 0, 0, 0, 0, 200},  // WQ SPORT
+    {"VO", CarKind::Road, 2, 1050, 2.56f, 1.50f, 0.195f, 0.195f, 0.50f, 0.190f, 1.10f, -0.38f, 50, 5, 5, 0, 0, 0, 0, 180},  // VO GT
     {"VO", CarKind::RoadTurbo, 2, 1180, 2.56f, 1.50f, 0.205f, 0.205f, 0.50f, 0.190f, 1.10f, -0.38f, 55, 5, 5},  // VO GT TURBO
     {"JB", CarKind::Road, 1, 1130, 2.62f, 1.50f, 0.205f, 0.215f, 0.50f, 0.190f, 1.15f, -0.38f, 60, 5, 5},     // JB4 GT
     {"HL", CarKind::RoadTurbo, 3, 1200, 2.50f, 1.47f, 0.215f, 0.215f, 0.45f, 0.203f, 1.05f, -0.37f, 60, 5, 6},  // HLO TURBO
-    {"SN", CarKind::Road, 2, 1060, 2.45f, 1.48f, 0.195f, 0.195f, 0.55f, 0.178f, 1.05f, -0.37f, 55, 5, 5},     // SN4
+    {"SN", CarKind::Road, 2, 1060, 2.45f, 1.48f, 0.195f, 0.195f, 0.55f, 0.178f, 1.05f, -0.37f, 55, 5, 5, 0, 0, 0, 0, 200},  // SN4
     {"SN", CarKind::Road, 1, 1180, 2.45f, 1.48f, 0.205f, 0.215f, 0.50f, 0.190f, 1.10f, -0.37f, 60, 5, 5},     // SN6
     {"YA", CarKind::BikeGeared, 1, 420, 2.20f, 1.34f, 0.200f, 0.220f, 0.50f, 0.165f, -0.70f, 0.0f, 30, 0, 6, 0, 6.8f},  // YAS5
     {"DY", CarKind::Road, 2, 850, 2.32f, 1.40f, 0.165f, 0.165f, 0.60f, 0.165f, 1.00f, -0.35f, 40, 5, 5},      // DY 1000

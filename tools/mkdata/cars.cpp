@@ -155,6 +155,8 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
         s.finalDrive = EncodeRatio(spec.finalDrive);
     if (spec.frontWing > 0)
         s.frontWing = static_cast<uint8_t>(spec.frontWing);
+    if (spec.tyrePressure > 0)
+        pressure = spec.tyrePressure;
     if (variant == 1) {  // a softer, more forgiving setup
         spring *= 0.85f;
         roll *= 0.7f;
