@@ -201,7 +201,7 @@ const DriveCase DriveCases[] = {
     {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xc10783a9aa3ea913ull},
     {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0x508b5c44e55a9b17ull},
     {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x8004251aed3766ccull},
-    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0xb471c93962deea15ull},
+    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0x369d70c2d6d5583aull},
 };
 
 TEST_F(DeterminismTest, FixedDriveEndsInThePinnedStates)

@@ -6,9 +6,11 @@
 // against the car's reference range; the program prints the whole table
 // (QV_ROAD_TEST_FULL=1 runs the launch and the circles longer). Slicks as
 // a reset leaves them, 20 K below their best temperature, warm through
-// 40 s of hard cornering on the 50 m circle and cool through 40 s rolling
-// straight at the same speed: hard cornering holds them hotter than
-// rolling does.
+// 40 s of hard cornering on the 50 m circle, and by more than through 40 s
+// rolling straight at the same speed, which cools them on every car but
+// the grand prix car (its wings press it down with 1.5 times its weight
+// there, and its rolling tyres warm a little): hard cornering holds them
+// hotter than rolling does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +45,8 @@ struct RoadTestFigures {
 // expects each of these outside, so that a mended one must leave the list,
 // and every other figure inside. "locked longer": locked wheels should
 // stop the car in a longer distance than the brake help; "slicks warm in
-// corners": hard cornering should warm slicks that rolling straight cools.
+// corners": hard cornering should warm slicks, and more than rolling
+// straight does.
 // The road cars' cornering: their road compound grips 1.05 on tarmac, the
 // inflation term adds a few per cent and the side force peaks at 0.95 of
 // that, so they corner above 0.9 g on both circles, at the top of or above
@@ -76,7 +79,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"HLU", "braking"},
     {"VOQ", "braking"},
     {"QPZ", "braking"},
-    {"NQ1", "skidpad 50 m"},
     {"KTA", "braking"},
 };
 
@@ -155,7 +157,7 @@ protected:
     // Fresh tyres driven 40 s at 0.85 of the limit g of the 50 m circle,
     // round that circle or straight on at its speed: the change of the
     // tread's mean temperature (K). A tyre's heat settles over minutes;
-    // from the same start, a tread that warms in the corner and cools on
+    // from the same start, a tread that warms more in the corner than on
     // the straight settles hotter in the corner.
     double TreadChangeK(int index, double limitG, bool cornering, double x)
     {
@@ -295,9 +297,9 @@ TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
         CheckFigure(ref, "braking", ref.brake100M, f.brake100HelpM);
         CheckFigure(ref, "skidpad 50 m", ref.skidpad50G, f.skidpad50G);
         CheckFigure(ref, "skidpad 150 m", ref.skidpad150G, f.skidpad150G);
-        // Hard cornering warms fresh slicks that rolling straight cools.
+        // Hard cornering warms fresh slicks, and more than rolling straight.
         if (slicks) {
-            EXPECT_EQ(f.cornerTreadK > 0 && f.straightTreadK < 0, !IsOpen(ref.code, "slicks warm in corners"))
+            EXPECT_EQ(f.cornerTreadK > 0 && f.cornerTreadK > f.straightTreadK, !IsOpen(ref.code, "slicks warm in corners"))
                 << ref.code << " slicks changed by " << f.cornerTreadK << " K cornering and " << f.straightTreadK
                 << " K rolling straight";
         }
