@@ -61,7 +61,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"VOG", "braking"},
     {"VOG", "skidpad 50 m"},
     {"VOT", "skidpad 50 m"},
-    {"JB4", "braking"},
     {"JB4", "skidpad 50 m"},
     {"HLO", "skidpad 50 m"},
     {"SN4", "braking"},
