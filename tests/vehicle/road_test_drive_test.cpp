@@ -40,17 +40,43 @@ struct RoadTestFigures {
     double cornerTreadK = 0, straightTreadK = 0;
 };
 
-// Figures still outside their car's range, measured when the references
-// were set: the cars' values are being brought into their ranges. The test
-// expects each of these outside, so that a mended one must leave the list,
-// and every other figure inside. "locked longer": locked wheels should
-// stop the car in a longer distance than the brake help; "slicks warm in
-// corners": hard cornering should warm slicks, and more than rolling
-// straight does.
-// The road cars' cornering: their road compound grips 1.05 on tarmac, the
-// inflation term adds a few per cent and the side force peaks at 0.95 of
-// that, so they corner above 0.9 g on both circles, at the top of or above
-// the ranges of their kinds; the small front-driven cars' ranges end lowest.
+// Figures outside their car's range that the tyre model's own rules hold
+// there. The test expects each of these outside, so that a mended one must
+// leave the list, and every other figure inside. "locked longer": locked
+// wheels should stop the car in a longer distance than the brake help;
+// "slicks warm in corners": hard cornering should warm slicks, and more
+// than rolling straight does.
+// - The road cars' cornering on the 50 m circle (0.95 to 0.98 g against
+//   tops of 0.86 to 0.95): a tyre's friction limit is its carcass load
+//   times the surface grip times 960000 / (p' + 700000), p' the inflation
+//   pressure less the carcass's share; the road compounds grip 1.05 and
+//   1.15 on tarmac, and at road pressures (1.8 to 2.5 bar, about a
+//   centimetre of deflection) that term adds 6 to 12 %. The side force
+//   rises to 0.95 of the limit and stays there, so a road tyre holds 1.0
+//   to 1.05 times its load across; the lean of its sheared tread and the
+//   drive force the driven tyres carry as well leave 0.95 to 0.98 g to the
+//   car. Camber only moves grip
+//   from one side of the car to the other, and softer anti-roll bars take
+//   0.01 g; lower pressures take more, but reach the kinds' tops only at
+//   1.3 bar and below. The only compound that grips less on tarmac, KNOBBLY (0.90),
+//   is the rallycross tyre.
+// - Braking with the brake help, road cars and racers (short of their
+//   ranges): locked wheels slide at 0.95 of the friction limit, the value
+//   the side force tops out at, and on these cars they already stop in less
+//   than the range's shortest distance (road cars 35.3 to 38.1 m, racers
+//   22.8 to 26.4 m), so a brake help that beats locked wheels stops shorter
+//   still: in braking the grip peaks at 1.15 of the limit, a fifth above
+//   the side grip that sets their cornering in range, where real cars
+//   brake at about their cornering grip. Only a brake balance that leaves
+//   the rear brakes short of their wheels' grip lengthens both (76 to 82 %
+//   at the front on the small front-driven cars). QPZ, whose locked wheels
+//   stop in 30.7 m, brakes 10 % shorter with the help, as its kind's other
+//   cars do (3 to 11 %); its range would need at most 6 %.
+// - YAS, the motorbike-engined car: its class, the one for light
+//   single-seaters with 400 to 1000 cc engines, allows only the slick
+//   compounds (SLICK_R1 to R3, grip 1.46 to 1.52 on tarmac), where its
+//   kind runs on road tyres; of the other classes only the bike (a
+//   two-wheeler) and the buggy keep its 600 cc engine.
 struct OpenFigure {
     const char* code;
     const char* figure;
