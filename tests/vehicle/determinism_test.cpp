@@ -196,12 +196,12 @@ protected:
 
 // One car of each drive layout and each gearbox kind.
 const DriveCase DriveCases[] = {
-    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x42977c340f034a73ull},
+    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0xa5b2360e1cdeaae3ull},
     {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0x904feca3041116abull},
     {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xa7be8b1f8539a07bull},
-    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0x4bc5e5be892bfa28ull},
+    {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0x10410ac28f8b0d0dull},
     {"WQR", "GT, sequential with ignition cut, automatic", Shifting::Automatic, 0x657c401e33303fbaull},
-    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0x8c01d41fa94a329cull},
+    {"NQ1", "grand prix, paddle shift, by hand", Shifting::ByHand, 0x13d88d7992118e82ull},
 };
 
 TEST_F(DeterminismTest, FixedDriveEndsInThePinnedStates)

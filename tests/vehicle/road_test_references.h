@@ -24,7 +24,10 @@ struct RoadTestReference {
     FigureRange skidpad150G;  // and on a 150 m radius (wings count here)
 };
 
-// In car table order.
+// In car table order. The grand prix car's quarter mile is held to its own
+// 0-200 km/h range: a car of its kind at 200 km/h after 4.6 to 6.0 s has
+// covered 110 to 170 m and still pulls about 1 g, so it passes 402 m some
+// 3.6 to 4.0 s later, in 8.5 to 9.6 s.
 inline constexpr RoadTestReference RoadTestReferences[] = {
     {"WQG", "front-drive 1.6 litre hot hatch", 1000, 85, {8.5, 10.5}, {}, {16.5, 17.8}, {185, 205}, {37, 44}, {0.76, 0.88}, {0.76, 0.90}},
     {"VOG", "front-drive 1.8 litre coupe", 1080, 100, {8.0, 10.0}, {}, {16.2, 17.4}, {195, 215}, {37, 43}, {0.77, 0.89}, {0.77, 0.90}},
@@ -44,6 +47,6 @@ inline constexpr RoadTestReference RoadTestReferences[] = {
     {"HLU", "front-engined turbo GT racer on slicks", 1150, 240, {3.8, 5.0}, {12.5, 17}, {11.8, 13.0}, {250, 285}, {29, 35}, {1.30, 1.60}, {1.35, 1.75}},
     {"VOQ", "front-engined turbo GT racer on slicks", 1170, 245, {3.8, 5.0}, {12.5, 17}, {11.8, 13.0}, {250, 285}, {29, 35}, {1.30, 1.60}, {1.35, 1.75}},
     {"QPZ", "mid-engined 3.0 litre six GT racer on slicks", 1200, 240, {3.9, 5.0}, {13, 17.5}, {11.9, 13.0}, {255, 290}, {29, 35}, {1.30, 1.60}, {1.35, 1.75}},
-    {"NQ1", "2.4 litre V8 grand prix car", 600, 550, {2.4, 3.2}, {4.6, 6.0}, {9.4, 10.4}, {300, 340}, {17, 24}, {2.30, 3.00}, {3.20, 4.20}},
+    {"NQ1", "2.4 litre V8 grand prix car", 600, 550, {2.4, 3.2}, {4.6, 6.0}, {8.5, 9.6}, {300, 340}, {17, 24}, {2.30, 3.00}, {3.20, 4.20}},
     {"KTA", "1.6 litre formula car with wings and slicks", 520, 131, {3.8, 4.8}, {12, 16}, {11.6, 12.6}, {225, 255}, {27, 34}, {1.40, 1.90}, {1.60, 2.30}},
 };

@@ -24,6 +24,8 @@ struct CarSpec {
     int brakeBalance = 0;   // % of the braking on the front wheels; 0: its kind's balance
     float finalDrive = 0;   // 0: its kind's final drive
     int tractionControlFrom = 0;  // m/s: a road car whose traction control acts from this speed; 0: none
+    int frontWing = 0;      // degrees of the default setup's front wing; 0: its kind's angle
+    int tyrePressure = 0;   // kPa of the default setup's tyres; 0: its kind's pressure
 };
 
 // car: 0 to CarCount - 1, in car name table order. The engine of each car

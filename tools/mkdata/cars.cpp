@@ -153,6 +153,10 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
         s.brakeBalance = static_cast<uint8_t>(spec.brakeBalance);
     if (spec.finalDrive > 0)
         s.finalDrive = EncodeRatio(spec.finalDrive);
+    if (spec.frontWing > 0)
+        s.frontWing = static_cast<uint8_t>(spec.frontWing);
+    if (spec.tyrePressure > 0)
+        pressure = spec.tyrePressure;
     if (variant == 1) {  // a softer, more forgiving setup
         spring *= 0.85f;
         roll *= 0.7f;
@@ -357,9 +361,16 @@ void MakeCarDataContents(int car, const CarData& data, CarDataContents& c)
     // as its 130 kW would not pull the two-litre car's bodywork past
     // 210 km/h.
     const bool slimFormula = lowDragWings && engine.displacement < 1800;
-    c.aero[0] = {IsRacer(kind) ? (kind == CarKind::GtRacer ? -0.6f : -1.4f) : 0.0f,
+    // The grand prix car's wings are of its own kind: at the drag of the
+    // turbo formula car's they give 1.7 (rear) and 2 (front) times the
+    // lift, a lift area near 5 m² in all, which presses it down with 1.6
+    // times its weight at 125 km/h and takes it round a 50 m corner at
+    // 2.4 g, as grand prix cars corner; the other formula cars' wings held
+    // it to 2.0 g there.
+    const bool grandPrix = kind == CarKind::GrandPrix;
+    c.aero[0] = {IsRacer(kind) ? (kind == CarKind::GtRacer ? -0.6f : grandPrix ? -2.4f : -1.4f) : 0.0f,
                  IsRacer(kind) ? (slimFormula ? 0.10f : lowDragWings ? 0.16f : 0.35f) : 0.0f, 0};
-    c.aero[1] = {formula ? -1.0f : 0.0f, slimFormula ? 0.05f : lowDragWings ? 0.08f : 0.2f, 0};
+    c.aero[1] = {formula ? (grandPrix ? -2.0f : -1.0f) : 0.0f, slimFormula ? 0.05f : lowDragWings ? 0.08f : 0.2f, 0};
     // Road cars have the smoother bodies of their kind (a drag area near
     // 0.57 m²); GT racers carry their aero kit.
     c.aero[3] = {IsRacer(kind) ? -0.08f : 0.05f,
