@@ -433,6 +433,13 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
     const bool inBox = ai.pitPhase == AiBoxStopping || ai.pitPhase == AiBoxWaiting;
     if (IsPitWorkRunning(car) || (IsCarInPitStop(car) && inBox))
         return;
+    // A racing car on its side or its roof cannot drive on: it asks to be
+    // put back on the road as soon as it is slow enough to be reset (the
+    // request itself waits 2 s after a reset), not only once its trail
+    // reads stuck. A car lying over rocks and slides, and its trail may
+    // not keep within an eighth of a metre for as long as it lies there.
+    if (ai.state == AiRacing && !IsCarUpright(car) && view.resetsAllowed)
+        RequestCarReset(car, 0);
     AiAskResetWhileWedged(ai, view);
     if (!AiTrackRecentPositions(ai, car.position))
         return;

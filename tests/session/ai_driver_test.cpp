@@ -185,6 +185,46 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
     car.wheelCount = 0;
 }
 
+// A racing car on its side asks to be put back on the road as soon as it is
+// slow enough to be reset, though it still slides about and its trail
+// never reads stuck. One still tumbling fast, one whose race allows no
+// resets and an upright one ask nothing.
+TEST_F(AiDriverTest, ACarLyingOverAsksForAResetOnceSlowThoughItStillSlides)
+{
+    struct Case {
+        const char* what;
+        int upright;
+        float speed;  // m/s
+        int resetsAllowed;
+        int asks;
+    };
+    const Case cases[] = {
+        {"on its side, sliding slowly", 0, 0.5f, 1, 1},
+        {"on its side, still tumbling fast", 0, 5.0f, 1, 0},
+        {"on its side, no resets", 0, 0.5f, 0, 0},
+        {"upright, rolling slowly", 1, 0.5f, 1, 0},
+    };
+    car.engine.running = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAiState(*ai, AiRacing);
+        ResetAiTrail(*ai);
+        car.rotation = c.upright ? FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}} : FloatMatrix{{0, 0, 1, 0, 1, 0, -1, 0, 0}};
+        car.step.speed = c.speed;
+        view.resetsAllowed = c.resetsAllowed;
+        car.remoteRecord.recordIgnoreStep = INT32_MIN / 2;
+        bool asked = false;
+        for (int step = 0; step < 4 * AiTrailSampleSteps; step++) {
+            car.race.stepCounter = 1000 + step;
+            car.position.x += Fixed(200);  // 3 mm a step: never stuck by its trail
+            AiHandleStuck(*ai, view);
+            asked = asked || car.remoteRecord.recordIgnoreStep == car.race.stepCounter;
+        }
+        EXPECT_EQ(asked, c.asks != 0);
+        EXPECT_EQ(ai->state, AiRacing);
+    }
+}
+
 TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngine)
 {
     // First gear and final drive 12:1 on 0.3 m tyres, all of the engine's
