@@ -59,6 +59,20 @@ bool Beached(const CarObject& car)
     return true;
 }
 
+// A car stuck beside the road, past its edge: in a gravel trap, on grass or
+// against the barrier of the run-off. Its wheels seldom free it there, and
+// a car backing away across loose ground only digs in: it asks at once to
+// be put back on the road. A car in the pit lane stands beside the racing
+// road by right and is left to its pit manoeuvre.
+bool StuckBesideTheRoad(const AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    if (ai.onPitLine || car.pit.speedZone >= 0 || !car.route.onPath)
+        return false;
+    const float offset = car.step.lateralOffset;
+    return offset < car.route.leftEdge || offset > car.route.rightEdge;
+}
+
 // How far the car is from where its last backing away began, squared (m^2).
 float SquaredMetresBackedAway(const AiDriver& ai)
 {
@@ -465,10 +479,11 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
         // car (a wall behind, a car alongside). It asks to be put back on
         // the road where the race allows it, and backs away meanwhile, as
         // the request may be refused while other cars are near. A car
-        // resting on its body is wedged at once: its wheels may not free it.
+        // resting on its body, or stuck beside the road, is wedged at
+        // once: its wheels may not free it.
         AiCheckWedged(ai, view, NoWayRoundMetres);
         AiBeginReverse(ai);
-        if (Beached(car)) {
+        if (Beached(car) || StuckBesideTheRoad(ai)) {
             ai.wedged = 1;
             AiAskResetWhileWedged(ai, view);
         }

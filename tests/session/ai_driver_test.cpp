@@ -143,7 +143,9 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         int state;
         int closed, finished, upright, engine, resetsAllowed;
         int expected;
-        int beached = 0;  // upright on its body, no wheel on the ground
+        int beached = 0;     // upright on its body, no wheel on the ground
+        int besideRoad = 0;  // past the road's edge, in the run-off
+        int inPitLane = 0;   // beside the racing road in the pit lane
     };
     const Case cases[] = {
         {"finished on a lap", AiRacing, 1, 1, 1, 1, 0, AiEndOfRun},
@@ -155,6 +157,9 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         {"stuck on its side, resets allowed", AiRacing, 1, 0, 0, 1, 1, AiRacing},
         {"stuck beached, no resets", AiRacing, 1, 0, 1, 1, 0, AiReversing, 1},
         {"stuck beached, resets allowed", AiRacing, 1, 0, 1, 1, 1, AiReversing, 1},
+        {"stuck beside the road, resets allowed", AiRacing, 1, 0, 1, 1, 1, AiReversing, 0, 1},
+        {"stuck beside the road, no resets", AiRacing, 1, 0, 1, 1, 0, AiReversing, 0, 1},
+        {"stuck in the pit lane beside the road", AiRacing, 1, 0, 1, 1, 1, AiReversing, 0, 1, 1},
         {"stuck at the end of its run, resets allowed", AiEndOfRun, 1, 1, 1, 1, 1, AiStandingStill},
         {"stuck stopping at the track edge", AiStopping, 0, 1, 0, 1, 1, AiStandingStill},
     };
@@ -170,6 +175,11 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         ai->reverseTried = ai->wedged = 0;
         car.wheels = c.beached ? offGround.data() : nullptr;
         car.wheelCount = c.beached ? int(offGround.size()) : 0;
+        car.route.onPath = 1;
+        car.route.leftEdge = -6;
+        car.route.rightEdge = 6;
+        car.step.lateralOffset = c.besideRoad ? 9.0f : 3.0f;
+        car.pit.speedZone = c.inPitLane ? 0 : -1;
         view.resetsAllowed = c.resetsAllowed;
         if (std::string(c.what).rfind("stuck", 0) == 0) {
             ResetAiTrail(*ai);
@@ -179,7 +189,8 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
             AiOnLapCompleted(*ai, view);
         }
         EXPECT_EQ(ai->state, c.expected);
-        EXPECT_EQ(ai->wedged, c.beached) << "a beached car asks to be put back on the road at once";
+        EXPECT_EQ(ai->wedged, c.beached || (c.besideRoad && !c.inPitLane))
+            << "a beached car, or one stuck beside the road, asks to be put back on the road at once";
     }
     car.wheels = nullptr;
     car.wheelCount = 0;
