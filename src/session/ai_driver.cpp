@@ -59,6 +59,22 @@ bool Beached(const CarObject& car)
     return true;
 }
 
+// A car whose wheels touch no surface of the world: it went past the
+// world's edge or through a gap in its ground, where the tyres find next
+// to no grip and the car cannot drive back.
+bool OffTheWorld(const CarObject& car)
+{
+    int touching = 0;
+    for (int i = 0; i < car.wheelCount; i++) {
+        if (!car.wheels[i].touching)
+            continue;
+        if (car.wheels[i].surfaceKind != NoSurfaceKind)
+            return false;
+        touching++;
+    }
+    return touching > 0;
+}
+
 // A car stuck beside the road, past its edge: in a gravel trap, on grass or
 // against the barrier of the run-off. Its wheels seldom free it there, and
 // a car backing away across loose ground only digs in: it asks at once to
@@ -452,7 +468,8 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
     // request itself waits 2 s after a reset), not only once its trail
     // reads stuck. A car lying over rocks and slides, and its trail may
     // not keep within an eighth of a metre for as long as it lies there.
-    if (ai.state == AiRacing && !IsCarUpright(car) && view.resetsAllowed)
+    // So does one whose wheels found no surface of the world.
+    if (ai.state == AiRacing && (!IsCarUpright(car) || OffTheWorld(car)) && view.resetsAllowed)
         RequestCarReset(car, 0);
     AiAskResetWhileWedged(ai, view);
     if (!AiTrackRecentPositions(ai, car.position))

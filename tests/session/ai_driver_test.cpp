@@ -196,11 +196,13 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
     car.wheelCount = 0;
 }
 
-// A racing car on its side asks to be put back on the road as soon as it is
-// slow enough to be reset, though it still slides about and its trail
-// never reads stuck. One still tumbling fast, one whose race allows no
-// resets and an upright one ask nothing.
-TEST_F(AiDriverTest, ACarLyingOverAsksForAResetOnceSlowThoughItStillSlides)
+// A racing car on its side, or one whose wheels found no surface of the
+// world (past its edge, where the tyres have next to no grip), asks to be
+// put back on the road as soon as it is slow enough to be reset, though it
+// still slides about and its trail never reads stuck. One still tumbling
+// fast, one whose race allows no resets and an upright one on the ground
+// ask nothing.
+TEST_F(AiDriverTest, ACarLyingOverOrOffTheWorldAsksForAResetOnceSlow)
 {
     struct Case {
         const char* what;
@@ -208,18 +210,28 @@ TEST_F(AiDriverTest, ACarLyingOverAsksForAResetOnceSlowThoughItStillSlides)
         float speed;  // m/s
         int resetsAllowed;
         int asks;
+        int offTheWorld = 0;
     };
     const Case cases[] = {
         {"on its side, sliding slowly", 0, 0.5f, 1, 1},
         {"on its side, still tumbling fast", 0, 5.0f, 1, 0},
         {"on its side, no resets", 0, 0.5f, 0, 0},
         {"upright, rolling slowly", 1, 0.5f, 1, 0},
+        {"upright off the world, rolling slowly", 1, 0.5f, 1, 1, 1},
+        {"upright off the world, no resets", 1, 0.5f, 0, 0, 1},
     };
+    std::vector<Wheel> wheels(4);
+    car.wheels = wheels.data();
+    car.wheelCount = int(wheels.size());
     car.engine.running = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetAiState(*ai, AiRacing);
         ResetAiTrail(*ai);
+        for (Wheel& wheel : wheels) {
+            wheel.touching = 1;
+            wheel.surfaceKind = c.offTheWorld ? NoSurfaceKind : 0;
+        }
         car.rotation = c.upright ? FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}} : FloatMatrix{{0, 0, 1, 0, 1, 0, -1, 0, 0}};
         car.step.speed = c.speed;
         view.resetsAllowed = c.resetsAllowed;
@@ -234,6 +246,8 @@ TEST_F(AiDriverTest, ACarLyingOverAsksForAResetOnceSlowThoughItStillSlides)
         EXPECT_EQ(asked, c.asks != 0);
         EXPECT_EQ(ai->state, AiRacing);
     }
+    car.wheels = nullptr;
+    car.wheelCount = 0;
 }
 
 TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngine)
