@@ -31,8 +31,11 @@ constexpr int MaxResetShifts = 8;
 // would bring out: on a short lap a full field always has a fast car within
 // the flag's reach behind the point, and a car stuck off the road would
 // otherwise wait there for ever. Once the wait is over the flag no longer
-// refuses the reset; a car that could hit the point soon still does.
-constexpr int32_t ResetWaitSteps = 400;
+// refuses the reset; a car that could hit the point soon still does. A
+// second and a half lets the cars closing on the place go by; a longer wait
+// only keeps a stuck car standing (with 4 s, half of all resets in a field
+// of 20 waited out the whole wait).
+constexpr int32_t ResetWaitSteps = 150;
 // How far ahead (s) a car's closing speed carries it towards the point: a
 // car that would reach the point within this time could hit it. After the
 // wait the shorter time holds, that of a car too near to see the reset car

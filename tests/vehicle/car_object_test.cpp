@@ -1008,12 +1008,12 @@ TEST(ResetCheckTest, OtherCarsBlockTheResetByDistanceClosingSpeedAndFlags)
     }
 }
 
-// A refused reset waits 4 s at most for the yellow flag it would bring out
-// (a full field on a short lap always has a fast car behind the point, and
-// the car would stand off the road for ever); then only a car that could
-// hit the point still refuses it. The wait runs from the first refusal of
-// any kind; a refusal more than 6 s after the last one starts a new wait,
-// and an allowed reset ends it.
+// A refused reset waits 1.5 s at most for the yellow flag it would bring
+// out (a full field on a short lap always has a fast car behind the point,
+// and the car would stand off the road for ever); then only a car that
+// could hit the point still refuses it. The wait runs from the first
+// refusal of any kind; a refusal more than 6 s after the last one starts a
+// new wait, and an allowed reset ends it.
 TEST(ResetCheckTest, AYellowFlagHoldsAResetBackForALimitedWaitOnly)
 {
     TestPath track;
@@ -1033,16 +1033,16 @@ TEST(ResetCheckTest, AYellowFlagHoldsAResetBackForALimitedWaitOnly)
         const char* what;
         std::vector<Ask> asks;
     } cases[] = {
-        {"refused until the wait is over", {{0, false, true, 3}, {200, false, true, 3}, {400, false, true, 0}}},
-        {"a request in the last step of the wait", {{1000, false, true, 3}, {1399, false, true, 3}}},
+        {"refused until the wait is over", {{0, false, true, 3}, {100, false, true, 3}, {150, false, true, 0}}},
+        {"a request in the last step of the wait", {{1000, false, true, 3}, {1149, false, true, 3}}},
         {"a car that could hit the point still refuses",
-         {{0, false, true, 3}, {200, false, true, 3}, {400, true, true, 1}, {600, false, true, 0}}},
+         {{0, false, true, 3}, {100, false, true, 3}, {150, true, true, 1}, {250, false, true, 0}}},
         {"refusals far apart are separate waits",
-         {{0, false, true, 3}, {200, false, true, 3}, {801, false, true, 3}, {1000, false, true, 3}}},
+         {{0, false, true, 3}, {100, false, true, 3}, {701, false, true, 3}, {800, false, true, 3}}},
         {"an allowed reset ends the wait",
-         {{0, false, true, 3}, {200, false, false, 0}, {400, false, true, 3}, {600, false, true, 3}}},
+         {{0, false, true, 3}, {100, false, false, 0}, {200, false, true, 3}, {300, false, true, 3}}},
         {"refusals of a car that could hit count towards the wait",
-         {{0, true, false, 1}, {200, true, false, 1}, {399, false, true, 3}, {400, false, true, 0}}},
+         {{0, true, false, 1}, {100, true, false, 1}, {149, false, true, 3}, {150, false, true, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1074,10 +1074,10 @@ TEST(ResetCheckTest, AfterTheWaitOnlyACarAboutToArriveRefuses)
         int32_t step;    // since the first refusal
         int expected;
     } cases[] = {
-        {"3 s away, before the wait is over", 64, 200, 1},
-        {"3 s away, after the wait", 64, 400, 0},
-        {"under 1 s away, after the wait", 23.9f, 400, 1},
-        {"just over 1 s away, after the wait", 24.1f, 400, 0},
+        {"3 s away, before the wait is over", 64, 100, 1},
+        {"3 s away, after the wait", 64, 150, 0},
+        {"under 1 s away, after the wait", 23.9f, 150, 1},
+        {"just over 1 s away, after the wait", 24.1f, 150, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
