@@ -41,6 +41,9 @@ constexpr float NoWayBackMetres = 1, NoWayRoundMetres = 3;
 // comes to point along it, and would otherwise back along the road for
 // the rest of the race.
 constexpr float MostReverseMetres = 10;
+// A car beside the road that gets less than this far (m) along its line in
+// a window of the progress watch is stuck.
+constexpr float LeastProgressMetres = 1;
 // An engine turning slower than this (rad/s) has stalled: the engine step
 // brings it to rest while it still reads as running.
 constexpr float StalledEngineSpeed = 1;
@@ -394,6 +397,7 @@ void ResetAiTrail(AiDriver& ai)
     for (int i = 0; i < 4; i++)
         ai.trail[i] = {Fixed(i * TrailSpacing), Fixed(0), Fixed(0)};
     ai.trailSteps = AiTrailSampleSteps;
+    ai.progressSteps = 0;
 }
 
 void ResetAiDriver(AiDriver& ai, int startKind, uint16_t (*drawRandom)())
@@ -451,6 +455,27 @@ int AiTrackRecentPositions(AiDriver& ai, const FixedVector& position)
     return 1;
 }
 
+int AiWatchProgress(AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    const int node = ai.follower.position;
+    if (ai.state != AiRacing || node < 0 || node >= ai.mainKnowledge.nodeCount) {
+        ai.progressSteps = 0;
+        return 0;
+    }
+    if (ai.progressSteps <= 0) {
+        ai.progressStart = car.position;
+        ai.progressDir = ai.mainKnowledge.nodes[node].dir;
+        ai.progressSteps = AiProgressWindowSteps;
+        return 0;
+    }
+    if (--ai.progressSteps > 0)
+        return 0;
+    const Vec3 moved = OffsetFromFixed(car.position - ai.progressStart);
+    const float gained = moved.x * ai.progressDir.x + moved.y * ai.progressDir.y;
+    return gained < LeastProgressMetres && StuckBesideTheRoad(ai) ? 1 : 0;
+}
+
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
 {
     CarObject& car = *ai.car;
@@ -472,7 +497,8 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
     if (ai.state == AiRacing && (!IsCarUpright(car) || OffTheWorld(car)) && view.resetsAllowed)
         RequestCarReset(car, 0);
     AiAskResetWhileWedged(ai, view);
-    if (!AiTrackRecentPositions(ai, car.position))
+    const int stood = AiTrackRecentPositions(ai, car.position);
+    if (!AiWatchProgress(ai) && !stood)
         return;
     if (car.follower && car.follower->position >= 0 && car.follower->position < ai.mainKnowledge.nodeCount)
         ai.follower.position = car.follower->position;
@@ -547,6 +573,7 @@ void AiBeginReverse(AiDriver& ai)
 void AiResumeRacing(AiDriver& ai)
 {
     SetAiState(ai, AiRacing);
+    ai.progressSteps = 0;
     ai.throttleTarget = ai.steerTarget = ai.lateralTarget = 0;
     if (ai.car->step.gear < AiFirstGear)
         AiShiftUp(ai);

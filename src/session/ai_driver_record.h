@@ -70,6 +70,12 @@ struct AiDriver {
     Vec3 lineDir;                 // unit, the line followed this step
     FixedVector trail[4];         // 16.16 recent positions, oldest first
     int32_t trailSteps = 0;       // steps until the trail takes the next position
+    // The progress watch: where the car stood and the line's direction
+    // there when the watch's window began, and the steps left in it (0:
+    // a new window begins at the next check).
+    FixedVector progressStart;    // 16.16
+    Vec3 progressDir;             // unit
+    int32_t progressSteps = 0;
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
@@ -163,6 +169,15 @@ constexpr int32_t AiTrailSampleSteps = 50;
 // Once per AiTrailSampleSteps: 1 when the car has not moved an eighth of a
 // metre over the last four positions (the trail then starts again).
 int AiTrackRecentPositions(AiDriver& ai, const FixedVector& position);
+// A racing car's progress along its line is watched over windows of
+// AiProgressWindowSteps: a car beside the road that spins its wheels in the
+// gravel or on the grass, or pushes along a barrier, creeps faster than
+// its trail allows a stuck car to, but gets nowhere.
+constexpr int32_t AiProgressWindowSteps = 300;
+// Once per window, while the car races on the racing line: 1 when it
+// stands beside the road, past its edge, and got less than a metre farther
+// along the line than where the window began.
+int AiWatchProgress(AiDriver& ai);
 // The reaction to a stuck car while racing: reverse, reset or stand still.
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view);
 // 1 when the car stands within metres of where its last backing away

@@ -250,6 +250,52 @@ TEST_F(AiDriverTest, ACarLyingOverOrOffTheWorldAsksForAResetOnceSlow)
     car.wheelCount = 0;
 }
 
+// A car beside the road that spins its wheels in the gravel, rocking to and
+// fro or slipping sideways, moves too much for its trail to read stuck but
+// gets nowhere along its line: it is stuck once the progress watch's window
+// is over, and asks at once to be put back on the road. One creeping on
+// along the line is not; on the road, where cars queue in traffic, only
+// the trail judges.
+TEST_F(AiDriverTest, ACarBesideTheRoadThatGetsNowhereIsStuck)
+{
+    struct Case {
+        const char* what;
+        float along, across;  // m moved a step along the line (+y at node 0) and across it
+        int rocks;            // moves 0.3 m back and forth every half second
+        float offset;         // m from the road's middle; its edges at +-6 m
+        int inPitLane;
+        int expected;
+    };
+    const Case cases[] = {
+        {"rocking in the gravel", 0, 0, 1, 9, 0, AiReversing},
+        {"slipping sideways in the gravel", 0, 0.005f, 0, 9, 0, AiReversing},
+        {"creeping on through the gravel", 0.005f, 0, 0, 9, 0, AiRacing},
+        {"rocking on the road", 0, 0, 1, 3, 0, AiRacing},
+        {"rocking in the pit lane beside the road", 0, 0, 1, 9, 1, AiRacing},
+    };
+    car.engine.running = 1;
+    car.route.onPath = 1;
+    car.route.leftEdge = -6;
+    car.route.rightEdge = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        SetAiState(*ai, AiRacing);
+        ResetAiTrail(*ai);
+        ai->wedged = 0;
+        car.step.lateralOffset = c.offset;
+        car.pit.speedZone = c.inPitLane ? 0 : -1;
+        const FixedVector start = car.position;
+        for (int step = 0; step <= AiProgressWindowSteps && ai->state == AiRacing; step++) {
+            const float rocked = c.rocks && (step / 50) % 2 ? 0.3f : 0.0f;
+            car.position = start + FixedFromOffset({c.across * float(step), c.along * float(step) + rocked, 0});
+            AiHandleStuck(*ai, view);
+        }
+        EXPECT_EQ(ai->state, c.expected);
+        EXPECT_EQ(ai->wedged, c.expected == AiReversing ? 1 : 0);
+    }
+}
+
 TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngine)
 {
     // First gear and final drive 12:1 on 0.3 m tyres, all of the engine's
