@@ -122,6 +122,13 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
     const Vec3 d = OffsetFromFixed(p - box);
     const float r = ai.pitSpeedLimit * ai.pitSpeedLimit * RadiusPerSpeedSq;
     const float dist = std::sqrt(d.x * d.x + d.y * d.y) - BoxMargin;
+    // The crew starts on a car that stops within reach of a box wherever it
+    // is on its way in: held up short of its target point by a car ahead,
+    // or stopped beside the box. Its stop is under way, and the manoeuvre
+    // goes on from the stop; otherwise, once the work was done, the car
+    // would drive on toward a target point it can no longer reach.
+    if (ai.pitPhase >= AiBoxApproach && ai.pitPhase <= AiBoxArrive && car.race.pitWork != 0)
+        ai.pitPhase = AiBoxStopping;
     bool set = false;
     switch (ai.pitPhase) {
     case AiBoxApproach: {

@@ -673,12 +673,17 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
     // A penalty stop counts as done as soon as the car stands in its box,
     // but a stop-go must still wait out its time there. A service stop that
     // ended before its work did (the car pushed out of its box, or put back
-    // on the road) would never be reported done: the box is given up.
+    // on the road) would never be reported done: the box is given up. A car
+    // the crew began to serve where it stopped on its way in (held up short
+    // of its target point) is at its stop.
     const Case cases[] = {
         {"stopping, not stopped yet", AiPitService, AiBoxStopping, PitInLane, 0, 0, AiBoxStopping},
         {"stopped, service begun", AiPitService, AiBoxStopping, PitWorking, PitItemStart, 0, AiBoxWaiting},
         {"stopped, nothing to do", AiPitService, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxPullOut},
         {"stopped for a stop-go", AiPitStopGo, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxWaiting},
+        {"stopped turning in, service begun", AiPitService, AiBoxTurnIn, PitWorking, PitItemStart, 0, AiBoxWaiting},
+        {"stopped on the approach, nothing to do", AiPitService, AiBoxApproach, PitDone, PitItemStart, 0, AiBoxPullOut},
+        {"stopped arriving, for a stop-go", AiPitStopGo, AiBoxArrive, PitDone, PitItemStart, 0, AiBoxWaiting},
         {"stop-go at 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1000, AiBoxWaiting},
         {"stop-go after 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1001, AiBoxPullOut},
         {"service still working", AiPitService, AiBoxWaiting, PitWorking, PitItemRefuel, 5000, AiBoxWaiting},
