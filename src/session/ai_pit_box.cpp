@@ -289,15 +289,15 @@ void AiEnterPitLine(AiDriver& ai, const AiRaceView& view)
     if (ai.pitIntention != AiPitStopGo && ai.pitIntention != AiPitService)
         return;
     ai.pitPhase = AiBoxApproach;
-    int place = -1;
-    for (int i = 0; i < view.orderLength; i++)
-        if (view.runningOrder[i] < view.slotCount && view.cars[view.runningOrder[i]] == ai.car)
-            place = i;
-    if (place < 0)
-        for (int i = 0; i < view.slotCount; i++)
-            if (view.cars[i] == ai.car)
-                place = i;
-    ai.pitBoxIndex = uint8_t(view.pitBoxCount > 0 && place >= 0 ? place % view.pitBoxCount : 0);
+    // Each car stops in the box of its own race slot. A box chosen by the
+    // car's place in the running order would be shared by two cars that
+    // come in at the same place on different laps, and the second drives
+    // into the first while it is served.
+    int slot = -1;
+    for (int i = 0; i < view.slotCount; i++)
+        if (view.cars[i] == ai.car)
+            slot = i;
+    ai.pitBoxIndex = uint8_t(view.pitBoxCount > 0 && slot >= 0 ? slot % view.pitBoxCount : 0);
 }
 
 void AiDrivePitLine(AiDriver& ai, const AiRaceView& view, float& errorOut, const FixedVector& predicted,

@@ -714,6 +714,40 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
     }
 }
 
+// A car coming in to stop takes the box of its own race slot, whatever its
+// place in the running order: two cars that come in at the same place on
+// different laps would share a box, and the second would drive into the
+// first while it is served.
+TEST_F(AiDriverTest, ACarStopsInTheBoxOfItsOwnSlot)
+{
+    struct Case {
+        const char* what;
+        int slot, boxes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"leading the race from slot 2", 2, 20, 2},
+        {"slot 7 with fewer boxes than slots", 7, 5, 2},
+    };
+    CarObject others[8];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        view.slotCount = 8;
+        for (int i = 0; i < 8; i++)
+            view.cars[i] = i == c.slot ? &car : &others[i];
+        view.orderLength = 8;
+        view.runningOrder[0] = uint8_t(c.slot);
+        for (int i = 1; i < 8; i++)
+            view.runningOrder[i] = uint8_t(i <= c.slot ? i - 1 : i);
+        view.pitBoxCount = c.boxes;
+        ai->pitIntention = AiPitService;
+        AiEnterPitLine(*ai, view);
+        EXPECT_EQ(ai->pitPhase, AiBoxApproach);
+        EXPECT_EQ(ai->pitBoxIndex, c.expected);
+    }
+}
+
 TEST_F(AiDriverTest, ACarPullsOutOfItsBoxSlowlyAndBackOntoThePitLineBeforeTheNextBox)
 {
     // The box 2.75 m beside the pit line, the lane's limit 22 m/s: on the
