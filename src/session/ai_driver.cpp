@@ -146,23 +146,6 @@ void AiWaitForStart(AiDriver& ai, const AiRaceView& view)
     }
 }
 
-// The node of a line nearest the point (least squared flat distance; the
-// first of equals).
-int NearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)
-{
-    int best = 0;
-    double bestDistance = 0;
-    for (int i = 0; i < line.nodeCount; i++) {
-        const double dx = FixedToMetres(line.nodes[i].x - point.x);
-        const double dy = FixedToMetres(line.nodes[i].y - point.y);
-        const double d = dx * dx + dy * dy;
-        if (i == 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
 
 // State 2: waits in the pit lane, then leaves along the pit line.
 void AiWaitInPit(AiDriver& ai)
@@ -172,7 +155,7 @@ void AiWaitInPit(AiDriver& ai)
     SetAiState(ai, AiRacing);
     if (ai.hasPitLine) {
         ai.onPitLine = 1;
-        ai.pitLineIndex = NearestKnowledgeNode(ai.pitKnowledge, ai.car->position);
+        ai.pitLineIndex = AiNearestKnowledgeNode(ai.pitKnowledge, ai.car->position);
     }
 }
 
@@ -306,7 +289,7 @@ int PlaceAiDriver(AiDriver& ai, const AiRaceView& view)
         // nearest to it, and leaves along the pit line.
         ResetPathFollower(ai.follower, view.pathWorld);
         ai.follower.path = view.pathWorld.currentPath;
-        ai.follower.position = NearestKnowledgeNode(ai.mainKnowledge, ai.car->position);
+        ai.follower.position = AiNearestKnowledgeNode(ai.mainKnowledge, ai.car->position);
     } else if (!onRoute || ai.follower.position >= ai.mainKnowledge.nodeCount) {
         UnloadAiKnowledge(ai);
         return 0;
@@ -322,6 +305,22 @@ int PlaceAiDriver(AiDriver& ai, const AiRaceView& view)
 }
 
 } // namespace
+
+int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)
+{
+    int best = 0;
+    double bestDistance = 0;
+    for (int i = 0; i < line.nodeCount; i++) {
+        const double dx = FixedToMetres(line.nodes[i].x - point.x);
+        const double dy = FixedToMetres(line.nodes[i].y - point.y);
+        const double d = dx * dx + dy * dy;
+        if (i == 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 float AiLaunchSpeed(const EngineRecord& engine) { return 0.5f * (engine.idleSpeed + engine.maxTorqueSpeed); }
 

@@ -43,6 +43,10 @@ enum : int {
     AiIgnitionWord = 5, AiHandbrakeWord = 12, AiPitLimiterWord = 16,
 };
 
+// Two directions within 45 degrees of each other: their dot product at
+// least this.
+constexpr float AiSameWayCosine = 0.7071f;
+
 // Gear numbers of the car step: reverse, neutral, first.
 constexpr int32_t AiReverseGear = 0, AiNeutralGear = 1, AiFirstGear = 2;
 
@@ -206,6 +210,9 @@ void AiApplyInputs(AiDriver& ai, float dt);
 // above idle where the clutch bites.
 float AiLaunchSpeed(const EngineRecord& engine);
 float AiClutchBiteSpeed(const EngineRecord& engine);
+// The node of a line nearest the point (least squared flat distance; the
+// first of equals); 0 for a line without nodes.
+int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point);
 // 0.6 to 1.0 by skill.
 float AiSkillFactor(const AiDriver& ai);
 // The car's speed (m/s).

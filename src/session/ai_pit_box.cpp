@@ -26,8 +26,6 @@ constexpr float CreepSpeed = 3;
 constexpr float PullOutSpeed = 6;
 // A stop-go stop lasts more than this many steps from the stop's start.
 constexpr int32_t StopGoSteps = 1000;
-// A pit-line direction within 45 degrees of the start grid's heading.
-constexpr float SameWayCosine = 0.7071f;
 
 // The point's signed distance across the line through target along dir
 // (right positive), and how far it lies along it.
@@ -243,7 +241,7 @@ bool BoxManoeuvreApplies(const AiDriver& ai, const AiRaceView& view, const Knowl
         return false;
     double s = 0, c = 0;
     ComputeSinCos(double(view.startGridHeading), s, c);
-    return n.dir.x * float(-s) + n.dir.y * float(c) >= SameWayCosine;
+    return n.dir.x * float(-s) + n.dir.y * float(c) >= AiSameWayCosine;
 }
 
 } // namespace

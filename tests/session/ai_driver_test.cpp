@@ -748,6 +748,70 @@ TEST_F(AiDriverTest, ACarStopsInTheBoxOfItsOwnSlot)
     }
 }
 
+// The garage place of the tests below: 40 m along the ring's line from node
+// 0 (+y there), 1 m beside it, facing the way it says.
+float GarageHeading = 0;
+bool TestGaragePlace(const CarObject&, FixedVector& place, float& heading)
+{
+    place = FixedVector{FixedFromMetres(101), FixedFromMetres(40), Fixed(0)};
+    heading = GarageHeading;
+    return true;
+}
+
+// At the end of its run a car drives to its garage place. A place that
+// faces out of its garage across the lane is driven into against that
+// facing; one that faces along the lane, as a car starting in the pit lane
+// stands, is driven onto the way the lane runs. Against the lane the car
+// would count as past its place anywhere before it, and stop at once.
+TEST_F(AiDriverTest, AtTheEndOfItsRunACarDrivesOntoItsGaragePlaceTheWayTheLaneRuns)
+{
+    struct Case {
+        const char* what;
+        float heading;          // rad; the car placed there faces (-sin, cos)
+        Vec3 expected;          // the way it drives onto the place
+    };
+    const float halfPi = 1.5707963f;
+    const Case cases[] = {
+        {"facing along the lane", 0, {0, 1, 0}},
+        {"facing out across the lane", halfPi, {1, 0, 0}},
+    };
+    PlaceOnLine();
+    FollowCentreLine(ai->pitKnowledge, path, 20);
+    ai->hasPitLine = 1;
+    ai->turnRadius = 5;
+    ai->axleOffset = 1.2f;
+    ai->mainKnowledge.fullBrakeDecel = 10;
+    view.pitSpeedLimit = 20;
+    view.pitPlace = TestGaragePlace;
+    car.race.result.finished = 1;
+    car.pit.speedZone = 0;  // in the pit lane
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAiState(*ai, AiRacing);
+        GarageHeading = c.heading;
+        AiOnLapCompleted(*ai, view);
+        ASSERT_EQ(ai->state, AiEndOfRun);
+        ASSERT_EQ(ai->pitIntention, AiPitGarage);
+        EXPECT_NEAR(ai->pitTargetDir.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(ai->pitTargetDir.y, c.expected.y, 1e-5f);
+    }
+    // Along the lane, 30 m before its place, the car drives on; past it, it
+    // stops there.
+    const KnowledgeNode& node = ai->mainKnowledge.nodes[0];
+    float error = 0;
+    car.rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    car.velocity = {0, 3, 0};
+    GarageHeading = 0;
+    SetAiState(*ai, AiRacing);
+    AiOnLapCompleted(*ai, view);
+    const FixedVector before = FixedVector{FixedFromMetres(100), FixedFromMetres(10), Fixed(0)};
+    AiDrivePitLine(*ai, view, error, before, node);
+    EXPECT_EQ(ai->state, AiEndOfRun);
+    const FixedVector past = FixedVector{FixedFromMetres(100), FixedFromMetres(41.5f), Fixed(0)};
+    AiDrivePitLine(*ai, view, error, past, node);
+    EXPECT_EQ(ai->state, AiStandingStill);
+}
+
 TEST_F(AiDriverTest, ACarPullsOutOfItsBoxSlowlyAndBackOntoThePitLineBeforeTheNextBox)
 {
     // The box 2.75 m beside the pit line, the lane's limit 22 m/s: on the
