@@ -41,8 +41,8 @@ constexpr float NoWayBackMetres = 1, NoWayRoundMetres = 3;
 // comes to point along it, and would otherwise back along the road for
 // the rest of the race.
 constexpr float MostReverseMetres = 10;
-// A car beside the road that gets less than this far (m) along its line in
-// a window of the progress watch is stuck.
+// A car that gets less than this far (m) along its line in a window of the
+// progress watch got nowhere in it.
 constexpr float LeastProgressMetres = 1;
 // An engine turning slower than this (rad/s) has stalled: the engine step
 // brings it to rest while it still reads as running.
@@ -396,7 +396,7 @@ void ResetAiTrail(AiDriver& ai)
     for (int i = 0; i < 4; i++)
         ai.trail[i] = {Fixed(i * TrailSpacing), Fixed(0), Fixed(0)};
     ai.trailSteps = AiTrailSampleSteps;
-    ai.progressSteps = 0;
+    ai.progressSteps = ai.progressMisses = 0;
 }
 
 void ResetAiDriver(AiDriver& ai, int startKind, uint16_t (*drawRandom)())
@@ -458,8 +458,9 @@ int AiWatchProgress(AiDriver& ai)
 {
     const CarObject& car = *ai.car;
     const int node = ai.follower.position;
-    if (ai.state != AiRacing || node < 0 || node >= ai.mainKnowledge.nodeCount) {
-        ai.progressSteps = 0;
+    if (ai.state != AiRacing || ai.onPitLine || car.pit.speedZone >= 0 || node < 0 ||
+        node >= ai.mainKnowledge.nodeCount) {
+        ai.progressSteps = ai.progressMisses = 0;
         return 0;
     }
     if (ai.progressSteps <= 0) {
@@ -472,7 +473,16 @@ int AiWatchProgress(AiDriver& ai)
         return 0;
     const Vec3 moved = OffsetFromFixed(car.position - ai.progressStart);
     const float gained = moved.x * ai.progressDir.x + moved.y * ai.progressDir.y;
-    return gained < LeastProgressMetres && StuckBesideTheRoad(ai) ? 1 : 0;
+    if (gained >= LeastProgressMetres) {
+        ai.progressMisses = 0;
+        return 0;
+    }
+    if (StuckBesideTheRoad(ai))
+        return 1;
+    if (++ai.progressMisses < 2)
+        return 0;
+    ai.progressMisses = 0;
+    return 1;
 }
 
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
@@ -572,7 +582,7 @@ void AiBeginReverse(AiDriver& ai)
 void AiResumeRacing(AiDriver& ai)
 {
     SetAiState(ai, AiRacing);
-    ai.progressSteps = 0;
+    ai.progressSteps = ai.progressMisses = 0;
     ai.throttleTarget = ai.steerTarget = ai.lateralTarget = 0;
     if (ai.car->step.gear < AiFirstGear)
         AiShiftUp(ai);

@@ -80,6 +80,7 @@ struct AiDriver {
     FixedVector progressStart;    // 16.16
     Vec3 progressDir;             // unit
     int32_t progressSteps = 0;
+    int32_t progressMisses = 0;   // windows in a row the car got nowhere on the road
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
@@ -174,13 +175,14 @@ constexpr int32_t AiTrailSampleSteps = 50;
 // metre over the last four positions (the trail then starts again).
 int AiTrackRecentPositions(AiDriver& ai, const FixedVector& position);
 // A racing car's progress along its line is watched over windows of
-// AiProgressWindowSteps: a car beside the road that spins its wheels in the
-// gravel or on the grass, or pushes along a barrier, creeps faster than
-// its trail allows a stuck car to, but gets nowhere.
+// AiProgressWindowSteps: a car that spins its wheels in the gravel, pushes
+// along a barrier or rocks to and fro in a pile-up creeps faster than its
+// trail allows a stuck car to, but gets nowhere.
 constexpr int32_t AiProgressWindowSteps = 300;
-// Once per window, while the car races on the racing line: 1 when it
-// stands beside the road, past its edge, and got less than a metre farther
-// along the line than where the window began.
+// Once per window, while the car races on the racing line: 1 when it got
+// less than a metre farther along the line than where the window began,
+// beside the road (past its edge) in one window, on the road in two in a
+// row, where cars also queue behind others for a while.
 int AiWatchProgress(AiDriver& ai);
 // The reaction to a stuck car while racing: reverse, reset or stand still.
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view);

@@ -250,13 +250,14 @@ TEST_F(AiDriverTest, ACarLyingOverOrOffTheWorldAsksForAResetOnceSlow)
     car.wheelCount = 0;
 }
 
-// A car beside the road that spins its wheels in the gravel, rocking to and
-// fro or slipping sideways, moves too much for its trail to read stuck but
-// gets nowhere along its line: it is stuck once the progress watch's window
-// is over, and asks at once to be put back on the road. One creeping on
-// along the line is not; on the road, where cars queue in traffic, only
-// the trail judges.
-TEST_F(AiDriverTest, ACarBesideTheRoadThatGetsNowhereIsStuck)
+// A car that rocks to and fro (spinning its wheels in the gravel, or
+// pushing in a pile-up) or slips sideways moves too much for its trail to
+// read stuck but gets nowhere along its line. Beside the road it is stuck
+// after one window of the progress watch and asks at once to be put back
+// on the road; on the road, where cars queue behind others, only after two
+// windows in a row, and it backs away. A car creeping on along the line is
+// not stuck, nor is one in the pit lane.
+TEST_F(AiDriverTest, ACarThatGetsNowhereAlongItsLineIsStuck)
 {
     struct Case {
         const char* what;
@@ -264,14 +265,18 @@ TEST_F(AiDriverTest, ACarBesideTheRoadThatGetsNowhereIsStuck)
         int rocks;            // moves 0.3 m back and forth every half second
         float offset;         // m from the road's middle; its edges at +-6 m
         int inPitLane;
+        int windows;          // of the progress watch, watched
         int expected;
+        int wedged;
     };
     const Case cases[] = {
-        {"rocking in the gravel", 0, 0, 1, 9, 0, AiReversing},
-        {"slipping sideways in the gravel", 0, 0.005f, 0, 9, 0, AiReversing},
-        {"creeping on through the gravel", 0.005f, 0, 0, 9, 0, AiRacing},
-        {"rocking on the road", 0, 0, 1, 3, 0, AiRacing},
-        {"rocking in the pit lane beside the road", 0, 0, 1, 9, 1, AiRacing},
+        {"rocking in the gravel", 0, 0, 1, 9, 0, 1, AiReversing, 1},
+        {"slipping sideways in the gravel", 0, 0.005f, 0, 9, 0, 1, AiReversing, 1},
+        {"creeping on through the gravel", 0.005f, 0, 0, 9, 0, 2, AiRacing, 0},
+        {"rocking on the road for one window", 0, 0, 1, 3, 0, 1, AiRacing, 0},
+        {"rocking on the road for two windows", 0, 0, 1, 3, 0, 2, AiReversing, 0},
+        {"creeping on along the road", 0.005f, 0, 0, 3, 0, 2, AiRacing, 0},
+        {"rocking in the pit lane beside the road", 0, 0, 1, 9, 1, 2, AiRacing, 0},
     };
     car.engine.running = 1;
     car.route.onPath = 1;
@@ -282,17 +287,17 @@ TEST_F(AiDriverTest, ACarBesideTheRoadThatGetsNowhereIsStuck)
         PlaceOnLine();
         SetAiState(*ai, AiRacing);
         ResetAiTrail(*ai);
-        ai->wedged = 0;
+        ai->reverseTried = ai->wedged = 0;
         car.step.lateralOffset = c.offset;
         car.pit.speedZone = c.inPitLane ? 0 : -1;
         const FixedVector start = car.position;
-        for (int step = 0; step <= AiProgressWindowSteps && ai->state == AiRacing; step++) {
+        for (int step = 0; step < c.windows * (AiProgressWindowSteps + 1) && ai->state == AiRacing; step++) {
             const float rocked = c.rocks && (step / 50) % 2 ? 0.3f : 0.0f;
             car.position = start + FixedFromOffset({c.across * float(step), c.along * float(step) + rocked, 0});
             AiHandleStuck(*ai, view);
         }
         EXPECT_EQ(ai->state, c.expected);
-        EXPECT_EQ(ai->wedged, c.expected == AiReversing ? 1 : 0);
+        EXPECT_EQ(ai->wedged, c.wedged);
     }
 }
 
