@@ -1113,8 +1113,8 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
         {"nobody near: its own place", {20}, 8, 8, 1, 0, 0},
         {"a car on its place: a step left is too near, two are clear", {1}, 8, 8, 1, 0, -4},
         {"cars on both sides: the first clear place", {1, -3}, 8, 8, 1, 0, 6},
-        {"the only clear place across lies off the road: the node behind", {1, -3}, 5, 8, 1, 0, 0, 1},
-        {"no clear place across within the limits: the node behind", {1}, 8, 3, 1, 0, 0, 1},
+        {"the only clear place across lies off the road: the node ahead", {1, -3}, 5, 8, 1, 0, 0, 3},
+        {"no clear place across within the limits: the node ahead", {1}, 8, 3, 1, 0, 0, 3},
         {"a request that does not ask to be placed", {1}, 8, 8, 0, 1, 0},
     };
     for (const Case& c : cases) {
@@ -1144,7 +1144,7 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
 
 // When every place across the road at its own node is taken (a wreck in a
 // pile-up, cars squeezing past it on both sides), a standing car's reset
-// goes to the nearest clear place along the road, behind before ahead, one
+// goes to the nearest clear place along the road, ahead before behind, one
 // node further each way in turn, round the loop but not past the ends of
 // another path, and no further than 60 m; the request then names that node.
 TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
@@ -1166,11 +1166,11 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
         int expected;
         int placedNode;
     } cases[] = {
-        {"the node behind is clear", {2}, 2, 1, true, 0, 1},
-        {"behind taken too: the node ahead", {2, 1}, 2, 1, true, 0, 3},
-        {"round the loop behind node 0", {0}, 0, 1, true, 0, 99},
-        {"no node behind the start of an open path", {0}, 0, 1, false, 0, 1},
-        {"clear only 60 m away: still taken", {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, 2, 1, true, 0, 96},
+        {"the node ahead is clear", {2}, 2, 1, true, 0, 3},
+        {"ahead taken too: the node behind", {2, 3}, 2, 1, true, 0, 1},
+        {"round the loop ahead of node 99", {99}, 99, 1, true, 0, 0},
+        {"no node ahead of the end of an open path", {99}, 99, 1, false, 0, 98},
+        {"clear only 60 m away: still taken", {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, 2, 1, true, 0, 8},
         {"clear only beyond 60 m: refused", {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 1, true, 1, 2},
         {"a request that does not ask to be placed", {2}, 2, 0, true, 1, 2},
     };
