@@ -14,7 +14,8 @@ constexpr float AiTrafficRange = 100;
 // Below this gap (m) a car that is not slower is followed; a slower one is
 // judged from this gap on.
 constexpr float AiFollowGap = 10;
-// A followed or blocking car's speed less this (m/s) caps the AI's speed.
+// A blocking car's speed less this (m/s) caps the AI's speed; a followed
+// car's speed less up to this, as the gap to it closes.
 constexpr float AiFollowSpeedMargin = 3;
 // The grip (share of g) assumed when judging whether the AI can still brake
 // behind a slower car.
@@ -93,6 +94,18 @@ void NarrowRoom(const AiDriver& ai, const CarObject& other, TrafficRoom& room)
     }
 }
 
+// The speed cap behind a car that is not slower and closer than the
+// following gap: its speed at the gap, less up to the margin as the gap
+// closes. A cap of its speed less the margin wherever it is within the gap
+// would hold a queue ever slower car by car (each 3 m/s slower than the one
+// ahead) and stop the cars at its back; this cap lets a follower keep pace
+// at the gap's edge and still drops back when it comes close.
+float FollowingSpeed(float distance, float otherSpeed)
+{
+    const float closeness = Clamp(1 - distance / AiFollowGap, 0.0f, 1.0f);
+    return otherSpeed - AiFollowSpeedMargin * closeness;
+}
+
 // A slower car ahead that the AI closes on: a side with room to pass, or
 // follow it.
 void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const CarObject& other, float speed,
@@ -159,7 +172,7 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const 
         record.avoid = 0;
         if (ai.otherDistance < AiFollowGap) {
             ai.followFactor = 1;
-            ai.speedCap = std::fmin(ai.speedCap, otherSpeed - AiFollowSpeedMargin);
+            ai.speedCap = std::fmin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
             record.countdown = 0;
         } else {
             record.countdown = RecheckSteps;

@@ -41,6 +41,9 @@ constexpr float NoWayBackMetres = 1, NoWayRoundMetres = 3;
 // comes to point along it, and would otherwise back along the road for
 // the rest of the race.
 constexpr float MostReverseMetres = 10;
+// A car that gets less than this far (m) along its line in a window of the
+// progress watch got nowhere in it.
+constexpr float LeastProgressMetres = 1;
 // An engine turning slower than this (rad/s) has stalled: the engine step
 // brings it to rest while it still reads as running.
 constexpr float StalledEngineSpeed = 1;
@@ -57,6 +60,36 @@ bool Beached(const CarObject& car)
         if (car.wheels[i].touching)
             return false;
     return true;
+}
+
+// A car whose wheels touch no surface of the world: it went past the
+// world's edge or through a gap in its ground, where the tyres find next
+// to no grip and the car cannot drive back.
+bool OffTheWorld(const CarObject& car)
+{
+    int touching = 0;
+    for (int i = 0; i < car.wheelCount; i++) {
+        if (!car.wheels[i].touching)
+            continue;
+        if (car.wheels[i].surfaceKind != NoSurfaceKind)
+            return false;
+        touching++;
+    }
+    return touching > 0;
+}
+
+// A car stuck beside the road, past its edge: in a gravel trap, on grass or
+// against the barrier of the run-off. Its wheels seldom free it there, and
+// a car backing away across loose ground only digs in: it asks at once to
+// be put back on the road. A car in the pit lane stands beside the racing
+// road by right and is left to its pit manoeuvre.
+bool StuckBesideTheRoad(const AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    if (ai.onPitLine || car.pit.speedZone >= 0 || !car.route.onPath)
+        return false;
+    const float offset = car.step.lateralOffset;
+    return offset < car.route.leftEdge || offset > car.route.rightEdge;
 }
 
 // How far the car is from where its last backing away began, squared (m^2).
@@ -113,23 +146,6 @@ void AiWaitForStart(AiDriver& ai, const AiRaceView& view)
     }
 }
 
-// The node of a line nearest the point (least squared flat distance; the
-// first of equals).
-int NearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)
-{
-    int best = 0;
-    double bestDistance = 0;
-    for (int i = 0; i < line.nodeCount; i++) {
-        const double dx = FixedToMetres(line.nodes[i].x - point.x);
-        const double dy = FixedToMetres(line.nodes[i].y - point.y);
-        const double d = dx * dx + dy * dy;
-        if (i == 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
 
 // State 2: waits in the pit lane, then leaves along the pit line.
 void AiWaitInPit(AiDriver& ai)
@@ -139,7 +155,7 @@ void AiWaitInPit(AiDriver& ai)
     SetAiState(ai, AiRacing);
     if (ai.hasPitLine) {
         ai.onPitLine = 1;
-        ai.pitLineIndex = NearestKnowledgeNode(ai.pitKnowledge, ai.car->position);
+        ai.pitLineIndex = AiNearestKnowledgeNode(ai.pitKnowledge, ai.car->position);
     }
 }
 
@@ -273,7 +289,7 @@ int PlaceAiDriver(AiDriver& ai, const AiRaceView& view)
         // nearest to it, and leaves along the pit line.
         ResetPathFollower(ai.follower, view.pathWorld);
         ai.follower.path = view.pathWorld.currentPath;
-        ai.follower.position = NearestKnowledgeNode(ai.mainKnowledge, ai.car->position);
+        ai.follower.position = AiNearestKnowledgeNode(ai.mainKnowledge, ai.car->position);
     } else if (!onRoute || ai.follower.position >= ai.mainKnowledge.nodeCount) {
         UnloadAiKnowledge(ai);
         return 0;
@@ -289,6 +305,22 @@ int PlaceAiDriver(AiDriver& ai, const AiRaceView& view)
 }
 
 } // namespace
+
+int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)
+{
+    int best = 0;
+    double bestDistance = 0;
+    for (int i = 0; i < line.nodeCount; i++) {
+        const double dx = FixedToMetres(line.nodes[i].x - point.x);
+        const double dy = FixedToMetres(line.nodes[i].y - point.y);
+        const double d = dx * dx + dy * dy;
+        if (i == 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 float AiLaunchSpeed(const EngineRecord& engine) { return 0.5f * (engine.idleSpeed + engine.maxTorqueSpeed); }
 
@@ -364,6 +396,7 @@ void ResetAiTrail(AiDriver& ai)
     for (int i = 0; i < 4; i++)
         ai.trail[i] = {Fixed(i * TrailSpacing), Fixed(0), Fixed(0)};
     ai.trailSteps = AiTrailSampleSteps;
+    ai.progressSteps = ai.progressMisses = 0;
 }
 
 void ResetAiDriver(AiDriver& ai, int startKind, uint16_t (*drawRandom)())
@@ -421,6 +454,37 @@ int AiTrackRecentPositions(AiDriver& ai, const FixedVector& position)
     return 1;
 }
 
+int AiWatchProgress(AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    const int node = ai.follower.position;
+    if (ai.state != AiRacing || ai.onPitLine || car.pit.speedZone >= 0 || node < 0 ||
+        node >= ai.mainKnowledge.nodeCount) {
+        ai.progressSteps = ai.progressMisses = 0;
+        return 0;
+    }
+    if (ai.progressSteps <= 0) {
+        ai.progressStart = car.position;
+        ai.progressDir = ai.mainKnowledge.nodes[node].dir;
+        ai.progressSteps = AiProgressWindowSteps;
+        return 0;
+    }
+    if (--ai.progressSteps > 0)
+        return 0;
+    const Vec3 moved = OffsetFromFixed(car.position - ai.progressStart);
+    const float gained = moved.x * ai.progressDir.x + moved.y * ai.progressDir.y;
+    if (gained >= LeastProgressMetres) {
+        ai.progressMisses = 0;
+        return 0;
+    }
+    if (StuckBesideTheRoad(ai))
+        return 1;
+    if (++ai.progressMisses < 2)
+        return 0;
+    ai.progressMisses = 0;
+    return 1;
+}
+
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
 {
     CarObject& car = *ai.car;
@@ -433,8 +497,17 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
     const bool inBox = ai.pitPhase == AiBoxStopping || ai.pitPhase == AiBoxWaiting;
     if (IsPitWorkRunning(car) || (IsCarInPitStop(car) && inBox))
         return;
+    // A racing car on its side or its roof cannot drive on: it asks to be
+    // put back on the road as soon as it is slow enough to be reset (the
+    // request itself waits 2 s after a reset), not only once its trail
+    // reads stuck. A car lying over rocks and slides, and its trail may
+    // not keep within an eighth of a metre for as long as it lies there.
+    // So does one whose wheels found no surface of the world.
+    if (ai.state == AiRacing && (!IsCarUpright(car) || OffTheWorld(car)) && view.resetsAllowed)
+        RequestCarReset(car, 0);
     AiAskResetWhileWedged(ai, view);
-    if (!AiTrackRecentPositions(ai, car.position))
+    const int stood = AiTrackRecentPositions(ai, car.position);
+    if (!AiWatchProgress(ai) && !stood)
         return;
     if (car.follower && car.follower->position >= 0 && car.follower->position < ai.mainKnowledge.nodeCount)
         ai.follower.position = car.follower->position;
@@ -458,10 +531,11 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
         // car (a wall behind, a car alongside). It asks to be put back on
         // the road where the race allows it, and backs away meanwhile, as
         // the request may be refused while other cars are near. A car
-        // resting on its body is wedged at once: its wheels may not free it.
+        // resting on its body, or stuck beside the road, is wedged at
+        // once: its wheels may not free it.
         AiCheckWedged(ai, view, NoWayRoundMetres);
         AiBeginReverse(ai);
-        if (Beached(car)) {
+        if (Beached(car) || StuckBesideTheRoad(ai)) {
             ai.wedged = 1;
             AiAskResetWhileWedged(ai, view);
         }
@@ -508,6 +582,7 @@ void AiBeginReverse(AiDriver& ai)
 void AiResumeRacing(AiDriver& ai)
 {
     SetAiState(ai, AiRacing);
+    ai.progressSteps = ai.progressMisses = 0;
     ai.throttleTarget = ai.steerTarget = ai.lateralTarget = 0;
     if (ai.car->step.gear < AiFirstGear)
         AiShiftUp(ai);

@@ -43,6 +43,10 @@ enum : int {
     AiIgnitionWord = 5, AiHandbrakeWord = 12, AiPitLimiterWord = 16,
 };
 
+// Two directions within 45 degrees of each other: their dot product at
+// least this.
+constexpr float AiSameWayCosine = 0.7071f;
+
 // Gear numbers of the car step: reverse, neutral, first.
 constexpr int32_t AiReverseGear = 0, AiNeutralGear = 1, AiFirstGear = 2;
 
@@ -70,6 +74,13 @@ struct AiDriver {
     Vec3 lineDir;                 // unit, the line followed this step
     FixedVector trail[4];         // 16.16 recent positions, oldest first
     int32_t trailSteps = 0;       // steps until the trail takes the next position
+    // The progress watch: where the car stood and the line's direction
+    // there when the watch's window began, and the steps left in it (0:
+    // a new window begins at the next check).
+    FixedVector progressStart;    // 16.16
+    Vec3 progressDir;             // unit
+    int32_t progressSteps = 0;
+    int32_t progressMisses = 0;   // windows in a row the car got nowhere on the road
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
@@ -163,6 +174,16 @@ constexpr int32_t AiTrailSampleSteps = 50;
 // Once per AiTrailSampleSteps: 1 when the car has not moved an eighth of a
 // metre over the last four positions (the trail then starts again).
 int AiTrackRecentPositions(AiDriver& ai, const FixedVector& position);
+// A racing car's progress along its line is watched over windows of
+// AiProgressWindowSteps: a car that spins its wheels in the gravel, pushes
+// along a barrier or rocks to and fro in a pile-up creeps faster than its
+// trail allows a stuck car to, but gets nowhere.
+constexpr int32_t AiProgressWindowSteps = 300;
+// Once per window, while the car races on the racing line: 1 when it got
+// less than a metre farther along the line than where the window began,
+// beside the road (past its edge) in one window, on the road in two in a
+// row, where cars also queue behind others for a while.
+int AiWatchProgress(AiDriver& ai);
 // The reaction to a stuck car while racing: reverse, reset or stand still.
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view);
 // 1 when the car stands within metres of where its last backing away
@@ -191,6 +212,9 @@ void AiApplyInputs(AiDriver& ai, float dt);
 // above idle where the clutch bites.
 float AiLaunchSpeed(const EngineRecord& engine);
 float AiClutchBiteSpeed(const EngineRecord& engine);
+// The node of a line nearest the point (least squared flat distance; the
+// first of equals); 0 for a line without nodes.
+int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point);
 // 0.6 to 1.0 by skill.
 float AiSkillFactor(const AiDriver& ai);
 // The car's speed (m/s).

@@ -161,6 +161,17 @@ void AiOnLapCompleted(AiDriver& ai, const AiRaceView& view)
         ai.pitTarget = place;
         ai.pitTargetDir = {float(-s), float(c), 0};
         ai.pitIntention = AiPitGarage;
+        // A garage place faces out of its garage onto the lane, and the car
+        // drives in against that facing. A place that faces along the lane
+        // (where a car starting in the pit lane stands) would have the car
+        // arrive against the lane's way: it would count as past its place
+        // anywhere before it and stop on the road short of the pit lane. It
+        // drives onto such a place the way the lane runs there.
+        if (ai.pitKnowledge.nodeCount > 0) {
+            const Vec3& lane = ai.pitKnowledge.nodes[AiNearestKnowledgeNode(ai.pitKnowledge, place)].dir;
+            if (lane.x * ai.pitTargetDir.x + lane.y * ai.pitTargetDir.y < -AiSameWayCosine)
+                ai.pitTargetDir = {-ai.pitTargetDir.x, -ai.pitTargetDir.y, 0};
+        }
     }
 }
 

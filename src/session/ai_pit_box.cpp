@@ -26,8 +26,6 @@ constexpr float CreepSpeed = 3;
 constexpr float PullOutSpeed = 6;
 // A stop-go stop lasts more than this many steps from the stop's start.
 constexpr int32_t StopGoSteps = 1000;
-// A pit-line direction within 45 degrees of the start grid's heading.
-constexpr float SameWayCosine = 0.7071f;
 
 // The point's signed distance across the line through target along dir
 // (right positive), and how far it lies along it.
@@ -122,6 +120,13 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
     const Vec3 d = OffsetFromFixed(p - box);
     const float r = ai.pitSpeedLimit * ai.pitSpeedLimit * RadiusPerSpeedSq;
     const float dist = std::sqrt(d.x * d.x + d.y * d.y) - BoxMargin;
+    // The crew starts on a car that stops within reach of a box wherever it
+    // is on its way in: held up short of its target point by a car ahead,
+    // or stopped beside the box. Its stop is under way, and the manoeuvre
+    // goes on from the stop; otherwise, once the work was done, the car
+    // would drive on toward a target point it can no longer reach.
+    if (ai.pitPhase >= AiBoxApproach && ai.pitPhase <= AiBoxArrive && car.race.pitWork != 0)
+        ai.pitPhase = AiBoxStopping;
     bool set = false;
     switch (ai.pitPhase) {
     case AiBoxApproach: {
@@ -236,7 +241,7 @@ bool BoxManoeuvreApplies(const AiDriver& ai, const AiRaceView& view, const Knowl
         return false;
     double s = 0, c = 0;
     ComputeSinCos(double(view.startGridHeading), s, c);
-    return n.dir.x * float(-s) + n.dir.y * float(c) >= SameWayCosine;
+    return n.dir.x * float(-s) + n.dir.y * float(c) >= AiSameWayCosine;
 }
 
 } // namespace
@@ -282,15 +287,15 @@ void AiEnterPitLine(AiDriver& ai, const AiRaceView& view)
     if (ai.pitIntention != AiPitStopGo && ai.pitIntention != AiPitService)
         return;
     ai.pitPhase = AiBoxApproach;
-    int place = -1;
-    for (int i = 0; i < view.orderLength; i++)
-        if (view.runningOrder[i] < view.slotCount && view.cars[view.runningOrder[i]] == ai.car)
-            place = i;
-    if (place < 0)
-        for (int i = 0; i < view.slotCount; i++)
-            if (view.cars[i] == ai.car)
-                place = i;
-    ai.pitBoxIndex = uint8_t(view.pitBoxCount > 0 && place >= 0 ? place % view.pitBoxCount : 0);
+    // Each car stops in the box of its own race slot. A box chosen by the
+    // car's place in the running order would be shared by two cars that
+    // come in at the same place on different laps, and the second drives
+    // into the first while it is served.
+    int slot = -1;
+    for (int i = 0; i < view.slotCount; i++)
+        if (view.cars[i] == ai.car)
+            slot = i;
+    ai.pitBoxIndex = uint8_t(view.pitBoxCount > 0 && slot >= 0 ? slot % view.pitBoxCount : 0);
 }
 
 void AiDrivePitLine(AiDriver& ai, const AiRaceView& view, float& errorOut, const FixedVector& predicted,

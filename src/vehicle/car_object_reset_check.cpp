@@ -31,8 +31,11 @@ constexpr int MaxResetShifts = 8;
 // would bring out: on a short lap a full field always has a fast car within
 // the flag's reach behind the point, and a car stuck off the road would
 // otherwise wait there for ever. Once the wait is over the flag no longer
-// refuses the reset; a car that could hit the point soon still does.
-constexpr int32_t ResetWaitSteps = 400;
+// refuses the reset; a car that could hit the point soon still does. A
+// second and a half lets the cars closing on the place go by; a longer wait
+// only keeps a stuck car standing (with 4 s, half of all resets in a field
+// of 20 waited out the whole wait).
+constexpr int32_t ResetWaitSteps = 150;
 // How far ahead (s) a car's closing speed carries it towards the point: a
 // car that would reach the point within this time could hit it. After the
 // wait the shorter time holds, that of a car too near to see the reset car
@@ -44,7 +47,7 @@ constexpr double ClosingSeconds = 4, ClosingSecondsAfterWait = 1;
 // car got away in between, or asks again only much later.
 constexpr int32_t ResetWaitGapSteps = 600;
 // How far along the road (m, node to node) a standing car's reset looks,
-// behind and ahead, for a place no car could hit when every place across
+// ahead and behind, for a place no car could hit when every place across
 // the road at its own node is taken: cars squeezing past a wreck in a
 // pile-up stand on or come towards every place beside it for as long as
 // the wreck lies there, and it would wait for the whole queue.
@@ -217,11 +220,13 @@ double RoadPlaceDistance(const RoadPlace& a, const RoadPlace& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// The places at the nodes behind and ahead of the car's own, one node
-// further each way in turn (behind first), as far as MaxResetMetresAlong
+// The places at the nodes ahead of and behind the car's own, one node
+// further each way in turn (ahead first), as far as MaxResetMetresAlong
 // from it; round a closed racing loop, to the ends of any other path. The
 // lateral position is kept on each node's road; the first clear place
-// goes into the request with its node. False when none is clear.
+// goes into the request with its node. False when none is clear. Ahead
+// first: a car standing in a pile-up put back behind it drove straight
+// into it again, where ahead of it the road is clear.
 bool PlaceResetAlongRoad(const ResetSearch& search, CarPosRecord& request, int node, float lateral)
 {
     const CarPathHooks& paths = GetCarPathHooks();
@@ -237,7 +242,7 @@ bool PlaceResetAlongRoad(const ResetSearch& search, CarPosRecord& request, int n
         for (int way = 0; way < 2; way++) {
             if (!open[way])
                 continue;
-            int at = way == 0 ? node - k : node + k;
+            int at = way == 0 ? node + k : node - k;
             if (loop)
                 at = ((at % nodeCount) + nodeCount) % nodeCount;
             RoadPlace road;
@@ -301,7 +306,7 @@ int JudgeAndPlaceReset(CarObject& car, CarPosRecord& request, int ignoredSlot, C
     // A standing car where other cars stand, come towards it or were just
     // put on its own place (two cars wedged side by side would otherwise
     // refuse each other's reset for ever): the nearest clear place, first
-    // across the road at its own node, then at the nodes behind and ahead.
+    // across the road at its own node, then at the nodes ahead and behind.
     const ResetSearch search{car, ignoredSlot, slotCars, slotCount, waitOver};
     if (PlaceResetAcrossRoad(search, request, node, middle, lateral))
         return 0;

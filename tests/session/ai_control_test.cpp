@@ -114,15 +114,30 @@ TEST_F(AiTrafficTest, ASlowerCarIsFollowedWhenNeitherSideHasRoom)
     EXPECT_FLOAT_EQ(ai->lateralTarget, 0);
 }
 
+// A car that is not slower and closer than 10 m is followed on the line: at
+// its speed at the gap's edge, less up to 3 m/s as the gap closes. Its
+// speed less 3 m/s anywhere within the gap would hold each car of a queue
+// 3 m/s slower than the one ahead, and stop the cars at its back.
 TEST_F(AiTrafficTest, ACloseCarThatIsNotSlowerIsFollowedOnTheLine)
 {
-    PutOther(1, OwnSpeed);
-    AiUpdateTraffic(*ai, view);
-    EXPECT_FLOAT_EQ(ai->speedCap, OwnSpeed - 3);
-    EXPECT_FLOAT_EQ(ai->followFactor, 1);
-    EXPECT_EQ(ai->blocked, 0);
-    EXPECT_FLOAT_EQ(ai->lateralTarget, 0) << "no change of line";
-    EXPECT_EQ(ai->others[1].countdown, 0) << "judged again next step";
+    struct Case {
+        float gap;       // m from centre to centre along the line; the cars are 4 m long
+        float expected;  // the speed cap, m/s
+    };
+    const Case cases[] = {{9.5f, OwnSpeed - 0.15f}, {7, OwnSpeed - 0.9f}, {4.5f, OwnSpeed - 1.65f}};
+    const Vec3 ahead = path.nodes[0].direction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        PutOther(0, OwnSpeed);
+        other.position = car.position + FixedFromOffset({ahead.x * c.gap, ahead.y * c.gap, 0});
+        ai->others[1] = {};
+        AiUpdateTraffic(*ai, view);
+        EXPECT_NEAR(ai->speedCap, c.expected, 0.01f);
+        EXPECT_FLOAT_EQ(ai->followFactor, 1);
+        EXPECT_EQ(ai->blocked, 0);
+        EXPECT_FLOAT_EQ(ai->lateralTarget, 0) << "no change of line";
+        EXPECT_EQ(ai->others[1].countdown, 0) << "judged again next step";
+    }
 }
 
 TEST_F(AiTrafficTest, CarsBehindOrFarAwayAreIgnoredForAWhile)

@@ -143,7 +143,9 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         int state;
         int closed, finished, upright, engine, resetsAllowed;
         int expected;
-        int beached = 0;  // upright on its body, no wheel on the ground
+        int beached = 0;     // upright on its body, no wheel on the ground
+        int besideRoad = 0;  // past the road's edge, in the run-off
+        int inPitLane = 0;   // beside the racing road in the pit lane
     };
     const Case cases[] = {
         {"finished on a lap", AiRacing, 1, 1, 1, 1, 0, AiEndOfRun},
@@ -155,6 +157,9 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         {"stuck on its side, resets allowed", AiRacing, 1, 0, 0, 1, 1, AiRacing},
         {"stuck beached, no resets", AiRacing, 1, 0, 1, 1, 0, AiReversing, 1},
         {"stuck beached, resets allowed", AiRacing, 1, 0, 1, 1, 1, AiReversing, 1},
+        {"stuck beside the road, resets allowed", AiRacing, 1, 0, 1, 1, 1, AiReversing, 0, 1},
+        {"stuck beside the road, no resets", AiRacing, 1, 0, 1, 1, 0, AiReversing, 0, 1},
+        {"stuck in the pit lane beside the road", AiRacing, 1, 0, 1, 1, 1, AiReversing, 0, 1, 1},
         {"stuck at the end of its run, resets allowed", AiEndOfRun, 1, 1, 1, 1, 1, AiStandingStill},
         {"stuck stopping at the track edge", AiStopping, 0, 1, 0, 1, 1, AiStandingStill},
     };
@@ -170,6 +175,11 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
         ai->reverseTried = ai->wedged = 0;
         car.wheels = c.beached ? offGround.data() : nullptr;
         car.wheelCount = c.beached ? int(offGround.size()) : 0;
+        car.route.onPath = 1;
+        car.route.leftEdge = -6;
+        car.route.rightEdge = 6;
+        car.step.lateralOffset = c.besideRoad ? 9.0f : 3.0f;
+        car.pit.speedZone = c.inPitLane ? 0 : -1;
         view.resetsAllowed = c.resetsAllowed;
         if (std::string(c.what).rfind("stuck", 0) == 0) {
             ResetAiTrail(*ai);
@@ -179,10 +189,116 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
             AiOnLapCompleted(*ai, view);
         }
         EXPECT_EQ(ai->state, c.expected);
-        EXPECT_EQ(ai->wedged, c.beached) << "a beached car asks to be put back on the road at once";
+        EXPECT_EQ(ai->wedged, c.beached || (c.besideRoad && !c.inPitLane))
+            << "a beached car, or one stuck beside the road, asks to be put back on the road at once";
     }
     car.wheels = nullptr;
     car.wheelCount = 0;
+}
+
+// A racing car on its side, or one whose wheels found no surface of the
+// world (past its edge, where the tyres have next to no grip), asks to be
+// put back on the road as soon as it is slow enough to be reset, though it
+// still slides about and its trail never reads stuck. One still tumbling
+// fast, one whose race allows no resets and an upright one on the ground
+// ask nothing.
+TEST_F(AiDriverTest, ACarLyingOverOrOffTheWorldAsksForAResetOnceSlow)
+{
+    struct Case {
+        const char* what;
+        int upright;
+        float speed;  // m/s
+        int resetsAllowed;
+        int asks;
+        int offTheWorld = 0;
+    };
+    const Case cases[] = {
+        {"on its side, sliding slowly", 0, 0.5f, 1, 1},
+        {"on its side, still tumbling fast", 0, 5.0f, 1, 0},
+        {"on its side, no resets", 0, 0.5f, 0, 0},
+        {"upright, rolling slowly", 1, 0.5f, 1, 0},
+        {"upright off the world, rolling slowly", 1, 0.5f, 1, 1, 1},
+        {"upright off the world, no resets", 1, 0.5f, 0, 0, 1},
+    };
+    std::vector<Wheel> wheels(4);
+    car.wheels = wheels.data();
+    car.wheelCount = int(wheels.size());
+    car.engine.running = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAiState(*ai, AiRacing);
+        ResetAiTrail(*ai);
+        for (Wheel& wheel : wheels) {
+            wheel.touching = 1;
+            wheel.surfaceKind = c.offTheWorld ? NoSurfaceKind : 0;
+        }
+        car.rotation = c.upright ? FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}} : FloatMatrix{{0, 0, 1, 0, 1, 0, -1, 0, 0}};
+        car.step.speed = c.speed;
+        view.resetsAllowed = c.resetsAllowed;
+        car.remoteRecord.recordIgnoreStep = INT32_MIN / 2;
+        bool asked = false;
+        for (int step = 0; step < 4 * AiTrailSampleSteps; step++) {
+            car.race.stepCounter = 1000 + step;
+            car.position.x += Fixed(200);  // 3 mm a step: never stuck by its trail
+            AiHandleStuck(*ai, view);
+            asked = asked || car.remoteRecord.recordIgnoreStep == car.race.stepCounter;
+        }
+        EXPECT_EQ(asked, c.asks != 0);
+        EXPECT_EQ(ai->state, AiRacing);
+    }
+    car.wheels = nullptr;
+    car.wheelCount = 0;
+}
+
+// A car that rocks to and fro (spinning its wheels in the gravel, or
+// pushing in a pile-up) or slips sideways moves too much for its trail to
+// read stuck but gets nowhere along its line. Beside the road it is stuck
+// after one window of the progress watch and asks at once to be put back
+// on the road; on the road, where cars queue behind others, only after two
+// windows in a row, and it backs away. A car creeping on along the line is
+// not stuck, nor is one in the pit lane.
+TEST_F(AiDriverTest, ACarThatGetsNowhereAlongItsLineIsStuck)
+{
+    struct Case {
+        const char* what;
+        float along, across;  // m moved a step along the line (+y at node 0) and across it
+        int rocks;            // moves 0.3 m back and forth every half second
+        float offset;         // m from the road's middle; its edges at +-6 m
+        int inPitLane;
+        int windows;          // of the progress watch, watched
+        int expected;
+        int wedged;
+    };
+    const Case cases[] = {
+        {"rocking in the gravel", 0, 0, 1, 9, 0, 1, AiReversing, 1},
+        {"slipping sideways in the gravel", 0, 0.005f, 0, 9, 0, 1, AiReversing, 1},
+        {"creeping on through the gravel", 0.005f, 0, 0, 9, 0, 2, AiRacing, 0},
+        {"rocking on the road for one window", 0, 0, 1, 3, 0, 1, AiRacing, 0},
+        {"rocking on the road for two windows", 0, 0, 1, 3, 0, 2, AiReversing, 0},
+        {"creeping on along the road", 0.005f, 0, 0, 3, 0, 2, AiRacing, 0},
+        {"rocking in the pit lane beside the road", 0, 0, 1, 9, 1, 2, AiRacing, 0},
+    };
+    car.engine.running = 1;
+    car.route.onPath = 1;
+    car.route.leftEdge = -6;
+    car.route.rightEdge = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        SetAiState(*ai, AiRacing);
+        ResetAiTrail(*ai);
+        ai->reverseTried = ai->wedged = 0;
+        car.step.lateralOffset = c.offset;
+        car.pit.speedZone = c.inPitLane ? 0 : -1;
+        const FixedVector start = car.position;
+        for (int step = 0; step < c.windows * (AiProgressWindowSteps + 1) && ai->state == AiRacing; step++) {
+            const float rocked = c.rocks && (step / 50) % 2 ? 0.3f : 0.0f;
+            car.position = start + FixedFromOffset({c.across * float(step), c.along * float(step) + rocked, 0});
+            AiHandleStuck(*ai, view);
+        }
+        EXPECT_EQ(ai->state, c.expected);
+        EXPECT_EQ(ai->wedged, c.wedged);
+    }
 }
 
 TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngine)
@@ -562,12 +678,17 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
     // A penalty stop counts as done as soon as the car stands in its box,
     // but a stop-go must still wait out its time there. A service stop that
     // ended before its work did (the car pushed out of its box, or put back
-    // on the road) would never be reported done: the box is given up.
+    // on the road) would never be reported done: the box is given up. A car
+    // the crew began to serve where it stopped on its way in (held up short
+    // of its target point) is at its stop.
     const Case cases[] = {
         {"stopping, not stopped yet", AiPitService, AiBoxStopping, PitInLane, 0, 0, AiBoxStopping},
         {"stopped, service begun", AiPitService, AiBoxStopping, PitWorking, PitItemStart, 0, AiBoxWaiting},
         {"stopped, nothing to do", AiPitService, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxPullOut},
         {"stopped for a stop-go", AiPitStopGo, AiBoxStopping, PitDone, PitItemStart, 0, AiBoxWaiting},
+        {"stopped turning in, service begun", AiPitService, AiBoxTurnIn, PitWorking, PitItemStart, 0, AiBoxWaiting},
+        {"stopped on the approach, nothing to do", AiPitService, AiBoxApproach, PitDone, PitItemStart, 0, AiBoxPullOut},
+        {"stopped arriving, for a stop-go", AiPitStopGo, AiBoxArrive, PitDone, PitItemStart, 0, AiBoxWaiting},
         {"stop-go at 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1000, AiBoxWaiting},
         {"stop-go after 10 s", AiPitStopGo, AiBoxWaiting, PitDone, PitItemStart, 1001, AiBoxPullOut},
         {"service still working", AiPitService, AiBoxWaiting, PitWorking, PitItemRefuel, 5000, AiBoxWaiting},
@@ -596,6 +717,104 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
         EXPECT_FLOAT_EQ(ai->throttleTarget, 0);
         EXPECT_GT(ai->brakeTarget, 0) << "held on the brake in the box";
     }
+}
+
+// A car coming in to stop takes the box of its own race slot, whatever its
+// place in the running order: two cars that come in at the same place on
+// different laps would share a box, and the second would drive into the
+// first while it is served.
+TEST_F(AiDriverTest, ACarStopsInTheBoxOfItsOwnSlot)
+{
+    struct Case {
+        const char* what;
+        int slot, boxes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"leading the race from slot 2", 2, 20, 2},
+        {"slot 7 with fewer boxes than slots", 7, 5, 2},
+    };
+    CarObject others[8];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        view.slotCount = 8;
+        for (int i = 0; i < 8; i++)
+            view.cars[i] = i == c.slot ? &car : &others[i];
+        view.orderLength = 8;
+        view.runningOrder[0] = uint8_t(c.slot);
+        for (int i = 1; i < 8; i++)
+            view.runningOrder[i] = uint8_t(i <= c.slot ? i - 1 : i);
+        view.pitBoxCount = c.boxes;
+        ai->pitIntention = AiPitService;
+        AiEnterPitLine(*ai, view);
+        EXPECT_EQ(ai->pitPhase, AiBoxApproach);
+        EXPECT_EQ(ai->pitBoxIndex, c.expected);
+    }
+}
+
+// The garage place of the tests below: 40 m along the ring's line from node
+// 0 (+y there), 1 m beside it, facing the way it says.
+float GarageHeading = 0;
+bool TestGaragePlace(const CarObject&, FixedVector& place, float& heading)
+{
+    place = FixedVector{FixedFromMetres(101), FixedFromMetres(40), Fixed(0)};
+    heading = GarageHeading;
+    return true;
+}
+
+// At the end of its run a car drives to its garage place. A place that
+// faces out of its garage across the lane is driven into against that
+// facing; one that faces along the lane, as a car starting in the pit lane
+// stands, is driven onto the way the lane runs. Against the lane the car
+// would count as past its place anywhere before it, and stop at once.
+TEST_F(AiDriverTest, AtTheEndOfItsRunACarDrivesOntoItsGaragePlaceTheWayTheLaneRuns)
+{
+    struct Case {
+        const char* what;
+        float heading;          // rad; the car placed there faces (-sin, cos)
+        Vec3 expected;          // the way it drives onto the place
+    };
+    const float halfPi = 1.5707963f;
+    const Case cases[] = {
+        {"facing along the lane", 0, {0, 1, 0}},
+        {"facing out across the lane", halfPi, {1, 0, 0}},
+    };
+    PlaceOnLine();
+    FollowCentreLine(ai->pitKnowledge, path, 20);
+    ai->hasPitLine = 1;
+    ai->turnRadius = 5;
+    ai->axleOffset = 1.2f;
+    ai->mainKnowledge.fullBrakeDecel = 10;
+    view.pitSpeedLimit = 20;
+    view.pitPlace = TestGaragePlace;
+    car.race.result.finished = 1;
+    car.pit.speedZone = 0;  // in the pit lane
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAiState(*ai, AiRacing);
+        GarageHeading = c.heading;
+        AiOnLapCompleted(*ai, view);
+        ASSERT_EQ(ai->state, AiEndOfRun);
+        ASSERT_EQ(ai->pitIntention, AiPitGarage);
+        EXPECT_NEAR(ai->pitTargetDir.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(ai->pitTargetDir.y, c.expected.y, 1e-5f);
+    }
+    // Along the lane, 30 m before its place, the car drives on; past it, it
+    // stops there.
+    const KnowledgeNode& node = ai->mainKnowledge.nodes[0];
+    float error = 0;
+    car.rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    car.velocity = {0, 3, 0};
+    GarageHeading = 0;
+    SetAiState(*ai, AiRacing);
+    AiOnLapCompleted(*ai, view);
+    const FixedVector before = FixedVector{FixedFromMetres(100), FixedFromMetres(10), Fixed(0)};
+    AiDrivePitLine(*ai, view, error, before, node);
+    EXPECT_EQ(ai->state, AiEndOfRun);
+    const FixedVector past = FixedVector{FixedFromMetres(100), FixedFromMetres(41.5f), Fixed(0)};
+    AiDrivePitLine(*ai, view, error, past, node);
+    EXPECT_EQ(ai->state, AiStandingStill);
 }
 
 TEST_F(AiDriverTest, ACarPullsOutOfItsBoxSlowlyAndBackOntoThePitLineBeforeTheNextBox)

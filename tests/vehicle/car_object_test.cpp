@@ -1008,12 +1008,12 @@ TEST(ResetCheckTest, OtherCarsBlockTheResetByDistanceClosingSpeedAndFlags)
     }
 }
 
-// A refused reset waits 4 s at most for the yellow flag it would bring out
-// (a full field on a short lap always has a fast car behind the point, and
-// the car would stand off the road for ever); then only a car that could
-// hit the point still refuses it. The wait runs from the first refusal of
-// any kind; a refusal more than 6 s after the last one starts a new wait,
-// and an allowed reset ends it.
+// A refused reset waits 1.5 s at most for the yellow flag it would bring
+// out (a full field on a short lap always has a fast car behind the point,
+// and the car would stand off the road for ever); then only a car that
+// could hit the point still refuses it. The wait runs from the first
+// refusal of any kind; a refusal more than 6 s after the last one starts a
+// new wait, and an allowed reset ends it.
 TEST(ResetCheckTest, AYellowFlagHoldsAResetBackForALimitedWaitOnly)
 {
     TestPath track;
@@ -1033,16 +1033,16 @@ TEST(ResetCheckTest, AYellowFlagHoldsAResetBackForALimitedWaitOnly)
         const char* what;
         std::vector<Ask> asks;
     } cases[] = {
-        {"refused until the wait is over", {{0, false, true, 3}, {200, false, true, 3}, {400, false, true, 0}}},
-        {"a request in the last step of the wait", {{1000, false, true, 3}, {1399, false, true, 3}}},
+        {"refused until the wait is over", {{0, false, true, 3}, {100, false, true, 3}, {150, false, true, 0}}},
+        {"a request in the last step of the wait", {{1000, false, true, 3}, {1149, false, true, 3}}},
         {"a car that could hit the point still refuses",
-         {{0, false, true, 3}, {200, false, true, 3}, {400, true, true, 1}, {600, false, true, 0}}},
+         {{0, false, true, 3}, {100, false, true, 3}, {150, true, true, 1}, {250, false, true, 0}}},
         {"refusals far apart are separate waits",
-         {{0, false, true, 3}, {200, false, true, 3}, {801, false, true, 3}, {1000, false, true, 3}}},
+         {{0, false, true, 3}, {100, false, true, 3}, {701, false, true, 3}, {800, false, true, 3}}},
         {"an allowed reset ends the wait",
-         {{0, false, true, 3}, {200, false, false, 0}, {400, false, true, 3}, {600, false, true, 3}}},
+         {{0, false, true, 3}, {100, false, false, 0}, {200, false, true, 3}, {300, false, true, 3}}},
         {"refusals of a car that could hit count towards the wait",
-         {{0, true, false, 1}, {200, true, false, 1}, {399, false, true, 3}, {400, false, true, 0}}},
+         {{0, true, false, 1}, {100, true, false, 1}, {149, false, true, 3}, {150, false, true, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1074,10 +1074,10 @@ TEST(ResetCheckTest, AfterTheWaitOnlyACarAboutToArriveRefuses)
         int32_t step;    // since the first refusal
         int expected;
     } cases[] = {
-        {"3 s away, before the wait is over", 64, 200, 1},
-        {"3 s away, after the wait", 64, 400, 0},
-        {"under 1 s away, after the wait", 23.9f, 400, 1},
-        {"just over 1 s away, after the wait", 24.1f, 400, 0},
+        {"3 s away, before the wait is over", 64, 100, 1},
+        {"3 s away, after the wait", 64, 150, 0},
+        {"under 1 s away, after the wait", 23.9f, 150, 1},
+        {"just over 1 s away, after the wait", 24.1f, 150, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1113,8 +1113,8 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
         {"nobody near: its own place", {20}, 8, 8, 1, 0, 0},
         {"a car on its place: a step left is too near, two are clear", {1}, 8, 8, 1, 0, -4},
         {"cars on both sides: the first clear place", {1, -3}, 8, 8, 1, 0, 6},
-        {"the only clear place across lies off the road: the node behind", {1, -3}, 5, 8, 1, 0, 0, 1},
-        {"no clear place across within the limits: the node behind", {1}, 8, 3, 1, 0, 0, 1},
+        {"the only clear place across lies off the road: the node ahead", {1, -3}, 5, 8, 1, 0, 0, 3},
+        {"no clear place across within the limits: the node ahead", {1}, 8, 3, 1, 0, 0, 3},
         {"a request that does not ask to be placed", {1}, 8, 8, 0, 1, 0},
     };
     for (const Case& c : cases) {
@@ -1144,7 +1144,7 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
 
 // When every place across the road at its own node is taken (a wreck in a
 // pile-up, cars squeezing past it on both sides), a standing car's reset
-// goes to the nearest clear place along the road, behind before ahead, one
+// goes to the nearest clear place along the road, ahead before behind, one
 // node further each way in turn, round the loop but not past the ends of
 // another path, and no further than 60 m; the request then names that node.
 TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
@@ -1166,11 +1166,11 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
         int expected;
         int placedNode;
     } cases[] = {
-        {"the node behind is clear", {2}, 2, 1, true, 0, 1},
-        {"behind taken too: the node ahead", {2, 1}, 2, 1, true, 0, 3},
-        {"round the loop behind node 0", {0}, 0, 1, true, 0, 99},
-        {"no node behind the start of an open path", {0}, 0, 1, false, 0, 1},
-        {"clear only 60 m away: still taken", {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, 2, 1, true, 0, 96},
+        {"the node ahead is clear", {2}, 2, 1, true, 0, 3},
+        {"ahead taken too: the node behind", {2, 3}, 2, 1, true, 0, 1},
+        {"round the loop ahead of node 99", {99}, 99, 1, true, 0, 0},
+        {"no node ahead of the end of an open path", {99}, 99, 1, false, 0, 98},
+        {"clear only 60 m away: still taken", {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, 2, 1, true, 0, 8},
         {"clear only beyond 60 m: refused", {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 1, true, 1, 2},
         {"a request that does not ask to be placed", {2}, 2, 0, true, 1, 2},
     };
