@@ -47,7 +47,7 @@ constexpr unsigned ShortestLap = 1400 * 100 / 60;
 // and the sanitizer builds. A change of the robots, the site or the car's
 // step changes it on purpose: print it with
 //   headless_race <game folder> 16 20 3 500 6 4 | tail -n 1
-constexpr const char* RaceTraceCrc = "trace crc 4c7495e5";
+constexpr const char* RaceTraceCrc = "trace crc d9b451dc";
 
 // Cars of one class that the AI races take in turn.
 constexpr const char* RoadCars = "WQG,VOG,VOT,JB4,HLO,SN4,SN6,DY1,ZEB,QP5";
@@ -211,11 +211,17 @@ TEST_F(HeadlessRaceTest, ResultsLapsAndFinishLinesAgree)
         EXPECT_GE(row.best, ShortestLap);
         EXPECT_LE(row.best * unsigned(row.laps), row.time);
         const std::string name = "Robot " + std::to_string(row.id) + "^L";
-        // A lapped car's line says how far behind it finished.
+        // A lapped car's line says how far behind it finished. A car that
+        // finished while a car still running could pass it is announced
+        // without its place, which its confirmed line gives later.
         const std::string line = r == 0                          ? name + " won the race"
                                  : row.laps < rows[0].laps ? name + " finished 1 lap behind"
                                                            : name + " finished " + PlaceText(int(r) + 1);
-        EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line;
+        const std::string confirmed = name + "'s final position is " + PlaceText(int(r) + 1);
+        const bool announced = log.find(line + "\r\n") != std::string::npos ||
+                               (r > 0 && row.laps == rows[0].laps && log.find(name + " finished\r\n") != std::string::npos &&
+                                log.find(confirmed + "\r\n") != std::string::npos);
+        EXPECT_TRUE(announced) << line;
     }
 }
 

@@ -72,11 +72,6 @@ struct RoadTestFigures {
 //   at the front on the small front-driven cars). QPZ, whose locked wheels
 //   stop in 30.7 m, brakes 10 % shorter with the help, as its kind's other
 //   cars do (3 to 11 %); its range would need at most 6 %.
-// - JB4's braking, 35.98 m against 36: no rule holds it. 70 % of the
-//   braking at the front (its kind has 68 %) stops it in 36.9 m, but with
-//   69 to 73 % the road cars' AI race runs into more contacts (86 to 131
-//   against 71) and a car stands longer than that race allows; the change
-//   waits for the AI drivers' braking to be checked against it.
 // - YAS, the motorbike-engined car: its class, the one for light
 //   single-seaters with 400 to 1000 cc engines, allows only the slick
 //   compounds (SLICK_R1 to R3, grip 1.46 to 1.52 on tarmac), where its
@@ -92,7 +87,6 @@ constexpr OpenFigure OpenFigures[] = {
     {"VOG", "braking"},
     {"VOG", "skidpad 50 m"},
     {"VOT", "skidpad 50 m"},
-    {"JB4", "braking"},
     {"JB4", "skidpad 50 m"},
     {"HLO", "skidpad 50 m"},
     {"SN4", "braking"},

@@ -8,11 +8,14 @@
 // temperature while the car corners hard; the road cars, the mid-engined
 // sports car among them, run the normal road compound. The mid-engined car
 // carries most of its weight on the rear wheels, so it brakes harder at
-// the rear than the front-engined road cars; the V8 grand tourer's long
+// the rear than the front-engined road cars, and the rear-driven coupe
+// brakes a little more at the front than its kind (70 % against 68): its
+// rear brakes then fall a little short of their wheels' grip, and it stops
+// from 100 km/h in the distance of its kind. The V8 grand tourer's long
 // final drive lets it reach the top speed of its kind, and the
 // motorbike-engined car's short one turns its light torque into the pull
 // of its kind off the line. The three small front-driven cars run their
-// tyres a little softer than the other road cars (1.8 and 2.0 bar where
+// tyres a little softer than the other road cars (1.8 and 1.9 bar where
 // those have 2.1): a softer tyre's tread shears and leans further under a
 // side force and loads its strips less evenly, which holds these light
 // cars to their kinds' cornering on a wide corner. The two smaller
@@ -27,10 +30,10 @@ const CarSpec CarSpecs[CarCount] = {
     // family, kind, drive, dry kg, wheelbase, track, front w, rear w, ratio, rim, engine y, driver x, litres, tyre, gears,
     // and, where the car differs from its kind, brake balance % front, final drive, traction control's
     // speed, front wing degrees and tyre pressure kPa
-    {"WQ", CarKind::Road, 2, 980, 2.46f, 1.46f, 0.185f, 0.185f, 0.55f, 0.178f, 1.05f, -0.37f, 45, 5, 5, 0, 0, 0, 0, 200},  // WQ SPORT
+    {"WQ", CarKind::Road, 2, 980, 2.46f, 1.46f, 0.185f, 0.185f, 0.55f, 0.178f, 1.05f, -0.37f, 45, 5, 5, 0, 0, 0, 0, 190},  // WQ SPORT
     {"VO", CarKind::Road, 2, 1050, 2.56f, 1.50f, 0.195f, 0.195f, 0.50f, 0.190f, 1.10f, -0.38f, 50, 5, 5, 0, 0, 0, 0, 180},  // VO GT
     {"VO", CarKind::RoadTurbo, 2, 1180, 2.56f, 1.50f, 0.205f, 0.205f, 0.50f, 0.190f, 1.10f, -0.38f, 55, 5, 5},  // VO GT TURBO
-    {"JB", CarKind::Road, 1, 1130, 2.62f, 1.50f, 0.205f, 0.215f, 0.50f, 0.190f, 1.15f, -0.38f, 60, 5, 5},     // JB4 GT
+    {"JB", CarKind::Road, 1, 1130, 2.62f, 1.50f, 0.205f, 0.215f, 0.50f, 0.190f, 1.15f, -0.38f, 60, 5, 5, 70},     // JB4 GT
     {"HL", CarKind::RoadTurbo, 3, 1200, 2.50f, 1.47f, 0.215f, 0.215f, 0.45f, 0.203f, 1.05f, -0.37f, 60, 5, 6},  // HLO TURBO
     {"SN", CarKind::Road, 2, 1060, 2.45f, 1.48f, 0.195f, 0.195f, 0.55f, 0.178f, 1.05f, -0.37f, 55, 5, 5, 0, 0, 0, 0, 200},  // SN4
     {"SN", CarKind::Road, 1, 1180, 2.45f, 1.48f, 0.205f, 0.215f, 0.50f, 0.190f, 1.10f, -0.37f, 60, 5, 5},     // SN6
