@@ -140,6 +140,12 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
             record.avoid = 1;
             record.passOffset = offset;
             record.countdown = 0;
+            // Still behind it in its lane (the early return above finds
+            // the AI clear of it sideways): the AI moves across before it
+            // closes in, or it drives into the other car's tail while its
+            // move has barely begun.
+            if (ai.otherDistance < AiFollowGap)
+                ai.speedCap = std::fmin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
             return;
         }
     }

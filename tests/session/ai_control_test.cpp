@@ -114,6 +114,45 @@ TEST_F(AiTrafficTest, ASlowerCarIsFollowedWhenNeitherSideHasRoom)
     EXPECT_FLOAT_EQ(ai->lateralTarget, 0);
 }
 
+// A slower car close ahead in the AI's lane is passed on a side with room,
+// but the AI closes on it no faster than it would follow it until it is
+// clear of it sideways: moving across takes a second or so, and a car
+// that kept its speed meanwhile drove into the other car's tail. Clear of
+// it, or still beyond the following gap, the AI keeps its speed.
+TEST_F(AiTrafficTest, ACarPassingFromCloseBehindMovesAcrossBeforeItClosesIn)
+{
+    struct Case {
+        const char* what;
+        float gap;       // m from centre to centre along the line; the cars are 4 m long
+        float offset;    // m, the AI car's place across the road; the other's is 0
+        float speedCap;  // m/s, the AI's afterwards
+    };
+    const Case cases[] = {
+        {"close behind it in its lane", 4.5f, 0, 20 - 1.65f},
+        {"at the following gap's edge", 9.5f, 0, 20 - 0.15f},
+        {"half across", 4.5f, 1.5f, 20 - 1.65f},
+        {"clear of it sideways", 4.5f, 3, 200},
+        {"beyond the following gap", 15, 0, 200},
+    };
+    const Vec3 ahead = path.nodes[0].direction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOther(0, 20);
+        other.position = car.position + FixedFromOffset({ahead.x * c.gap, ahead.y * c.gap, 0});
+        other.step.lateralOffset = 0;
+        car.step.lateralOffset = c.offset;
+        ai->others[1] = {};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_NEAR(ai->speedCap, c.speedCap, 0.01f);
+        EXPECT_EQ(ai->blocked, 0) << "a pass, not a follow";
+        if (c.speedCap < 200) {
+            EXPECT_EQ(ai->others[1].avoid, 1);
+        }
+    }
+}
+
 // A car that is not slower and closer than 10 m is followed on the line: at
 // its speed at the gap's edge, less up to 3 m/s as the gap closes. Its
 // speed less 3 m/s anywhere within the gap would hold each car of a queue
