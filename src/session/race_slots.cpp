@@ -112,11 +112,6 @@ void RemovePlayer(Race& race, int index)
         race.selectionTimer = SelectionShowMs;
 }
 
-CarObject* GetRaceSlotCar(const Race& race, int slot)
-{
-    return slot >= 0 && slot < RaceSlotsInUse(race) ? race.players[slot].car : nullptr;
-}
-
 int FindLocalPlayerIndex(const Race& race)
 {
     for (int i = 0; i < RaceSlotsInUse(race); ++i)

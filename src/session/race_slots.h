@@ -52,7 +52,11 @@ void TerminatePlayerTexts(PlayerDescriptor& descriptor);
 // --- Look-ups (null or -1 when nothing matches).
 
 // The car of slot 0..count-1; null when the slot is empty or out of range.
-CarObject* GetRaceSlotCar(const Race& race, int slot);
+// Inline: the cars' lap timing asks it of every slot, every car step.
+inline CarObject* GetRaceSlotCar(const Race& race, int slot)
+{
+    return slot >= 0 && slot < RaceSlotsInUse(race) ? race.players[slot].car : nullptr;
+}
 RacePlayer* FindLocalPlayer(Race& race);
 int FindLocalPlayerIndex(const Race& race);
 // Selection timer 0, the last local slot selected (-1 when none).

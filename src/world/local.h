@@ -141,3 +141,9 @@ void ShareFirstLampColours(World& world);
 // The start-light model's cells named after the lamps become their links;
 // a lamp's dark colour is taken from its first cell (world_race_setup.cpp).
 void LinkStartLightCells(World& world, ObjectModel& model);
+
+// The curved surface's contact lists (road_contact.cpp): Init lists the
+// solid bands and their curves first, with no bounds, then bounds them
+// once the curves are fitted.
+void ListSurfaceSolidBands(CurvedSurfaceObject& surface);
+void BoundSurfaceSolidBands(CurvedSurfaceObject& surface);

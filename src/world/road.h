@@ -98,6 +98,14 @@ struct SurfaceCurve {
     float angle[2] = {};       // radians added to the profile angles at each end
 };
 
+// A solid band as the contact query walks it: the band's index and the
+// across fractions (16.16) both its curves keep to at every section near
+// the surface; the whole range while the surface is not bounded.
+struct SolidBandReach {
+    int32_t low = INT32_MIN, high = INT32_MAX;
+    int32_t band = 0;
+};
+
 class CurvedSurfaceObject : public LodObject {
 public:
     int ContainsPoint(Fixed px, Fixed py, Fixed margin) const override;
@@ -127,6 +135,16 @@ public:
     FixedVector e0, e1;                // across vectors, 16.16
     int32_t length = 0;                // 16.16 m
     World* world = nullptr;      // textures and bump map
+    // The contact query's lists, set by Init: the curves the solid bands
+    // use (each once), and the solid bands in order with their reach.
+    // While acrossBounded, every such curve's across fraction lies within
+    // its band's reach, and within 2^19 of zero, at every section from
+    // t = -1/4 to 5/4; a point across from amongLow to amongHigh there lies
+    // among the curves.
+    std::vector<uint8_t> solidCurves;
+    std::vector<SolidBandReach> solidBands;
+    bool acrossBounded = false;
+    int32_t amongLow = 0, amongHigh = 0;  // across fractions, 16.16
 };
 
 // Positive when (x, y) lies left of the line through P with unit direction D.

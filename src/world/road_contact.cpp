@@ -79,33 +79,61 @@ void ApplyBumps(const CurvedSurfaceObject& s, const WorldTexture& texture, int32
     }
 }
 
+// The sections the solid bands' reach holds for: t from -1/4 to 5/4, beyond
+// the end lines' slack on either side.
+constexpr int32_t BoundedLowT = -16384, BoundedHighT = 81920;
+// Across fractions within this of zero keep the sums of the band walk's
+// window from wrapping.
+constexpr int64_t AcrossLimit = int64_t(1) << 19;
+
 // A curve's across fraction and height at the section. Left without
-// initialisers: LocateSection clears only the surface's own curves, since
-// clearing the whole table on every wheel probe cost more than the probe.
-// The height is taken when a band first needs it (most bands of a section
-// lie clear across of the segment and never do); it is the same number
+// initialisers: the section's two masks say which are taken, since
+// clearing the table on every wheel probe cost more than the probe. Each is
+// taken when a band first needs it (most bands of a section lie clear
+// across of the segment and never need either); it is the same number
 // whenever it is taken.
 struct CurveAt {
     int32_t across, height;
-    bool used, heightTaken;
 };
 
 // The vertical section of the surface through a query point: its along
 // parameter t, the point's across fraction s, the across vector (wx, wy) of
-// length w, the segment's run across it, and every used curve there.
+// length w, the segment's run across it, and the used curves there.
 struct Section {
     float tf = 0;
     int32_t t = 0, s = 0;
     int32_t dx = 0, dy = 0, ex = 0, ey = 0;
     int32_t wx = 0, wy = 0, w = 0;
     int32_t across = 0;
-    int32_t smallest = 0, largest = 0;  // the used curves' across fractions
+    bool acrossSmall = false;  // every used curve's across fraction within AcrossLimit of zero
+    bool reachHolds = false;   // the solid bands' reach holds at t
+    uint64_t acrossTaken = 0, heightTaken = 0;  // bit i: at[i]'s field is taken
     CurveAt at[MaxSurfaceCurves];
 };
 
-// Finds the section through the point: t from the plan quadrilateral, the
-// across of every curve a solid band uses, and the point's across
-// fraction. False when the point lies off the surface's plan.
+// A used curve's cubic at t, evaluated only while bit `index` of `taken`
+// says it is not yet in `value`.
+int32_t TakeOnce(const Cubic& cubic, int32_t t, uint8_t index, uint64_t& taken, int32_t& value)
+{
+    const uint64_t bit = uint64_t(1) << index;
+    if (!(taken & bit)) {
+        value = EvaluateCubic(cubic, t);
+        taken |= bit;
+    }
+    return value;
+}
+
+// A used curve's across fraction at the section, taken once.
+int32_t AcrossAt(const CurvedSurfaceObject& surface, Section& section, uint8_t index)
+{
+    return TakeOnce(surface.curves[index].across, section.t, index, section.acrossTaken, section.at[index].across);
+}
+
+// Finds the section through the point: t from the plan quadrilateral and
+// the point's across fraction. False when the point lies off the surface's
+// plan, or more than a metre beyond its used curves. A point the bounds of
+// the solid bands' reach place among the used curves needs none of them
+// here; any other takes every used curve's across now.
 bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& position, const FixedVector& direction,
                    Section& section)
 {
@@ -118,24 +146,7 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
                     Metres(e0.y.raw), tf))
         return false;
     const int32_t t = RoundToInt32(double(tf) * 65536.0);
-
-    for (size_t i = 0; i < surface.curves.size(); i++)
-        section.at[i] = {0, 0, false, false};
-    int32_t smallest = INT32_MAX, largest = INT32_MIN;
-    for (const SurfaceBand& band : surface.bands) {
-        if (!band.solid)
-            continue;
-        for (uint8_t index : {band.first, band.second}) {
-            CurveAt& c = section.at[index];
-            if (c.used)
-                continue;
-            c.used = true;
-            c.across = EvaluateCubic(surface.curves[index].across, t);
-            smallest = std::min(smallest, c.across);
-            largest = std::max(largest, c.across);
-        }
-    }
-    if (smallest > largest)
+    if (surface.solidCurves.empty())
         return false;
 
     // Across: P's across fraction at t, and the across unit there.
@@ -146,10 +157,23 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     const float offAlong = useX ? Metres(rx) - tf * Metres(dx) : Metres(ry) - tf * Metres(dy);
     const int32_t s = RoundToInt32(double(offAlong) * 65536.0 / double(denominator));
     const int32_t wx = (e0.x + Fixed(Mul16(t, ex))).raw, wy = (e0.y + Fixed(Mul16(t, ey))).raw;
+    section.t = t;
+    section.acrossTaken = section.heightTaken = 0;
+    section.reachHolds = surface.acrossBounded && t >= BoundedLowT && t <= BoundedHighT;
+    const bool among = section.reachHolds && s >= surface.amongLow && s <= surface.amongHigh;
+    section.acrossSmall = among;
+    int32_t smallest = INT32_MAX, largest = INT32_MIN;
+    if (!among) {
+        for (uint8_t index : surface.solidCurves) {
+            smallest = std::min(smallest, AcrossAt(surface, section, index));
+            largest = std::max(largest, section.at[index].across);
+        }
+        section.acrossSmall = std::abs(int64_t(smallest)) < AcrossLimit && std::abs(int64_t(largest)) < AcrossLimit;
+    }
     // Only a point beyond the used curves can lie more than a metre beyond
     // them (the metre is never negative), so the metre's three divisions are
     // left out for a point among them: nearly every point asked.
-    if (surface.length > 0 && (s < smallest || s > largest)) {
+    if (!among && surface.length > 0 && (s < smallest || s > largest)) {
         const int64_t cross = (int64_t(wx) * dy - int64_t(wy) * dx) >> 16;
         const int64_t j = std::abs(int64_t(Div16(cross, surface.length)));
         if (j >= 256) {
@@ -162,7 +186,6 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     if (w < 256)
         return false;
     section.tf = tf;
-    section.t = t;
     section.s = s;
     section.dx = dx;
     section.dy = dy;
@@ -171,8 +194,6 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     section.wx = wx;
     section.wy = wy;
     section.w = w;
-    section.smallest = smallest;
-    section.largest = largest;
     section.across = Div16((int64_t(direction.x.raw) * wx + int64_t(direction.y.raw) * wy) >> 16, w);
     return true;
 }
@@ -180,12 +201,7 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
 // A used curve's height at the section, taken once.
 int32_t HeightAt(const CurvedSurfaceObject& surface, Section& section, uint8_t index)
 {
-    CurveAt& c = section.at[index];
-    if (!c.heightTaken) {
-        c.height = EvaluateCubic(surface.curves[index].height, section.t);
-        c.heightTaken = true;
-    }
-    return c.height;
+    return TakeOnce(surface.curves[index].height, section.t, index, section.heightTaken, section.at[index].height);
 }
 
 // The across fractions beside the segment where a band cannot be hit: a
@@ -214,13 +230,12 @@ struct AcrossWindow {
 
 AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
 {
-    constexpr int64_t FractionLimit = int64_t(1) << 19, WidthLimit = int64_t(1) << 26,
+    constexpr int64_t FractionLimit = AcrossLimit, WidthLimit = int64_t(1) << 26,
                       RunLimit = int64_t(1) << 30;
     const int64_t run = std::abs(int64_t(section.across)), rise = std::abs(int64_t(vz));
     AcrossWindow window;
-    if (std::abs(int64_t(section.s)) >= FractionLimit || std::abs(int64_t(section.smallest)) >= FractionLimit ||
-        std::abs(int64_t(section.largest)) >= FractionLimit || section.w >= WidthLimit || run >= RunLimit ||
-        rise >= RunLimit)
+    if (std::abs(int64_t(section.s)) >= FractionLimit || !section.acrossSmall || section.w >= WidthLimit ||
+        run >= RunLimit || rise >= RunLimit)
         return window;
     const int64_t margin = 256 + ((run + rise) >> 15);
     window.told = true;
@@ -273,22 +288,25 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
     const int32_t w = section.w, s = section.s, across = section.across;
     const AcrossWindow window = SegmentAcrossWindow(section, direction.z.raw);
     int hitBand = -1;
-    for (size_t i = 0; i < surface.bands.size(); i++) {
-        const SurfaceBand& band = surface.bands[i];
-        if (!band.solid)
+    for (const SolidBandReach& reach : surface.solidBands) {
+        // The band's reach holds its across fractions, so a reach clear of
+        // the window is a band clear of it, told before they are taken.
+        if (window.told && section.reachHolds &&
+            (int64_t(s) - reach.high > window.above || int64_t(reach.low) - s > window.below))
             continue;
-        const CurveAt& A = section.at[band.first];
-        const CurveAt& B = section.at[band.second];
-        if (window.told && (int64_t(s) - std::max(A.across, B.across) > window.above ||
-                            int64_t(std::min(A.across, B.across)) - s > window.below))
+        const SurfaceBand& band = surface.bands[size_t(reach.band)];
+        const int32_t acrossA = AcrossAt(surface, section, band.first);
+        const int32_t acrossB = AcrossAt(surface, section, band.second);
+        if (window.told &&
+            (int64_t(s) - std::max(acrossA, acrossB) > window.above || int64_t(std::min(acrossA, acrossB)) - s > window.below))
             continue;
         // The band's line in the section: across by its width (m), up by
         // its rise; the normal is unit in its larger component. (The same
         // direction as across fractions and rises per width, kept in metres
         // so that no small quotient is cut.)
-        const int32_t ds = WrapSub(B.across, A.across);
+        const int32_t ds = WrapSub(acrossB, acrossA);
         const int32_t bAcross = Mul16(ds, w);
-        const int32_t pAcross = Mul16(WrapSub(s, A.across), w);
+        const int32_t pAcross = Mul16(WrapSub(s, acrossA), w);
         const int32_t heightA = HeightAt(surface, section, band.first);
         const int32_t bUp = WrapSub(HeightAt(surface, section, band.second), heightA);
         const int64_t m = std::max(std::abs(int64_t(bAcross)), std::abs(int64_t(bUp)));
@@ -322,7 +340,7 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
         if (q < -128 || q > span + 128)
             continue;
         record.hitDepth = Fixed(depth);
-        hitBand = static_cast<int>(i);
+        hitBand = reach.band;
         hitFraction = std::clamp<int32_t>(Div16(q, span), 0, 65536);
     }
     return hitBand;
@@ -367,7 +385,92 @@ Vec3 BandHitNormal(const CurvedSurfaceObject& surface, const Section& section, c
     }
 }
 
+// Bounds of EvaluateCubic(cubic, t) for every t of the bounded sections:
+// the cubic's extremes there (at the two ends and where its slope is zero
+// between them, the slope's roots taken by the formula that loses no
+// digits), widened by the half unit of the evaluation's rounding and by
+// far more than the doubles' error, a few parts in 2^50 of values below
+// 2^34.
+void BoundCubic(const Cubic& cubic, int64_t& low, int64_t& high)
+{
+    const double x0 = BoundedLowT / 65536.0, x1 = BoundedHighT / 65536.0;
+    const double a = cubic.a, b = cubic.b, c = cubic.c;
+    auto value = [&](double x) { return ((a * x + b) * x + c) * x; };
+    double smallest = std::min(value(x0), value(x1)), largest = std::max(value(x0), value(x1));
+    auto takeExtreme = [&](double x) {
+        if (x > x0 && x < x1) {
+            smallest = std::min(smallest, value(x));
+            largest = std::max(largest, value(x));
+        }
+    };
+    // The slope: 3a x^2 + 2b x + c.
+    const double qa = 3 * a, qb = 2 * b;
+    if (qa == 0) {
+        if (qb != 0)
+            takeExtreme(-c / qb);
+    } else if (const double discriminant = qb * qb - 4 * qa * c; discriminant >= 0) {
+        const double root = std::sqrt(discriminant);
+        const double q = -0.5 * (qb + (qb < 0 ? -root : root));
+        takeExtreme(q / qa);
+        if (q != 0)
+            takeExtreme(c / q);
+    }
+    const double slack = 4 + (std::fabs(smallest) + std::fabs(largest)) * 0x1p-40;
+    low = static_cast<int64_t>(std::floor(smallest - slack)) + cubic.d;
+    high = static_cast<int64_t>(std::ceil(largest + slack)) + cubic.d;
+}
+
 } // namespace
+
+void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
+{
+    surface.solidCurves.clear();
+    surface.solidBands.clear();
+    surface.acrossBounded = false;
+    surface.amongLow = surface.amongHigh = 0;
+    bool listed[256] = {};
+    for (size_t i = 0; i < surface.bands.size(); i++) {
+        const SurfaceBand& band = surface.bands[i];
+        if (!band.solid)
+            continue;
+        SolidBandReach reach;
+        reach.band = static_cast<int32_t>(i);
+        surface.solidBands.push_back(reach);
+        for (uint8_t index : {band.first, band.second}) {
+            if (!listed[index])
+                surface.solidCurves.push_back(index);
+            listed[index] = true;
+        }
+    }
+}
+
+void BoundSurfaceSolidBands(CurvedSurfaceObject& surface)
+{
+    surface.acrossBounded = false;
+    for (SolidBandReach& reach : surface.solidBands)
+        reach = {INT32_MIN, INT32_MAX, reach.band};
+    if (surface.solidCurves.empty())
+        return;
+    int64_t low[256] = {}, high[256] = {};
+    int64_t amongLow = INT64_MAX, amongHigh = INT64_MIN;
+    for (uint8_t index : surface.solidCurves) {
+        BoundCubic(surface.curves[index].across, low[index], high[index]);
+        if (low[index] <= -AcrossLimit || high[index] >= AcrossLimit)
+            return;
+        // The smallest curve lies at or below every curve's upper bound,
+        // the largest at or above every lower one.
+        amongLow = std::min(amongLow, high[index]);
+        amongHigh = std::max(amongHigh, low[index]);
+    }
+    for (SolidBandReach& reach : surface.solidBands) {
+        const SurfaceBand& band = surface.bands[size_t(reach.band)];
+        reach.low = static_cast<int32_t>(std::min(low[band.first], low[band.second]));
+        reach.high = static_cast<int32_t>(std::max(high[band.first], high[band.second]));
+    }
+    surface.amongLow = static_cast<int32_t>(amongLow);
+    surface.amongHigh = static_cast<int32_t>(amongHigh);
+    surface.acrossBounded = true;
+}
 
 int CurvedSurfaceObject::ContactQuery(const FixedVector& position, const FixedVector& direction,
                                       ContactQueryRecord& record, SurfaceBump* bump)

@@ -315,6 +315,7 @@ void SetSurfaceLevels(CurvedSurfaceObject& surface)
 
 void CurvedSurfaceObject::Init()
 {
+    ListSurfaceSolidBands(*this);
     lowest = highest = 0;
     levelCount = 0;
     for (LodLevel& level : levels)
@@ -363,6 +364,7 @@ void CurvedSurfaceObject::Init()
 
     for (SurfaceCurve& c : curves)
         FitSurfaceCurve(*this, c, a, b, reference, width);
+    BoundSurfaceSolidBands(*this);
     SetSurfaceLevels(*this);
 
     // Bounds from the rows of the first level.
