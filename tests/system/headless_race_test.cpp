@@ -318,10 +318,9 @@ TEST_F(HeadlessRaceTest, AiDriversRaceCleanly) { ExpectCleanAiRace(folder, Site,
 
 // Every car of the program on the oval: roll-overs and pile-ups in the
 // bends, where a wreck's reset must find a place clear of the cars
-// squeezing past it. Disabled while a car pushing against others in a
-// pile-up, moving a few centimetres a second, still stands longer than
-// 10 s without getting farther along the route (11.8 s).
-TEST_F(HeadlessRaceTest, DISABLED_MixedFieldRacesCleanlyOnTheOval)
+// squeezing past it, and cars pushing against others in a pile-up must
+// back away.
+TEST_F(HeadlessRaceTest, MixedFieldRacesCleanlyOnTheOval)
 {
     ExpectCleanAiRace(folder, "4", "1",
                       "WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA");
