@@ -16,7 +16,7 @@ enum : int32_t {
     AiWaitingOnGrid = 1,
     AiWaitingInPit = 2,
     AiRacing = 3,
-    AiEndOfRun = 4,       // a closed path's run is over: on, slowly, to the garage or the stop
+    AiEndOfRun = 4,       // the run is over: on, slowly, to the garage, the stop or an open path's end
     AiStopping = 5,       // stop at the track's edge
     AiReversing = 6,      // backing away from an obstacle
     AiStandingStill = 7,  // no knowledge, end of an open path, or stopped

@@ -148,11 +148,14 @@ void AiOnLapCompleted(AiDriver& ai, const AiRaceView& view)
                       (view.qualifying && runLaps >= (closed ? QualifyingLapsClosed : QualifyingLapsOpen));
     if (!over)
         return;
-    if (!closed) {
-        SetAiState(ai, AiStopping);
-        return;
-    }
+    // The run is over: the car drives on, slowly, out of the way. On an open
+    // path (a drag strip) it goes on so to the path's end, where it stands:
+    // braking to a stand at once, it would stop a few metres past the finish
+    // line, every later finisher would stop behind it, and the queue would
+    // grow back over the line in the way of the cars still racing to it.
     SetAiState(ai, AiEndOfRun);
+    if (!closed)
+        return;
     FixedVector place;
     float heading = 0;
     if (ai.hasPitLine && view.pitSpeedLimit > 0 && view.pitPlace && view.pitPlace(car, place, heading)) {

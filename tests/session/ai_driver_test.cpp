@@ -149,7 +149,7 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
     };
     const Case cases[] = {
         {"finished on a lap", AiRacing, 1, 1, 1, 1, 0, AiEndOfRun},
-        {"finished at an open path's end", AiRacing, 0, 1, 1, 1, 0, AiStopping},
+        {"finished on an open path", AiRacing, 0, 1, 1, 1, 0, AiEndOfRun},
         {"still racing", AiRacing, 1, 0, 1, 1, 0, AiRacing},
         {"stuck upright, engine running", AiRacing, 1, 0, 1, 1, 0, AiReversing},
         {"stuck upright, engine stopped", AiRacing, 1, 0, 1, 0, 0, AiRacing},
@@ -194,6 +194,40 @@ TEST_F(AiDriverTest, StateChangesAtTheEndOfARunAndWhenStuck)
     }
     car.wheels = nullptr;
     car.wheelCount = 0;
+}
+
+// A car whose run ends on an open path (a drag strip's finish) drives on at
+// the end of run's slow pace, without braking, and stands only where the
+// path ends: stopping at once, it would stand just past the finish line in
+// the way of the cars still racing to it.
+TEST_F(AiDriverTest, ACarFinishingOnAnOpenPathDrivesOnToItsEnd)
+{
+    PlaceOnLine();
+    path.flags = PathRacing;
+    SetAiState(*ai, AiRacing);
+    car.race.result.finished = 1;
+    AiOnLapCompleted(*ai, view);
+    ASSERT_EQ(ai->state, AiEndOfRun);
+    car.follower = CreatePathFollower();
+    car.follower->path = &path;
+    car.follower->position = 0;
+    car.engine.running = 1;
+    car.engine.speed = 500;
+    car.data.gearCount = 7;
+    car.step.gear = car.step.gearTarget = AiFirstGear;
+    const float speed = 10;  // under the slow pace on a 30 m/s line
+    car.step.speed = speed;
+    const PathNode& start = path.nodes[0];
+    car.velocity = {start.direction.x * speed, start.direction.y * speed, 0};
+    DriveAiCar(*ai, view, 0.01f);
+    EXPECT_EQ(ai->state, AiEndOfRun);
+    EXPECT_EQ(ai->brakeTarget, 0);
+    // Past the last node's span the path has ended.
+    ai->follower.position = car.follower->position = path.nodeCount - 1;
+    DriveAiCar(*ai, view, 0.01f);
+    EXPECT_EQ(ai->state, AiStandingStill);
+    FreePathFollower(car.follower);
+    car.follower = nullptr;
 }
 
 // A racing car on its side, or one whose wheels found no surface of the
