@@ -147,8 +147,6 @@ public:
     int32_t amongLow = 0, amongHigh = 0;  // across fractions, 16.16
 };
 
-// Positive when (x, y) lies left of the line through P with unit direction D.
-int32_t SideOfLine(Fixed x, Fixed y, const FixedVector& p, const FixedVector& d);
 // The plan point and height of every curve at t (16.16): the rows the
 // bounds are measured on and the builder's and tests' reference.
 void EvaluateSurfaceRow(const CurvedSurfaceObject& surface, int32_t t, std::vector<FixedVector>& points);
