@@ -296,9 +296,13 @@ void WatchFalseStartDistance(CarObject& car, int slot)
             ReportFalseStartPenalty(car, playerId);
         return;
     }
+    // Once the start is given there is nothing to watch: the race's facts
+    // (which walk every car of the race) are not asked.
+    if (lightState == StartGiven)
+        return;
     RaceTimingFacts facts;
     hooks.raceFacts(facts);
-    if (lightState == StartGiven || !facts.isRace || car.lap.falseStartSent >= FalseStartToPits)
+    if (!facts.isRace || car.lap.falseStartSent >= FalseStartToPits)
         return;
     if (distance >= FarFromStartPlace) {
         SendCarValue(car, CarValueToPits);

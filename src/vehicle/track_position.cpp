@@ -298,18 +298,21 @@ void CheckYellowFlag(CarObject& car, int playerId)
 }
 
 // The blue flag every 32 steps and the yellow flag 16 steps later, for a
-// car on a world with a path.
+// car on a world with a path. The race's facts and the speed zone are
+// asked only on those two steps: the facts walk every car of the race.
 void CheckFlags(CarObject& car, int playerId)
 {
+    const int32_t phase = car.race.stepCounter & FlagPeriodMask;
+    if (phase != 0 && phase != YellowFlagOffset)
+        return;
     RaceTimingFacts facts;
     GetCarTimingHooks().raceFacts(facts);
-    const int32_t step = car.race.stepCounter;
     int zoneLimit = 0;
     const bool inZone = GetCarPathHooks().speedZoneAt(car.position.x, car.position.y, zoneLimit) >= 0;
-    if ((step & FlagPeriodMask) == 0 && GetCarNetHooks().outsideVoteFinalCountdown() && !inZone &&
-        IsOnRoad(car) && car.step.speed > car.step.halfRoadSpeed)
+    if (phase == 0 && GetCarNetHooks().outsideVoteFinalCountdown() && !inZone && IsOnRoad(car) &&
+        car.step.speed > car.step.halfRoadSpeed)
         CheckBlueFlag(car, playerId, facts.isRace != 0);
-    if ((step & FlagPeriodMask) == YellowFlagOffset && facts.raceClock > YellowFlagAfterSteps && !inZone)
+    if (phase == YellowFlagOffset && facts.raceClock > YellowFlagAfterSteps && !inZone)
         CheckYellowFlag(car, playerId);
 }
 

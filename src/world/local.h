@@ -120,7 +120,21 @@ inline int32_t Mul16(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>((int64_t(a) * b) >> 16)));
 }
 // a x 65536 / b in 64 bits, held to the 32-bit range; 0 when b is 0.
-int32_t Div16(int64_t a, int64_t b);
+// |a| stays well inside 2^47 for any 16.16 value, so the shift cannot
+// overflow. Inline, with SideOfLine, since the road's contact query takes
+// them for every point it is asked.
+inline int32_t Div16(int64_t a, int64_t b)
+{
+    if (b == 0)
+        return 0;
+    const int64_t q = (a * 65536) / b;
+    return q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : static_cast<int32_t>(q);
+}
+// Positive when (x, y) lies left of the line through P with unit direction D.
+inline int32_t SideOfLine(Fixed x, Fixed y, const FixedVector& p, const FixedVector& d)
+{
+    return WrapSub(Mul16(WrapSub(y.raw, p.y.raw), d.x.raw), Mul16(WrapSub(x.raw, p.x.raw), d.y.raw));
+}
 // The loader's millisecond clock (the one tests may replace).
 uint32_t WorldLoadNow();
 // What the paths ask of a world: its current path, configuration, timing

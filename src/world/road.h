@@ -98,12 +98,14 @@ struct SurfaceCurve {
     float angle[2] = {};       // radians added to the profile angles at each end
 };
 
-// A solid band as the contact query walks it: the band's index and the
+// A solid band as the contact query walks it: the band's index, the
 // across fractions (16.16) both its curves keep to at every section near
-// the surface; the whole range while the surface is not bounded.
+// the surface (the whole range while the surface is not bounded), and the
+// height (16.16 m) neither curve rises above there (while heightBounded).
 struct SolidBandReach {
     int32_t low = INT32_MIN, high = INT32_MAX;
     int32_t band = 0;
+    int32_t top = INT32_MAX;
 };
 
 class CurvedSurfaceObject : public LodObject {
@@ -141,14 +143,15 @@ public:
     // its band's reach, and within 2^19 of zero, at every section from
     // t = -1/4 to 5/4; a point across from amongLow to amongHigh there lies
     // among the curves.
+    // While heightBounded (acrossBounded too, and every such curve's
+    // height within 2^29 of zero there), each solid band's top holds at
+    // those sections.
     std::vector<uint8_t> solidCurves;
     std::vector<SolidBandReach> solidBands;
-    bool acrossBounded = false;
+    bool acrossBounded = false, heightBounded = false;
     int32_t amongLow = 0, amongHigh = 0;  // across fractions, 16.16
 };
 
-// Positive when (x, y) lies left of the line through P with unit direction D.
-int32_t SideOfLine(Fixed x, Fixed y, const FixedVector& p, const FixedVector& d);
 // The plan point and height of every curve at t (16.16): the rows the
 // bounds are measured on and the builder's and tests' reference.
 void EvaluateSurfaceRow(const CurvedSurfaceObject& surface, int32_t t, std::vector<FixedVector>& points);

@@ -85,6 +85,9 @@ constexpr int32_t BoundedLowT = -16384, BoundedHighT = 81920;
 // Across fractions within this of zero keep the sums of the band walk's
 // window from wrapping.
 constexpr int64_t AcrossLimit = int64_t(1) << 19;
+// Heights and segment runs within this of zero, and across widths within
+// SectionWidthLimit, keep every sum of the height test below from wrapping.
+constexpr int64_t HeightLimit = int64_t(1) << 29, SectionWidthLimit = int64_t(1) << 26;
 
 // A curve's across fraction and height at the section. Left without
 // initialisers: the section's two masks say which are taken, since
@@ -127,6 +130,44 @@ int32_t TakeOnce(const Cubic& cubic, int32_t t, uint8_t index, uint64_t& taken, 
 int32_t AcrossAt(const CurvedSurfaceObject& surface, Section& section, uint8_t index)
 {
     return TakeOnce(surface.curves[index].across, section.t, index, section.acrossTaken, section.at[index].across);
+}
+
+// The height a band must reach for the segment from P - V to P to cross
+// it in the section (pz is P's height less the bump): a band whose top lies
+// below it is clear, told before its curves are taken. Told only where no
+// sum of the full test wraps: the surface bounded in heights and across, t
+// among the bounded sections, P's across fraction within AcrossLimit, the
+// section's width within SectionWidthLimit, and P's height and V within
+// HeightLimit.
+//
+// Why it is safe. A crossing that counts is X = P - f V with 0 <= f < 1
+// (the depth), so its height is at least the lower of pz and pz - Vz, less
+// the unit the 16.16 product floors. It projects on the band, from the
+// band's first curve, within 129 units beyond either end (q within 128 of
+// the band, q truncated and scaled by the larger component m <= |B|), and
+// lies off the band's line by less than 4 + |b| / 65536 units
+// (|b| <= |across| + |Vz| + 1, |across| within |Vx| + |Vy| and a part in
+// 2^9). So its height lies at most 133 + |b| / 65536 units above the
+// higher of the band's two curves, and a band whose top lies more than 512
+// units and (|Vx| + |Vy| + |Vz|) / 32768 below the segment's lowest end
+// has no crossing.
+struct SegmentFloor {
+    bool told = false;
+    int64_t floor = 0;  // 16.16 m
+};
+
+SegmentFloor SegmentFloorAt(const CurvedSurfaceObject& surface, const Section& section, int32_t pz,
+                            const FixedVector& direction)
+{
+    const int64_t vx = std::abs(int64_t(direction.x.raw)), vy = std::abs(int64_t(direction.y.raw)),
+                  vz = direction.z.raw;
+    SegmentFloor floor;
+    floor.told = surface.heightBounded && section.reachHolds && std::abs(int64_t(section.s)) < AcrossLimit &&
+                 section.w < SectionWidthLimit && vx < HeightLimit && vy < HeightLimit && std::abs(vz) < HeightLimit &&
+                 std::abs(int64_t(pz)) < HeightLimit;
+    if (floor.told)
+        floor.floor = std::min<int64_t>(pz, pz - vz) - 512 - ((vx + vy + std::abs(vz)) >> 15);
+    return floor;
 }
 
 // Finds the section through the point: t from the plan quadrilateral and
@@ -287,8 +328,11 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
 {
     const int32_t w = section.w, s = section.s, across = section.across;
     const AcrossWindow window = SegmentAcrossWindow(section, direction.z.raw);
+    const SegmentFloor floor = SegmentFloorAt(surface, section, pz, direction);
     int hitBand = -1;
     for (const SolidBandReach& reach : surface.solidBands) {
+        if (floor.told && floor.floor > reach.top)
+            continue;
         // The band's reach holds its across fractions, so a reach clear of
         // the window is a band clear of it, told before they are taken.
         if (window.told && section.reachHolds &&
@@ -420,13 +464,32 @@ void BoundCubic(const Cubic& cubic, int64_t& low, int64_t& high)
     high = static_cast<int64_t>(std::ceil(largest + slack)) + cubic.d;
 }
 
+// The tops of the solid bands over the bounded sections, for a surface
+// bounded across; left unbounded when a curve's height bound leaves
+// HeightLimit.
+void BoundSurfaceHeights(CurvedSurfaceObject& surface)
+{
+    int64_t top[256] = {};
+    for (uint8_t index : surface.solidCurves) {
+        int64_t low = 0;
+        BoundCubic(surface.curves[index].height, low, top[index]);
+        if (low <= -HeightLimit || top[index] >= HeightLimit)
+            return;
+    }
+    for (SolidBandReach& reach : surface.solidBands) {
+        const SurfaceBand& band = surface.bands[size_t(reach.band)];
+        reach.top = static_cast<int32_t>(std::max(top[band.first], top[band.second]));
+    }
+    surface.heightBounded = true;
+}
+
 } // namespace
 
 void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
 {
     surface.solidCurves.clear();
     surface.solidBands.clear();
-    surface.acrossBounded = false;
+    surface.acrossBounded = surface.heightBounded = false;
     surface.amongLow = surface.amongHigh = 0;
     bool listed[256] = {};
     for (size_t i = 0; i < surface.bands.size(); i++) {
@@ -446,9 +509,9 @@ void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
 
 void BoundSurfaceSolidBands(CurvedSurfaceObject& surface)
 {
-    surface.acrossBounded = false;
+    surface.acrossBounded = surface.heightBounded = false;
     for (SolidBandReach& reach : surface.solidBands)
-        reach = {INT32_MIN, INT32_MAX, reach.band};
+        reach = {INT32_MIN, INT32_MAX, reach.band, INT32_MAX};
     if (surface.solidCurves.empty())
         return;
     int64_t low[256] = {}, high[256] = {};
@@ -470,6 +533,7 @@ void BoundSurfaceSolidBands(CurvedSurfaceObject& surface)
     surface.amongLow = static_cast<int32_t>(amongLow);
     surface.amongHigh = static_cast<int32_t>(amongHigh);
     surface.acrossBounded = true;
+    BoundSurfaceHeights(surface);
 }
 
 int CurvedSurfaceObject::ContactQuery(const FixedVector& position, const FixedVector& direction,

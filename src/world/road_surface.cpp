@@ -171,11 +171,6 @@ void CurvedSurfaceObject::Save(DataFile& writer) const
     WriteFloat(writer, textureLength);
 }
 
-int32_t SideOfLine(Fixed x, Fixed y, const FixedVector& p, const FixedVector& d)
-{
-    return WrapSub(Mul16(WrapSub(y.raw, p.y.raw), d.x.raw), Mul16(WrapSub(x.raw, p.x.raw), d.y.raw));
-}
-
 int CurvedSurfaceObject::ContainsPoint(Fixed px, Fixed py, Fixed margin) const
 {
     return SideOfLine(px, py, p1, d1) <= margin.raw && SideOfLine(px, py, p0, -d0) <= margin.raw;

@@ -19,11 +19,3 @@ int32_t HeadingToAngle16(float radians)
     return static_cast<int32_t>(a);
 }
 
-int32_t Div16(int64_t a, int64_t b)
-{
-    if (b == 0)
-        return 0;
-    // |a| stays well inside 2^47 for any 16.16 value, so the shift cannot overflow.
-    const int64_t q = (a * 65536) / b;
-    return q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : static_cast<int32_t>(q);
-}

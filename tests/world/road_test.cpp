@@ -241,6 +241,55 @@ TEST_F(RoadSurfaceTest, UprightWallStopsASegmentRunningIntoIt)
     EXPECT_EQ(piece.surface->ContactQuery(high.queryPosition, high.queryDirection, high, nullptr), 0);
 }
 
+// A segment is told clear of the road by the height its bands reach: on a
+// ramp, and on a ramp with a wall at its edge, a segment whose low end
+// lies 1 mm above the ramp where it is asked passes, and one whose low end
+// lies 1 mm under it meets the ramp there, however much higher the ramp or
+// the wall rises elsewhere. Upright segments and ones running down at a
+// slant, and a wheel's bump that lowers the point under the road.
+TEST_F(RoadSurfaceTest, SegmentsJustAboveALowPartOfTheRoadPassItAndJustBelowMeetIt)
+{
+    // Rising 1 in 10 along, the gradients with it, so that every curve's
+    // height is straight.
+    const std::vector<ProfilePointSpec> rampStart = {{-5, 0.0, 0.1, EdgeLeft}, {5, 0.0, 0.1, 0}, {5, 1.5, 0.1, EdgeRight}};
+    const std::vector<ProfilePointSpec> rampEnd = {{-5, 1.0, 0.1, EdgeLeft}, {5, 1.0, 0.1, 0}, {5, 2.5, 0.1, EdgeRight}};
+    struct Case {
+        const char* label;
+        std::vector<int16_t> solid;  // the ramp band, the wall band
+    };
+    const Case cases[] = {{"ramp", {1, 0}}, {"ramp and wall", {1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RoadPiece piece(rampStart, rampEnd, 10, CurveStraightPlan, c.solid);
+        for (double y : {0.0, 0.5, 3.0, 7.5, 10.0}) {
+            const double ground = 0.1 * y;
+            for (double x : {-4.5, 0.0, 4.5}) {
+                for (double lean : {0.0, 0.6}) {
+                    for (double under : {-0.001, 0.001}) {
+                        SCOPED_TRACE(testing::Message() << "x " << x << " y " << y << " lean " << lean << " under " << under);
+                        const double low = ground - under;
+                        ContactQueryRecord hit;
+                        hit.queryPosition = {FixedFromMetres(x), FixedFromMetres(y), FixedFromMetres(low)};
+                        hit.queryDirection = {FixedFromMetres(lean), FixedFromMetres(-lean), FixedFromMetres(-0.5)};
+                        const int met = piece.surface->ContactQuery(hit.queryPosition, hit.queryDirection, hit, nullptr);
+                        EXPECT_EQ(met, under > 0 ? 1 : 0);
+                        if (met) {
+                            EXPECT_NEAR(hit.hitPosition.z.raw / Metre, ground, 4.0 / Metre);
+                        }
+                    }
+                }
+                // A bump 2 mm high puts a point 1 mm above the ramp under it.
+                SurfaceBump bump;
+                bump.height = FixedFromMetres(0.002).raw;
+                ContactQueryRecord hit;
+                hit.queryPosition = {FixedFromMetres(x), FixedFromMetres(y), FixedFromMetres(ground + 0.001)};
+                hit.queryDirection = {Fixed(0), Fixed(0), FixedFromMetres(-0.5)};
+                EXPECT_EQ(piece.surface->ContactQuery(hit.queryPosition, hit.queryDirection, hit, &bump), 1);
+            }
+        }
+    }
+}
+
 // A crossing counts up to 128 units (2 mm) beyond a band's ends and not
 // further, wherever it lies on the segment: at the segment's low end (a
 // point just under the road), its middle or its top, and whether the
