@@ -86,7 +86,8 @@ constexpr int32_t BoundedLowT = -16384, BoundedHighT = 81920;
 // window from wrapping.
 constexpr int64_t AcrossLimit = int64_t(1) << 19;
 // Heights and segment runs within this of zero, and across widths within
-// SectionWidthLimit, keep every sum of the height test below from wrapping.
+// SectionWidthLimit, keep every sum of the height test and of the band
+// walk's window from wrapping.
 constexpr int64_t HeightLimit = int64_t(1) << 29, SectionWidthLimit = int64_t(1) << 26;
 
 // A curve's across fraction and height at the section. Left without
@@ -271,11 +272,10 @@ struct AcrossWindow {
 
 AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
 {
-    constexpr int64_t FractionLimit = AcrossLimit, WidthLimit = int64_t(1) << 26,
-                      RunLimit = int64_t(1) << 30;
+    constexpr int64_t RunLimit = int64_t(1) << 30;
     const int64_t run = std::abs(int64_t(section.across)), rise = std::abs(int64_t(vz));
     AcrossWindow window;
-    if (std::abs(int64_t(section.s)) >= FractionLimit || !section.acrossSmall || section.w >= WidthLimit ||
+    if (std::abs(int64_t(section.s)) >= AcrossLimit || !section.acrossSmall || section.w >= SectionWidthLimit ||
         run >= RunLimit || rise >= RunLimit)
         return window;
     const int64_t margin = 256 + ((run + rise) >> 15);
