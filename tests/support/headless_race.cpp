@@ -85,7 +85,8 @@ constexpr float UprightUp = 0.5f;
 // What the harness keeps of each car while it watches an AI race.
 struct CarWatch {
     FixedVector lastPosition;
-    int watched = 0;     // lastPosition holds the previous step's place
+    FixedVector resetPosition;  // where the car's last reset put it, as last seen
+    int watched = 0;     // lastPosition and resetPosition hold the previous step's
     RouteProgressWatch progress;
 };
 
@@ -462,7 +463,10 @@ void WatchCar(CarWatch& watch, const CarObject& car)
     const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
     const int node = GetCarPathNode(car);
     const Path* route = CurrentWorld ? CurrentWorld->racingPath : nullptr;
-    watch.progress.Step(node, route ? route->nodeCount : 0, speed, IsCarInPitStop(car));
+    const FixedVector& placed = car.step.resetPosition;
+    const bool putBack = watch.watched && !(placed == watch.resetPosition);
+    watch.resetPosition = placed;
+    watch.progress.Step(node, route ? route->nodeCount : 0, speed, IsCarInPitStop(car), putBack);
     const float dx = Metres(car.position.x - watch.lastPosition.x), dy = Metres(car.position.y - watch.lastPosition.y);
     const float moved = watch.watched ? std::sqrt(dx * dx + dy * dy) : 0.0f;
     watch.lastPosition = car.position;
@@ -731,8 +735,9 @@ void RunFrame(uint32_t& clock, uint32_t frameMs)
 
 } // namespace
 
-int RouteProgressWatch::Step(int node, int nodeCount, float speed, bool servedInBox)
+int RouteProgressWatch::Step(int node, int nodeCount, float speed, bool servedInBox, bool putBack)
 {
+    putBackPending = putBackPending || putBack;
     if (node >= 0 && node < nodeCount) {
         if (lastNode >= 0) {
             // The nodes passed since the last step, the short way round.
@@ -744,6 +749,10 @@ int RouteProgressWatch::Step(int node, int nodeCount, float speed, bool servedIn
             progress += passed;
         }
         lastNode = node;
+        if (putBackPending) {
+            farthest = progress;
+            putBackPending = false;
+        }
     }
     if (servedInBox || progress > farthest) {
         farthest = std::max(farthest, progress);

@@ -68,18 +68,24 @@ struct HeadlessRaceFigures {
 // jiggles in place, or backs away, stands for as long as it gets no
 // farther; one standing in its box for its stop does not stand. A car
 // with no node on the route (beside the road on its way out of a pit box)
-// stands while it is slower than StandingSpeed.
+// stands while it is slower than StandingSpeed. A car put back on the road
+// by a reset goes on standing until it gets farther than the place it was
+// put on, wherever that lies: one put back behind and racing on regains
+// the ground it was put back by, and does not stand meanwhile; one put
+// back ahead has not moved on by being put there.
 struct RouteProgressWatch {
     static constexpr float StandingSpeed = 1.0f;  // m/s
     int64_t progress = 0;   // nodes along the route since the first node seen
     int64_t farthest = 0;   // the most progress reached
     int lastNode = -1;      // the node of the last step with one; -1 none yet
     int standingSteps = 0;
+    bool putBackPending = false;  // put back, and not yet seen on a node since
 
     // One step of the car at node of a route of nodeCount nodes (node -1:
-    // none), at speed (m/s), servedInBox while its pit stop holds it.
+    // none), at speed (m/s), servedInBox while its pit stop holds it,
+    // putBack when a reset put it on the road since the last step.
     // Returns the steps it has now stood.
-    int Step(int node, int nodeCount, float speed, bool servedInBox);
+    int Step(int node, int nodeCount, float speed, bool servedInBox, bool putBack = false);
 };
 
 // What one run leaves behind: the trace text (every processed packet, the
