@@ -425,6 +425,79 @@ int ReadyInGear(AiDriver& ai)
     return car.step.gear >= AiFirstGear;
 }
 
+// A car turns round below this speed (m/s): a faster one is still sliding
+// from its spin. While it turns forward without room to turn in one go it
+// crawls at the lower speed, so that it can stop short of the road's edge
+// and back out from there.
+constexpr float TurnRoundSpeed = 2, TurnRoundCrawlSpeed = 1.5f;
+// A car turning round stops this far (m) short of the road's edge, nose
+// or tail.
+constexpr float TurnRoundMargin = 1;
+// A car turns round when its heading's cosine from the line is below this:
+// it points back along the road, more than 90 degrees off.
+constexpr float FarFromLine = 0;
+
+// How the car stands to the road for turning round: the cosine and sine of
+// its heading from the path's direction (sine positive when it points to
+// the right), and the room (m) from its side, its nose and its tail up to
+// the edges of the road they face.
+struct TurnRoundView {
+    float along = 0, across = 0;
+    float sideRoom = 0;   // beside it, on the side it points to
+    float noseRoom = 0;   // ahead of its nose, across the road
+    float tailRoom = 0;   // behind its tail, across the road
+};
+
+// 0 when the car has no place on the road.
+int ViewTurnRound(const AiDriver& ai, TurnRoundView& out)
+{
+    const CarObject& car = *ai.car;
+    if (!car.route.onPath)
+        return 0;
+    const Vec3 f = AiForwardAxis(car);
+    const Vec3& d = car.route.pathDirection;
+    const float flat = std::sqrt(f.x * f.x + f.y * f.y), dFlat = std::sqrt(d.x * d.x + d.y * d.y);
+    if (flat <= 0 || dFlat <= 0)
+        return 0;
+    out.along = (f.x * d.x + f.y * d.y) / (flat * dFlat);
+    out.across = (f.x * d.y - f.y * d.x) / (flat * dFlat);
+    const float toLeft = car.step.lateralOffset - car.route.leftEdge;
+    const float toRight = car.route.rightEdge - car.step.lateralOffset;
+    const float ahead = out.across >= 0 ? toRight : toLeft, behind = out.across >= 0 ? toLeft : toRight;
+    const float halfWidth = car.tuning.largerHalfWidth;
+    // The ends reach across the road by the car's length as far as it
+    // points across, and by its width as far as it points along.
+    const float endReach = car.radius * std::fabs(out.across) + halfWidth * std::fabs(out.along);
+    out.sideRoom = ahead - halfWidth;
+    out.noseRoom = ahead - endReach;
+    out.tailRoom = behind - endReach;
+    return 1;
+}
+
+// How a slow car pointing back along the road turns round: none (it points
+// along the road, or its turn to the line fits the road), forward at a
+// crawl toward the road's edge, or backing out from that edge.
+enum TurnRoundMove { TurnRoundNone, TurnRoundForward, TurnRoundBackward };
+
+TurnRoundMove ChooseTurnRoundMove(const AiDriver& ai)
+{
+    TurnRoundView view;
+    if (ai.turnRadius <= 0 || !ViewTurnRound(ai, view) || view.along >= FarFromLine || AiRoomToTurnForward(ai))
+        return TurnRoundNone;
+    if (view.noseRoom > TurnRoundMargin)
+        return TurnRoundForward;
+    return view.tailRoom > TurnRoundMargin ? TurnRoundBackward : TurnRoundNone;
+}
+
+// Whether the driver may turn the car round: racing on the road, upright,
+// its engine running and slow.
+bool MayTurnRound(const AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    return ai.state == AiRacing && !ai.onPitLine && !InPitLane(car) && !ai.wedged && IsCarUpright(car) &&
+           car.data.gearboxKind != 2 && car.engine.running && AiCarSpeed(car) < TurnRoundSpeed;
+}
+
 // A car that waited in its pit box beside the route's road has no place on
 // the route: its own follower found no span there, and searches no more by
 // itself. Once the car is back within the road's spans it is placed, with
@@ -438,6 +511,58 @@ void PlaceCarOnRoute(CarObject& car, const AiRaceView& view)
 }
 
 } // namespace
+
+int AiRoomToTurnForward(const AiDriver& ai)
+{
+    TurnRoundView view;
+    if (!ViewTurnRound(ai, view))
+        return 1;
+    // Turning to the line at full lock from a heading h off it carries the
+    // car sideways by the turning radius times (1 - cos h), toward the side
+    // it points to.
+    return ai.turnRadius * (1 - view.along) <= view.sideRoom;
+}
+
+int AiRoomToBackOut(const AiDriver& ai)
+{
+    TurnRoundView view;
+    return ViewTurnRound(ai, view) && view.tailRoom > TurnRoundMargin;
+}
+
+float AiTurnRoundSteer(const AiDriver& ai)
+{
+    TurnRoundView view;
+    if (!ViewTurnRound(ai, view))
+        return 0;
+    // Backing with the wheels turned right swings the nose left: toward
+    // the line for a car pointing to the right of it, back along the road
+    // or not.
+    return view.across >= 0 ? 1.0f : -1.0f;
+}
+
+int AiBackOutToTurnRound(AiDriver& ai, const AiRaceView& view)
+{
+    if (view.resetsAllowed || !MayTurnRound(ai) || ChooseTurnRoundMove(ai) != TurnRoundBackward)
+        return 0;
+    AiBeginReverse(ai);
+    ai.turningRound = 1;
+    return 1;
+}
+
+int AiCrawlToTurnRound(AiDriver& ai, const AiRaceView& view)
+{
+    if (!MayTurnRound(ai))
+        return 0;
+    const TurnRoundMove move = ChooseTurnRoundMove(ai);
+    if (move != TurnRoundNone && view.resetsAllowed) {
+        RequestCarReset(*ai.car, 0);
+        return 0;
+    }
+    if (move != TurnRoundForward)
+        return 0;
+    ai.speedCap = std::fmin(ai.speedCap, TurnRoundCrawlSpeed);
+    return 1;
+}
 
 float AiDriveForce(const CarObject& car, float w, float torque, float friction)
 {
@@ -460,6 +585,8 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
         AiHandleStuck(ai, view);
         if (ai.state != AiRacing && ai.state != AiEndOfRun && ai.state != AiStopping)
             return;
+        if (AiBackOutToTurnRound(ai, view))
+            return;
     }
     if (!ReadyInGear(ai))
         return;
@@ -469,6 +596,7 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     ai.speedCap = 200;
     if (!ai.onPitLine && !(route->flags & PathSingleLane))
         AiUpdateTraffic(ai, view);
+    const int crawling = AiCrawlToTurnRound(ai, view);
     car.inputs.words[AiHandbrakeWord] = 0;
     ai.throttleTarget = 0;
 
@@ -501,5 +629,10 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     else
         lateralError -= ai.lateralOffset;
     Steer(ai, step, lateralError);
+    // Turning round forward the car takes full lock, the other way from
+    // backing out: the steering's window for the tyres' slip would hold a
+    // crawling car to a wide arc across the road.
+    if (crawling)
+        ai.steerTarget = -AiTurnRoundSteer(ai);
     ChooseGear(ai, step);
 }

@@ -192,7 +192,11 @@ void AiReverseOut(AiDriver& ai, const AiRaceView& view)
                 AiResumeRacing(ai);
                 return;
             }
-        } else if (dot > 0.01f && lengths > 0 && dot / lengths > 0.5f)
+        } else if (!ai.turningRound && dot > 0.01f && lengths > 0 && dot / lengths > 0.5f)
+            ai.reversePhase = 1;
+        // A car turning round backs out until its turn forward fits the
+        // road, or its tail nears the road's other edge.
+        if (ai.turningRound && (AiRoomToTurnForward(ai) || !AiRoomToBackOut(ai)))
             ai.reversePhase = 1;
         if (SquaredMetresBackedAway(ai) >= MostReverseMetres * MostReverseMetres)
             ai.reversePhase = 1;
@@ -209,11 +213,16 @@ void AiReverseOut(AiDriver& ai, const AiRaceView& view)
         ai.steerTarget = 0;
         if (ai.reversePhase) {
             // The car came to a stand where it began to back away: it
-            // moved neither way and asks to be put back on the road.
-            AiCheckWedged(ai, view, NoWayBackMetres);
+            // moved neither way and asks to be put back on the road. A car
+            // that turned round needed no more room than it found.
+            if (!ai.turningRound)
+                AiCheckWedged(ai, view, NoWayBackMetres);
             AiResumeRacing(ai);
+            return;
         }
     }
+    if (ai.turningRound)
+        ai.steerTarget = AiTurnRoundSteer(ai);
 }
 
 // State 7: the car is brought to a stand in first gear (or neutral for a
@@ -388,6 +397,7 @@ void SetAiState(AiDriver& ai, int state)
 {
     ai.state = state;
     ai.reversePhase = 0;
+    ai.turningRound = 0;
     ai.stopSideChosen = ai.stopSide = 0;
 }
 

@@ -85,6 +85,7 @@ struct AiDriver {
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
     uint8_t engineRestart = 0;    // 1 between switching a stalled engine off and on again
+    uint8_t turningRound = 0;     // state 6: 1 while backing out to turn round toward the line
     float lookAhead = 0.1f;       // s of prediction
     uint8_t skill = 0;            // 0..4
     uint8_t hasPitLine = 0, onPitLine = 0;
@@ -238,6 +239,29 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt);
 // power over a creeping speed.
 float AiDriveForce(const CarObject& car, float w, float torque, float friction);
 void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view);
+// Turning round: a slow racing car that points back along the road (spun
+// in a bend) where its turn to the line at full lock would carry it past
+// the road's edge cannot turn in one go; driving on at full lock it runs
+// into the barrier and stands there until found stuck. Where the race
+// allows resets it asks to be put back on the road facing along it, and
+// drives on as before while the request waits. Otherwise it turns in legs,
+// as a driver turns in a narrow street: it crawls forward at full lock
+// until its nose nears the edge, then backs out with the opposite lock
+// until its tail nears the other edge or its turn forward fits the road.
+// AiBackOutToTurnRound begins backing out where the car must (1 when it
+// does); AiCrawlToTurnRound asks for the reset, or caps the speed of the
+// forward leg (1 while the car crawls forward to turn round).
+int AiBackOutToTurnRound(AiDriver& ai, const AiRaceView& view);
+int AiCrawlToTurnRound(AiDriver& ai, const AiRaceView& view);
+// 1 when the car, turning forward at full lock from where it stands, comes
+// to point along its line before its side reaches the road's edge.
+int AiRoomToTurnForward(const AiDriver& ai);
+// 1 while the car backing out has room behind its tail.
+int AiRoomToBackOut(const AiDriver& ai);
+// The steering of a car backing out to turn round: full lock, in the
+// steering word's sense, that swings its nose toward the line (forward,
+// the opposite lock does).
+float AiTurnRoundSteer(const AiDriver& ai);
 // Walks the line from the node after node with the car at offset m from
 // it: 1 as soon as the car would not fit the road, else passResult once
 // seconds of driving at speed are covered.
