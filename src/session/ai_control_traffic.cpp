@@ -106,6 +106,14 @@ float FollowingSpeed(float distance, float otherSpeed)
     return otherSpeed - AiFollowSpeedMargin * closeness;
 }
 
+// The other car keeps to a lane of its own: the two lie farther apart
+// across the road than their half widths and the room kept between them.
+bool ApartSideways(const CarObject& car, const CarObject& other)
+{
+    const float s = (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
+    return std::fabs(other.step.lateralOffset - car.step.lateralOffset) > s;
+}
+
 // A slower car ahead that the AI closes on: a side with room to pass, or
 // follow it.
 void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const CarObject& other, float speed,
@@ -113,7 +121,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
 {
     const CarObject& car = *ai.car;
     const float s = (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
-    if (std::fabs(other.step.lateralOffset - car.step.lateralOffset) > s) {
+    if (ApartSideways(car, other)) {
         record.countdown = RecheckSteps;
         return;
     }
@@ -176,7 +184,11 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const 
     const float speed = AiCarSpeed(car), otherSpeed = AiCarSpeed(other);
     if (otherSpeed + 0.001f >= speed) {
         record.avoid = 0;
-        if (ai.otherDistance < AiFollowGap) {
+        // A car in a lane of its own is not in the way: following it would
+        // hold the AI back behind a car it does not close on. On a grid
+        // every car followed the one beside and ahead of it in the other
+        // column, and the field left the line one car at a time.
+        if (ai.otherDistance < AiFollowGap && !ApartSideways(car, other)) {
             ai.followFactor = 1;
             ai.speedCap = std::fmin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
             record.countdown = 0;

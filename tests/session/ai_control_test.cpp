@@ -179,6 +179,39 @@ TEST_F(AiTrafficTest, ACloseCarThatIsNotSlowerIsFollowedOnTheLine)
     }
 }
 
+// A close car that is not slower is followed only when it is in the AI's
+// lane: one in a lane of its own, as the car beside and ahead in the other
+// column of a grid, is not in its way. Following it held every car of a
+// grid behind the one diagonally ahead, and the field left the grid one
+// car at a time.
+TEST_F(AiTrafficTest, ACloseCarInALaneOfItsOwnIsNotFollowed)
+{
+    struct Case {
+        const char* what;
+        float ahead, across;  // m, the other car's centre from the AI's
+        float expected;       // the speed cap, m/s: its speed less up to 3 m/s by the distance
+    };
+    const Case cases[] = {
+        {"ahead in the other column of a grid", 3.5f, 6, 200},
+        {"ahead and 2.9 m across, clear of the 2.8 m kept", 7, 2.9f, 200},
+        {"ahead and 2 m across, in the way", 7, 2, OwnSpeed - 3 * (1 - std::sqrt(7.0f * 7 + 2 * 2) / 10)},
+    };
+    const Vec3 ahead = path.nodes[0].direction;
+    const Vec3 side = {ahead.y, -ahead.x, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOther(0, OwnSpeed);
+        other.position = car.position + FixedFromOffset({ahead.x * c.ahead + side.x * c.across,
+                                                         ahead.y * c.ahead + side.y * c.across, 0});
+        other.step.lateralOffset = c.across;
+        car.step.lateralOffset = 0;
+        ai->others[1] = {};
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_NEAR(ai->speedCap, c.expected, 0.01f);
+    }
+}
+
 TEST_F(AiTrafficTest, CarsBehindOrFarAwayAreIgnoredForAWhile)
 {
     struct Case {
