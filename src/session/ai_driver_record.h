@@ -238,6 +238,10 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt);
 // power over a creeping speed.
 float AiDriveForce(const CarObject& car, float w, float torque, float friction);
 void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view);
+// The pit lane is one car wide: a car on its pit line passes no one and
+// caps its speed behind each car in its way ahead on that line, so that
+// it can still brake to that car's speed short of its tail.
+void AiFollowOnPitLine(AiDriver& ai, const AiRaceView& view);
 // Walks the line from the node after node with the car at offset m from
 // it: 1 as soon as the car would not fit the road, else passResult once
 // seconds of driving at speed are covered.
