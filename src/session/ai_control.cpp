@@ -594,7 +594,9 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     ai.blocked = ai.offsetUnsafe = 0;
     ai.followFactor = 0;
     ai.speedCap = 200;
-    if (!ai.onPitLine && !(route->flags & PathSingleLane))
+    if (ai.onPitLine)
+        AiFollowOnPitLine(ai, view);
+    else if (!(route->flags & PathSingleLane))
         AiUpdateTraffic(ai, view);
     const int crawling = AiCrawlToTurnRound(ai, view);
     car.inputs.words[AiHandbrakeWord] = 0;

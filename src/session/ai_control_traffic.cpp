@@ -1,7 +1,8 @@
 // The AI in traffic: cars alongside narrow the room across the road, a
 // slower car ahead is passed on a side with room or followed, a car that
 // is not slower and close ahead is followed, and the sideways offset from
-// the racing line moves toward what the traffic asks.
+// the racing line moves toward what the traffic asks. On the pit line,
+// where no one passes, the cars in the way ahead are followed.
 #include <cmath>
 
 #include "session/ai_driver_record.h"
@@ -106,6 +107,14 @@ float FollowingSpeed(float distance, float otherSpeed)
     return otherSpeed - AiFollowSpeedMargin * closeness;
 }
 
+// The other car keeps to a lane of its own: the two lie farther apart
+// across the road than their half widths and the room kept between them.
+bool ApartSideways(const CarObject& car, const CarObject& other)
+{
+    const float s = (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
+    return std::fabs(other.step.lateralOffset - car.step.lateralOffset) > s;
+}
+
 // A slower car ahead that the AI closes on: a side with room to pass, or
 // follow it.
 void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const CarObject& other, float speed,
@@ -113,7 +122,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
 {
     const CarObject& car = *ai.car;
     const float s = (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
-    if (std::fabs(other.step.lateralOffset - car.step.lateralOffset) > s) {
+    if (ApartSideways(car, other)) {
         record.countdown = RecheckSteps;
         return;
     }
@@ -176,7 +185,11 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const 
     const float speed = AiCarSpeed(car), otherSpeed = AiCarSpeed(other);
     if (otherSpeed + 0.001f >= speed) {
         record.avoid = 0;
-        if (ai.otherDistance < AiFollowGap) {
+        // A car in a lane of its own is not in the way: following it would
+        // hold the AI back behind a car it does not close on. On a grid
+        // every car followed the one beside and ahead of it in the other
+        // column, and the field left the line one car at a time.
+        if (ai.otherDistance < AiFollowGap && !ApartSideways(car, other)) {
             ai.followFactor = 1;
             ai.speedCap = std::fmin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
             record.countdown = 0;
@@ -322,7 +335,102 @@ void KeepTargetOnRoad(AiDriver& ai, const Path& route)
         ai.lateralTarget = Clamp(ai.lateralTarget, low, high);
 }
 
+// A car whose side comes within this much (m) of the AI's side, across
+// the pit line, is in its way there. Cars standing in their boxes are
+// farther off the lane's line than any two cars' half widths and this.
+constexpr float PitLaneSideClearance = 0.3f;
+// The gap (m) a car on the pit line keeps between its front and the tail
+// of the car it follows.
+constexpr float PitFollowStandoff = 2;
+// A car that has finished and stands slower than this (m/s) has parked
+// at the end of its run and will not move on.
+constexpr float ParkedSpeed = 0.5f;
+
+// A car ahead on the pit line: how far its tail lies beyond the AI's
+// front along the line (m), and its speed along the line (m/s).
+struct PitLineCarAhead {
+    float gap = 0;
+    float speed = 0;
+};
+
+// Where the other car lies on the pit line ahead of the AI, within the
+// traffic range. 1 with the gap and its speed when it is in the AI's way
+// (its side within the clearance of the AI's side across the line); 0
+// when it is not.
+int FindCarAheadOnPitLine(const AiDriver& ai, const CarObject& other, PitLineCarAhead& ahead)
+{
+    const AiKnowledge& pit = ai.pitKnowledge;
+    const CarObject& car = *ai.car;
+    const int first = ai.pitLineIndex;
+    if (first < 0 || first + 1 >= pit.nodeCount)
+        return 0;
+    const auto along = [](const KnowledgeNode& node, const FixedVector& p) {
+        const Vec3 d = OffsetFromFixed(p - FixedVector{node.x, node.y, node.z});
+        return d.x * node.dir.x + d.y * node.dir.y;
+    };
+    const float start = along(pit.nodes[size_t(first)], car.position);
+    float covered = 0;
+    for (int i = first; i + 1 < pit.nodeCount && covered - start < AiTrafficRange; i++) {
+        const KnowledgeNode& node = pit.nodes[size_t(i)];
+        const float here = along(node, other.position);
+        covered += node.length;
+        if (here < 0 || along(pit.nodes[size_t(i + 1)], other.position) >= 0)
+            continue;
+        const Vec3 d = OffsetFromFixed(other.position - FixedVector{node.x, node.y, node.z});
+        const float across = d.x * node.dir.y - d.y * node.dir.x;
+        if (std::fabs(across) >= HalfWidth(car) + HalfWidth(other) + PitLaneSideClearance)
+            return 0;
+        const float centres = covered - node.length + here - start;
+        if (centres <= 0)
+            return 0;
+        ahead.gap = centres - car.maxY + other.minY;
+        const Vec3& v = other.velocity;
+        ahead.speed = std::fmax(0.0f, v.x * node.dir.x + v.y * node.dir.y);
+        return 1;
+    }
+    return 0;
+}
+
+// The speed (m/s) from which the AI can still brake to the speed of a car
+// ahead on the pit line before it comes within the standoff of its tail,
+// braking at the grip assumed for braking behind a slower car after the
+// look-ahead time; inside the standoff, that car's speed less up to the
+// following margin, so that the AI drops back.
+float PitFollowingSpeed(const AiDriver& ai, const PitLineCarAhead& ahead, float speed)
+{
+    const float room = ahead.gap - PitFollowStandoff - speed * ai.lookAhead;
+    if (room <= 0) {
+        const float inside = Clamp(-room / PitFollowStandoff, 0.0f, 1.0f);
+        return std::fmax(0.0f, ahead.speed - AiFollowSpeedMargin * inside);
+    }
+    return std::sqrt(ahead.speed * ahead.speed + 2 * AiBrakeGrip * StandardGravity * room);
+}
+
 } // namespace
+
+void AiFollowOnPitLine(AiDriver& ai, const AiRaceView& view)
+{
+    const CarObject& car = *ai.car;
+    const float speed = AiCarSpeed(car);
+    for (int slot = 0; slot < view.slotCount; slot++) {
+        const CarObject* other = view.cars[slot];
+        if (!other || other == &car)
+            continue;
+        // A finisher parked on its place in the lane is not followed: the
+        // cars still racing through the lane would queue behind it for
+        // the rest of the race.
+        if (other->race.result.finished && AiCarSpeed(*other) < ParkedSpeed)
+            continue;
+        const Vec3 d = OffsetFromFixed(other->position - car.position);
+        if (d.x * d.x + d.y * d.y >= AiTrafficRange * AiTrafficRange)
+            continue;
+        PitLineCarAhead ahead;
+        if (!FindCarAheadOnPitLine(ai, *other, ahead))
+            continue;
+        ai.speedCap = std::fmin(ai.speedCap, PitFollowingSpeed(ai, ahead, speed));
+        ai.followFactor = 1;
+    }
+}
 
 int AiWalkLine(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds,
                int passResult)

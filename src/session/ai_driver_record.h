@@ -262,6 +262,10 @@ int AiRoomToBackOut(const AiDriver& ai);
 // steering word's sense, that swings its nose toward the line (forward,
 // the opposite lock does).
 float AiTurnRoundSteer(const AiDriver& ai);
+// The pit lane is one car wide: a car on its pit line passes no one and
+// caps its speed behind each car in its way ahead on that line, so that
+// it can still brake to that car's speed short of its tail.
+void AiFollowOnPitLine(AiDriver& ai, const AiRaceView& view);
 // Walks the line from the node after node with the car at offset m from
 // it: 1 as soon as the car would not fit the road, else passResult once
 // seconds of driving at speed are covered.

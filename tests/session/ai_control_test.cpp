@@ -1,8 +1,10 @@
 // The AI in traffic on a ring: room checks along the line, passing a
 // slower car on a side with room, following when there is none, following
-// a close car that is not slower, and opposite passing wishes; and a
-// stopping car's offset.
+// a close car that is not slower, and opposite passing wishes; a stopping
+// car's offset; and following in the pit lane.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ai_driver_fixture.h"
 
@@ -179,6 +181,39 @@ TEST_F(AiTrafficTest, ACloseCarThatIsNotSlowerIsFollowedOnTheLine)
     }
 }
 
+// A close car that is not slower is followed only when it is in the AI's
+// lane: one in a lane of its own, as the car beside and ahead in the other
+// column of a grid, is not in its way. Following it held every car of a
+// grid behind the one diagonally ahead, and the field left the grid one
+// car at a time.
+TEST_F(AiTrafficTest, ACloseCarInALaneOfItsOwnIsNotFollowed)
+{
+    struct Case {
+        const char* what;
+        float ahead, across;  // m, the other car's centre from the AI's
+        float expected;       // the speed cap, m/s: its speed less up to 3 m/s by the distance
+    };
+    const Case cases[] = {
+        {"ahead in the other column of a grid", 3.5f, 6, 200},
+        {"ahead and 2.9 m across, clear of the 2.8 m kept", 7, 2.9f, 200},
+        {"ahead and 2 m across, in the way", 7, 2, OwnSpeed - 3 * (1 - std::sqrt(7.0f * 7 + 2 * 2) / 10)},
+    };
+    const Vec3 ahead = path.nodes[0].direction;
+    const Vec3 side = {ahead.y, -ahead.x, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOther(0, OwnSpeed);
+        other.position = car.position + FixedFromOffset({ahead.x * c.ahead + side.x * c.across,
+                                                         ahead.y * c.ahead + side.y * c.across, 0});
+        other.step.lateralOffset = c.across;
+        car.step.lateralOffset = 0;
+        ai->others[1] = {};
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_NEAR(ai->speedCap, c.expected, 0.01f);
+    }
+}
+
 TEST_F(AiTrafficTest, CarsBehindOrFarAwayAreIgnoredForAWhile)
 {
     struct Case {
@@ -305,6 +340,104 @@ TEST_F(AiTrafficTest, AStoppingCarKeepsTheOffsetTowardItsEdge)
     for (int step = 0; step < 100; step++)
         AiUpdateTraffic(*ai, view);
     EXPECT_FLOAT_EQ(ai->lateralOffset, 3);
+}
+
+// A car on its pit line in a lane one car wide: a straight pit line
+// through the AI car's place along the line's direction at node 0, its
+// nodes 4 m apart, driven at 25 m/s.
+class AiPitLaneTrafficTest : public AiTrafficTest {
+protected:
+    void SetUp() override
+    {
+        AiTrafficTest::SetUp();
+        const PathNode& start = path.nodes[0];
+        AllocKnowledgeNodes(ai->pitKnowledge, 40);
+        for (int i = 0; i < 40; i++) {
+            KnowledgeNode& node = ai->pitKnowledge.nodes[size_t(i)];
+            const FixedVector at = start.centre + FixedFromOffset({start.direction.x * 4.0f * float(i),
+                                                                   start.direction.y * 4.0f * float(i), 0});
+            node.x = at.x;
+            node.y = at.y;
+            node.z = at.z;
+            node.dir = start.direction;
+            node.length = 4;
+            node.speed = 25;
+        }
+        ai->hasPitLine = ai->onPitLine = 1;
+        ai->pitLineIndex = 0;
+        ai->pitIntention = AiPitService;
+        car.velocity = Along(start, LaneSpeed);
+    }
+    // The other car ahead of the AI's centre along the pit line and across
+    // it (m, right positive), moving along it at speed.
+    void PutOtherOnLane(float ahead, float across, float speed)
+    {
+        const Vec3 dir = path.nodes[0].direction;
+        other.position = car.position + FixedFromOffset({dir.x * ahead + dir.y * across,
+                                                         dir.y * ahead - dir.x * across, 0});
+        other.velocity = {dir.x * speed, dir.y * speed, 0};
+        other.follower->position = 0;
+        other.follower->path = &path;
+    }
+
+    static constexpr float LaneSpeed = 20;
+};
+
+// The speed from which a car brakes at 0.6 g to a car's speed (m/s) in
+// room metres: v^2 = u^2 + 2 a s.
+float BrakingSpeed(float otherSpeed, float room)
+{
+    return std::sqrt(otherSpeed * otherSpeed + 2 * 0.6f * 9.81f * room);
+}
+
+// A car on its pit line passes no one: it follows each car in its way
+// ahead on the line at the speed from which it can still brake to that
+// car's speed short of its tail. The room is the gap between the cars
+// (centres less 2 m to the AI's front, 2 m to the other's tail) less a 2 m
+// standoff and the 2 m covered at 20 m/s in the 0.1 s look-ahead. A car
+// standing in its box beside the lane, one behind, one beyond the traffic
+// range and a finisher parked on its place in the lane (which will never
+// move on) are not followed.
+TEST_F(AiPitLaneTrafficTest, ACarOnItsPitLineFollowsTheCarsInItsWayAhead)
+{
+    struct Case {
+        const char* what;
+        float ahead, across, speed;  // the other car: m along and across the line, m/s
+        int finished;                // the other car has finished its race
+        float speedCap;              // m/s, the AI's afterwards
+    };
+    const Case cases[] = {
+        {"standing in the lane 30 m ahead", 30, 0, 0, 0, BrakingSpeed(0, 30 - 4 - 2 - 2)},
+        {"slower in the lane 30 m ahead", 30, 0, 15, 0, BrakingSpeed(15, 30 - 4 - 2 - 2)},
+        {"half across the lane, standing", 30, 1.5f, 0, 0, BrakingSpeed(0, 30 - 4 - 2 - 2)},
+        {"within the standoff, at 10 m/s", 6, 0, 10, 0, 10 - 3},
+        {"finished, on its way to its place", 30, 0, 3, 1, BrakingSpeed(3, 30 - 4 - 2 - 2)},
+        {"standing in its box beside the lane", 10, 3.25f, 0, 0, 200},
+        {"behind in the lane", -10, 0, 30, 0, 200},
+        {"beyond the traffic range", 120, 0, 0, 0, 200},
+        {"finished and parked on its place in the lane", 30, 0, 0, 1, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOtherOnLane(c.ahead, c.across, c.speed);
+        other.race.result.finished = uint8_t(c.finished);
+        ai->speedCap = 200;
+        AiFollowOnPitLine(*ai, view);
+        EXPECT_NEAR(ai->speedCap, c.speedCap, 0.01f);
+        EXPECT_FLOAT_EQ(ai->lateralTarget, 0) << "no passing in the lane";
+    }
+}
+
+// Driving on its pit line, the car judges the traffic ahead in the lane:
+// judging none there, it drove at its pit line's speed into the tail of a
+// car slowing for its box.
+TEST_F(AiPitLaneTrafficTest, TheDriveOnThePitLineCapsItsSpeedBehindACarInTheLane)
+{
+    MakeReadyToDrive();
+    PutOtherOnLane(20, 0, 0);
+    DriveAiCar(*ai, view, 0.01f);
+    EXPECT_NEAR(ai->speedCap, BrakingSpeed(0, 20 - 4 - 2 - 2), 0.01f);
+    EXPECT_EQ(ai->throttleTarget, 0);
 }
 
 } // namespace

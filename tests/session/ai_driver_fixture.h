@@ -85,6 +85,8 @@ protected:
     }
     void TearDown() override
     {
+        FreePathFollower(car.follower);
+        car.follower = nullptr;
         FreeAiDriver(ai.release());
         DestroyCar(car);
         FreePath(path);
@@ -101,6 +103,19 @@ protected:
         ai->follower.path = &path;
         const PathNode& start = path.nodes[0];
         car.position = start.centre + FixedFromOffset({start.direction.x * 0.5f, start.direction.y * 0.5f, 0});
+    }
+
+    // The car as the driving step needs it: placed on the path at node 0 by
+    // a follower of its own, its engine running and first gear engaged.
+    void MakeReadyToDrive()
+    {
+        car.follower = CreatePathFollower();
+        car.follower->path = &path;
+        car.follower->position = 0;
+        car.engine.running = 1;
+        car.engine.speed = 500;
+        car.data.gearCount = 7;
+        car.step.gear = car.step.gearTarget = AiFirstGear;
     }
 
     // The driver placed on the line (along +y at node 0), backing away with

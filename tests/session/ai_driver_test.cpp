@@ -208,13 +208,7 @@ TEST_F(AiDriverTest, ACarFinishingOnAnOpenPathDrivesOnToItsEnd)
     car.race.result.finished = 1;
     AiOnLapCompleted(*ai, view);
     ASSERT_EQ(ai->state, AiEndOfRun);
-    car.follower = CreatePathFollower();
-    car.follower->path = &path;
-    car.follower->position = 0;
-    car.engine.running = 1;
-    car.engine.speed = 500;
-    car.data.gearCount = 7;
-    car.step.gear = car.step.gearTarget = AiFirstGear;
+    MakeReadyToDrive();
     const float speed = 10;  // under the slow pace on a 30 m/s line
     car.step.speed = speed;
     const PathNode& start = path.nodes[0];
@@ -226,8 +220,6 @@ TEST_F(AiDriverTest, ACarFinishingOnAnOpenPathDrivesOnToItsEnd)
     ai->follower.position = car.follower->position = path.nodeCount - 1;
     DriveAiCar(*ai, view, 0.01f);
     EXPECT_EQ(ai->state, AiStandingStill);
-    FreePathFollower(car.follower);
-    car.follower = nullptr;
 }
 
 // A racing car on its side, or one whose wheels found no surface of the
