@@ -18,6 +18,19 @@ int RaceSlotCars(CarObject** slots, int capacity)
     return count;
 }
 
+// The first slot in use whose car is the car; -1 when none is.
+int RaceSlotOfCar(const CarObject& car)
+{
+    if (!CurrentRace)
+        return -1;
+    const Race& race = *CurrentRace;
+    const int inUse = RaceSlotsInUse(race);
+    for (int slot = 0; slot < inUse; slot++)
+        if (race.players[slot].car == &car)
+            return slot;
+    return -1;
+}
+
 // A race is run for laps or for hours; practice and qualifying are not
 // races.
 bool IsRaceSession(const Race& race) { return race.raceLength > 0 && race.qualifyMinutes == 0; }
@@ -138,6 +151,7 @@ void InstallSessionVehicleHooks()
     CarRaceHooks race = GetCarRaceHooks();
     race.raceRunning = [] { return CurrentRace != nullptr; };
     race.raceSlotCars = RaceSlotCars;
+    race.raceSlotOfCar = RaceSlotOfCar;
     race.raceStepCounter = [] { return CurrentRace ? GetRaceStepCounter(*CurrentRace) : int32_t(0); };
     race.isHotLapTimed = [] { return CurrentRace && IsHotLapTimed(*CurrentRace) ? 1 : 0; };
     race.invalidateHotLap = [](int reason) {
