@@ -265,10 +265,24 @@ int32_t HeightAt(const CurvedSurfaceObject& surface, Section& section, uint8_t i
 // (|across| + |Vz|) / 32768, misses the segment's. pAcross and bAcross are
 // the fractions times w over 65536, floored: with one unit more for each,
 // the test in fractions below implies the one in units.
+//
+// The window's two sides are kept times the width, so that a band is told
+// clear by a product instead of two divisions on every query: for a whole
+// distance d, a side's reach r >= 0 and the width w > 0, d lies beyond
+// r / w (the quotient truncated) exactly when d w lies beyond r. Told
+// distances lie within 2^20 and widths within 2^26, so d w fits 64 bits.
 struct AcrossWindow {
     bool told = false;
-    int64_t below = 0, above = 0;  // across fractions, 16.16
+    int64_t below = 0, above = 0;  // across fractions (16.16) times the width (16.16 m)
+    int64_t width = 0;             // 16.16 m
 };
+
+// Whether an across distance (16.16 fractions) lies beyond one side of the
+// window.
+bool BeyondWindow(int64_t distance, int64_t side, const AcrossWindow& window)
+{
+    return distance * window.width > side;
+}
 
 AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
 {
@@ -280,8 +294,9 @@ AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
         return window;
     const int64_t margin = 256 + ((run + rise) >> 15);
     window.told = true;
-    window.below = ((margin + 2 - std::min<int64_t>(0, section.across)) * 65536) / section.w;
-    window.above = ((margin + 1 + std::max<int64_t>(0, section.across)) * 65536) / section.w;
+    window.below = (margin + 2 - std::min<int64_t>(0, section.across)) * 65536;
+    window.above = (margin + 1 + std::max<int64_t>(0, section.across)) * 65536;
+    window.width = section.w;
     return window;
 }
 
@@ -336,13 +351,15 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
         // The band's reach holds its across fractions, so a reach clear of
         // the window is a band clear of it, told before they are taken.
         if (window.told && section.reachHolds &&
-            (int64_t(s) - reach.high > window.above || int64_t(reach.low) - s > window.below))
+            (BeyondWindow(int64_t(s) - reach.high, window.above, window) ||
+             BeyondWindow(int64_t(reach.low) - s, window.below, window)))
             continue;
         const SurfaceBand& band = surface.bands[size_t(reach.band)];
         const int32_t acrossA = AcrossAt(surface, section, band.first);
         const int32_t acrossB = AcrossAt(surface, section, band.second);
         if (window.told &&
-            (int64_t(s) - std::max(acrossA, acrossB) > window.above || int64_t(std::min(acrossA, acrossB)) - s > window.below))
+            (BeyondWindow(int64_t(s) - std::max(acrossA, acrossB), window.above, window) ||
+             BeyondWindow(int64_t(std::min(acrossA, acrossB)) - s, window.below, window)))
             continue;
         // The band's line in the section: across by its width (m), up by
         // its rise; the normal is unit in its larger component. (The same
