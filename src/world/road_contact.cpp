@@ -500,6 +500,40 @@ void BoundSurfaceHeights(CurvedSurfaceObject& surface)
     surface.heightBounded = true;
 }
 
+// The query of a point that lies between the surface's end lines. Kept out
+// of line: about half the points a car asks of a surface lie beyond an end
+// line, and their answer is quicker without this part's set-up.
+[[gnu::noinline]] int QueryBetweenEndLines(CurvedSurfaceObject& surface, const FixedVector& position,
+                                           const FixedVector& direction, ContactQueryRecord& record,
+                                           SurfaceBump* bump)
+{
+    Section section;
+    if (!LocateSection(surface, position, direction, section))
+        return 0;
+    const int32_t pz = WrapSub(position.z.raw, bump ? bump->height : 0);
+    int32_t hitFraction = 0;
+    const int hitBand = FindBandHit(surface, section, pz, direction, record, hitFraction);
+    if (hitBand < 0)
+        return 0;
+    const SurfaceBand& band = surface.bands[size_t(hitBand)];
+    record.hitNormal = BandHitNormal(surface, section, band, hitFraction);
+    const int32_t depth = record.hitDepth.raw;
+    record.hitPosition = MakeFixedVector(WrapSub(position.x.raw, Mul16(depth, direction.x.raw)),
+                                         WrapSub(position.y.raw, Mul16(depth, direction.y.raw)),
+                                         WrapSub(position.z.raw, Mul16(depth, direction.z.raw)));
+    World& world = *surface.world;
+    WorldTexture* texture = band.texture >= 0 && size_t(band.texture) < world.textures.size()
+                                ? &world.textures[size_t(band.texture)]
+                                : nullptr;
+    record.hitSurface = texture;
+    record.hitBody = nullptr;
+    if (surface.areaCode != 0 && (surface.areaMask & MutableLoadedWorld.checkpointSearchBit))
+        record.areaCode = surface.areaCode;
+    if (bump && texture)
+        ApplyBumps(surface, *texture, section.t, position, *bump);
+    return 1;
+}
+
 } // namespace
 
 void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
@@ -561,28 +595,5 @@ int CurvedSurfaceObject::ContactQuery(const FixedVector& position, const FixedVe
     if (SideOfLine(position.x, position.y, p1, d1) > EndLineSlack ||
         SideOfLine(position.x, position.y, p0, -d0) > EndLineSlack)
         return 0;
-    Section section;
-    if (!LocateSection(*this, position, direction, section))
-        return 0;
-    const int32_t pz = WrapSub(position.z.raw, bump ? bump->height : 0);
-    int32_t hitFraction = 0;
-    const int hitBand = FindBandHit(*this, section, pz, direction, record, hitFraction);
-    if (hitBand < 0)
-        return 0;
-    const SurfaceBand& band = bands[size_t(hitBand)];
-    record.hitNormal = BandHitNormal(*this, section, band, hitFraction);
-    const int32_t depth = record.hitDepth.raw;
-    record.hitPosition = MakeFixedVector(WrapSub(position.x.raw, Mul16(depth, direction.x.raw)),
-                                         WrapSub(position.y.raw, Mul16(depth, direction.y.raw)),
-                                         WrapSub(position.z.raw, Mul16(depth, direction.z.raw)));
-    WorldTexture* texture = band.texture >= 0 && size_t(band.texture) < world->textures.size()
-                                ? &world->textures[size_t(band.texture)]
-                                : nullptr;
-    record.hitSurface = texture;
-    record.hitBody = nullptr;
-    if (areaCode != 0 && (areaMask & MutableLoadedWorld.checkpointSearchBit))
-        record.areaCode = areaCode;
-    if (bump && texture)
-        ApplyBumps(*this, *texture, section.t, position, *bump);
-    return 1;
+    return QueryBetweenEndLines(*this, position, direction, record, bump);
 }
