@@ -11,10 +11,13 @@ int RaceSlotCars(CarObject** slots, int capacity)
 {
     if (!CurrentRace)
         return 0;
-    const int inUse = RaceSlotsInUse(*CurrentRace);
+    const Race& race = *CurrentRace;
+    const int inUse = RaceSlotsInUse(race);
     const int count = capacity < inUse ? capacity : inUse;
+    // Read straight from the slot table: each slot's own look-up would
+    // count the slots in use again after every car stored.
     for (int slot = 0; slot < count; slot++)
-        slots[slot] = GetRaceSlotCar(*CurrentRace, slot);
+        slots[slot] = race.players[slot].car;
     return count;
 }
 
