@@ -11,11 +11,27 @@ int RaceSlotCars(CarObject** slots, int capacity)
 {
     if (!CurrentRace)
         return 0;
-    const int inUse = RaceSlotsInUse(*CurrentRace);
+    const Race& race = *CurrentRace;
+    const int inUse = RaceSlotsInUse(race);
     const int count = capacity < inUse ? capacity : inUse;
+    // Read straight from the slot table: each slot's own look-up would
+    // count the slots in use again after every car stored.
     for (int slot = 0; slot < count; slot++)
-        slots[slot] = GetRaceSlotCar(*CurrentRace, slot);
+        slots[slot] = race.players[slot].car;
     return count;
+}
+
+// The first slot in use whose car is the car; -1 when none is.
+int RaceSlotOfCar(const CarObject& car)
+{
+    if (!CurrentRace)
+        return -1;
+    const Race& race = *CurrentRace;
+    const int inUse = RaceSlotsInUse(race);
+    for (int slot = 0; slot < inUse; slot++)
+        if (race.players[slot].car == &car)
+            return slot;
+    return -1;
 }
 
 // A race is run for laps or for hours; practice and qualifying are not
@@ -138,6 +154,7 @@ void InstallSessionVehicleHooks()
     CarRaceHooks race = GetCarRaceHooks();
     race.raceRunning = [] { return CurrentRace != nullptr; };
     race.raceSlotCars = RaceSlotCars;
+    race.raceSlotOfCar = RaceSlotOfCar;
     race.raceStepCounter = [] { return CurrentRace ? GetRaceStepCounter(*CurrentRace) : int32_t(0); };
     race.isHotLapTimed = [] { return CurrentRace && IsHotLapTimed(*CurrentRace) ? 1 : 0; };
     race.invalidateHotLap = [](int reason) {

@@ -163,8 +163,13 @@ void ReportFalseStartDriveThrough(CarObject& car, int playerId, int lightState, 
 
 int GetPlayerSlotOfCar(const CarObject& car)
 {
+    const CarRaceHooks& hooks = GetCarRaceHooks();
+    if (hooks.raceSlotOfCar) {
+        const int slot = hooks.raceSlotOfCar(car);
+        return slot < MaxRaceCars ? slot : -1;
+    }
     CarObject* cars[MaxRaceCars] = {};
-    const int count = GetCarRaceHooks().raceSlotCars(cars, MaxRaceCars);
+    const int count = hooks.raceSlotCars(cars, MaxRaceCars);
     for (int slot = 0; slot < count && slot < MaxRaceCars; slot++)
         if (cars[slot] == &car)
             return slot;

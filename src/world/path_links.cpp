@@ -3,9 +3,11 @@
 #include "world/paths.h"
 #include "world/services.h"
 
+// Read straight from the loaded world: the AI and the car step ask it many
+// times a step, and the whole path view of the world is not needed here.
 Path* GetCurrentPath()
 {
-    return CurrentPathWorld().currentPath;
+    return CurrentWorld ? CurrentWorld->currentPath : nullptr;
 }
 
 Path* GetKnowledgePath()

@@ -249,9 +249,9 @@ int32_t HeightAt(const CurvedSurfaceObject& surface, Section& section, uint8_t i
 // The across fractions beside the segment where a band cannot be hit: a
 // band lying wholly more than `below` fractions short of P's, or more than
 // `above` beyond it, is skipped before its heights are taken. Only told
-// (`told`) while every across value is small enough that no 32-bit sum of
-// the full test wraps: fractions within 2^19, widths within 1024 m,
-// segments within 2^30 units.
+// while every across value is small enough that no 32-bit sum of the full
+// test wraps: fractions within 2^19, widths within 1024 m, segments within
+// 2^30 units.
 //
 // Why it is safe. Across the section, relative to the band's first curve,
 // the segment runs from pAcross (at P) to pAcross - across (at P - V), and
@@ -265,10 +265,22 @@ int32_t HeightAt(const CurvedSurfaceObject& surface, Section& section, uint8_t i
 // (|across| + |Vz|) / 32768, misses the segment's. pAcross and bAcross are
 // the fractions times w over 65536, floored: with one unit more for each,
 // the test in fractions below implies the one in units.
+//
+// The window's two sides are kept times the width, so that a band is told
+// clear by a product instead of two divisions on every query: for a whole
+// distance d, a side's reach r >= 0 and the width w > 0, d lies beyond
+// r / w (the quotient truncated) exactly when d w lies beyond r. Told
+// distances lie within 2^20 and widths within 2^26, so d w fits 64 bits.
+// A window not told keeps its width and sides at zero, so that it tells no
+// band clear and the band walk needs no separate test of it.
 struct AcrossWindow {
-    bool told = false;
-    int64_t below = 0, above = 0;  // across fractions, 16.16
+    int64_t below = 0, above = 0;  // across fractions (16.16) times the width (16.16 m)
+    int64_t width = 0;             // 16.16 m
 };
+
+// Whether an across distance (16.16 fractions) lies beyond one side of a
+// window of the width.
+bool BeyondWindow(int64_t distance, int64_t side, int64_t width) { return distance * width > side; }
 
 AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
 {
@@ -279,9 +291,9 @@ AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
         run >= RunLimit || rise >= RunLimit)
         return window;
     const int64_t margin = 256 + ((run + rise) >> 15);
-    window.told = true;
-    window.below = ((margin + 2 - std::min<int64_t>(0, section.across)) * 65536) / section.w;
-    window.above = ((margin + 1 + std::max<int64_t>(0, section.across)) * 65536) / section.w;
+    window.below = (margin + 2 - std::min<int64_t>(0, section.across)) * 65536;
+    window.above = (margin + 1 + std::max<int64_t>(0, section.across)) * 65536;
+    window.width = section.w;
     return window;
 }
 
@@ -329,20 +341,24 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
     const int32_t w = section.w, s = section.s, across = section.across;
     const AcrossWindow window = SegmentAcrossWindow(section, direction.z.raw);
     const SegmentFloor floor = SegmentFloorAt(surface, section, pz, direction);
+    // The tests told once for the section: a floor not told lies below
+    // every band, and the bands' reach counts only where it holds.
+    const int64_t floorLevel = floor.told ? floor.floor : INT64_MIN;
+    const int64_t reachWidth = section.reachHolds ? window.width : 0;
     int hitBand = -1;
     for (const SolidBandReach& reach : surface.solidBands) {
-        if (floor.told && floor.floor > reach.top)
+        if (floorLevel > reach.top)
             continue;
         // The band's reach holds its across fractions, so a reach clear of
         // the window is a band clear of it, told before they are taken.
-        if (window.told && section.reachHolds &&
-            (int64_t(s) - reach.high > window.above || int64_t(reach.low) - s > window.below))
+        if (BeyondWindow(int64_t(s) - reach.high, window.above, reachWidth) ||
+            BeyondWindow(int64_t(reach.low) - s, window.below, reachWidth))
             continue;
         const SurfaceBand& band = surface.bands[size_t(reach.band)];
         const int32_t acrossA = AcrossAt(surface, section, band.first);
         const int32_t acrossB = AcrossAt(surface, section, band.second);
-        if (window.told &&
-            (int64_t(s) - std::max(acrossA, acrossB) > window.above || int64_t(std::min(acrossA, acrossB)) - s > window.below))
+        if (BeyondWindow(int64_t(s) - std::max(acrossA, acrossB), window.above, window.width) ||
+            BeyondWindow(int64_t(std::min(acrossA, acrossB)) - s, window.below, window.width))
             continue;
         // The band's line in the section: across by its width (m), up by
         // its rise; the normal is unit in its larger component. (The same
@@ -483,6 +499,40 @@ void BoundSurfaceHeights(CurvedSurfaceObject& surface)
     surface.heightBounded = true;
 }
 
+// The query of a point that lies between the surface's end lines. Kept out
+// of line: about half the points a car asks of a surface lie beyond an end
+// line, and their answer is quicker without this part's set-up.
+[[gnu::noinline]] int QueryBetweenEndLines(CurvedSurfaceObject& surface, const FixedVector& position,
+                                           const FixedVector& direction, ContactQueryRecord& record,
+                                           SurfaceBump* bump)
+{
+    Section section;
+    if (!LocateSection(surface, position, direction, section))
+        return 0;
+    const int32_t pz = WrapSub(position.z.raw, bump ? bump->height : 0);
+    int32_t hitFraction = 0;
+    const int hitBand = FindBandHit(surface, section, pz, direction, record, hitFraction);
+    if (hitBand < 0)
+        return 0;
+    const SurfaceBand& band = surface.bands[size_t(hitBand)];
+    record.hitNormal = BandHitNormal(surface, section, band, hitFraction);
+    const int32_t depth = record.hitDepth.raw;
+    record.hitPosition = MakeFixedVector(WrapSub(position.x.raw, Mul16(depth, direction.x.raw)),
+                                         WrapSub(position.y.raw, Mul16(depth, direction.y.raw)),
+                                         WrapSub(position.z.raw, Mul16(depth, direction.z.raw)));
+    World& world = *surface.world;
+    WorldTexture* texture = band.texture >= 0 && size_t(band.texture) < world.textures.size()
+                                ? &world.textures[size_t(band.texture)]
+                                : nullptr;
+    record.hitSurface = texture;
+    record.hitBody = nullptr;
+    if (surface.areaCode != 0 && (surface.areaMask & MutableLoadedWorld.checkpointSearchBit))
+        record.areaCode = surface.areaCode;
+    if (bump && texture)
+        ApplyBumps(surface, *texture, section.t, position, *bump);
+    return 1;
+}
+
 } // namespace
 
 void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
@@ -544,28 +594,5 @@ int CurvedSurfaceObject::ContactQuery(const FixedVector& position, const FixedVe
     if (SideOfLine(position.x, position.y, p1, d1) > EndLineSlack ||
         SideOfLine(position.x, position.y, p0, -d0) > EndLineSlack)
         return 0;
-    Section section;
-    if (!LocateSection(*this, position, direction, section))
-        return 0;
-    const int32_t pz = WrapSub(position.z.raw, bump ? bump->height : 0);
-    int32_t hitFraction = 0;
-    const int hitBand = FindBandHit(*this, section, pz, direction, record, hitFraction);
-    if (hitBand < 0)
-        return 0;
-    const SurfaceBand& band = bands[size_t(hitBand)];
-    record.hitNormal = BandHitNormal(*this, section, band, hitFraction);
-    const int32_t depth = record.hitDepth.raw;
-    record.hitPosition = MakeFixedVector(WrapSub(position.x.raw, Mul16(depth, direction.x.raw)),
-                                         WrapSub(position.y.raw, Mul16(depth, direction.y.raw)),
-                                         WrapSub(position.z.raw, Mul16(depth, direction.z.raw)));
-    WorldTexture* texture = band.texture >= 0 && size_t(band.texture) < world->textures.size()
-                                ? &world->textures[size_t(band.texture)]
-                                : nullptr;
-    record.hitSurface = texture;
-    record.hitBody = nullptr;
-    if (areaCode != 0 && (areaMask & MutableLoadedWorld.checkpointSearchBit))
-        record.areaCode = areaCode;
-    if (bump && texture)
-        ApplyBumps(*this, *texture, section.t, position, *bump);
-    return 1;
+    return QueryBetweenEndLines(*this, position, direction, record, bump);
 }

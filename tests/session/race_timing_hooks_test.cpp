@@ -76,3 +76,22 @@ TEST_F(RaceTimingHooksTest, SlotCarsAreTheSlotsInUse)
     MutableSession.race = nullptr;
     EXPECT_EQ(GetCarRaceHooks().raceSlotCars(cars, MaxRacePlayers), 0) << "no race";
 }
+
+// A car's slot is the slot in use that holds it, as the slot list shows it;
+// a car of no slot in use has none.
+TEST_F(RaceTimingHooksTest, SlotOfCarIsTheSlotInUseHoldingIt)
+{
+    AddPlayer("A");
+    AddPlayer("B");
+    AddPlayer("C");
+    CarObject& first = GiveCar(0);
+    CarObject& third = GiveCar(2);
+    EXPECT_EQ(GetPlayerSlotOfCar(first), 0);
+    EXPECT_EQ(GetPlayerSlotOfCar(third), 2);
+    CarObject stranger;
+    EXPECT_EQ(GetPlayerSlotOfCar(stranger), -1) << "a car of no slot";
+    race.playerCount = 2;
+    EXPECT_EQ(GetPlayerSlotOfCar(third), -1) << "a slot beyond those in use";
+    MutableSession.race = nullptr;
+    EXPECT_EQ(GetPlayerSlotOfCar(first), -1) << "no race";
+}
