@@ -430,6 +430,7 @@ void ResetAiDriver(AiDriver& ai, int startKind, uint16_t (*drawRandom)())
     else
         ai.countdown = startKind ? PitStartDelaySteps : 0;
     ResetAiTrail(ai);
+    ai.routeNode = -1;
     ai.reverseTried = ai.wedged = ai.engineRestart = 0;
     ai.lateralTarget = ai.lateralOffset = 0;
     for (AiOtherCar& other : ai.others)
@@ -493,6 +494,41 @@ int AiWatchProgress(AiDriver& ai)
         return 0;
     ai.progressMisses = 0;
     return 1;
+}
+
+void AiAskResetWhenGettingNowhere(AiDriver& ai, const AiRaceView& view)
+{
+    CarObject& car = *ai.car;
+    const Path* route = view.pathWorld.currentPath;
+    const int node = car.follower ? car.follower->position : -1;
+    const bool racing = ai.state == AiRacing || ai.state == AiReversing;
+    if (!racing || ai.onPitLine || IsCarInPitStop(car) || !route || node < 0 ||
+        node >= route->nodeCount) {
+        ai.routeNode = -1;
+        ai.nowhereSteps = 0;
+        return;
+    }
+    if (view.paused)
+        return;
+    const int count = route->nodeCount;
+    if (ai.routeNode < 0) {
+        ai.routeProgress = ai.routeFarthest = 0;
+        ai.nowhereSteps = 0;
+    } else {
+        int passed = (node - ai.routeNode) % count;
+        if (passed > count / 2)
+            passed -= count;
+        else if (passed < -(count / 2))
+            passed += count;
+        ai.routeProgress += passed;
+    }
+    ai.routeNode = node;
+    if (ai.routeProgress > ai.routeFarthest) {
+        ai.routeFarthest = ai.routeProgress;
+        ai.nowhereSteps = 0;
+    } else if (++ai.nowhereSteps >= AiNowhereResetSteps && view.resetsAllowed) {
+        RequestCarReset(car, 0);
+    }
 }
 
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
@@ -677,6 +713,8 @@ void AiTakeUpAfterReset(AiDriver& ai)
         return;
     ResetAiTrail(ai);
     ai.reverseTried = ai.wedged = 0;
+    // Put back, the car has got as far as it ever did from its new place.
+    ai.routeNode = -1;
     // The car stands on the racing line now: a pit manoeuvre it was in is
     // over, and a stop it still owes is made on a later lap.
     ai.onPitLine = 0;
@@ -696,6 +734,7 @@ void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
         car.inputs.words[AiShiftUpWord] = car.inputs.words[AiShiftDownWord] = 0;
         ai.shiftCut = 0;
     }
+    AiAskResetWhenGettingNowhere(ai, view);
     if (AiRestartStalledEngine(ai, view)) {
         AiApplyInputs(ai, dt);
         return;

@@ -81,6 +81,13 @@ struct AiDriver {
     Vec3 progressDir;             // unit
     int32_t progressSteps = 0;
     int32_t progressMisses = 0;   // windows in a row the car got nowhere on the road
+    // The getting-nowhere watch: the car's path node at the last step (-1:
+    // none yet), how far along the route it has come since the watch
+    // began and the farthest it ever came (in nodes, the short way round),
+    // and the steps since it last came farther.
+    int32_t routeNode = -1;
+    int32_t routeProgress = 0, routeFarthest = 0;
+    int32_t nowhereSteps = 0;
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
@@ -185,6 +192,17 @@ constexpr int32_t AiProgressWindowSteps = 300;
 // beside the road (past its edge) in one window, on the road in two in a
 // row, where cars also queue behind others for a while.
 int AiWatchProgress(AiDriver& ai);
+// Racing cars that get no farther along the route for this many steps ask
+// to be put back on the road.
+constexpr int32_t AiNowhereResetSteps = 500;
+// Whatever holds a racing car where it is (wedged in a pile-up, rocking
+// between reverse and first in a hairpin, beached where neither way frees
+// it), one that has got no farther along the route than it ever came for
+// a while asks to be put back on the road where the race allows it, and
+// goes on with what it was doing while the request waits. A car on its
+// pit line or served in its box is left to its pit manoeuvre; one put
+// back by a reset starts again from its new place.
+void AiAskResetWhenGettingNowhere(AiDriver& ai, const AiRaceView& view);
 // The reaction to a stuck car while racing: reverse, reset or stand still.
 void AiHandleStuck(AiDriver& ai, const AiRaceView& view);
 // 1 when the car stands within metres of where its last backing away

@@ -327,6 +327,68 @@ TEST_F(AiDriverTest, ACarThatGetsNowhereAlongItsLineIsStuck)
     }
 }
 
+// Whatever holds it, a racing car that has got no farther along the route
+// than it ever came for the watch's whole time asks to be put back on the
+// road, and not a step sooner. Rocking to and fro across a node is no
+// progress; a car creeping on from node to node, one on its pit line and
+// one whose race allows no resets ask nothing. A car put back by a reset
+// starts the watch again from its new place.
+TEST_F(AiDriverTest, ACarThatGetsNoFartherAlongTheRouteAsksForAReset)
+{
+    struct Case {
+        const char* what;
+        int nodesEvery;   // steps between nodes gained (0: none)
+        int rocks;        // crosses back and forth over the next node every second
+        int onPitLine;
+        int resetsAllowed;
+        int putBackAt;    // step of a reset that puts the car back (0: none)
+        int asksAt;       // step of the first request (0: none); a step gone nowhere counts from the first
+    };
+    const int watch = AiNowhereResetSteps;
+    const Case cases[] = {
+        {"standing on the road", 0, 0, 0, 1, 0, watch},
+        {"rocking across a node", 0, 1, 0, 1, 0, 100 + watch},
+        {"creeping on node by node", watch - 100, 0, 0, 1, 0, 0},
+        {"standing on its pit line", 0, 0, 1, 1, 0, 0},
+        {"standing where no resets are allowed", 0, 0, 0, 0, 0, 0},
+        {"standing where a reset put it back", 0, 0, 0, 1, 300, 299 + watch},
+    };
+    MakeReadyToDrive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        SetAiState(*ai, AiRacing);
+        ResetAiTrail(*ai);
+        ai->routeNode = -1;
+        ai->onPitLine = uint8_t(c.onPitLine);
+        view.resetsAllowed = c.resetsAllowed;
+        car.step.speed = 0;
+        car.remoteRecord.recordIgnoreStep = INT32_MIN / 2;
+        int askedAt = 0;
+        for (int step = 1; step <= 3 * watch && askedAt == 0; step++) {
+            car.race.stepCounter = 1000 + step;
+            const bool putBack = c.putBackAt && step >= c.putBackAt;
+            int node = putBack ? 5 : 10;
+            if (c.nodesEvery > 0)
+                node += step / c.nodesEvery;
+            if (c.rocks && (step / 100) % 2)
+                node += 1;
+            car.follower->position = node;
+            if (step == c.putBackAt) {
+                // The reset's settling, seen by the driver.
+                car.step.settleCounter = 0;
+                AiTakeUpAfterReset(*ai);
+                while (IsCarSettling(car))
+                    car.step.settleCounter++;
+            }
+            AiAskResetWhenGettingNowhere(*ai, view);
+            if (car.remoteRecord.recordIgnoreStep == car.race.stepCounter)
+                askedAt = step;
+        }
+        EXPECT_EQ(askedAt, c.asksAt);
+    }
+}
+
 TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngine)
 {
     // First gear and final drive 12:1 on 0.3 m tyres, all of the engine's
