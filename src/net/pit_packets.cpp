@@ -219,7 +219,7 @@ void HandleResetRefused(const uint8_t* packet)
 }
 
 // The heading of a reset car: along the road halfway from the packet's
-// node to the next, turned towards the edge the car is nearer at its
+// node to the next, turned away from the edge the car is nearer at its
 // lateral offset; a node the path does not have keeps the car's own
 // heading (its forward axis about the vertical).
 float ResetHeading(const CarObject& car, int32_t node, float lateralOffset)

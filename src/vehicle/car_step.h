@@ -72,8 +72,10 @@ void LayRubberOnPathNode(const CarObject& car, int node);
 void CheckTrackPosition(CarObject& car, int slot);
 // The heading (rad) of a car placed at a lateral offset (m, right
 // positive) on a path node (or a node interpolated between two): along
-// the road, turned towards the edge the car is nearer, by offset / edge ×
-// pi/4 on the road and by up to pi/2 at the outer limit. The net side's car
+// the road, turned away from the edge the car is nearer, towards the
+// middle of the road, by offset / edge × pi/4 on the road and by up to
+// pi/2 at the outer limit: a car put back beside the road's edge drives
+// back onto it rather than into the barrier. The net side's car
 // reset takes it with the road halfway from its node (CarPathHooks'
 // roadPlace).
 float GetPlacementHeading(const RoadPlace& node, float lateralOffset);

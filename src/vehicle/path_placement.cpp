@@ -11,8 +11,8 @@ namespace {
 constexpr int32_t SoftSurfaceA = 4, SoftSurfaceB = 8;
 
 // Share of a quarter turn (0 on the centre line, 1 at the road's edge, 2
-// at its outer limit) that a car at the offset is turned towards the edge
-// it is nearer. Between the edges it grows with the offset over the edge;
+// at its outer limit) that a car at the offset is turned away from the
+// edge it is nearer. Between the edges it grows with the offset over the edge;
 // beyond an edge with the way from the edge to the outer limit. A node
 // whose outer limit lies on its edge counts the whole way at once; an
 // offset past the outer limit (or not a number) turns no further.
@@ -76,8 +76,9 @@ float GetPlacementHeading(const RoadPlace& node, float lateralOffset)
 {
     const float along = static_cast<float>(ComputeAtan2(-double(node.direction.x), double(node.direction.y)));
     const float turn = PlacementTurnShare(node, lateralOffset) * (Pi / 4);
-    // A positive heading turns to the left.
-    return lateralOffset < 0 ? along + turn : along - turn;
+    // A positive heading turns to the left: a car left of the centre line
+    // turns right, towards the middle of the road.
+    return lateralOffset < 0 ? along - turn : along + turn;
 }
 
 int AnyWheelOnSoftGround(const CarObject& car)

@@ -38,25 +38,27 @@ void ForwardOfHeading(float heading, double& x, double& y)
 
 } // namespace
 
-// The car faces along the tangent on the centre line and turns towards the
-// edge it is nearer: outwards on the right, inwards on the left, a quarter
-// of pi at the road's edge and half of pi (straight along the radius) at the
-// outer limit, never further.
-TEST(PlacementHeadingTest, TurnsTowardsTheNearerEdgeAsTheCircleSays)
+// The car faces along the tangent on the centre line and turns away from
+// the edge it is nearer, towards the middle of the road: inwards on the
+// right, outwards on the left, a quarter of pi at the road's edge and half
+// of pi (straight along the radius) at the outer limit, never further. A
+// car turned towards the nearer edge would face the barrier it was put
+// back beside.
+TEST(PlacementHeadingTest, TurnsTowardsTheMiddleOfTheRoadAsTheCircleSays)
 {
     const struct {
         float offset;
         double turn;  // rad from the tangent towards the outward radius
     } cases[] = {
         {0, 0},
-        {2.5f, std::numbers::pi / 8},
-        {5, std::numbers::pi / 4},
-        {7, 3 * std::numbers::pi / 8},
-        {9, std::numbers::pi / 2},
-        {30, std::numbers::pi / 2},
-        {-2.5f, -std::numbers::pi / 8},
-        {-5, -std::numbers::pi / 4},
-        {-9, -std::numbers::pi / 2},
+        {2.5f, -std::numbers::pi / 8},
+        {5, -std::numbers::pi / 4},
+        {7, -3 * std::numbers::pi / 8},
+        {9, -std::numbers::pi / 2},
+        {30, -std::numbers::pi / 2},
+        {-2.5f, std::numbers::pi / 8},
+        {-5, std::numbers::pi / 4},
+        {-9, std::numbers::pi / 2},
     };
     for (double theta : {0.0, 0.7, 2.0, 3.1, -1.2, -2.9}) {
         const RoadPlace road = CircleRoad(theta);
@@ -77,7 +79,7 @@ TEST(PlacementHeadingTest, DegenerateNodesAndOffsetsGiveAFiniteHeading)
 {
     RoadPlace road = CircleRoad(0.3);
     road.rightLimit = road.rightEdge;
-    EXPECT_NEAR(GetPlacementHeading(road, 6), 0.3 - std::numbers::pi / 2, 1e-6);
+    EXPECT_NEAR(GetPlacementHeading(road, 6), 0.3 + std::numbers::pi / 2, 1e-6);
     EXPECT_NEAR(GetPlacementHeading(road, NAN), 0.3, 1e-6);
     road.rightEdge = road.rightLimit = 0;
     EXPECT_TRUE(std::isfinite(GetPlacementHeading(road, 0)));
