@@ -3,6 +3,7 @@
 // penalty.
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "race_fixture.h"
 
@@ -21,6 +22,16 @@ protected:
         MutableSession.race = nullptr;
         RaceTest::TearDown();  // frees the cars through the installed hooks
         ResetVehicleTables();
+    }
+    // Three slots in use, the first and the third with a car; returns those
+    // two cars.
+    std::pair<CarObject*, CarObject*> GiveFirstAndThirdCars()
+    {
+        AddPlayer("A");
+        AddPlayer("B");
+        AddPlayer("C");
+        CarObject& first = GiveCar(0);
+        return {&first, &GiveCar(2)};
     }
     int RaceLapNumber()
     {
@@ -61,17 +72,13 @@ TEST_F(RaceTimingHooksTest, PenaltyReportMarksTheCurrentRaceOnly)
 // none; slots beyond those in use are not the race's.
 TEST_F(RaceTimingHooksTest, SlotCarsAreTheSlotsInUse)
 {
-    AddPlayer("A");
-    AddPlayer("B");
-    AddPlayer("C");
-    CarObject& first = GiveCar(0);
-    CarObject& third = GiveCar(2);
+    const auto [first, third] = GiveFirstAndThirdCars();
     CarObject* cars[MaxRacePlayers];
-    std::fill(std::begin(cars), std::end(cars), &first);  // each entry must be written
+    std::fill(std::begin(cars), std::end(cars), first);  // each entry must be written
     ASSERT_EQ(GetCarRaceHooks().raceSlotCars(cars, MaxRacePlayers), 3);
-    EXPECT_EQ(cars[0], &first);
+    EXPECT_EQ(cars[0], first);
     EXPECT_EQ(cars[1], nullptr);
-    EXPECT_EQ(cars[2], &third);
+    EXPECT_EQ(cars[2], third);
     EXPECT_EQ(GetCarRaceHooks().raceSlotCars(cars, 2), 2) << "no more than the caller has room for";
     MutableSession.race = nullptr;
     EXPECT_EQ(GetCarRaceHooks().raceSlotCars(cars, MaxRacePlayers), 0) << "no race";
@@ -81,17 +88,13 @@ TEST_F(RaceTimingHooksTest, SlotCarsAreTheSlotsInUse)
 // a car of no slot in use has none.
 TEST_F(RaceTimingHooksTest, SlotOfCarIsTheSlotInUseHoldingIt)
 {
-    AddPlayer("A");
-    AddPlayer("B");
-    AddPlayer("C");
-    CarObject& first = GiveCar(0);
-    CarObject& third = GiveCar(2);
-    EXPECT_EQ(GetPlayerSlotOfCar(first), 0);
-    EXPECT_EQ(GetPlayerSlotOfCar(third), 2);
+    const auto [first, third] = GiveFirstAndThirdCars();
+    EXPECT_EQ(GetPlayerSlotOfCar(*first), 0);
+    EXPECT_EQ(GetPlayerSlotOfCar(*third), 2);
     CarObject stranger;
     EXPECT_EQ(GetPlayerSlotOfCar(stranger), -1) << "a car of no slot";
     race.playerCount = 2;
-    EXPECT_EQ(GetPlayerSlotOfCar(third), -1) << "a slot beyond those in use";
+    EXPECT_EQ(GetPlayerSlotOfCar(*third), -1) << "a slot beyond those in use";
     MutableSession.race = nullptr;
-    EXPECT_EQ(GetPlayerSlotOfCar(first), -1) << "no race";
+    EXPECT_EQ(GetPlayerSlotOfCar(*first), -1) << "no race";
 }
