@@ -169,12 +169,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
 void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const CarObject& other)
 {
     const CarObject& car = *ai.car;
-    const int count = route.nodeCount;
-    int n = (CarNode(other) - ai.follower.position) % count;
-    if (n >= count - count / 2)
-        n -= count;
-    else if (n < -(count / 2))
-        n += count;
+    const int n = AiNodesAhead(ai.follower.position, CarNode(other), route.nodeCount);
     const Vec3& v = car.velocity;
     const float towards = v.x * ai.otherDelta.x + v.y * ai.otherDelta.y + v.z * ai.otherDelta.z;
     if (n < 0 || towards <= 0 || n >= AiTrafficNodes || CarNode(other) < 0) {

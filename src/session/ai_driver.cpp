@@ -510,21 +510,15 @@ void AiAskResetWhenGettingNowhere(AiDriver& ai, const AiRaceView& view)
     }
     if (view.paused)
         return;
-    const int count = route->nodeCount;
-    if (ai.routeNode < 0) {
-        ai.routeProgress = ai.routeFarthest = 0;
-        ai.nowhereSteps = 0;
-    } else {
-        int passed = (node - ai.routeNode) % count;
-        if (passed > count / 2)
-            passed -= count;
-        else if (passed < -(count / 2))
-            passed += count;
-        ai.routeProgress += passed;
-    }
+    // A node passed beyond the farthest the car came is progress; one
+    // passed back or regained is not.
+    const int passed = ai.routeNode < 0 ? 0 : AiNodesAhead(ai.routeNode, node, route->nodeCount);
+    if (ai.routeNode < 0)
+        ai.routeShortfall = ai.nowhereSteps = 0;
     ai.routeNode = node;
-    if (ai.routeProgress > ai.routeFarthest) {
-        ai.routeFarthest = ai.routeProgress;
+    ai.routeShortfall -= passed;
+    if (ai.routeShortfall < 0) {
+        ai.routeShortfall = 0;
         ai.nowhereSteps = 0;
     } else if (++ai.nowhereSteps >= AiNowhereResetSteps && view.resetsAllowed) {
         RequestCarReset(car, 0);

@@ -47,6 +47,18 @@ enum : int {
 // least this.
 constexpr float AiSameWayCosine = 0.7071f;
 
+// How many nodes of a closed route of count nodes the node to lies ahead
+// of the node from, the short way round: negative when it lies behind.
+inline int AiNodesAhead(int from, int to, int count)
+{
+    int n = (to - from) % count;
+    if (n >= count - count / 2)
+        n -= count;
+    else if (n < -(count / 2))
+        n += count;
+    return n;
+}
+
 // Gear numbers of the car step: reverse, neutral, first.
 constexpr int32_t AiReverseGear = 0, AiNeutralGear = 1, AiFirstGear = 2;
 
@@ -82,11 +94,10 @@ struct AiDriver {
     int32_t progressSteps = 0;
     int32_t progressMisses = 0;   // windows in a row the car got nowhere on the road
     // The getting-nowhere watch: the car's path node at the last step (-1:
-    // none yet), how far along the route it has come since the watch
-    // began and the farthest it ever came (in nodes, the short way round),
-    // and the steps since it last came farther.
+    // none yet), how many nodes it lies short of the farthest it came since
+    // the watch began, and the steps since it last came farther.
     int32_t routeNode = -1;
-    int32_t routeProgress = 0, routeFarthest = 0;
+    int32_t routeShortfall = 0;
     int32_t nowhereSteps = 0;
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
