@@ -184,9 +184,8 @@ struct CarRaceHooks {
     bool (*raceRunning)() = [] { return false; };
     int (*raceSlotCars)(CarObject** slots, int capacity) = [](CarObject**, int) { return 0; };
     // The slot whose car the car is (-1 none), found without copying the
-    // slot list: the car step asks it of every car on every step. Left
-    // null, the slot list above is searched instead.
-    int (*raceSlotOfCar)(const CarObject& car) = nullptr;
+    // slot list: the car step asks it of every car on every step.
+    int (*raceSlotOfCar)(const CarObject& car) = [](const CarObject&) { return -1; };
     int32_t (*raceStepCounter)() = [] { return int32_t(0); };
     // A timed hot lap runs, and is made invalid for a reason (0 off the
     // ground, 1 a wall, 2 an object).

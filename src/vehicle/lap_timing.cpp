@@ -163,17 +163,8 @@ void ReportFalseStartDriveThrough(CarObject& car, int playerId, int lightState, 
 
 int GetPlayerSlotOfCar(const CarObject& car)
 {
-    const CarRaceHooks& hooks = GetCarRaceHooks();
-    if (hooks.raceSlotOfCar) {
-        const int slot = hooks.raceSlotOfCar(car);
-        return slot < MaxRaceCars ? slot : -1;
-    }
-    CarObject* cars[MaxRaceCars] = {};
-    const int count = hooks.raceSlotCars(cars, MaxRaceCars);
-    for (int slot = 0; slot < count && slot < MaxRaceCars; slot++)
-        if (cars[slot] == &car)
-            return slot;
-    return -1;
+    const int slot = GetCarRaceHooks().raceSlotOfCar(car);
+    return slot < MaxRaceCars ? slot : -1;
 }
 
 int GetPlayerIdOfSlot(int slot) { return GetCarTimingHooks().playerIdOfSlot(slot); }

@@ -94,6 +94,12 @@ inline void InstallFakeRace()
             slots[i] = TheFakeRace().slotCars[i];
         return count;
     };
+    race.raceSlotOfCar = [](const CarObject& car) {
+        for (int i = 0; i < 2; i++)
+            if (TheFakeRace().slotCars[i] == &car)
+                return i;
+        return -1;
+    };
     race.raceLapCount = [] { return TheFakeRace().laps; };
     race.isPlayerCar = [](const CarObject&) { return true; };
     race.viewState = [] { return TheFakeRace().view; };

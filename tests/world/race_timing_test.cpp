@@ -49,6 +49,12 @@ void InstallFakeRace()
             cars[i] = Fake.slots[size_t(i)];
         return n;
     };
+    race.raceSlotOfCar = [](const CarObject& car) {
+        for (size_t i = 0; i < Fake.slots.size(); i++)
+            if (Fake.slots[i] == &car)
+                return int(i);
+        return -1;
+    };
     race.isHotLapTimed = [] { return Fake.facts.hotLapTracked; };
     race.invalidateHotLap = [](int reason) { Fake.invalidated.push_back(reason); };
     race.autoKickOn = [] { return Fake.autoKickOn; };
