@@ -20,6 +20,23 @@ constexpr T Clamp(T value, T low, T high)
     return value < low ? low : (value > high ? high : value);
 }
 
+// The smaller and the larger of a and b as std::fmin and std::fmax give
+// them: a NaN is passed over for the other value, and of two equal values
+// it is b (for +0 and -0 the library's sign is open, as the compiler may
+// swap its operands). Under strict floating point std::fmin and std::fmax
+// are library calls; these are a compare and a select, for code that takes
+// them many times a step.
+template <typename T>
+constexpr T FMin(T a, T b)
+{
+    return a < b || b != b ? a : b;
+}
+template <typename T>
+constexpr T FMax(T a, T b)
+{
+    return a > b || b != b ? a : b;
+}
+
 // Standard gravity (m/s^2): the figures that assume a level world of its
 // own weight (grip, load transfer, slopes) use this one value.
 inline constexpr float StandardGravity = 9.81f;

@@ -93,13 +93,15 @@ double AtanOfPositive(double x)
     for (int i = 0; i < 2; i++)
         x = x / (1.0 + std::sqrt(1.0 + x * x));
     const double x2 = x * x;
+    // The odd powers x^(2k+1), each the one before times x^2.
+    double power[14];
+    power[0] = x;
+    for (int k = 1; k < 14; k++)
+        power[k] = power[k - 1] * x2;
     double sum = 0;
     // Smallest terms first.
     for (int k = 13; k >= 0; k--) {
-        double power = x;
-        for (int j = 0; j < k; j++)
-            power *= x2;
-        const double term = power / (2 * k + 1);
+        const double term = power[k] / (2 * k + 1);
         sum += (k % 2) ? -term : term;
     }
     const double angle = 4.0 * sum;

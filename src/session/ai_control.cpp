@@ -168,7 +168,7 @@ int InPitLane(const CarObject& car) { return car.pit.speedZone >= 0; }
 // to do nothing this step.
 float TargetSpeed(AiDriver& ai, const AiRaceView& view, AiLineStep& step)
 {
-    float target = std::fmin(step.target.speed, ai.speedCap);
+    float target = FMin(step.target.speed, ai.speedCap);
     const CarObject& car = *ai.car;
     if (ai.state == AiRacing || ai.state == AiEndOfRun) {
         if (!car.engine.running) {
@@ -193,7 +193,7 @@ float TargetSpeed(AiDriver& ai, const AiRaceView& view, AiLineStep& step)
         if (InPitLane(car))
             target = view.pitSpeedLimit;
         else if (step.slow)
-            target = std::fmax(target * SlowModeShare, view.pitSpeedLimit);
+            target = FMax(target * SlowModeShare, view.pitSpeedLimit);
     }
     // The car's own follower places it on the route; a car on the pit
     // line, leaving its box beside the route's road, has none until it
@@ -249,7 +249,7 @@ int DrivenAxleSpins(const AiDriver& ai, const AiLineStep& step)
     const Vec3 spin = AngularVelocity(car);
     if (step.speed < LaunchSpeed && w <= firstStart) {
         const float along = step.travel.x * ai.lineDir.x + step.travel.y * ai.lineDir.y;
-        g = 1 - std::fmax(0.0f, along);
+        g = 1 - FMax(0.0f, along);
         if (w < 0.5f * secondStart || g <= 0.001f)
             return 0;
     }
@@ -306,10 +306,10 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
         if (ai.state == AiStopping) {
             decel = StoppingDecel(ai, view, step, dt, deficit);
         } else {
-            const float v = std::fmin(step.target.speed, step.speed);
-            decel = std::fmin(MaxBrakeDecel(main, step.target, skill, v * v), -deficit / ai.lookAhead);
+            const float v = FMin(step.target.speed, step.speed);
+            decel = FMin(MaxBrakeDecel(main, step.target, skill, v * v), -deficit / ai.lookAhead);
         }
-        ai.brakeTarget = main.fullBrakeDecel > 0 ? std::fmin(1.0f, decel / main.fullBrakeDecel) : 1.0f;
+        ai.brakeTarget = main.fullBrakeDecel > 0 ? FMin(1.0f, decel / main.fullBrakeDecel) : 1.0f;
         return;
     }
     ai.brakeTarget = 0;
@@ -321,9 +321,9 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
         const float traction = MaxDriveAccel(main, step.target, skill, step.vsq, front, rear, driveAccel);
         if (traction > 0) {
             if (driveForce >= 1) {
-                const float wanted = std::fmin(traction, deficit / ai.lookAhead);
+                const float wanted = FMin(traction, deficit / ai.lookAhead);
                 const float idle = torque > 1 ? std::fabs(friction / torque) : 0;
-                ai.throttleTarget = std::fmin(1.0f, idle + (1 - idle) * wanted / driveAccel);
+                ai.throttleTarget = FMin(1.0f, idle + (1 - idle) * wanted / driveAccel);
             } else {
                 ai.throttleTarget = 1;
             }
@@ -400,7 +400,7 @@ void ChooseGear(AiDriver& ai, const AiLineStep& step)
 {
     const CarObject& car = *ai.car;
     const float wheels = GetEngineSpeedFromWheels(car);
-    float w = std::fmax(wheels, car.engine.speed);
+    float w = FMax(wheels, car.engine.speed);
     if (step.slow)
         w *= SlowModeRevShare;
     const int change = ChooseAutoGear(car, w);
@@ -560,13 +560,13 @@ int AiCrawlToTurnRound(AiDriver& ai, const AiRaceView& view)
     }
     if (move != TurnRoundForward)
         return 0;
-    ai.speedCap = std::fmin(ai.speedCap, TurnRoundCrawlSpeed);
+    ai.speedCap = FMin(ai.speedCap, TurnRoundCrawlSpeed);
     return 1;
 }
 
 float AiDriveForce(const CarObject& car, float w, float torque, float friction)
 {
-    const float speed = std::fmax(car.step.speed, RoadSpeedAtEngineSpeed(car, w));
+    const float speed = FMax(car.step.speed, RoadSpeedAtEngineSpeed(car, w));
     return speed > 0 ? car.tuning.driveEfficiency * w * (torque + friction) / speed : 0;
 }
 

@@ -89,9 +89,9 @@ void NarrowRoom(const AiDriver& ai, const CarObject& other, TrafficRoom& room)
     }
     if (f > car.minY - other.maxY && notAhead) {
         if (greater)
-            room.wholeHigh = std::fmin(room.wholeHigh, d - s);
+            room.wholeHigh = FMin(room.wholeHigh, d - s);
         else
-            room.wholeLow = std::fmax(room.wholeLow, d + s);
+            room.wholeLow = FMax(room.wholeLow, d + s);
     }
 }
 
@@ -154,14 +154,14 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
             // closes in, or it drives into the other car's tail while its
             // move has barely begun.
             if (ai.otherDistance < AiFollowGap)
-                ai.speedCap = std::fmin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
+                ai.speedCap = FMin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
             return;
         }
     }
     record.avoid = 0;
     ai.blocked = 1;
-    ai.speedCap = std::fmin(ai.speedCap, otherSpeed - AiFollowSpeedMargin);
-    ai.followFactor = std::fmax(ai.followFactor, urgency);
+    ai.speedCap = FMin(ai.speedCap, otherSpeed - AiFollowSpeedMargin);
+    ai.followFactor = FMax(ai.followFactor, urgency);
     record.countdown = 0;
 }
 
@@ -186,7 +186,7 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const 
         // column, and the field left the line one car at a time.
         if (ai.otherDistance < AiFollowGap && !ApartSideways(car, other)) {
             ai.followFactor = 1;
-            ai.speedCap = std::fmin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
+            ai.speedCap = FMin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
             record.countdown = 0;
         } else {
             record.countdown = RecheckSteps;
@@ -276,7 +276,7 @@ void HoldOffAlongside(AiDriver& ai, float room, const LimitSetter& setter)
     ai.blocked = 1;
     ai.followFactor = 1;
     if (setter.ahead)
-        ai.speedCap = std::fmin(ai.speedCap, std::fmax(setter.speed - AiFollowSpeedMargin, YieldCrawlSpeed));
+        ai.speedCap = FMin(ai.speedCap, FMax(setter.speed - AiFollowSpeedMargin, YieldCrawlSpeed));
 }
 
 // The wanted sideways offset and how fast the car moves toward it.
@@ -380,7 +380,7 @@ int FindCarAheadOnPitLine(const AiDriver& ai, const CarObject& other, PitLineCar
             return 0;
         ahead.gap = centres - car.maxY + other.minY;
         const Vec3& v = other.velocity;
-        ahead.speed = std::fmax(0.0f, v.x * node.dir.x + v.y * node.dir.y);
+        ahead.speed = FMax(0.0f, v.x * node.dir.x + v.y * node.dir.y);
         return 1;
     }
     return 0;
@@ -396,7 +396,7 @@ float PitFollowingSpeed(const AiDriver& ai, const PitLineCarAhead& ahead, float 
     const float room = ahead.gap - PitFollowStandoff - speed * ai.lookAhead;
     if (room <= 0) {
         const float inside = Clamp(-room / PitFollowStandoff, 0.0f, 1.0f);
-        return std::fmax(0.0f, ahead.speed - AiFollowSpeedMargin * inside);
+        return FMax(0.0f, ahead.speed - AiFollowSpeedMargin * inside);
     }
     return std::sqrt(ahead.speed * ahead.speed + 2 * AiBrakeGrip * StandardGravity * room);
 }
@@ -422,7 +422,7 @@ void AiFollowOnPitLine(AiDriver& ai, const AiRaceView& view)
         PitLineCarAhead ahead;
         if (!FindCarAheadOnPitLine(ai, *other, ahead))
             continue;
-        ai.speedCap = std::fmin(ai.speedCap, PitFollowingSpeed(ai, ahead, speed));
+        ai.speedCap = FMin(ai.speedCap, PitFollowingSpeed(ai, ahead, speed));
         ai.followFactor = 1;
     }
 }

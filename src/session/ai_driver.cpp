@@ -253,7 +253,7 @@ void AiStandStill(AiDriver& ai, int stop)
             car.inputs.words[AiIgnitionWord] = 1;
     } else {
         const float full = ai.mainKnowledge.fullBrakeDecel;
-        ai.brakeTarget = ai.mainKnowledge.nodeCount > 0 && full > 0 ? std::fmin(1.0f, StandStillDecel / full) : 1.0f;
+        ai.brakeTarget = ai.mainKnowledge.nodeCount > 0 && full > 0 ? FMin(1.0f, StandStillDecel / full) : 1.0f;
     }
 }
 

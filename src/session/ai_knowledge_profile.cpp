@@ -30,13 +30,37 @@ constexpr float TyreRollingCoefficient = 0.015f;
 constexpr float HardSurfaceFriction = 0.95f;
 constexpr float HardSurfaceLongitudinal = 1.15f / 0.95f;
 
-// The figures of the car that the profile reads, gathered once.
-struct CarFigures {
-    float mass = 1;            // kg, the effective mass
-    float frontShare = 0.5f;   // of the weight on the front axle
+// The figures of the car's build that move its weight across and along
+// it as it corners, brakes and drives.
+struct CarShape {
     float wheelbase = 1;       // m
     float height = 0;          // m, centre of mass above the ground
     float halfTrack = 1;       // m
+};
+
+CarShape GetCarShape(const CarObject& car)
+{
+    CarShape f;
+    const CarTuning& t = car.tuning;
+    if (t.wheelbase > 0)
+        f.wheelbase = t.wheelbase;
+    f.height = t.groundClearance > 0 ? t.groundClearance : 0;
+    const float track = (car.axles[RearAxle].trackWidth + car.axles[FrontAxle].trackWidth) * 0.25f;
+    f.halfTrack = track > 0 ? track : 1;
+    return f;
+}
+
+// The most a node's grip lets the car brake, or drive with the engine's
+// acceleration at most, while it corners (m/s^2); for a knowledge with a car.
+float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
+                        float vsq);
+float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
+                        float vsq, float wf, float wr, float engineAccel);
+
+// The figures of the car that the profile reads, gathered once.
+struct CarFigures : CarShape {
+    float mass = 1;            // kg, the effective mass
+    float frontShare = 0.5f;   // of the weight on the front axle
     float topSpeed = 1;        // m/s
     float drag = 0;            // N per (m/s)^2
     float enginePower = 0;     // W at the wheels
@@ -46,15 +70,11 @@ struct CarFigures {
 CarFigures GetCarFigures(const CarObject& car)
 {
     CarFigures f;
+    static_cast<CarShape&>(f) = GetCarShape(car);
     const float mass = EffectiveCarMass(car);
     f.mass = mass > 0 ? mass : 1;
     const CarTuning& t = car.tuning;
-    if (t.wheelbase > 0)
-        f.wheelbase = t.wheelbase;
     f.frontShare = FrontAxleWeightShare(car);
-    f.height = t.groundClearance > 0 ? t.groundClearance : 0;
-    const float track = (car.axles[RearAxle].trackWidth + car.axles[FrontAxle].trackWidth) * 0.25f;
-    f.halfTrack = track > 0 ? track : 1;
     f.topSpeed = t.topSpeed > 1 ? t.topSpeed : 1;
     f.drag = t.dragSum;
     const float efficiency = t.driveEfficiency > 0 ? t.driveEfficiency : 1;
@@ -73,7 +93,7 @@ float AxleGrip(float vsq, float verticalCurvature, float aero, float shift, floa
     return g > 1 ? g : 1;
 }
 
-float Transfer(const CarFigures& car, float lat) { return std::fmin(1.0f, lat * car.height / (car.halfTrack * StandardGravity)); }
+float Transfer(const CarShape& car, float lat) { return FMin(1.0f, lat * car.height / (car.halfTrack * StandardGravity)); }
 
 float SurfaceFactor(const KnowledgeNode& node) { return node.surfaceClass == 0 ? HardSurfaceLongitudinal : 1.0f; }
 
@@ -85,8 +105,8 @@ float DrivingLosses(const AiKnowledge& knowledge, const CarFigures& car, int dis
                     float vsq)
 {
     const float wf = car.frontShare, wr = 1 - car.frontShare;
-    const float front = std::fmax(0.0f, vsq * (knowledge.aeroFront + node.verticalCurvature) + StandardGravity);
-    const float rear = std::fmax(0.0f, vsq * (knowledge.aeroRear + node.verticalCurvature) + StandardGravity);
+    const float front = FMax(0.0f, vsq * (knowledge.aeroFront + node.verticalCurvature) + StandardGravity);
+    const float rear = FMax(0.0f, vsq * (knowledge.aeroRear + node.verticalCurvature) + StandardGravity);
     const float rolling = (wf * front + wr * rear) * (TyreRollingCoefficient + node.surfaceDrag);
     return rolling + vsq * car.drag / car.mass + node.slope * StandardGravity +
            CorneringDragDecel(knowledge, displayMode, node, vsq, wf);
@@ -158,9 +178,13 @@ float CorneringSpeed(const AiKnowledge& knowledge, const KnowledgeNode& node, fl
         return vmax;
     float vsq = g0 / k;
     for (int pass = 0; pass < CorneringPasses; pass++) {
+        const float before = vsq;
         vsq = NodeGripAccel(node, scale, vsq, knowledge.aeroFront, knowledge.aeroRear) / k;
         if (vsq >= vmaxSq)
             return vmax;
+        // A pass that leaves the speed as it was leaves it so for the rest.
+        if (vsq == before)
+            break;
     }
     return std::sqrt(vsq);
 }
@@ -183,9 +207,9 @@ int SetCorneringSpeeds(AiKnowledge& knowledge, float scale, float vmax, float sp
             KnowledgeNode& node = knowledge.nodes[size_t(i)];
             if (!FindSpeedZoneAt(*CurrentWorld, node.x, node.y))
                 continue;
-            node.speed = std::fmin(node.speed, speedLimit);
+            node.speed = FMin(node.speed, speedLimit);
             if (i > 0)
-                knowledge.nodes[size_t(i - 1)].speed = std::fmin(knowledge.nodes[size_t(i - 1)].speed, speedLimit);
+                knowledge.nodes[size_t(i - 1)].speed = FMin(knowledge.nodes[size_t(i - 1)].speed, speedLimit);
         }
     }
     return slowest;
@@ -210,7 +234,7 @@ void BrakingPass(AiKnowledge& knowledge, const CarFigures& car, int displayMode,
         bool lowered = false;
         if (end.speed < before.speed && end.speed > 0) {
             const float vsq = end.speed * end.speed;
-            const float b = MaxBrakeDecel(knowledge, end, scale, vsq);
+            const float b = BrakeDecelOfShape(knowledge, car, end, scale, vsq);
             const float dt = before.length / end.speed;
             const float losses = dt * DrivingLosses(knowledge, car, displayMode, end, vsq);
             const float reachable = end.speed + dt * b + losses;
@@ -220,7 +244,7 @@ void BrakingPass(AiKnowledge& knowledge, const CarFigures& car, int displayMode,
                 lowered = true;
             } else if (dt > 0) {
                 const float coasting = end.speed + car.engineBraking / end.speed / car.mass * dt + losses;
-                const float need = std::fmin(1.0f, (before.speed - coasting) / dt / knowledge.fullBrakeDecel);
+                const float need = FMin(1.0f, (before.speed - coasting) / dt / knowledge.fullBrakeDecel);
                 before.brakeByte = need > 0 ? static_cast<uint8_t>(255 * need) : 0;
             }
         }
@@ -250,7 +274,7 @@ void AccelerationPass(AiKnowledge& knowledge, const CarFigures& car, float scale
         if (from.speed > 0 && car.enginePower > 0) {
             const float vsq = from.speed * from.speed;
             const float engineAccel = car.enginePower / from.speed / car.mass;
-            const float a = MaxDriveAccel(knowledge, from, scale, vsq, wf, 1 - wf, engineAccel);
+            const float a = DriveAccelOfShape(knowledge, car, from, scale, vsq, wf, 1 - wf, engineAccel);
             const float dt = from.length / from.speed;
             const float losses = dt * DrivingLosses(knowledge, car, 1, from, vsq);
             const float reachable = from.speed + dt * a - losses;
@@ -263,11 +287,11 @@ void AccelerationPass(AiKnowledge& knowledge, const CarFigures& car, float scale
                 // The throttle that holds the next node's speed against the
                 // losses and the engine's own braking.
                 const float need = to.speed - from.speed + losses + car.engineBraking / from.speed / car.mass * dt;
-                fraction = std::fmin(1.0f, need / dt / engineAccel);
+                fraction = FMin(1.0f, need / dt / engineAccel);
             }
             if (fraction > 0) {
                 from.brakeByte = 0;
-                from.throttleByte = static_cast<uint8_t>(255 * std::fmin(1.0f, fraction));
+                from.throttleByte = static_cast<uint8_t>(255 * FMin(1.0f, fraction));
             }
         }
         if (step + 1 >= steps && !(closed && lowered))
@@ -334,7 +358,7 @@ void ComputeCarCapability(AiKnowledge& knowledge)
 float NodeGripAccel(const KnowledgeNode& node, float scale, float vsq, float aeroFront, float aeroRear)
 {
     return scale * node.bankFactor *
-           std::fmin(AxleGrip(vsq, node.verticalCurvature, aeroRear, 0, node.gripB),
+           FMin(AxleGrip(vsq, node.verticalCurvature, aeroRear, 0, node.gripB),
                      AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
 }
 
@@ -347,7 +371,7 @@ float NodeFrontGripAccel(const KnowledgeNode& node, float scale, float vsq, floa
 float BrakeGripAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift)
 {
     return scale * node.bankFactor *
-           std::fmin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
+           FMin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
                      AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift, node.gripA));
 }
 
@@ -362,7 +386,7 @@ float DriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, float s
     const float rear = AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, shift, node.gripB);
     const float total = wf * front + wr * rear;
     share = total > 0 ? (drivenAxle == FrontAxle ? wf * front : wr * rear) / total : 0;
-    return scale * node.bankFactor * std::fmin(front, rear);
+    return scale * node.bankFactor * FMin(front, rear);
 }
 
 } // namespace
@@ -385,34 +409,36 @@ float AllDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, floa
     return DriveGrip(knowledge, node, scale, vsq, shift, 0.5f, 0.5f, RearAxle, share);
 }
 
-float MaxBrakeDecel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq)
+namespace {
+
+float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
+                        float vsq)
 {
-    if (!knowledge.car)
-        return 0;
-    const CarFigures car = GetCarFigures(*knowledge.car);
     const float lat = std::fabs(node.curvature) * vsq;
     const float transfer = Transfer(car, lat);
     const float rollSum = knowledge.rollFront + knowledge.rollRear;
     const float rearRoll = rollSum > 0 ? 2 * knowledge.rollRear / rollSum : 1;
     const float available = (1 - rearRoll * transfer) * SurfaceFactor(node);
-    float r = 0;
+    float r = 0, lastShift = 0;
     for (int pass = 0; pass <= LoadShiftPasses; pass++) {
-        const float shift = pass == 0 ? 0 : car.height * std::fmin(r, knowledge.fullBrakeDecel) / car.wheelbase;
+        const float shift = pass == 0 ? 0 : car.height * FMin(r, knowledge.fullBrakeDecel) / car.wheelbase;
+        // The same shift as the pass before gives the same deceleration,
+        // on every pass left.
+        if (pass > 0 && shift == lastShift)
+            break;
+        lastShift = shift;
         const float g = BrakeGripAccel(knowledge, node, scale, vsq, shift);
         if (g <= lat)
             return 0;
         r = available * GripLeft(g, lat);
     }
-    return std::fmin(r, knowledge.fullBrakeDecel * scale);
+    return FMin(r, knowledge.fullBrakeDecel * scale);
 }
 
-float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float wf,
-                    float wr, float engineAccel)
+float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
+                        float vsq, float wf, float wr, float engineAccel)
 {
-    if (!knowledge.car)
-        return 0;
     const CarObject& object = *knowledge.car;
-    const CarFigures car = GetCarFigures(object);
     const float lat = std::fabs(node.curvature) * vsq;
     const float transfer = Transfer(car, lat);
     const float rollSum = knowledge.rollFront + knowledge.rollRear;
@@ -427,9 +453,14 @@ float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, flo
         if (setup && setup->axles[driven].diffType == 3)
             locking = setup->axles[driven].powerLocking / 100.0f;
     }
-    float r = 0;
+    float r = 0, lastShift = 0;
     for (int pass = 0; pass <= LoadShiftPasses; pass++) {
-        const float shift = pass == 0 ? 0 : std::fmin(r, engineAccel) * car.height / car.wheelbase;
+        const float shift = pass == 0 ? 0 : FMin(r, engineAccel) * car.height / car.wheelbase;
+        // The same shift as the pass before gives the same acceleration,
+        // on every pass left.
+        if (pass > 0 && shift == lastShift)
+            break;
+        lastShift = shift;
         float share = 1;
         const float g = driven == FrontAxle  ? FrontDriveGrip(knowledge, node, scale, vsq, shift, wf, wr, share)
                         : driven == RearAxle ? RearDriveGrip(knowledge, node, scale, vsq, shift, wf, wr, share)
@@ -439,9 +470,23 @@ float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, flo
         const float u = GripLeft(g, lat) * share * SurfaceFactor(node);
         r = (1 - outside * transfer) * u;
         if (locking > 0)
-            r = std::fmin(u, r + r * locking * 0.5f);
+            r = FMin(u, r + r * locking * 0.5f);
     }
-    return std::fmin(r, engineAccel);
+    return FMin(r, engineAccel);
+}
+
+} // namespace
+
+float MaxBrakeDecel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq)
+{
+    return knowledge.car ? BrakeDecelOfShape(knowledge, GetCarShape(*knowledge.car), node, scale, vsq) : 0;
+}
+
+float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float wf,
+                    float wr, float engineAccel)
+{
+    return knowledge.car ? DriveAccelOfShape(knowledge, GetCarShape(*knowledge.car), node, scale, vsq, wf, wr, engineAccel)
+                         : 0;
 }
 
 float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const KnowledgeNode& node, float vsq, float wf)
@@ -460,7 +505,7 @@ float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const Kn
     const float frontRoll = rollSum > 0 ? knowledge.rollFront / rollSum : 0.5f;
     const float balance = (1.8f * frontRoll + 2.0f * wf) / 1.9f;
     const float surface = node.surfaceClass == 0 ? 1.0f : 2.0f;
-    return 0.35f * lat * std::fmin(1.0f, lat / frontGrip) * balance * surface;
+    return 0.35f * lat * FMin(1.0f, lat / frontGrip) * balance * surface;
 }
 
 void UpdateKnowledge(AiKnowledge& knowledge, int displayMode, float scale, int exitNode, int closed,

@@ -80,7 +80,7 @@ int AiAssessCarCondition(const AiDriver& ai, float* gripOut)
             service = 1;
     }
     if (gripOut)
-        *gripOut = 1 - std::fmin(sum / 4, 0.5f);
+        *gripOut = 1 - FMin(sum / 4, 0.5f);
     return service || sum >= 1 ? 1 : 0;
 }
 
@@ -110,7 +110,7 @@ void AiDecidePitStop(AiDriver& ai, const AiRaceView& view, int splitIndex, int s
     if (!service) {
         float perLap = ai.mainKnowledge.fuelPerLap;
         if (car.lap.fuelLaps > 0)
-            perLap = std::fmax(perLap, car.lap.fuelUsedInLaps / float(car.lap.fuelLaps));
+            perLap = FMax(perLap, car.lap.fuelUsedInLaps / float(car.lap.fuelLaps));
         const Path* route = view.pathWorld.currentPath;
         const int count = route ? route->nodeCount : 0;
         if (perLap > 0 && count > 0) {

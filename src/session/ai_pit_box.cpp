@@ -52,7 +52,7 @@ void BrakeForBox(AiDriver& ai)
 {
     ai.throttleTarget = 0;
     const float full = ai.mainKnowledge.fullBrakeDecel;
-    ai.brakeTarget = full > 0 ? std::fmin(1.0f, BoxDecel / full) : 1.0f;
+    ai.brakeTarget = full > 0 ? FMin(1.0f, BoxDecel / full) : 1.0f;
 }
 
 // Slowing to the box: braking above creeping speed, a little throttle
@@ -76,14 +76,14 @@ void FollowPitNode(AiDriver& ai, float& errorOut, float e, const KnowledgeNode& 
         const Vec3 side = {n.dir.y, -n.dir.x, 0};
         ai.lineDir = e > 0 ? Vec3{-side.x, -side.y, 0} : side;
         if (speed > 1)
-            ai.throttleTarget *= std::fmax(0.0f, CreepSpeed - speed);
+            ai.throttleTarget *= FMax(0.0f, CreepSpeed - speed);
         return;
     }
     ai.lineDir = n.dir;
     errorOut = e;
     if (speed > 1 && std::fabs(e) > 0.1f && radius > 0.1f) {
         const float blend = (std::fabs(e) - 0.1f) / (radius - 0.1f);
-        const float eased = ai.throttleTarget * std::fmax(0.0f, CreepSpeed - speed);
+        const float eased = ai.throttleTarget * FMax(0.0f, CreepSpeed - speed);
         ai.throttleTarget += (eased - ai.throttleTarget) * blend;
     }
 }
@@ -95,7 +95,7 @@ int DriveToGarage(AiDriver& ai, float& errorOut, const FixedVector& p, float spe
     const Vec3 forward = AiForwardAxis(car);
     const FixedVector reference = p - FixedFromOffset({forward.x * ai.axleOffset, forward.y * ai.axleOffset, 0});
     const float s = AcrossLine(reference, ai.pitTarget, ai.pitTargetDir);
-    const float w = std::fmax(0.5f, 1 - (forward.x * ai.pitTargetDir.x + forward.y * ai.pitTargetDir.y));
+    const float w = FMax(0.5f, 1 - (forward.x * ai.pitTargetDir.x + forward.y * ai.pitTargetDir.y));
     if (std::fabs(s) >= (speed + CreepSpeed) * k * 0.5f + w * ai.turnRadius)
         return 0;
     SlowToBox(ai, speed);
@@ -192,7 +192,7 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
     }
     case AiBoxPullOut: {
         AiUpdatePitProfile(ai);
-        const float out = std::fmin(r, std::fmax(ai.turnRadius, PullOutSpeed * PullOutSpeed * RadiusPerSpeedSq));
+        const float out = FMin(r, FMax(ai.turnRadius, PullOutSpeed * PullOutSpeed * RadiusPerSpeedSq));
         const float h = std::fabs(e) / 2;
         const float q = 2 * h * out - h * h;
         if (q < 0 || out <= 0) {

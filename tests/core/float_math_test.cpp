@@ -1,9 +1,11 @@
 // Float 3x3 matrices, 2D vectors and the float/16.16 conversions.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -304,4 +306,32 @@ TEST_F(FloatMathTest, Vec2Helpers)
     EXPECT_EQ(zero, Vec2{});
     EXPECT_EQ(Vec2Normalise(zero), 0.0f);
     EXPECT_EQ(zero, Vec2{});
+}
+
+// FMin and FMax stand in for std::fmin and std::fmax in the AI's profile and
+// control, whose results the races' traces pin: they must give the library's
+// very bits, NaNs and infinities included, wherever the library's answer does
+// not hang on the order the compiler passes the operands in (two zeros of
+// opposite signs, two NaNs).
+TEST_F(FloatMathTest, FMinAndFMaxGiveTheLibraryBits)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.0f + 0x1p-23f, tiny, -tiny, 3e38f, -3e38f,
+                                 inf, -inf, nan, -nan};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> any(-100.0f, 100.0f);
+    for (int i = 0; i < 50; ++i)
+        values.push_back(any(random));
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    for (float a : values) {
+        for (float b : values) {
+            if ((a == 0 && b == 0 && std::signbit(a) != std::signbit(b)) || (a != a && b != b))
+                continue;
+            // Through volatile, so that the library is called, not folded.
+            volatile float va = a, vb = b;
+            EXPECT_EQ(bits(FMin(a, b)), bits(std::fmin(va, vb))) << a << " " << b;
+            EXPECT_EQ(bits(FMax(a, b)), bits(std::fmax(va, vb))) << a << " " << b;
+        }
+    }
 }
