@@ -202,13 +202,14 @@ void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, T
 {
     const CarObject& car = *ai.car;
     const int node = ai.follower.position, count = route.nodeCount;
+    // The nodes either side of the car's own, taken once for every other car.
+    const int next = count > 0 ? (node + 1) % count : node, before = count > 0 ? (node + count - 1) % count : node;
     for (int slot = 0; slot < view.slotCount; slot++) {
         const CarObject* other = view.cars[slot];
         if (!other || other == &car)
             continue;
         const int otherNode = CarNode(*other);
-        if (otherNode >= 0 && (otherNode == node || otherNode == (node + 1) % count ||
-                               otherNode == (node + count - 1) % count))
+        if (otherNode >= 0 && (otherNode == node || otherNode == next || otherNode == before))
             NarrowRoom(ai, *other, room);
         AiOtherCar& record = ai.others[slot];
         if (--record.countdown >= 1)

@@ -152,21 +152,29 @@ AxleFriction FrictionOnSurface(const CarObject& car, int kind)
     return f;
 }
 
-// The grip of every node from the surface the curve leans onto.
-void SetNodeGrip(AiKnowledge& knowledge)
-{
-    AxleFriction friction;
-    int lastSurface = -1;
-    for (KnowledgeNode& node : knowledge.nodes) {
-        if (node.surfaceCurve != lastSurface) {
-            friction = FrictionOnSurface(*knowledge.car, node.surfaceCurve);
-            lastSurface = node.surfaceCurve;
+// The grip of nodes from the surface the curve leans onto, given node by
+// node in the line's order: a run of nodes on one surface shares the
+// friction taken at its first.
+class NodeGrip {
+public:
+    explicit NodeGrip(const CarObject& car) : car_(car) {}
+
+    void Set(KnowledgeNode& node)
+    {
+        if (node.surfaceCurve != lastSurface_) {
+            friction_ = FrictionOnSurface(car_, node.surfaceCurve);
+            lastSurface_ = node.surfaceCurve;
         }
-        const float* side = node.curvature > 0 ? friction.plus : friction.minus;
+        const float* side = node.curvature > 0 ? friction_.plus : friction_.minus;
         node.gripA = side[FrontAxle];
         node.gripB = side[RearAxle];
     }
-}
+
+private:
+    const CarObject& car_;
+    AxleFriction friction_;
+    int lastSurface_ = -1;
+};
 
 // The fastest speed through the node that the tyres hold, at most vmax.
 float CorneringSpeed(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vmax)
@@ -189,19 +197,24 @@ float CorneringSpeed(const AiKnowledge& knowledge, const KnowledgeNode& node, fl
     return std::sqrt(vsq);
 }
 
-// Cornering speeds of every node; the pit line's nodes in a speed zone, and
-// the node before each, are held to the limit. Returns the slowest node.
-int SetCorneringSpeeds(AiKnowledge& knowledge, float scale, float vmax, float speedLimit)
+// The grip and cornering speed of every node, in one walk along the line;
+// the pit line's nodes in a speed zone, and the node before each, are held
+// to the limit. Returns the slowest node.
+int SetGripAndCorneringSpeeds(AiKnowledge& knowledge, float scale, float vmax, float speedLimit)
 {
     const int n = knowledge.nodeCount;
+    NodeGrip grip(*knowledge.car);
     int slowest = 0;
     for (int i = 0; i < n; i++) {
         KnowledgeNode& node = knowledge.nodes[size_t(i)];
+        grip.Set(node);
         node.speed = CorneringSpeed(knowledge, node, scale, vmax);
         node.brakeByte = node.throttleByte = 0;
         if (node.speed < knowledge.nodes[size_t(slowest)].speed)
             slowest = i;
     }
+    for (size_t i = size_t(std::max(n, 0)); i < knowledge.nodes.size(); i++)
+        grip.Set(knowledge.nodes[i]);
     if (speedLimit > 0 && CurrentWorld) {
         for (int i = 0; i < n; i++) {
             KnowledgeNode& node = knowledge.nodes[size_t(i)];
@@ -516,8 +529,7 @@ void UpdateKnowledge(AiKnowledge& knowledge, int displayMode, float scale, int e
         return;
     const CarFigures car = GetCarFigures(*knowledge.car);
     const float speedLimit = exitNode >= 0 && CurrentWorld ? PitLaneSpeedLimit(*CurrentWorld) : 0.0f;
-    SetNodeGrip(knowledge);
-    int anchor = SetCorneringSpeeds(knowledge, scale, car.topSpeed, speedLimit);
+    int anchor = SetGripAndCorneringSpeeds(knowledge, scale, car.topSpeed, speedLimit);
     if (!closed) {
         anchor = n - 1;
         if (exitNode >= 0 && joinNodes) {
