@@ -32,14 +32,16 @@ inline std::int32_t RoundToInt32(double value)
 {
     // Within the 32-bit range (the usual case, and NaN fails the test):
     // the truncated whole part, and the fraction left, which is exact,
-    // moved to the nearer whole number, a half to the even one.
+    // moved to the nearer whole number, a half to the even one. The move is
+    // added without a branch: a simulated value's fraction lies above a half
+    // as often as below, and a branch on it would be guessed wrong every
+    // other time.
     if (std::fabs(value) < 2147483647.0) {
         std::int64_t whole = static_cast<std::int64_t>(value);
         const double rest = value - static_cast<double>(whole);
-        if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0))
-            whole += 1;
-        else if (rest < -0.5 || (rest == -0.5 && (whole & 1) != 0))
-            whole -= 1;
+        const std::int64_t odd = whole & 1;
+        whole += std::int64_t(rest > 0.5) | (std::int64_t(rest == 0.5) & odd);
+        whole -= std::int64_t(rest < -0.5) | (std::int64_t(rest == -0.5) & odd);
         return std::int32_t(whole);
     }
     double rounded = RoundHalfEven(value);

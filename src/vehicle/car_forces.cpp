@@ -81,11 +81,13 @@ IntegrationConstants IntegrationConstantsOf(const CarObject& car, float h, float
 // wheels' hubs are where the drive of the (sub-)step placed them.
 // Only touching points carry a force once the first sub-step has cleared
 // the others. centre: the centre of mass turned by the car's rotation.
-// Returns the angular velocity at the new momentum, which the next
-// sub-step's pose starts from. Every vector is worked in lanes, each axis
-// as the scalar vector operations take it.
-Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torqueIn, float h,
-                        const Vec3& centreIn, const IntegrationConstants& constants)
+// spinOut receives the angular velocity at the new momentum, which the next
+// sub-step's pose starts from: written straight where the pose reads it,
+// not handed back in registers and written there again, as the sub-steps
+// wait for it. Every vector is worked in lanes, each axis as the scalar
+// vector operations take it.
+void IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torqueIn, float h,
+                        const Vec3& centreIn, const IntegrationConstants& constants, Vec3& spinOut)
 {
     const MatrixLanes r = LoadMatrixLanes(car.rotation.m);
     const FloatLanes displacement = LoadVectorLanes(&car.displacement.x);
@@ -127,9 +129,7 @@ Vec3 IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 tor
     const FloatLanes smoothedSpin = Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedAngularVelocity.x)),
                                         Mul(LanesOf(0.1f), spin));
     StoreVectorLanes(&car.step.smoothedAngularVelocity.x, smoothedSpin);
-    Vec3 out;
-    StoreVectorLanes(&out.x, spin);
-    return out;
+    StoreVectorLanes(&spinOut.x, spin);
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
-        spin = IntegrateCarForces(car, touching, torque, h, centre, constants);
+        IntegrateCarForces(car, touching, torque, h, centre, constants, spin);
     }
     StoreWheelLanes(wheelLanes);
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
@@ -331,8 +331,9 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
     ListTouchingPoints(car, touching);
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
+    Vec3 spin;
     IntegrateCarForces(car, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
-                       IntegrationConstantsOf(car, dt, gravity));
+                       IntegrationConstantsOf(car, dt, gravity), spin);
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;
 }

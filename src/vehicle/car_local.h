@@ -23,6 +23,10 @@ inline float TreadCapacity(const Axle& axle, float treadDepth) { return axle.tre
 inline float SurfaceCapacity(const Axle& axle) { return axle.treadHeatFactor * 0.001f * axle.tyreRadius * RubberHeat; }
 inline float SidewallCapacity(const Axle& axle) { return 0.015f * axle.tyreRadius * axle.sidewallHeatFactor * RubberHeat; }
 float RimCapacity(const Axle& axle);
+// StepTyre of a car's first count wheels (at most MaxCarWheels), wheel i
+// with axles[wheels[i].axleIndex]: each tyre comes out as its own step
+// leaves it.
+void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float airFlow, int oneSegment);
 // The tread segment on the ground, 0 .. TyreSegmentCount - 1, by the
 // wheel's spin angle; a remote car's tyre keeps segment 0.
 static_assert((TyreSegmentCount & (TyreSegmentCount - 1)) == 0, "the segment count is a power of two");

@@ -335,8 +335,7 @@ void StepRestingCar(CarObject& car)
         return;
     // Still air; a remote car's tyre heat is held in one segment, as it
     // was set up, so that its means stay true.
-    for (int i = 0; i < car.wheelCount; ++i)
-        StepTyre(car.wheels[i], car.axles[car.wheels[i].axleIndex], PhysicsStepSeconds, 1, car.net.remote);
+    StepCarTyres(car.wheels, car.axles, car.wheelCount, PhysicsStepSeconds, 1, car.net.remote);
 }
 
 void CheckWheelLock(CarObject& car, float dt)
@@ -605,8 +604,7 @@ void StepTyresAfterMove(CarObject& car, float dt)
     if (car.race.showroom)
         return;
     const float airFlow = std::sqrt(car.step.airSpeed + 1);
-    for (int i = 0; i < car.wheelCount; ++i)
-        StepTyre(car.wheels[i], car.axles[car.wheels[i].axleIndex], dt, airFlow, car.net.remote);
+    StepCarTyres(car.wheels, car.axles, car.wheelCount, dt, airFlow, car.net.remote);
     car.step.flatTyresAfter = uint8_t(CountFlatTyres(car));
     UpdateWheelMarks(car);
 }

@@ -159,11 +159,15 @@ void SteerWheels(const CarObject& car, WheelLanes& lanes)
 {
     const CarSetup* setup = car.data.setup;
     const float parallel = setup ? setup->parallelSteer * 0.01f : 0;
-    alignas(16) float steer[WheelLaneCount] = {};
-    for (int i = 0; i < WheelLaneCount; i++)
-        if (lanes.front.Has(i))
-            steer[i] = AckermannAngle(car, *lanes.wheels[i]) * (1 - parallel) + parallel * car.step.steerAngle;
-    lanes.state.steerAngle = Add(LoadLanes(steer), lanes.geometry.toeSide);
+    // The lanes are put together in registers: written one float at a time
+    // into memory and read back as one vector, they would wait for the
+    // separate writes to reach the cache first.
+    auto steer = [&](int i) {
+        return lanes.front.Has(i)
+                   ? AckermannAngle(car, *lanes.wheels[i]) * (1 - parallel) + parallel * car.step.steerAngle
+                   : 0.0f;
+    };
+    lanes.state.steerAngle = Add(_mm_setr_ps(steer(0), steer(1), steer(2), steer(3)), lanes.geometry.toeSide);
 }
 
 // The brake torque on each wheel: its share of the foot brake as the brake

@@ -40,13 +40,21 @@ struct HeatExchange {
     FloatLanes inverseSurface, inverseSide;
 };
 
+// The heat (J) each strip and then each sidewall of each segment passes to
+// the air inside, five floats a segment in the segments' order (and room
+// for the spare lanes the last segment's writes carry past its five).
+constexpr int HeatsToAir = 5;
+struct HeatsToAirInside {
+    float heat[HeatsToAir * TyreSegmentCount + 3];
+};
+
 // What one segment gives to the tyre's sums: per strip (lanes 0 to 2) its
 // depth and bulk temperature (K), per sidewall (lanes 0 and 1) its
-// temperature (K), and the heat (J) each strip and then each sidewall
-// passes to the air inside.
+// temperature (K). toAir: where the segment's five heats to the air inside
+// go.
 struct SegmentYield {
     FloatLanes depth, bulkT, sideT;
-    alignas(16) float toAir[8];
+    float* toAir;
 };
 
 // One segment's heat exchange, the three strips side by side, each lane
@@ -79,13 +87,15 @@ inline void ExchangeSegmentHeat(TyreSegment& segment, const HeatExchange& e, Seg
     yield.depth = depth;
     yield.bulkT = tb;
     yield.sideT = tw;
-    _mm_store_ps(yield.toAir, q2);
+    _mm_storeu_ps(yield.toAir, q2);
     _mm_storeu_ps(yield.toAir + 3, q);
 }
 
-} // namespace
-
-void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSegment)
+// One tyre's step but the sum of its heats to the air inside: the
+// segments' exchanges, their means, the display, wear and dirt bytes and
+// the rim's heat. Returns the rim's heat to the air inside (J); toAir
+// receives each segment's heats to the air inside.
+float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSegment, HeatsToAirInside& toAir)
 {
     const float pr = (AtmosphericPressure + wheel.pressure) * (1 / AtmosphericPressure);
     const float r = axle.tyreRadius;
@@ -112,13 +122,12 @@ void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSeg
     // their order, strip by strip in its own lane.
     const int segments = oneSegment ? 1 : TyreSegmentCount;
     FloatLanes bulkLanes = ZeroLanes(), depthLanes = ZeroLanes(), sideLanes = ZeroLanes();
-    float dirtSum = 0, airGain = 0;
+    float dirtSum = 0;
     for (int s = 0; s < segments; s++) {
         TyreSegment& segment = wheel.segments[s];
         SegmentYield yield;
+        yield.toAir = toAir.heat + HeatsToAir * s;
         ExchangeSegmentHeat(segment, e, yield);
-        for (int j = 0; j < 5; j++)
-            airGain += yield.toAir[j];
         bulkLanes = Add(bulkLanes, yield.bulkT);
         depthLanes = Add(depthLanes, yield.depth);
         sideLanes = Add(sideLanes, yield.sideT);
@@ -158,5 +167,58 @@ void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSeg
     const float k = axle.rimWidth * axle.rimRadius * TwoPi * h * 10;
     const float q = (rimT - airT) * k * pr;
     wheel.rimHeat += (AmbientKelvin - rimT) * k * airFlow * 0.1f - q;
-    wheel.airHeat += airGain + q;
+    return q;
+}
+
+// The first count tyres (at most MaxCarWheels), wheels[i] on axles[i]. The
+// heat the air inside a tyre gains is a sum of every segment's heats in
+// their order: one long chain of additions, each waiting for the one
+// before. The tyres' chains are taken side by side, one addition of each in
+// turn, after their segments' exchanges, so that they do not wait for one
+// another; each tyre's sum is the one its own step takes.
+void StepTyreSet(Wheel* const wheels[], const Axle* const axles[], int count, float h, float airFlow,
+                 int oneSegment)
+{
+    count = count < MaxCarWheels ? count : MaxCarWheels;
+    if (count <= 0)
+        return;
+    HeatsToAirInside toAir[MaxCarWheels];
+    float rimToAir[MaxCarWheels];
+    for (int w = 0; w < count; w++)
+        rimToAir[w] = StepTyreParts(*wheels[w], *axles[w], h, airFlow, oneSegment, toAir[w]);
+    // Four chains, the wheels past count repeating the last one's.
+    const float* heat[MaxCarWheels];
+    for (int w = 0; w < MaxCarWheels; w++)
+        heat[w] = toAir[w < count ? w : count - 1].heat;
+    float gain[MaxCarWheels] = {};
+    const int heats = HeatsToAir * (oneSegment ? 1 : TyreSegmentCount);
+    for (int k = 0; k < heats; k++) {
+        gain[0] += heat[0][k];
+        gain[1] += heat[1][k];
+        gain[2] += heat[2][k];
+        gain[3] += heat[3][k];
+    }
+    for (int w = 0; w < count; w++)
+        wheels[w]->airHeat += gain[w] + rimToAir[w];
+}
+
+} // namespace
+
+void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSegment)
+{
+    Wheel* const wheels[1] = {&wheel};
+    const Axle* const axles[1] = {&axle};
+    StepTyreSet(wheels, axles, 1, h, airFlow, oneSegment);
+}
+
+void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float airFlow, int oneSegment)
+{
+    count = count < MaxCarWheels ? count : MaxCarWheels;
+    Wheel* wheelOf[MaxCarWheels];
+    const Axle* axleOf[MaxCarWheels];
+    for (int w = 0; w < count; w++) {
+        wheelOf[w] = &wheels[w];
+        axleOf[w] = &axles[wheels[w].axleIndex];
+    }
+    StepTyreSet(wheelOf, axleOf, count, h, airFlow, oneSegment);
 }

@@ -135,6 +135,10 @@ public:
     FixedVector p0, p1;                // the reference side's corners
     FixedVector d0, d1;                // end line directions, 65536 = 1
     FixedVector e0, e1;                // across vectors, 16.16
+    // The length of e0 (16.16 m), set with it: the across vector's length
+    // at every section of a surface whose two across vectors are the same
+    // in plan, which the contact query takes instead of measuring it.
+    int32_t startWidth = 0;
     int32_t length = 0;                // 16.16 m
     World* world = nullptr;      // textures and bump map
     // The contact query's lists, set by Init: the curves the solid bands

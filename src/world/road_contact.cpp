@@ -224,7 +224,9 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
                 return false;
         }
     }
-    const int32_t w = IntLength2(wx, wy);
+    // Across vectors the same at both ends are the same at every section
+    // (the product with a zero difference is zero), and so is their length.
+    const int32_t w = ex == 0 && ey == 0 ? surface.startWidth : IntLength2(wx, wy);
     if (w < 256)
         return false;
     section.tf = tf;

@@ -356,6 +356,7 @@ void CurvedSurfaceObject::Init()
     const int32_t width[2] = {WrapSub(hi[0], lo[0]), WrapSub(hi[1], lo[1])};
     e0 = ScaleAxis(d0, width[0]);
     e1 = ScaleAxis(d1, width[1]);
+    startWidth = IntLength2(e0.x.raw, e0.y.raw);
 
     for (SurfaceCurve& c : curves)
         FitSurfaceCurve(*this, c, a, b, reference, width);

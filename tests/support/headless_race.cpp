@@ -420,13 +420,21 @@ void DriveRobots(Race& race)
         Robots.finishStep = race.stepCounter;
 }
 
-// Car a's contact points that met car b's body in the last step.
-bool CarsTouch(const CarObject& a, const CarObject& b)
+// The slots (bit b for slot b, of the first `slots`) whose cars the car's
+// contact points met in the last step. A point meets a car's body seldom,
+// so the slots are searched only for a point that met some body.
+uint32_t SlotsTouched(const Race& race, const CarObject& car, int slots)
 {
-    for (int p = 0; p < a.pointCount; ++p)
-        if (a.points[p].contact != 0 && a.points[p].query.hitBody == &b)
-            return true;
-    return false;
+    uint32_t touched = 0;
+    for (int p = 0; p < car.pointCount; ++p) {
+        const RigidBody* body = car.points[p].query.hitBody;
+        if (car.points[p].contact == 0 || !body)
+            continue;
+        for (int b = 0; b < slots; ++b)
+            if (const CarObject* other = GetRaceSlotCar(race, b); other && body == other)
+                touched |= uint32_t(1) << b;
+    }
+    return touched;
 }
 
 // Whether the point lies on the route's pit road: between two of its
@@ -488,6 +496,10 @@ void WatchAiRace(Race& race)
     if (!CurrentWorld || CurrentWorld->startLightState != StartLightsOut)
         return;
     const int slots = std::min(RaceSlotsInUse(race), 32);
+    uint32_t touched[32] = {};
+    for (int a = 0; a < slots; ++a)
+        if (const CarObject* car = GetRaceSlotCar(race, a))
+            touched[a] = SlotsTouched(race, *car, slots);
     for (int a = 0; a < slots; ++a) {
         const CarObject* car = GetRaceSlotCar(race, a);
         if (!car)
@@ -500,8 +512,7 @@ void WatchAiRace(Race& race)
             Watch.figures->longestStuckSlot = a;
         }
         for (int b = a + 1; b < slots; ++b) {
-            const CarObject* other = GetRaceSlotCar(race, b);
-            if (!other || !(CarsTouch(*car, *other) || CarsTouch(*other, *car)))
+            if (!((touched[a] >> b) & 1) && !((touched[b] >> a) & 1))
                 continue;
             uint32_t& last = Watch.lastTouch[a][b];
             if (last == 0 || race.stepCounter - last > ContactGapSteps)
