@@ -78,7 +78,9 @@ IntegrationConstants IntegrationConstantsOf(const CarObject& car, float h, float
 
 // The force and torque sums of a (sub-)step integrated into the motion.
 // torque holds the engine and aero torques about the origin on entry; the
-// wheels' hubs are where the drive of the (sub-)step placed them.
+// wheels' forces and hubs are taken from the lanes the drive of the
+// (sub-)step left them in, each wheel's torque about the origin worked in
+// its lane and the sums taken wheel by wheel in the wheels' order.
 // Only touching points carry a force once the first sub-step has cleared
 // the others. centre: the centre of mass turned by the car's rotation.
 // spinOut receives the angular velocity at the new momentum, which the next
@@ -86,18 +88,26 @@ IntegrationConstants IntegrationConstantsOf(const CarObject& car, float h, float
 // not handed back in registers and written there again, as the sub-steps
 // wait for it. Every vector is worked in lanes, each axis as the scalar
 // vector operations take it.
-void IntegrateCarForces(CarObject& car, const TouchingPoints& touching, Vec3 torqueIn, float h,
-                        const Vec3& centreIn, const IntegrationConstants& constants, Vec3& spinOut)
+void IntegrateCarForces(CarObject& car, const WheelLanes& wheels, const TouchingPoints& touching, Vec3 torqueIn,
+                        float h, const Vec3& centreIn, const IntegrationConstants& constants, Vec3& spinOut)
 {
     const MatrixLanes r = LoadMatrixLanes(car.rotation.m);
     const FloatLanes displacement = LoadVectorLanes(&car.displacement.x);
     FloatLanes force = LoadVectorLanes(&car.step.aeroForce.x);
     FloatLanes torque = LoadVectorLanes(&torqueIn.x);
-    for (int i = 0; i < car.wheelCount; ++i) {
-        const Wheel& wheel = car.wheels[i];
-        const FloatLanes wheelForce = LoadVectorLanes(&wheel.wheelForce.x);
-        force = Add(force, wheelForce);
-        torque = Add(torque, CrossVectorLanes(LoadVectorLanes(&wheel.hubTurned.x), wheelForce));
+    if (wheels.count > 0) {
+        // Each wheel's force and torque turned from its lane into a vector
+        // (x, y, z, 0), as LoadVectorLanes and CrossVectorLanes give them.
+        const WheelStateLanes& s = wheels.state;
+        const Vec3Lanes turning = Cross(s.hubTurned, s.wheelForce);
+        FloatLanes wheelForce[4] = {s.wheelForce.x, s.wheelForce.y, s.wheelForce.z, ZeroLanes()};
+        FloatLanes wheelTorque[4] = {turning.x, turning.y, turning.z, ZeroLanes()};
+        _MM_TRANSPOSE4_PS(wheelForce[0], wheelForce[1], wheelForce[2], wheelForce[3]);
+        _MM_TRANSPOSE4_PS(wheelTorque[0], wheelTorque[1], wheelTorque[2], wheelTorque[3]);
+        for (int i = 0; i < wheels.count; ++i) {
+            force = Add(force, wheelForce[i]);
+            torque = Add(torque, wheelTorque[i]);
+        }
     }
     ForEachTouchingPoint(car, touching, [&](const ContactPoint& point) {
         if (point.state == 0)
@@ -299,7 +309,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         car.step.alignTorqueSum += car.step.alignTorque;
         BlendContactSurfaces(car, touching, a, b);
         SolvePointContacts(car, h, step, SubSteps, touching);
-        IntegrateCarForces(car, touching, torque, h, centre, constants, spin);
+        IntegrateCarForces(car, wheelLanes, touching, torque, h, centre, constants, spin);
     }
     StoreWheelLanes(wheelLanes);
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
@@ -326,13 +336,16 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
         BlendContact(car.wheels[i].ground, 0, 1);
         BlendContact(car.wheels[i].rim, 0, 1);
     }
-    DriveWheels(car, dt, 1, gravity);
+    WheelLanes wheelLanes;
+    GatherCarWheelLanes(car, wheelLanes);
+    DriveWheels(car, dt, 1, gravity, wheelLanes);
+    StoreWheelLanes(wheelLanes);
     TouchingPoints touching;
     ListTouchingPoints(car, touching);
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
     Vec3 spin;
-    IntegrateCarForces(car, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
+    IntegrateCarForces(car, wheelLanes, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
                        IntegrationConstantsOf(car, dt, gravity), spin);
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;

@@ -183,16 +183,15 @@ FloatLanes BrakeWheels(const CarObject& car, const WheelLanes& lanes)
     return Select(lanes.rear.mask, Add(brake, LanesOf(handbrakeTorque)), brake);
 }
 
-// What the car step reads of the wheels within the step: the forces on the
-// car about the hubs, and the spin rates and travels the next sub-step's
-// drive starts from (the slip and grip for the brake help).
+// What the car step reads of the wheels within the step: the spin rates
+// and travels the next sub-step's drive starts from (the slip and grip for
+// the brake help). The forces on the car about the hubs it takes from the
+// lanes.
 void ShareWheelsWithCar(const WheelLanes& lanes, bool grip)
 {
     const WheelStateLanes& s = lanes.state;
     for (int i = 0; i < lanes.count; i++) {
         Wheel& wheel = *lanes.wheels[i];
-        wheel.wheelForce = LaneVector(s.wheelForce, i);
-        wheel.hubTurned = LaneVector(s.hubTurned, i);
         wheel.spinRate = s.spinRate[i];
         wheel.travel = s.travel[i];
         if (grip) {

@@ -173,9 +173,9 @@ float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int 
 // The first count tyres (at most MaxCarWheels), wheels[i] on axles[i]. The
 // heat the air inside a tyre gains is a sum of every segment's heats in
 // their order: one long chain of additions, each waiting for the one
-// before. The tyres' chains are taken side by side, one addition of each in
-// turn, after their segments' exchanges, so that they do not wait for one
-// another; each tyre's sum is the one its own step takes.
+// before. The tyres' chains are taken side by side, after their segments'
+// exchanges, so that they do not wait for one another; each tyre's sum is
+// the one its own step takes.
 void StepTyreSet(Wheel* const wheels[], const Axle* const axles[], int count, float h, float airFlow,
                  int oneSegment)
 {
@@ -186,20 +186,28 @@ void StepTyreSet(Wheel* const wheels[], const Axle* const axles[], int count, fl
     float rimToAir[MaxCarWheels];
     for (int w = 0; w < count; w++)
         rimToAir[w] = StepTyreParts(*wheels[w], *axles[w], h, airFlow, oneSegment, toAir[w]);
-    // Four chains, the wheels past count repeating the last one's.
+    // Four chains in the lanes of one vector, tyre w in lane w (the lanes
+    // past count repeat the last tyre's); four heats of each tyre at a time
+    // are turned into four vectors of one heat of every tyre.
     const float* heat[MaxCarWheels];
     for (int w = 0; w < MaxCarWheels; w++)
         heat[w] = toAir[w < count ? w : count - 1].heat;
-    float gain[MaxCarWheels] = {};
+    FloatLanes gain = ZeroLanes();
     const int heats = HeatsToAir * (oneSegment ? 1 : TyreSegmentCount);
-    for (int k = 0; k < heats; k++) {
-        gain[0] += heat[0][k];
-        gain[1] += heat[1][k];
-        gain[2] += heat[2][k];
-        gain[3] += heat[3][k];
+    int k = 0;
+    for (; k + 4 <= heats; k += 4) {
+        FloatLanes v[4] = {_mm_loadu_ps(heat[0] + k), _mm_loadu_ps(heat[1] + k), _mm_loadu_ps(heat[2] + k),
+                           _mm_loadu_ps(heat[3] + k)};
+        _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+        for (int j = 0; j < 4; j++)
+            gain = Add(gain, v[j]);
     }
+    for (; k < heats; k++)
+        gain = Add(gain, _mm_setr_ps(heat[0][k], heat[1][k], heat[2][k], heat[3][k]));
+    alignas(16) float gains[MaxCarWheels];
+    StoreLanes(gains, gain);
     for (int w = 0; w < count; w++)
-        wheels[w]->airHeat += gain[w] + rimToAir[w];
+        wheels[w]->airHeat += gains[w] + rimToAir[w];
 }
 
 } // namespace

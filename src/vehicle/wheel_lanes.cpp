@@ -1,6 +1,8 @@
 // A car's wheels side by side, one per SSE2 lane: the step's values and
 // the wheels' state gathered into lanes before a step's sub-steps and
 // stored back after them, and the hubs placed for their travel.
+#include <utility>
+
 #include "vehicle/local.h"
 
 namespace {
@@ -61,15 +63,27 @@ constexpr StateVector StateVectors[] = {
     {&Wheel::rimForce, &WheelStateLanes::rimForce},
 };
 
+// visit(field) for each field of the table, written out field by field, so
+// that each copy is a plain load and store at a fixed place rather than a
+// pass of a loop through the table.
+template <const auto& Table, typename Visit>
+void ForEachStateField(Visit&& visit)
+{
+    [&]<size_t... k>(std::index_sequence<k...>) {
+        (visit(Table[k]), ...);
+    }(std::make_index_sequence<std::size(Table)>());
+}
+
 // Every lane's state from its wheel, field by field.
 void LoadLaneStates(WheelLanes& lanes)
 {
     Wheel* const* w = lanes.wheels;
     WheelStateLanes& s = lanes.state;
-    for (const StateFloat& field : StateFloats)
-        s.*field.lanes = WheelFieldLanes(lanes, field.wheel);
-    for (const StateVector& field : StateVectors)
+    ForEachStateField<StateFloats>(
+        [&](const StateFloat& field) { s.*field.lanes = WheelFieldLanes(lanes, field.wheel); });
+    ForEachStateField<StateVectors>([&](const StateVector& field) {
         s.*field.lanes = LoadFourVectors([&](int i) { return &(w[i]->*field.wheel).x; });
+    });
     s.groundPoint = LoadFourVectors([&](int i) { return &w[i]->ground.point.x; });
     s.groundNormal = LoadFourVectors([&](int i) { return &w[i]->ground.normal.x; });
     s.groundDepth = _mm_setr_ps(w[0]->ground.depth, w[1]->ground.depth, w[2]->ground.depth, w[3]->ground.depth);
@@ -247,10 +261,9 @@ void StoreWheelLanes(WheelLanes& lanes)
     const WheelStateLanes& s = lanes.state;
     for (int i = 0; i < lanes.count; i++) {
         Wheel& wheel = *lanes.wheels[i];
-        for (const StateFloat& field : StateFloats)
-            wheel.*field.wheel = (s.*field.lanes)[i];
-        for (const StateVector& field : StateVectors)
-            wheel.*field.wheel = LaneVector(s.*field.lanes, i);
+        ForEachStateField<StateFloats>([&](const StateFloat& field) { wheel.*field.wheel = (s.*field.lanes)[i]; });
+        ForEachStateField<StateVectors>(
+            [&](const StateVector& field) { wheel.*field.wheel = LaneVector(s.*field.lanes, i); });
         for (int j = 0; j < 3; j++)
             wheel.stripLoad[j] = s.stripLoad[j][i];
         wheel.touching = s.touchingBits >> i & 1;
