@@ -4,7 +4,12 @@
 # a yardstick: car-seconds simulated per CPU second for 1, 20 and 32 cars,
 # and for our race of 20 AI drivers against their 20 robots. Every race runs
 # pinned to the same core, ours and theirs taken in turn, round after round;
-# the table gives the median of the rounds and the ratio ours / theirs.
+# the table gives the median of the rounds and the ratio ours / theirs. The
+# ratio is the median of each round's ratio of a race of ours to theirs of
+# as many cars run beside it (our robot race just before theirs, our 20 AI
+# drivers just after their 20 robots): a machine whose speed drifts during
+# the series moves both races of a pair alike, where it would move two
+# separate medians apart.
 #   bench/compare_headless_race.sh [core (default: the last)] [rounds (default: 3)]
 # Installs torcs with apt-get when it is missing (as root, or through sudo)
 # and builds our headless race program optimised. Both sides count
@@ -154,8 +159,8 @@ for ((round = 1; round <= rounds; round++)); do
   for n in 1 20 32; do
     run_ours robot "$n" "$([ "$n" -eq 1 ] && echo $one_car_seconds || echo $field_seconds)"
     run_theirs "$n"
+    [ "$n" -ne 20 ] || run_ours ai 20 "$field_seconds"
   done
-  run_ours ai 20 "$field_seconds"
 done | tee "$work/runs" | awk '{ printf "%-6s %2d cars %9.1f car-s %7.2f CPU s %7.1f car-s per CPU s\n", $1, $2, $3, $4, $3 / $4; fflush() }'
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -167,12 +172,18 @@ awk '
     return c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
   }
   { key = $1 " " $2; rate[key, ++count[key]] = $3 / $4 }
+  # Each race of ours with their race of as many cars beside it: a robot
+  # race with the one after it, the AI race with the one before it.
+  function pair(kind, n, ours, theirs) { rate["ratio " kind " " n, ++count["ratio " kind " " n]] = ours / theirs }
+  $1 == "robot" { waiting[$2] = $3 / $4 }
+  $1 == "theirs" { last[$2] = $3 / $4; if ($2 in waiting) pair("robot", $2, waiting[$2], last[$2]); delete waiting[$2] }
+  $1 == "ai" { pair("ai", $2, $3 / $4, last[$2]) }
   END {
     print "cars    ours car-s/CPU-s  theirs car-s/CPU-s  ours/theirs"
     split("robot 1,robot 20,robot 32,ai 20", rows, ",")
     for (r = 1; r <= 4; r++) {
       split(rows[r], f, " ")
-      ours = median(rows[r]); theirs = median("theirs " f[2])
-      printf "%-7s %17.0f %19.0f %12.2f\n", f[2] (f[1] == "ai" ? " AI" : ""), ours, theirs, ours / theirs
+      printf "%-7s %17.0f %19.0f %12.2f\n", f[2] (f[1] == "ai" ? " AI" : ""), median(rows[r]),
+             median("theirs " f[2]), median("ratio " rows[r])
     }
   }' "$work/runs"
