@@ -107,12 +107,18 @@ float FollowingSpeed(float distance, float otherSpeed)
     return otherSpeed - AiFollowSpeedMargin * closeness;
 }
 
+// How far apart across the road (m) two cars side by side keep their
+// centres: their half widths and the room kept between them.
+float SideBySideSpacing(const CarObject& car, const CarObject& other)
+{
+    return (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
+}
+
 // The other car keeps to a lane of its own: the two lie farther apart
-// across the road than their half widths and the room kept between them.
+// across the road than cars side by side keep.
 bool ApartSideways(const CarObject& car, const CarObject& other)
 {
-    const float s = (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
-    return std::fabs(other.step.lateralOffset - car.step.lateralOffset) > s;
+    return std::fabs(other.step.lateralOffset - car.step.lateralOffset) > SideBySideSpacing(car, other);
 }
 
 // A slower car ahead that the AI closes on: a side with room to pass, or
@@ -121,7 +127,6 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
                     float otherSpeed)
 {
     const CarObject& car = *ai.car;
-    const float s = (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
     if (ApartSideways(car, other)) {
         record.countdown = RecheckSteps;
         return;
@@ -143,8 +148,9 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
     const float budget = Clamp(ai.otherDistance / dv, MinPassSeconds, MaxPassSeconds);
     const float otherOffset = OffsetFromLine(ai, other);
     const float ownSide = OffsetFromLine(ai, car) >= otherOffset ? 1.0f : -1.0f;
+    const float spacing = SideBySideSpacing(car, other);
     for (const float side : {ownSide, -ownSide}) {
-        const float offset = otherOffset + side * s;
+        const float offset = otherOffset + side * spacing;
         if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, budget) == 2) {
             record.avoid = 1;
             record.passOffset = offset;

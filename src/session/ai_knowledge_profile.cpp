@@ -213,8 +213,6 @@ int SetGripAndCorneringSpeeds(AiKnowledge& knowledge, float scale, float vmax, f
         if (node.speed < knowledge.nodes[size_t(slowest)].speed)
             slowest = i;
     }
-    for (size_t i = size_t(std::max(n, 0)); i < knowledge.nodes.size(); i++)
-        grip.Set(knowledge.nodes[i]);
     if (speedLimit > 0 && CurrentWorld) {
         for (int i = 0; i < n; i++) {
             KnowledgeNode& node = knowledge.nodes[size_t(i)];
@@ -372,7 +370,7 @@ float NodeGripAccel(const KnowledgeNode& node, float scale, float vsq, float aer
 {
     return scale * node.bankFactor *
            FMin(AxleGrip(vsq, node.verticalCurvature, aeroRear, 0, node.gripB),
-                     AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
+                AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
 }
 
 float NodeFrontGripAccel(const KnowledgeNode& node, float scale, float vsq, float aeroFront)
@@ -385,7 +383,7 @@ float BrakeGripAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, fl
 {
     return scale * node.bankFactor *
            FMin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
-                     AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift, node.gripA));
+                AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift, node.gripA));
 }
 
 namespace {

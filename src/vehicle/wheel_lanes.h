@@ -245,12 +245,12 @@ struct TreadSegmentLanes {
 // Up to four wheels of a car in lanes for a step, filled whole by
 // GatherWheelLanes (or GatherWheelLane) before its first sub-step (after
 // PrepareCarTyres), worked on by every sub-step's drive, and stored back
-// into the wheels after the last. Between, the
-// wheels' records hold what the rest of the car step reads of them in a
-// sub-step (spin rates, travels and grip; the car's integration takes the
-// forces and hubs from the lanes) and the rest only as the step began. Lanes past the wheel count repeat the last
-// wheel, so that every lane computes with a real wheel's values; only the
-// first count lanes are written back.
+// into the wheels after the last. Between, the wheels' records hold what
+// the rest of the car step reads of them in a sub-step (spin rates,
+// travels and grip; the car's integration takes the forces and hubs from
+// the lanes) and the rest only as the step began. Lanes past the wheel
+// count repeat the last wheel, so that every lane computes with a real
+// wheel's values; only the first count lanes are written back.
 struct WheelLanes {
     int count;
     Wheel* wheels[WheelLaneCount];
