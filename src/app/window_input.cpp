@@ -473,6 +473,8 @@ int WindowProc(const WindowEvent& event)
     case WindowEventKind::KeyUp: return OnKeyUp(event.key);
     case WindowEventKind::Char: return OnChar(event.character);
     case WindowEventKind::TextEditing: UpdateComposition(event.text, event.editCursor); return 0;
+    case WindowEventKind::CandidatesChanged: OnImeCandidatesChanged(); return 0;
+    case WindowEventKind::CandidatesClosed: OnImeCandidatesClosed(); return 0;
     case WindowEventKind::MouseMove:
     case WindowEventKind::MouseDown:
     case WindowEventKind::MouseUp:

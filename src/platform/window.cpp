@@ -96,7 +96,11 @@ void ReadConsoleInput()
 
 } // namespace
 
-void QueueWindowEvent(const WindowEvent& event) { Queue.push_back(event); }
+void QueueWindowEvent(const WindowEvent& event)
+{
+    if (!InputMethodTakes(event))
+        Queue.push_back(event);
+}
 
 int OpenWindowSystem(WindowBackEnd backEnd)
 {

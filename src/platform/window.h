@@ -38,6 +38,8 @@ enum class WindowEventKind : uint8_t {
     KeymapChanged, // the keyboard layout changed
     TextEditing,   // text: an unfinished composition of the input method (UTF-8,
                    // empty when it ended); editCursor: its cursor in characters
+    CandidatesChanged,  // the input method's candidate list changed (ReadInputCandidates)
+    CandidatesClosed,   // the input method no longer offers candidates
 };
 
 struct WindowEvent {

@@ -9,6 +9,9 @@ namespace platform {
 
 // The event queue that every back end fills.
 void QueueWindowEvent(const WindowEvent& event);
+// 1 when an input method of the layer's own took the key or character
+// (input_method.cpp); the queue then leaves it out.
+bool InputMethodTakes(const WindowEvent& event);
 
 // The SDL2 back end (window_sdl.cpp).
 namespace sdl {

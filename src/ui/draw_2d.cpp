@@ -1,6 +1,7 @@
 // The 2D layer: the boxes of the display list's items as nine-patch quads
 // in one screen batch, their texts through the glyph queues, and the order
 // in which the message list and the items lie over each other.
+#include <cstdio>
 #include <cstring>
 
 #include "graphics/services.h"
@@ -293,16 +294,37 @@ void DrawItemBox(const UiItem& item, int labelBackgrounds)
     }
 }
 
+// The caret index an item's text is drawn with: kinds 11, 12 and 23 carry
+// it in param (any negative: none).
+int ItemCaret(const UiItem& item)
+{
+    const bool withCaret = item.kind == UiCaretText || item.kind == UiCentredText || item.kind == UiPasswordText;
+    return withCaret && item.param.Int() >= 0 ? item.param.Int() : CaretNone;
+}
+
+// The width of a text drawn with a caret: while the input method composes,
+// its composition stands at the caret and widens the text.
+float CaretTextWidth(const char* text, float size, int codePage, int caret)
+{
+    float width = GetTextWidth(text, size, codePage);
+    if (caret >= 0 && ImeComposing())
+        width += GetTextWidth(ImeState.composition, size, InputCodePage);
+    return width;
+}
+
 // Draws the text at the size factor of the item's height, shrunk to fit
-// the space, placed left (0), centred (1) or right (2) within left..right.
+// the space, placed left (0), centred (1) or right (2) within left..right;
+// with the item's caret (kinds 11, 12, 23), which shows even on an empty
+// text.
 void DrawFittedText(const UiItem& item, const char* text, float left, float right, int align, float factor,
                     uint32_t colour)
 {
-    if (text == nullptr || text[0] == 0)
+    const int caret = ItemCaret(item);
+    if (text == nullptr || (text[0] == 0 && caret < 0))
         return;
     const float h = item.y2 - item.y1;
     float height = h * factor, size = height * WidthOfHeight;
-    float width = GetTextWidth(text, size, item.codePage);
+    float width = CaretTextWidth(text, size, item.codePage, caret);
     const float space = right - left;
     if (width > space && width > 0 && space > 0) {
         size *= space / width;
@@ -310,7 +332,56 @@ void DrawFittedText(const UiItem& item, const char* text, float left, float righ
         width = space;
     }
     const float x = align == 0 ? left : align == 1 ? (left + right - width) / 2 : right - width;
-    DrawPlainText(text, x, item.y1 + (h - height) / 2, size, height, colour, CaretNone, item.codePage);
+    DrawPlainText(text, x, item.y1 + (h - height) / 2, size, height, colour, caret, item.codePage);
+}
+
+// Kind 51: the three letters stacked, each a quarter of the height, each
+// centred across the item.
+void DrawStackedLetters(const UiItem& item, const char* text, uint32_t colour)
+{
+    constexpr int Letters = 3;
+    const float quarter = (item.y2 - item.y1) / 4;
+    const float size = quarter * WidthOfHeight;
+    const float top = item.y1 + quarter / 2;
+    for (int i = 0; i < Letters && text[i] != 0; ++i) {
+        const char letter[2] = {text[i], 0};
+        const float width = GetTextWidth(letter, size, item.codePage);
+        DrawPlainText(letter, (item.x1 + item.x2 - width) / 2, top + quarter * static_cast<float>(i), size, quarter,
+                      colour, CaretNone, item.codePage);
+    }
+}
+
+// Kind 54, a key of the on-screen keyboard: a lead and trail byte pair of
+// the keyboard's page (flag 0x80), a lead byte's value in hex (flags 0x10
+// and 0x20), or a glyph slot with its overlay glyph over it.
+void DrawKeyCell(const UiItem& item, uint32_t colour)
+{
+    constexpr int PairFlag = 0x80;
+    const float h = item.y2 - item.y1;
+    const float height = h * 0.85f, size = height * WidthOfHeight;
+    const float top = item.y1 + (h - height) / 2, middle = (item.x1 + item.x2) / 2;
+    const int flags = item.extra.Int();
+    char text[8] = {};
+    int page = item.codePage;
+    if (flags & PairFlag) {
+        text[0] = static_cast<char>(item.text.Int());
+        text[1] = static_cast<char>(item.param.Int());
+        page = InputCodePage;
+    } else if (flags & (CharLeadWithPage | CharLeadWithoutPage)) {
+        std::snprintf(text, sizeof text, "%X", item.param.Int() & 0xFF);
+    } else {
+        const int glyph = item.text.Int();
+        if (glyph < 0 || glyph >= GlyphSlotCount)
+            return;
+        const float x = middle - GlyphAdvance(glyph, size) / 2;
+        QueueGlyph(glyph, x, top, size, height, 0, colour, colour);
+        const int overlay = item.param.Int();
+        if (overlay > 0 && overlay < GlyphSlotCount)
+            QueueGlyph(overlay, x, top, size, height, 0, colour, colour);
+        return;
+    }
+    const float width = GetTextWidth(text, size, page);
+    DrawPlainText(text, middle - width / 2, top, size, height, colour, CaretNone, page);
 }
 
 // A text of bullets in place of each character of a password.
@@ -358,6 +429,11 @@ void DrawItemText(const UiItem& item, int pressed)
     case UiFloatSlider: case UiMilliSlider: case UiAngleSlider: case UiColourSlider: case UiByteRangeSlider:
     case UiWideSlider: case UiScrollThumb:
         return;
+    case UiVerticalLetters:
+        if (item.text.Text() != nullptr)
+            DrawStackedLetters(item, item.text.Text(), colour);
+        return;
+    case UiCharacterKey: DrawKeyCell(item, colour); return;
     case UiBigButton: DrawFittedText(item, text, item.x1, item.x2, 1, 1.5f, colour); return;
     case UiBottomButton:
         DrawFittedText(item, text, item.x1, item.x2, 1, 0.55f, Argb(ColourRecord{}, 255, pressed));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/services.h"
+#include "platform/input_method.h"
 #include "platform/text_codes.h"
 #include "ui/local.h"
 
@@ -38,6 +39,7 @@ void UpdateComposition(const char* utf8, int cursor)
 
 void EndComposition()
 {
+    OnImeCandidatesClosed();
     MutableImeState.composing = 0;
     MutableImeState.compositionCursor = 0;
     std::fill(std::begin(MutableImeState.composition), std::end(MutableImeState.composition), '\0');
@@ -45,7 +47,49 @@ void EndComposition()
 
 int ImeComposing() { return ImeState.composing; }
 
-void SetIMMStatus(int open) { MutableImeState.open = open ? 1 : 0; }
+void OnImeCandidatesChanged() { MutableImeState.candidatesChanged = 1; }
+
+void OnImeCandidatesClosed()
+{
+    MutableImeState.candidatesChanged = 0;
+    MutableImeState.candidatesShown = 0;
+    MutableImeState.candidates = {};
+}
+
+void UpdateCandidates()
+{
+    ImeStateRecord& ime = MutableImeState;
+    if (!ime.candidatesChanged)
+        return;
+    ime.candidatesChanged = 0;
+    OnImeCandidatesClosed();
+    platform::InputCandidateList list;
+    if (!platform::ReadInputCandidates(list)) {
+        PrintError("UpdateCandidates : No candidates");
+        return;
+    }
+    if (list.pageSize <= 0) {
+        PrintError("UpdateCandidates : Could not get candidate list");
+        return;
+    }
+    ImeCandidateList& kept = ime.candidates;
+    kept.count = std::min(static_cast<int>(list.texts.size()), ImeCandidateCapacity);
+    kept.selection = std::clamp(list.selection, 0, kept.count - 1);
+    kept.pageSize = list.pageSize;
+    const int page = WindowsCodePageOf(InputCodePage);
+    for (int i = 0; i < kept.count; ++i) {
+        const std::string bytes = platform::Utf8ToCodePage(page, list.texts[static_cast<size_t>(i)].c_str());
+        const size_t length = std::min(bytes.size(), static_cast<size_t>(ImeCandidateSize - 1));
+        std::memcpy(kept.texts[i], bytes.data(), length);
+    }
+    ime.candidatesShown = 1;
+}
+
+void SetIMMStatus(int open)
+{
+    MutableImeState.open = open ? 1 : 0;
+    platform::SetInputMethodOpen(MutableImeState.open);
+}
 
 void ResetIme()
 {
@@ -107,4 +151,15 @@ const char* ImeIndicatorText(int* selected)
 {
     *selected = ImeActive();
     return "E";
+}
+
+int ImeNoticeShown()
+{
+    const bool chinese = InputCodePage == TraditionalChinesePage || InputCodePage == SimplifiedChinesePage;
+    return chinese && KeyboardLayout.text[0] != 0 && KeyboardLayout.displayMs > 0 ? 1 : 0;
+}
+
+void StepImeNotice(int stepMs)
+{
+    MutableKeyboardLayout.displayMs = std::max(KeyboardLayout.displayMs - std::max(stepMs, 0), 0);
 }

@@ -9,6 +9,21 @@
 #include <cstdint>
 
 constexpr int ImeCompositionSize = 96;
+// The candidates kept of one list, and the bytes of each in the keyboard's
+// page (longer ones are cut).
+constexpr int ImeCandidateCapacity = 128;
+constexpr int ImeCandidateSize = 64;
+
+// The input method's candidates for the composition, in the keyboard's
+// code page.
+struct ImeCandidateList {
+    int count = 0;      // 1..ImeCandidateCapacity while shown
+    int selection = 0;  // 0..count - 1
+    int pageSize = 0;   // candidates shown at once, at least 1
+    char texts[ImeCandidateCapacity][ImeCandidateSize] = {};
+
+    bool operator==(const ImeCandidateList&) const = default;
+};
 
 struct ImeStateRecord {
     int open = 0;             // 1 while the input method is open
@@ -18,6 +33,9 @@ struct ImeStateRecord {
     int stateChanged = 0;     // the keyboard layout or open state changed; ResetIme consumes it
     int reopenMarker = 0;     // 0, or InputCodePage + 1 when it was open as the last entry ended
     int dialogMarker = 0;     // reopenMarker kept by a dialog that closed it on opening
+    int candidatesChanged = 0;  // the input method's list changed; UpdateCandidates reads it
+    int candidatesShown = 0;    // 1 while candidates holds a list
+    ImeCandidateList candidates;
 
     bool operator==(const ImeStateRecord&) const = default;
 };
@@ -28,8 +46,16 @@ extern const ImeStateRecord& ImeState;
 // and its cursor in characters. A composition longer than the entry line's
 // free space plays the invalid-key sound but is still shown.
 void UpdateComposition(const char* utf8, int cursor);
-// Drops the composition.
+// Drops the composition and the candidate list.
 void EndComposition();
+// The input method's candidate list changed, or it closed its candidates.
+void OnImeCandidatesChanged();
+void OnImeCandidatesClosed();
+// Called every frame by the text-entry dialog: after a change, reads the
+// input method's new candidate list into the keyboard's page. A change
+// without candidates, or a list with a page size of 0, is reported and
+// leaves no list.
+void UpdateCandidates();
 // 1 while a composition is shown.
 int ImeComposing();
 // Opens (1) or closes (0) the input method.
@@ -55,3 +81,8 @@ int ImeActive();
 // (while ImeActive). The desktop's input method does not tell its
 // conversion mode, so the native mark is never shown.
 const char* ImeIndicatorText(int* selected);
+// 1 while the keyboard layout's notice of the Chinese pages shows in the
+// text-entry dialog (its time not run out).
+int ImeNoticeShown();
+// Counts the notice's time down by the frame's step, not below 0.
+void StepImeNotice(int stepMs);

@@ -83,8 +83,9 @@ constexpr int InvalidKeySound = 3;
 // The Windows code page number of a loaded page; the keyboard's number
 // when the page is not loaded (entry_line.cpp).
 int WindowsCodePageOf(int page);
-// Queues the open text-entry dialog's texts (text_entry_draw.cpp).
-void DrawTextEntryDialog(const TextEntryDialogRecord& dialog);
+// Adds the open text-entry dialog's items to the display list
+// (text_entry_draw.cpp).
+void AddTextEntryItems(TextEntryDialogRecord& dialog);
 // The interface's records of the entry line, the input method and the
 // text-entry dialog, exported read-only under the names in their headers.
 extern EntryLineRecord MutableEntryLine;

@@ -71,6 +71,7 @@ struct TextEntryDialogRecord {
     int keyboardShown = 0;
     int selectedLead = 0;
     int savedUiMode = 0;
+    char candidateCounter[32] = {};        // "%d / %d" under the input method's candidates
 };
 // The one dialog; read-only outside the interface; lives for the whole run.
 extern const TextEntryDialogRecord& TextEntryDialog;
@@ -85,6 +86,14 @@ void TextDialogAnswer(int answer);
 void TextDialogCommand(int command);
 // A click on a listed file: the first fills the line, a second accepts.
 void OnDialogFileRow(int row);
+// A key of the on-screen keyboard: a lead byte with a page of trail bytes
+// selects (or unselects) itself, any other byte is typed.
+void TypeDialogKeyboardByte(int byte);
+// A key of the selected lead byte's trail page: the lead and the trail
+// byte are typed.
+void TypeDialogKeyboardPair(int trail);
+// The name of a keyboard code page as the code-page chooser lists it.
+const char* InputCodePageName(int page);
 // Closes the dialog without calling the completion.
 void CloseTextDialog();
 // Scans the pattern with the filter again.

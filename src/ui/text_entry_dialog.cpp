@@ -211,6 +211,7 @@ void TextDialogKey(Screen*, int code)
 Screen* TextDialogFrame(Screen* screen)
 {
     TextEntryDialogRecord& d = Dialog();
+    UpdateCandidates();
     if (!d.header.alive) {
         RestoreImeAfterEntry();
         MutableUi.dialogOpen = 0;
@@ -225,7 +226,9 @@ Screen* TextDialogFrame(Screen* screen)
     StepChildScreen(screen);
     if (ScreenFrameBusy(screen))
         return screen;
-    DrawTextEntryDialog(d);
+    if (ImeNoticeShown())
+        StepImeNotice(GameTime.frameStepMs);
+    AddTextEntryItems(d);
     return screen;
 }
 
@@ -353,6 +356,40 @@ void OnDialogFileRow(int row)
         AcceptDialog(d.value);
     else
         SetEntryLineText(name, 0);
+}
+
+void TypeDialogKeyboardByte(int byte)
+{
+    TextEntryDialogRecord& d = Dialog();
+    constexpr int FirstByte = 32;
+    if (byte < FirstByte || byte >= FirstByte + CodePageCharCount || InputCodePage >= CharacterMap.codePageCount)
+        return;
+    const CharEntry& entry = CharacterMap.codePages[InputCodePage].chars[byte - FirstByte];
+    if (entry.flags & CharLeadWithPage) {
+        d.selectedLead = d.selectedLead == byte ? 0 : byte;
+        return;
+    }
+    if (entry.flags & CharLeadWithoutPage)
+        return;
+    HandleEntryKey(byte);
+    ScrollDialogFiles();
+}
+
+void TypeDialogKeyboardPair(int trail)
+{
+    const int lead = Dialog().selectedLead;
+    if (lead == 0 || trail < 0x40 || trail > 0xFF)
+        return;
+    HandleEntryKey(lead);
+    HandleEntryKey(trail);
+    ScrollDialogFiles();
+}
+
+const char* InputCodePageName(int page)
+{
+    if (page < 0 || page >= InputCodePageCount)
+        return "";
+    return *InputCodePageNames()[page];
 }
 
 void CloseTextDialog()

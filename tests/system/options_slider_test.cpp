@@ -113,45 +113,6 @@ float SettingOf(const std::string& text, const std::string& key)
     return at == std::string::npos ? -1.0f : std::stof(text.substr(at + key.size() + 1));
 }
 
-// A 24-bit screenshot's pixels in a rectangle of screen units (-1..1, y
-// downwards), row by row, with the picture's width and the rectangle's
-// first column and width in pixels; no pixels when the file is no such
-// picture.
-struct PictureRegion {
-    std::vector<uint8_t> pixels;
-    int width = 0, left = 0, columns = 0;
-};
-
-PictureRegion ReadRegion(const std::string& path, float x1, float y1, float x2, float y2)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> b{std::istreambuf_iterator<char>(file), {}};
-    auto word = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
-        return {};
-    const int width = static_cast<int>(word(18)), height = std::abs(static_cast<int32_t>(word(22)));
-    const bool bottomUp = static_cast<int32_t>(word(22)) > 0;
-    const size_t offset = word(10), rowBytes = size_t(width * 3 + 3) / 4 * 4;
-    PictureRegion region;
-    region.width = width;
-    region.left = int((x1 + 1) / 2 * float(width));
-    region.columns = int((x2 + 1) / 2 * float(width)) - region.left;
-    for (int py = int((y1 + 1) / 2 * float(height)); py < int((y2 + 1) / 2 * float(height)); ++py)
-        for (int px = region.left; px < region.left + region.columns; ++px) {
-            const size_t at = offset + size_t(bottomUp ? height - 1 - py : py) * rowBytes + size_t(px) * 3;
-            if (at + 3 > b.size())
-                return {};
-            region.pixels.insert(region.pixels.end(), b.begin() + long(at), b.begin() + long(at) + 3);
-        }
-    return region;
-}
-
-// The pixels alone, enough to tell whether two pictures show the same there.
-std::vector<uint8_t> Region(const std::string& path, float x1, float y1, float x2, float y2)
-{
-    return ReadRegion(path, x1, y1, x2, y2).pixels;
-}
-
 // The middle, in screen units, of the lit pixels inside a slider's box: its
 // thumb, the only thing drawn lighter than the box. -2 when nothing there
 // is lit.

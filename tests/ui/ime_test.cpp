@@ -3,6 +3,8 @@
 // entry to the next, and the composition drawn at the caret.
 #include <string>
 
+#include "platform/input_method.h"
+
 #include "text_fixture.h"
 
 namespace {
@@ -136,6 +138,90 @@ TEST_F(ImeTest, TheCompositionIsDrawnAtTheCaret)
     UpdateComposition("\xE6\x97\xA5", 1);
     const std::vector<GlyphQuad> composed = Queued("ab", 1);
     EXPECT_EQ(composed.size(), plain + 1) << "one double-byte glyph more";
+}
+
+// The dialog draws the page of the input method's candidates that holds
+// the selection, numbered within the page, and the selection's place in
+// the whole list; a list the input method cannot give is reported and
+// nothing is drawn.
+TEST_F(ImeTest, TheCandidatePageHoldingTheSelectionIsDrawnWithItsCounter)
+{
+    Open(EntryTypeText);
+    UpdateComposition("kan", 3);
+    platform::InputCandidateList list;
+    for (int i = 0; i < 20; ++i)
+        list.texts.push_back("c" + std::to_string(i));
+    list.selection = 10;
+    list.pageSize = 9;
+    platform::SetInputCandidates(list);
+    OnImeCandidatesChanged();
+    ClearDisplayList();
+    CurrentScreen->frame(CurrentScreen);
+    std::vector<int> numbers;
+    std::vector<std::string> texts;
+    const UiItem* selected = nullptr;
+    for (int i = 0; i < DisplayList.count; ++i) {
+        const UiItem& item = DisplayList.items[i];
+        if (item.kind == UiIntNumberButton)
+            numbers.push_back(item.value.Int());
+        if (item.kind == UiLabel && item.x1 >= 0.42f) {
+            texts.push_back(item.text.Text());
+            if (texts.back() == "c10")
+                selected = &item;
+        }
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"c9", "c10", "c11", "c12", "c13", "c14", "c15", "c16", "c17",
+                                               "11 / 20"}));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->colour, InterfaceColour(UiColour::TextSelected));
+
+    struct Case {
+        int pageSize;
+        bool empty;
+        const char* message;
+    };
+    for (const Case& c : {Case{0, false, "UpdateCandidates : Could not get candidate list"},
+                          Case{9, true, "UpdateCandidates : No candidates"}}) {
+        SCOPED_TRACE(c.message);
+        list.pageSize = c.pageSize;
+        platform::SetInputCandidates(c.empty ? platform::InputCandidateList{} : list);
+        OnImeCandidatesChanged();
+        UpdateCandidates();
+        EXPECT_EQ(ImeState.candidatesShown, 0);
+        bool said = false;
+        for (int i = 0; i < MessageList.visibleCount; ++i)
+            said |= std::string(MessageList.visible[static_cast<size_t>(i)].text).find(c.message) != std::string::npos;
+        EXPECT_TRUE(said);
+    }
+    // The composition's end drops the list.
+    list.pageSize = 9;
+    platform::SetInputCandidates(list);
+    OnImeCandidatesChanged();
+    UpdateCandidates();
+    EXPECT_EQ(ImeState.candidatesShown, 1);
+    UpdateComposition("", 0);
+    EXPECT_EQ(ImeState.candidatesShown, 0);
+    platform::SetInputCandidates({});
+}
+
+// A vertical-letters item stacks its three letters, each a quarter of its
+// height, one under the other and centred across it.
+TEST_F(ImeTest, VerticalLettersAreStacked)
+{
+    ClearDisplayList();
+    AddUiItem(nullptr, 0.0f, 0.0f, 0.1f, 0.4f, UiWord(0), UiWord("ABC"), UiWord(0), UiWord(), UiVerticalLetters,
+              nullptr, nullptr);
+    EmptyGlyphQueues();
+    DrawUiItemTexts(0);
+    const GlyphQueue& queue = GlyphQueues.queues[0];
+    ASSERT_EQ(queue.count, 3);
+    for (int i = 0; i < 3; ++i) {
+        const GlyphQuad& glyph = queue.glyphs[static_cast<size_t>(i)];
+        EXPECT_GE(glyph.top, 0.05f + 0.1f * i - 0.001f) << i;
+        EXPECT_LE(glyph.bottom, 0.15f + 0.1f * i + 0.001f) << i;
+        EXPECT_NEAR((glyph.left + glyph.right) / 2, 0.05f, 0.01f) << i;
+    }
 }
 
 } // namespace

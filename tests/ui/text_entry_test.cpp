@@ -4,6 +4,7 @@
 // hands the typed text to its completion only on acceptance.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -328,6 +329,114 @@ TEST_F(TextEntryTest, TheCodePageChooserSetsTheKeyboardsPageWithinTheLoadedOnes)
     MutableCharacterMap.codePages = nullptr;
     MutableCharacterMap.codePageCount = 0;
     delete[] pages;
+}
+
+// The dialog's own buttons on the display list, each clicked as the
+// pointer handling does: the sort buttons order the list, a row fills the
+// line and brings Rename and Delete, which change the folder after their
+// question, and cancel closes.
+class TextEntryItemsTest : public TextEntryTest {
+protected:
+    static void Frame()
+    {
+        ClearDisplayList();
+        MutableTextEntryDialog.header.frame(&MutableTextEntryDialog.header);
+    }
+    // The dialog's button with the caption; null when none shows.
+    static const UiItem* Button(const std::string& caption)
+    {
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            const bool button = item.kind == UiButton || item.kind == UiParamButton;
+            if (button && item.owner != nullptr && item.text.Text() != nullptr && caption == item.text.Text())
+                return &item;
+        }
+        return nullptr;
+    }
+    static void Click(const std::string& caption)
+    {
+        Frame();
+        const UiItem* item = Button(caption);
+        ASSERT_NE(item, nullptr) << caption;
+        constexpr int PressLeft = 1;
+        item->action(item->owner, item->kind == UiButton ? PressLeft : item->param.Int(), item->value.Int());
+    }
+    // The captions of the file rows, top to bottom.
+    static std::vector<std::string> Rows()
+    {
+        Frame();
+        std::vector<std::string> rows;
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if (item.kind == UiButton && item.y1 >= -0.11f - 0.001f && item.owner != nullptr)
+                rows.push_back(item.text.Text());
+        }
+        return rows;
+    }
+    void MakeAged(const std::string& name, int daysOld)
+    {
+        Make(name);
+        std::filesystem::last_write_time(folder.Path() + "/data/lyt/" + name + ".lyt",
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * daysOld));
+    }
+};
+
+TEST_F(TextEntryItemsTest, ClicksSortRenameDeleteAndAnswer)
+{
+    MakeAged("alpha", 1);
+    MakeAged("bravo", 3);
+    MakeAged("charlie", 2);
+    Open(EntryTypeSaveFile);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"alpha", "bravo", "charlie"})) << "a new name: sorted by name";
+    const UiItem& panel = DisplayList.items[0];
+    EXPECT_EQ(panel.owner, nullptr);
+    EXPECT_FLOAT_EQ(panel.y2, 0.06f * 3 - 0.09f) << "the panel holds the rows";
+    EXPECT_EQ(Button(GetText(TX_3g_rename_b)), nullptr) << "no row shows the typed name";
+    EXPECT_NE(Button(InputCodePageName(0)), nullptr) << "the code-page button instead";
+
+    Click(GetText(TX_3a_datesort));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"alpha", "charlie", "bravo"}));
+    Click("bravo");
+    EXPECT_STREQ(EntryLine.text, "bravo");
+    Frame();
+    EXPECT_EQ(Button(InputCodePageName(0)), nullptr) << "rename and delete stand in its place";
+
+    Click(GetText(TX_3g_rename_b));
+    EXPECT_EQ(TextEntryDialog.state, EntryStateRenaming);
+    Clear();
+    Keys("delta");
+    Click(GetText(TX_3a_capitlok));
+    EXPECT_FALSE(Exists("bravo"));
+    EXPECT_TRUE(Exists("delta"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"alpha", "charlie", "delta"}));
+
+    Click("charlie");
+    Click(GetText(TX_3a_del_butt));
+    EXPECT_EQ(TextEntryDialog.state, EntryStateConfirmDelete);
+    Frame();
+    EXPECT_EQ(Button(GetText(TX_3a_capitlok)), nullptr) << "only yes and no";
+    Click(GetText(TX_3a_smallyes));
+    EXPECT_FALSE(Exists("charlie"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"alpha", "delta"}));
+
+    Click("alpha");
+    Click(GetText(TX_3a_capitlok));
+    EXPECT_EQ(TextEntryDialog.state, EntryStateConfirmOverwrite);
+    Click(GetText(TX_3a_small_no));
+    EXPECT_EQ(TextEntryDialog.state, EntryStateEditing);
+    Click(GetText(TX_3a_cancelbt));
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(Completions.empty());
+}
+
+// The OK button hands the typed text on with the dialog's value.
+TEST_F(TextEntryItemsTest, OkAcceptsWithTheValue)
+{
+    Open(EntryTypeText, "note");
+    Click(GetText(TX_3a_capitlok));
+    ASSERT_EQ(Completions.size(), 1u);
+    EXPECT_EQ(Completions[0].text, "note");
+    EXPECT_EQ(Completions[0].value, 7);
 }
 
 } // namespace
