@@ -6,8 +6,8 @@
 // it opens the dialog titled "Choose a file" with the entry type and the
 // file pattern (for example "data\tst\%s.txt"); every time the dialog
 // closes it appends a line to "answers.txt" ("accepted VALUE TEXT" when
-// the completion was called, "closed" otherwise) and opens it again. The
-// program ends as it always does (a close request).
+// the completion was called, "closed" when it was cancelled) and opens it
+// again. The program ends as it always does (a close request).
 //
 // A test input method stands in for the desktop's, which SDL cannot ask
 // for its candidates: while the game has it open, typed letters compose;
@@ -170,7 +170,8 @@ int main(int argc, char** argv)
         MainLoopPass();
         const bool open = TextEntryDialog.header.alive != 0;
         if (opened && !open) {
-            if (!Completed)
+            // The dialog also closes when the program quits: no answer.
+            if (!Completed && ProgramMode.quitState == 0)
                 AppendAnswer("closed");
             opened = false;
         }
