@@ -54,25 +54,7 @@ namespace fs = std::filesystem;
 // pointer to screen units over the window; keys are typed as a keyboard's
 // would be (through the X server's test extension) into the window, which
 // the session gives the focus first.
-const std::string SliderSessionScript = std::string(WindowSessionStart) + R"SH(at() { xdotool mousemove --window "$window" "$(pixel "$1" "$WIDTH")" "$(pixel "$2" "$HEIGHT")"; }
-stop() { echo "stopped: $1" >> session.txt; kill $pid 2>/dev/null; wait $pid; exit 1; }
-written() {
-  for i in $(seq 1 3000); do
-    [ -f "$1" ] && return 0
-    kill -0 $pid 2>/dev/null || stop "the program ended before $2"
-    sleep 0.1
-  done
-  stop "no $2 within five minutes"
-}
-key() { xdotool key "$1"; }
-shots=0
-pictured() {
-  shots=$((shots + 1))
-  written "$(printf "data/shots/qvn_%08d.bmp" $shots)" "picture of $1"
-  echo "shot $shots $1" >> session.txt
-}
-shot() { key ctrl+s; pictured "$1"; }
-pressed() {
+const std::string SliderSessionScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(pressed() {
   child=$(ps -o pid= --ppid $pid | tr -d ' ')
   kill -STOP $child
   xdotool mousedown "$1"; xdotool keydown ctrl; key s
@@ -80,7 +62,6 @@ pressed() {
   pictured "$2"
   xdotool keyup ctrl
 }
-click() { xdotool mousedown "$1"; shot "$2-pressed"; xdotool mouseup "$1"; shot "$2"; }
 saved() { written interface_cfg.txt "settings saved for $1"; cp interface_cfg.txt "$1"; }
 xdotool windowfocus --sync "$window"
 at 0.5 0.5; shot root
@@ -145,23 +126,9 @@ TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
         "interface-again", "entry-pressed",       "entry",           "typed",             "entry-closing",
         "entry-taken",     "entry-again-pressed", "entry-again",     "typed-again",       "entry-refused",
         "refusal-closing", "refusal-closed"};
-    fs::create_directories(QV_ARTIFACT_FOLDER);
-    auto shot = [&](const std::string& state) {
-        for (size_t i = 0; i < states.size(); ++i)
-            if (states[i] == state) {
-                char name[64];
-                std::snprintf(name, sizeof name, "/data/shots/qvn_%.8zu.bmp", i + 1);
-                return folder.Path() + name;
-            }
-        return std::string();
-    };
-    for (size_t i = 0; i < states.size(); ++i) {
-        EXPECT_NE(session.find("shot " + std::to_string(i + 1) + " " + states[i]), std::string::npos)
-            << "no picture of " << states[i] << "\n" << session;
-        std::error_code ignored;
-        fs::copy_file(shot(states[i]), std::string(QV_ARTIFACT_FOLDER) + "/" + states[i] + ".bmp",
-                      fs::copy_options::overwrite_existing, ignored);
-    }
+    const SessionShots shots(folder, session, QV_ARTIFACT_FOLDER);
+    EXPECT_EQ(shots.Names(), states) << "not every state was pictured\n" << session;
+    auto shot = [&](const std::string& state) { return shots.Path(state); };
 
     // The drag moved Big Opacity from 0.3 by half its range; the one ended
     // by Esc left Button Opacity where it was.

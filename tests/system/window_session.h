@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +41,39 @@ echo "window=$window" > session.txt
 [ -n "$window" ] || { kill $pid; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 pixel() { awk -v v="$1" -v s="$2" 'BEGIN { printf "%d", (v + 1) / 2 * s }'; }
+)SH";
+
+// The steps that window sessions share, after WindowSessionStart: every
+// step waits on what the program itself writes, never on a time. "at X Y"
+// moves the pointer to screen units over the window; "key K" types a key;
+// "written FILE WHAT" waits until the file stands, and ends the session
+// with the reason in session.txt when the program ends first or five
+// minutes pass, so that no later step lands on the wrong screen; "shot
+// NAME" presses the screenshot key and waits until the picture stands in
+// data/shots (renamed into place whole), which also means that the
+// program has handled every earlier event and drawn a frame since, and
+// notes "shot N NAME" in session.txt; "click B NAME" pictures the press
+// and the release of button B apart, so that each reaches the screens in
+// a frame of their own.
+inline constexpr const char* WindowSessionSteps = R"SH(at() { xdotool mousemove --window "$window" "$(pixel "$1" "$WIDTH")" "$(pixel "$2" "$HEIGHT")"; }
+stop() { echo "stopped: $1" >> session.txt; kill $pid 2>/dev/null; wait $pid; exit 1; }
+written() {
+  for i in $(seq 1 3000); do
+    [ -f "$1" ] && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended before $2"
+    sleep 0.1
+  done
+  stop "no $2 within five minutes"
+}
+key() { xdotool key "$1"; }
+shots=0
+pictured() {
+  shots=$((shots + 1))
+  written "$(printf "data/shots/qvn_%08d.bmp" $shots)" "picture of $1"
+  echo "shot $shots $1" >> session.txt
+}
+shot() { key ctrl+s; pictured "$1"; }
+click() { xdotool mousedown "$1"; shot "$2-pressed"; xdotool mouseup "$1"; shot "$2"; }
 )SH";
 
 // Runs "session.sh" of the folder with the program as "$1" on a private X
@@ -115,3 +150,40 @@ inline std::vector<uint8_t> Region(const std::string& path, float x1, float y1, 
 {
     return ReadRegion(path, x1, y1, x2, y2).pixels;
 }
+
+// The pictures a session took, by the names its "shot" steps gave them
+// (session.txt's "shot N NAME" lines, N counting from 1), each copied into
+// the artifact folder as NAME.bmp so that it is kept beside the test.
+class SessionShots {
+public:
+    SessionShots(const TempFolder& folder, const std::string& session, const std::string& artifacts)
+        : folderPath(folder.Path())
+    {
+        for (size_t at = session.find("shot "); at != std::string::npos; at = session.find("shot ", at + 1)) {
+            const size_t name = session.find(' ', at + 5) + 1;
+            names.push_back(session.substr(name, session.find('\n', name) - name));
+        }
+        std::filesystem::create_directories(artifacts);
+        for (const std::string& name : names) {
+            std::error_code ignored;
+            std::filesystem::copy_file(Path(name), artifacts + "/" + name + ".bmp",
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+    }
+    // The picture of the state; "" when the session took none.
+    std::string Path(const std::string& state) const
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == state) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/data/shots/qvn_%.8zu.bmp", i + 1);
+                return folderPath + name;
+            }
+        return std::string();
+    }
+    const std::vector<std::string>& Names() const { return names; }
+
+private:
+    std::string folderPath;
+    std::vector<std::string> names;
+};
