@@ -1,15 +1,16 @@
 // The text-entry dialog in a window of the program, in a virtual X display
 // driven with xdotool: the test driver opens it over the root screen to
 // save a file among three in a folder (alpha, the newest; charlie; bravo,
-// the oldest). The date button orders the list by age; a click 1 on a row
+// the oldest). The date button orders the list by age; a click on a row
 // fills the line and brings Rename and Delete; Rename with a typed name
 // renames the file, Delete asks and removes it; OK over an existing file
 // asks before the completion is called; cancel closes without it. Then the
 // code-page button chooses the Japanese page, the input-method button
 // opens the test input method, and typed letters compose with their
 // candidates drawn beside the panel; Space walks through them onto their
-// second page and Return types the chosen one. Every state is saved with
-// the program's screenshot key and kept beside the test.
+// second page and Return types the chosen one. Last, the keyboard button
+// shows the on-screen keyboard, whose key "A" types itself. Every state is
+// saved with the program's screenshot key and kept beside the test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,6 +52,9 @@ at 0.6 0.6; xdotool type kan; shot composing
 for i in $(seq 1 10); do key space; done; shot second-page
 key Return; shot committed
 key Return; shot accepted
+at 0.115 -0.27; click 1 keyboard
+at -0.284 -0.0775; click 1 key-typed
+key Return; shot key-accepted
 echo "done" >> session.txt
 kill $pid; wait $pid
 )SH";
@@ -89,7 +93,7 @@ TEST_F(TextEntryWindowTest, RenameDeleteSortOkCancelAndCandidatesByClicksAndKeys
     EXPECT_TRUE(Exists("delta"));
     EXPECT_FALSE(Exists("charlie"));
     EXPECT_TRUE(Exists("alpha"));
-    EXPECT_EQ(folder.ReadFile("answers.txt"), "accepted 5 alpha\nclosed\naccepted 5 Kan3\n") << session;
+    EXPECT_EQ(folder.ReadFile("answers.txt"), "accepted 5 alpha\nclosed\naccepted 5 Kan3\naccepted 5 A\n") << session;
 
     // The pictures: the list's rows change with the sort and each file
     // operation; the candidates stand right of the panel only while
@@ -104,6 +108,8 @@ TEST_F(TextEntryWindowTest, RenameDeleteSortOkCancelAndCandidatesByClicksAndKeys
     EXPECT_NE(candidates("composing"), candidates("input-method-open"));
     EXPECT_NE(candidates("second-page"), candidates("composing"));
     EXPECT_EQ(candidates("committed"), candidates("input-method-open"));
+    // The keyboard's keys stand where the file rows stood.
+    EXPECT_NE(rows("keyboard"), rows("accepted"));
 }
 
 } // namespace

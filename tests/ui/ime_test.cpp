@@ -224,4 +224,48 @@ TEST_F(ImeTest, VerticalLettersAreStacked)
     }
 }
 
+// The on-screen keyboard of the keyboard's page: a cell for each byte from
+// 32 to 255, those with a glyph typing themselves, blank ones taking no
+// click; a lead byte with a page of trail bytes selects itself and opens
+// that page below, whose keys type the pair.
+TEST_F(ImeTest, TheOnScreenKeyboardTypesBytesAndLeadAndTrailPairs)
+{
+    Open(EntryTypeText);
+    TextDialogCommand(EntryCommandKeyboard);
+    auto cells = [] {
+        ClearDisplayList();
+        CurrentScreen->frame(CurrentScreen);
+        std::vector<const UiItem*> found;
+        for (int i = 0; i < DisplayList.count; ++i)
+            if (DisplayList.items[i].kind == UiCharacterKey)
+                found.push_back(&DisplayList.items[i]);
+        return found;
+    };
+    auto click = [](const UiItem& cell) { cell.action(cell.owner, 1, cell.value.Int()); };
+    std::vector<const UiItem*> keys = cells();
+    ASSERT_EQ(keys.size(), 224u);
+    EXPECT_FLOAT_EQ(DisplayList.items[0].y2, 0.46f) << "the panel holds the keyboard";
+    const UiItem& a = *keys['A' - 32];
+    EXPECT_EQ(a.text.Int(), Slot(JapanesePage, 'A'));
+    click(a);
+    EXPECT_STREQ(EntryLine.text, "A");
+    EXPECT_EQ(keys[0]->owner, nullptr) << "the blank has no glyph and takes no click";
+
+    // 0x88 leads a page of trail bytes in the Japanese page.
+    const UiItem& lead = *keys[0x88 - 32];
+    ASSERT_EQ(lead.extra.Int(), CharLeadWithPage);
+    click(lead);
+    EXPECT_EQ(TextEntryDialog.selectedLead, 0x88);
+    keys = cells();
+    EXPECT_FLOAT_EQ(DisplayList.items[0].y2, 1.0f) << "the panel holds the trail page";
+    ASSERT_GT(keys.size(), 224u);
+    const UiItem& trail = *keys[224];
+    EXPECT_EQ(trail.extra.Int(), 0x80);
+    click(trail);
+    const std::string typed = EntryLine.text;
+    ASSERT_GE(typed.size(), 3u);
+    EXPECT_EQ(static_cast<unsigned char>(typed[typed.size() - 2]), 0x88);
+    EXPECT_EQ(static_cast<unsigned char>(typed.back()), trail.param.Int());
+}
+
 } // namespace
