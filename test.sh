@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and benchmarks optimised and
-# the tests under the sanitizers, makes the default data folder, then runs
-# every test.
+# Installs what is missing, builds the program, the benchmarks and every test
+# optimised in one tree and the tests again under the sanitizers, makes the
+# default data folder, then runs the whole suite in the optimised build and
+# all but the whole-program tests (label "system") and the checks of the
+# source tree (label "house_rules") under the sanitizers: those run once.
+# Options pass to both ctest runs, e.g. ./test.sh -R Headless
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/scripts/setup.sh"
 qv_install_packages
-qv_build "$here/build" Release OFF quorvan mkdata benchmarks headless_race
+qv_build "$here/build" Release OFF all
 qv_make_data "$here/build" "$here/game"
-qv_build "$here/build-test" RelWithDebInfo ON all
-cd "$here/build-test"
+qv_build "$here/build-test" RelWithDebInfo ON -DQV_BENCH=OFF all
 # The headless race test compares the race of both builds.
-export QV_OTHER_HEADLESS_RACE="$here/build/bin/headless_race"
-ctest --output-on-failure -j "$(qv_jobs)" --timeout 900 "$@"
+failed=0
+QV_OTHER_HEADLESS_RACE="$here/build-test/bin/headless_race" qv_run_tests "$here/build" "$@" || failed=1
+qv_run_tests "$here/build-test" -LE 'system|house_rules' "$@" || failed=1
+exit $failed

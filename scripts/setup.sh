@@ -53,14 +53,42 @@ qv_make_locales() {
   [ $wanted -eq 0 ] || $sudo locale-gen >/dev/null 2>&1 || true
 }
 
-# qv_build DIR BUILD_TYPE SANITIZE TARGET...
+# qv_build DIR BUILD_TYPE SANITIZE [-DOPTION=VALUE...] TARGET...
 qv_build() {
   local dir="$1" type="$2" sanitize="$3"
   shift 3
+  local options=()
+  while [ $# -gt 0 ] && [[ "$1" == -D* ]]; do
+    options+=("$1")
+    shift
+  done
   local here
   here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQV_SANITIZE="$sanitize" >/dev/null
+  local start=$SECONDS
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQV_SANITIZE="$sanitize" "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$(qv_jobs)" --target "$@"
+  echo "qv: built $* in $(basename "$dir") in $((SECONDS - start)) s"
+}
+
+# qv_run_tests BUILD_DIR [CTEST_OPTION...]: runs the tests of a build tree,
+# as many side by side as there are cores; prints the slowest.
+qv_run_tests() {
+  local dir="$1"
+  shift
+  local start=$SECONDS status=0
+  (cd "$dir" && ctest --output-on-failure -j "$(qv_jobs)" --timeout 900 "$@") || status=$?
+  echo "qv: tests of $(basename "$dir") took $((SECONDS - start)) s"
+  qv_slowest_tests "$dir"
+  return $status
+}
+
+# qv_slowest_tests BUILD_DIR: the ten tests of the last run that took longest.
+qv_slowest_tests() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  echo "qv: slowest tests of $(basename "$1"):"
+  awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3} /^Test time = /{print $4, name}' "$log" |
+    sort -rn | head -10 | sed 's/^/  /'
 }
 
 # qv_make_data BUILD_DIR GAME_DIR: runs the data builder when the data

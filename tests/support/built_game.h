@@ -1,9 +1,9 @@
 // The data folder the builder makes, for each test process its own copy
 // (tests may run in parallel processes and change their folder), removed at
-// exit; a failed build keeps its log. The builder runs once per folder
-// prefix and builder binary: the first process builds a shared folder under
-// a lock, the others wait for it and copy it. Needs QV_MKDATA and
-// QV_BINARY_DIR.
+// exit; a failed build keeps its log. The builder runs once per build tree
+// and builder binary, for every suite: the first process builds a shared
+// folder under a lock, the others wait for it and copy it. Needs QV_MKDATA
+// and QV_BINARY_DIR.
 #pragma once
 
 #include <fcntl.h>
@@ -16,13 +16,13 @@
 #include <string>
 
 struct BuiltGame {
-    std::string folder;  // where it is built
+    std::string folder;  // this process's copy
     std::string path;    // the folder once built; empty when the build failed
     explicit BuiltGame(const std::string& prefix)
     {
         folder = prefix + std::to_string(getpid());
         std::filesystem::remove_all(folder);
-        const std::string shared = prefix + "shared";
+        const std::string shared = std::string(QV_BINARY_DIR) + "/tests/built_game_shared";
         if (!BuildShared(shared))
             return;
         std::error_code error;
