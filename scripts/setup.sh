@@ -20,7 +20,6 @@ qv_jobs() { nproc 2>/dev/null || echo 2; }
 
 qv_install_packages() {
   qv_install "${QV_PACKAGES[@]}"
-  qv_make_locales
 }
 
 # qv_install PACKAGE...: installs those of the Debian packages that are
@@ -40,17 +39,33 @@ qv_install() {
 }
 
 # The Turkish and German locales serve the tests that prove look-ups and
-# numbers locale-proof.
+# numbers locale-proof; only the tests need them. A locale that cannot be
+# made is said on standard error and fails the step.
+QV_TEST_LOCALES=(tr_TR de_DE)
 qv_make_locales() {
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  local wanted=0
-  for l in tr_TR de_DE; do
-    locale -a 2>/dev/null | grep -qi "^$l.utf8$" && continue
-    $sudo sed -i "s/^# *$l.UTF-8 UTF-8/$l.UTF-8 UTF-8/" /etc/locale.gen 2>/dev/null || true
-    wanted=1
+  local missing=()
+  for l in "${QV_TEST_LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qi "^$l.utf8$" || missing+=("$l")
   done
-  [ $wanted -eq 0 ] || $sudo locale-gen >/dev/null 2>&1 || true
+  [ ${#missing[@]} -eq 0 ] && return 0
+  for l in "${missing[@]}"; do
+    if ! $sudo sed -i "s/^# *$l.UTF-8 UTF-8/$l.UTF-8 UTF-8/" /etc/locale.gen; then
+      echo "set-up : could not enable the locale $l.UTF-8 in /etc/locale.gen" >&2
+      return 1
+    fi
+  done
+  if ! $sudo locale-gen >/dev/null; then
+    echo "set-up : locale-gen failed: the locales ${missing[*]} (UTF-8) that the tests need are not made" >&2
+    return 1
+  fi
+  for l in "${missing[@]}"; do
+    if ! locale -a 2>/dev/null | grep -qi "^$l.utf8$"; then
+      echo "set-up : locale-gen did not make the locale $l.UTF-8 that the tests need" >&2
+      return 1
+    fi
+  done
 }
 
 # qv_build DIR BUILD_TYPE SANITIZE [-DOPTION=VALUE...] TARGET...
@@ -92,11 +107,24 @@ qv_slowest_tests() {
 }
 
 # qv_make_data BUILD_DIR GAME_DIR: runs the data builder when the data
-# folder is missing or older than the builder.
+# folder is missing, older than the builder, or holds a file that is no
+# longer as the builder wrote it (damaged, cut short or removed). The stamp
+# "data/.built" lists every file the builder wrote with its SHA-1 sum;
+# files the program adds later are not in it and never cause a rebuild.
 qv_make_data() {
   local build="$1" game="$2"
-  if [ ! -f "$game/data/.built" ] || [ "$build/bin/mkdata" -nt "$game/data/.built" ]; then
-    "$build/bin/mkdata" "$game"
-    touch "$game/data/.built"
+  local stamp="$game/data/.built"
+  if [ -f "$stamp" ] && [ ! "$build/bin/mkdata" -nt "$stamp" ]; then
+    local changed
+    changed="$(cd "$game" && sha1sum --check --quiet data/.built 2>/dev/null)" && return 0
+    echo "The data folder $game/data is not as the data builder wrote it; making it again:" >&2
+    printf '%s\n' "$changed" | head -n 10 >&2
+    [ "$(printf '%s\n' "$changed" | wc -l)" -le 10 ] || echo "and more" >&2
   fi
+  local since
+  since="$(mktemp)"
+  "$build/bin/mkdata" "$game" || { rm -f "$since"; return 1; }
+  (cd "$game" && find data -type f -newer "$since" ! -path data/.built ! -path data/.built.tmp -print0 | sort -z | xargs -0 -r sha1sum) \
+    > "$stamp.tmp" && mv "$stamp.tmp" "$stamp"
+  rm -f "$since"
 }

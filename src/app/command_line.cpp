@@ -65,6 +65,9 @@ enum Option {
     OptTracks, OptLog, OptNDebug, OptAutoSave, OptMprDir, OptLytDir,
 };
 
+// What a log name must be, for the message that refuses a path.
+constexpr const char* LogFileNameRule = "the log must be a file name ending in .log in the game folder";
+
 // Names and values are read up to this many characters.
 constexpr size_t MaxWordLength = 96;
 // A host configuration file holds at most this many bytes.
@@ -182,8 +185,12 @@ public:
                 return true;
             }
             std::string value;
+            const size_t valueStart = position_;
             if (!ReadValue(value))
                 return Fail(CommandLineText("Parameter %d is too long"), number_);
+            if (option == OptLog && CutBySlash(valueStart))
+                return Fail("%s : %s is a path: %s", CommandLineText("Log file error"),
+                            WordFrom(valueStart).c_str(), LogFileNameRule);
             if (value.empty() && option != OptPass && option != OptAdmin)
                 return Fail(CommandLineText("Parameter %d contains no info"), number_);
             if (option == OptCfg)
@@ -259,6 +266,23 @@ private:
         while (!value.empty() && value.back() == ' ')
             value.pop_back();
         return true;
+    }
+
+    // Whether the value that began at start was ended by a "/" within its
+    // word (a path such as "/tmp/x.log" or "logs/x.log"), not by the "/"
+    // of the next option, which follows a blank.
+    bool CutBySlash(size_t start) const
+    {
+        return Peek() == '/' && (position_ == start || static_cast<unsigned char>(text_[position_ - 1]) > ' ');
+    }
+
+    // The text from start up to the next blank or the end, for messages.
+    std::string WordFrom(size_t start) const
+    {
+        size_t end = start;
+        while (end < size_ && static_cast<unsigned char>(text_[end]) > ' ')
+            ++end;
+        return std::string(text_ + start, end - start);
     }
 
     // The host configuration file takes the place of the rest of the line.

@@ -168,7 +168,9 @@ void DrawRootMenu(RootScreen* root)
         AddMenuRow(root, GetText(row.text), y, row.code, OnMenuResult, nullptr);
         y += rowHeight;
     }
-    AddBackButton(root, 0, [](Screen* screen, int, int) { CloseScreen(screen); }, GetText(TX_3a_exit_btn));
+    // The exit button leaves at once, as the accepted quit question does:
+    // both close the root.
+    AddBackButton(root, 0, CloseRootAction, GetText(TX_3a_exit_btn));
 }
 
 // A closed root is freed; with graphics the credits follow unless the

@@ -41,6 +41,12 @@ const char* const StartupFolders[] = {"spr",       "mpr",     "knw",     "raf", 
 constexpr const char* DataBuilderAdvice =
     "The data builder makes the data folder: build/bin/mkdata game (./run.sh does this and starts QVN in game/).";
 
+// What is missing when no display can be had, and the two ways on.
+constexpr const char* NoDisplayText =
+    "No display could be opened: DISPLAY is not set, or its X server does not answer.\n"
+    "Set DISPLAY to a running X server, or run QVN without graphics as a dedicated host: "
+    "/host=NAME /dedicated=nogfx";
+
 // Shows a start-up failure in an error box and, once the log runs, logs
 // each of its lines (the first after the caption, when there is one).
 void ShowStartupFailure(const char* caption, const std::string& text)
@@ -153,27 +159,26 @@ bool PreInitGraphics()
 {
     LogLine("preinit d3d");
     SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-    int result = -1;
-    bool displayOpened = platform::OpenWindowSystem(platform::WindowBackEnd::Sdl) != 0;
-    if (displayOpened) {
-        int width = 0, height = 0;
+    // A display is had when the window system starts and shows a desktop:
+    // some video drivers start without any screen at all.
+    int width = 0, height = 0;
+    if (platform::OpenWindowSystem(platform::WindowBackEnd::Sdl) != 0)
         platform::GetDesktopSize(width, height);
-        SetDesktopSize(width, height);
-        result = PreInitDirect3D(1, CardSettings.depthClass, Settings.hazeEffect, Settings.verticalSync,
-                                 CardSettings.adapterIndex);
+    if (width <= 0 || height <= 0) {
+        ShowStartupFailure("Could not pre-initialise D3D", NoDisplayText);
+        return false;
     }
+    SetDesktopSize(width, height);
+    const int result = PreInitDirect3D(1, CardSettings.depthClass, Settings.hazeEffect, Settings.verticalSync,
+                                       CardSettings.adapterIndex);
     if (result == -2) {
         ShowStartupFailure("Could not detect any suitable screen modes", "Probable error in graphics driver");
         return false;
     }
     if (result != 0) {
-        std::string text = "DirectX 8.1 or later is required\n";
-        if (!displayOpened)
-            text += "No display could be opened (DISPLAY is not set, or its X server does not answer). "
-                    "Without a display QVN runs as a dedicated host: /host=NAME /dedicated=nogfx";
-        else
-            text += std::string("The OpenGL device could not be prepared (") + DebugLogName() + " tells more).";
-        ShowStartupFailure("Could not pre-initialise D3D", text);
+        ShowStartupFailure("Could not pre-initialise D3D", std::string("DirectX 8.1 or later is required\n") +
+                                                               "The OpenGL device could not be prepared (" +
+                                                               DebugLogName() + " tells more).");
         return false;
     }
     if (Settings.startWindowed && CheckWindowedAllowed())

@@ -226,6 +226,16 @@ int OpenSystem()
         std::fprintf(stderr, "OpenWindowSystem : no video : %s\n", SDL_GetError());
         return 0;
     }
+    // Without any display SDL falls back to drivers that show nothing: the
+    // program has no screen then.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* blind : {"offscreen", "dummy"}) {
+        if (driver != nullptr && std::strcmp(driver, blind) == 0) {
+            std::fprintf(stderr, "OpenWindowSystem : no display : the video driver \"%s\" shows no window\n", driver);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return 0;
+        }
+    }
     SetClipboardBackEnd(&SdlClipboard);
     return 1;
 }

@@ -29,6 +29,12 @@ void ResetRubberLine(Path& path)
 
 int LoadRubberLine(Path& path, const char* fileName)
 {
+    // No file yet is the usual state of a configuration no session has
+    // ended on: the default line, without a word in the log.
+    if (!FileExists(fileName)) {
+        ResetRubberLine(path);
+        return 0;
+    }
     DataFile reader;
     int version = 0;
     LoadDataFile(reader, nullptr, fileName, RubberLineMagic, version, RubberLineVersion, false);

@@ -135,6 +135,7 @@ TEST_F(CommandLineShellTest, OptionsAsTheShellPassesThem)
         {"not an option list", "hello", {"mode=0\n", "error=Invalid command line\n"}},
         {"an option without a value", "/host", {"error=Parameter 1 is invalid\n"}},
         {"an empty value", "/host=h /port=", {"error=Parameter 2 contains no info\n"}},
+        {"a log name before the next option", "/host=h /log=next.log /ndebug=yes", {"error=\n"}},
         {"a value too long", "/host=" + long96, {"error=Parameter 1 is too long\n"}},
         {"no command line", "", {"mode=1\n", "line=\n"}},
     };
@@ -179,6 +180,12 @@ TEST_F(CommandLineShellTest, LogOptionNeverEmptiesAFileOfTheUsers)
         {"an empty log", "EMPTY.LOG", "error=\n", "empty.log", "QVN : 0.5Z\r\n"},
         {"a new log", "new.log", "error=\n", "new.log", "QVN : 0.5Z\r\n"},
         {"a folder step", "..", refused + ".. is not a file name", "cfg.txt", settings},
+        {"an absolute path", "/tmp/x.log",
+         refused + "/tmp/x.log is a path: the log must be a file name ending in .log in the game folder", "cfg.txt",
+         settings},
+        {"a path into a folder", "data/misc/x.log",
+         refused + "data/misc/x.log is a path: the log must be a file name ending in .log in the game folder",
+         "data/misc/x.log", "QVN : 0.5Z\r\n"},
     };
     for (const auto& c : cases) {
         ProcessResult result = Run(std::string("/host=h '/log=") + c.name + "'");

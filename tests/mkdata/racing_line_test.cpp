@@ -1,4 +1,4 @@
-// The AI's racing line the data builder fits over a path: it keeps the car
+// The AI's racing line fitted over a path: it keeps the car
 // inside the margins the game holds a line to, bends less than the centre
 // line and cuts to the inside at a corner's apex; its keys chain round the
 // path, the line the game rebuilds from them keeps to the fit and fits the
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "racing_line.h"
+#include "session/services.h"
 #include "site_content.h"
 
 namespace {

@@ -606,44 +606,50 @@ bool AddRobot(Race& race, int n, const HeadlessRaceOptions& options)
     return slot->carBlock.carName[0] != 0;
 }
 
-// The car's knowledge of the loaded configuration: its file when the data
-// builder wrote one, else a file of the route's centre line (no key
-// segments) with the car's default set-up key, top speed, lap time and
-// fuel per lap of its full-skill profile, built in memory and written with the program's
-// own writer. Writes the knowledge's lap time (s) and fuel per lap
-// (litres) into the slot's figures, 0 when there is none.
+// The car's knowledge of the loaded configuration: its file when it reads;
+// when the file is missing or refused, the knowledge made as the data
+// builder makes it (the racing line of the car's width and its default
+// set-up), written with the program's own writer in its place, and a line
+// on standard error saying which file was made again and why. Writes the
+// knowledge's lap time (s) and fuel per lap (litres) into the slot's
+// figures, 0 when there is none.
 void EnsureKnowledgeFile(CarObject& car, HeadlessRaceFigures& figures, int slot)
 {
     const Path& route = *CurrentWorld->racingPath;
     char name[KnowledgeFileNameSize];
     KnowledgeFileName(name, car.data.shortCode);
     AiKnowledge knowledge;
-    if (platform::FileExists(name) && LoadKnowledge(knowledge, name, route.nodeCount)) {
+    const bool present = platform::FileExists(name);
+    if (present && LoadKnowledge(knowledge, name, route.nodeCount)) {
         figures.knowledgeLapSeconds[slot] = knowledge.lapTime;
         figures.knowledgeFuelPerLap[slot] = knowledge.fuelPerLap;
         return;
     }
-    const bool closed = (route.flags & PathClosedLoop) != 0;
-    if (!BuildKnowledge(knowledge, route, car.tuning.largerHalfWidth))
+    FreeKnowledge(knowledge);
+    const std::string shown = DisplayPath(name);
+    const char* why = present ? "could not be read" : "is missing";
+    // The figures are those of the car as its data file gives it, as the
+    // data builder reads it, not of this race's car with its fuel load.
+    CarObject asBuilt;
+    ConstructCar(asBuilt);
+    const bool made = LoadCarData(asBuilt, car.data.shortCode, 0, 0, nullptr, 0, nullptr) == 1 &&
+                      MakeCarKnowledge(knowledge, route, CurrentPathWorld(), asBuilt);
+    knowledge.car = nullptr;
+    DestroyCar(asBuilt);
+    if (!made) {
+        std::fprintf(stderr, "AI knowledge %s %s, and no racing line fits the road: the AI drivers of %s have none\n",
+                     shown.c_str(), why, car.data.shortCode);
         return;
-    knowledge.car = &car;
-    const CarSetup& setup = *car.data.setup;
-    knowledge.rearWing = setup.rearWing;
-    knowledge.frontWing = setup.frontWing;
-    knowledge.finalDriveCode = setup.finalDrive;
-    ComputeCarCapability(knowledge);
-    // The display's profile: braking and the engine's acceleration both
-    // limit the speed, as they do on a lap.
-    UpdateKnowledge(knowledge, 1, 1.0f, -1, closed ? 1 : 0, nullptr);
-    for (const KnowledgeNode& node : knowledge.nodes)
-        knowledge.maxSpeed = std::fmax(knowledge.maxSpeed, node.speed);
-    knowledge.lapTime = KnowledgeLapTime(knowledge, closed ? 1 : 0);
-    knowledge.fuelPerLap = KnowledgeFuelPerLap(knowledge, closed ? 1 : 0);
+    }
     platform::MakeFolder("data\\knw");
-    if (WriteKnowledgeFile(knowledge, name)) {
-        figures.knowledgeLapSeconds[slot] = knowledge.lapTime;
-        figures.knowledgeFuelPerLap[slot] = knowledge.fuelPerLap;
+    if (!WriteKnowledgeFile(knowledge, name)) {
+        std::fprintf(stderr, "AI knowledge %s %s and could not be written again\n", shown.c_str(), why);
+        return;
     }
+    std::fprintf(stderr, "AI knowledge %s %s: made again as the data builder makes it (lap %.2f s)\n",
+                 shown.c_str(), why, double(knowledge.lapTime));
+    figures.knowledgeLapSeconds[slot] = knowledge.lapTime;
+    figures.knowledgeFuelPerLap[slot] = knowledge.fuelPerLap;
 }
 
 // The named layout placed on the loaded site: its records, read from its

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,18 @@ TEST_F(DataBuilderTest, TwoRunsWriteTheSameFilesByteForByte)
     auto a = ReadTree(SharedGameFolder());
     auto b = ReadTree(second.Path());
     ASSERT_FALSE(a.empty());
+    // The shared folder was made by the set-up's data step, whose stamp
+    // names every file of the data folder the builder wrote, and only those.
+    const std::vector<uint8_t> stamp = a["data/.built"];
+    a.erase("data/.built");
+    std::set<std::string> stamped, written;
+    std::istringstream lines(std::string(stamp.begin(), stamp.end()));
+    for (std::string line; std::getline(lines, line);)
+        stamped.insert(line.substr(line.find("  ") + 2));
+    for (const auto& entry : b)
+        if (entry.first.rfind("data/", 0) == 0)
+            written.insert(entry.first);
+    EXPECT_EQ(stamped, written);
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, bytes] : a) {
         ASSERT_TRUE(b.count(name)) << name;

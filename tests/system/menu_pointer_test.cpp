@@ -114,6 +114,17 @@ wait $pid
 echo "exit=$?" >> session.txt
 )SH";
 
+// Clicks the main menu's exit button (the bottom-left button, -1..-0.75
+// across and 0.85..1 down) and gives the program twenty seconds to end.
+const std::string ExitButtonScript = std::string(WindowSessionStart) + R"SH(sleep 1
+xdotool mousemove --window "$window" "$(pixel -0.875 "$WIDTH")" "$(pixel 0.925 "$HEIGHT")"; sleep 0.3
+xdotool click 1
+for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { echo "still running" >> session.txt; kill $pid; }
+wait $pid
+echo "exit=$?" >> session.txt
+)SH";
+
 class MenuPointerTest : public GameFolderTest {
 protected:
     Picture Shot(int n)
@@ -172,6 +183,20 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
     EXPECT_NE(line(retired, 0), line(idle, 0)) << "the line of the eighth screenshot";
     EXPECT_EQ(line(retired, 1), line(idle, 1)) << "the older lines have retired";
     EXPECT_NE(line(retired, 0), line(stillShown, 0)) << "the seventh screenshot's line has retired";
+}
+
+// The main menu's exit button leaves at once, without the question that
+// Esc asks: the program ends with 0 and its settings saved.
+TEST_F(MenuPointerTest, ExitButtonEndsTheProgramWithoutAsking)
+{
+    std::string session;
+    ASSERT_EQ(RunWindowSession(folder, "Start Windowed 1\r\n", ExitButtonScript, QV_PROGRAM, session), "");
+    EXPECT_EQ(session.find("still running"), std::string::npos) << "the exit button did not end the program\n"
+                                                                << session;
+    EXPECT_NE(session.find("exit=0"), std::string::npos) << session;
+    const std::string log = folder.ReadFile("deb.log");
+    EXPECT_NE(log.find("save config"), std::string::npos) << log;
+    EXPECT_NE(log.find("shutting down"), std::string::npos) << log;
 }
 
 } // namespace

@@ -95,15 +95,16 @@ float SettingOf(const std::string& text, const std::string& key)
 }
 
 // The middle, in screen units, of the lit pixels inside a slider's box: its
-// thumb, the only thing drawn lighter than the box. -2 when nothing there
-// is lit.
+// thumb, the only thing drawn lighter than the box (whose inside lies below
+// 130 over the options background, where the thumb rises above 150). -2
+// when nothing there is lit.
 float ThumbX(const std::string& path, float x1, float y1, float x2, float y2)
 {
     const PictureRegion region = ReadRegion(path, x1, y1, x2, y2);
     double sum = 0;
     int count = 0;
     for (size_t at = 0; at + 3 <= region.pixels.size(); at += 3)
-        if (std::max({region.pixels[at], region.pixels[at + 1], region.pixels[at + 2]}) > 60) {
+        if (std::max({region.pixels[at], region.pixels[at + 1], region.pixels[at + 2]}) > 150) {
             sum += double(region.left) + double(at / 3 % size_t(region.columns));
             ++count;
         }
@@ -129,6 +130,22 @@ TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
     const SessionShots shots(folder, session, QV_ARTIFACT_FOLDER);
     EXPECT_EQ(shots.Names(), states) << "not every state was pictured\n" << session;
     auto shot = [&](const std::string& state) { return shots.Path(state); };
+
+    // Each single row of the Display tab shows its label in the label
+    // column (x -0.65 to -0.25, rows 0.05 high from y -0.75): dark text
+    // that stands out from the lighter options background around it.
+    for (int row = 0; row < 12; ++row) {
+        const float top = -0.75f + 0.05f * static_cast<float>(row);
+        const std::vector<uint8_t> label = Region(shot("display-tab"), -0.64f, top + 0.008f, -0.26f, top + 0.042f);
+        int dark = 0, light = 0;
+        for (size_t at = 0; at + 3 <= label.size(); at += 3) {
+            const int value = std::max({label[at], label[at + 1], label[at + 2]});
+            dark += value < 50 ? 1 : 0;
+            light += value > 90 ? 1 : 0;
+        }
+        EXPECT_GT(dark, 20) << "no label text on row " << row;
+        EXPECT_GT(light, static_cast<int>(label.size() / 3 / 2)) << "no background around the label of row " << row;
+    }
 
     // The drag moved Big Opacity from 0.3 by half its range; the one ended
     // by Esc left Button Opacity where it was.

@@ -209,17 +209,27 @@ TEST_F(StartupTest, FailuresEndWithTheirExitCodeAndSayWhatToDo)
     }
 }
 
-// Without a display a normal start cannot open its window: the message says
-// why and how to run without one.
+// Without a display a normal start cannot open its window, whichever video
+// driver the window system tries: the message says what is missing and the
+// two ways on, and names no graphics driver or DirectX.
 TEST_F(StartupTest, NoDisplayEndsWithTheMachineCodeAndNamesTheWayWithoutGraphics)
 {
-    ProcessResult run = RunProcess("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                                    QV_PROGRAM},
-                                   folder.Path());
-    EXPECT_EQ(run.exitCode, 23) << run.output;
-    EXPECT_NE(run.output.find("Could not pre-initialise D3D"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("No display could be opened"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("/dedicated=nogfx"), std::string::npos) << run.output;
+    const std::vector<std::string> drivers = {"", "SDL_VIDEODRIVER=x11"};
+    for (const std::string& driver : drivers) {
+        SCOPED_TRACE(driver.empty() ? "the window system's own choice" : driver);
+        std::vector<std::string> arguments = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
+        if (!driver.empty())
+            arguments.push_back(driver);
+        arguments.push_back(QV_PROGRAM);
+        ProcessResult run = RunProcess("/usr/bin/env", arguments, folder.Path());
+        EXPECT_EQ(run.exitCode, 23) << run.output;
+        EXPECT_NE(run.output.find("Could not pre-initialise D3D"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("No display could be opened: DISPLAY is not set"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Set DISPLAY to a running X server"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("/dedicated=nogfx"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("DirectX"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("screen modes"), std::string::npos) << run.output;
+    }
 }
 
 // A host configuration file that names itself, or a ring of them, is
@@ -285,6 +295,10 @@ TEST_F(StartupTest, HostLoadsTheTrackOfItsCommandLineOrSettingsAndLogsIt)
         EXPECT_TRUE(WaitForLogLine(folder.Path(), c.loaded, 30)) << folder.ReadFile("deb.log");
         program.Type("/exit\n");
         EXPECT_EQ(program.Wait(30), 0);
+        // A fresh data folder has no rubber line yet: the track's default
+        // line, and no file reported missing.
+        const std::string log = folder.ReadFile("deb.log");
+        EXPECT_EQ(log.find("Could not open file"), std::string::npos) << log;
     }
 }
 

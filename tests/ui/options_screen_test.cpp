@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "session/services.h"
 #include "tables_fixture.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -301,6 +303,80 @@ TEST_F(InterfaceSettingsTest, OpacitiesBecomeBoxAlphasAndMarkerColoursArePacked)
         SetInterfaceSettings(InterfaceSettingsRecord{});
         return InterfaceColours;
     }()) << "the start-up colours are those of the default settings";
+}
+
+// The screens drawn as the 2D layer draws them, with the default data
+// folder's font: where each row's label is drawn.
+class OptionLabelsTest : public InterfaceSettingsTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceSettingsTest::SetUp();
+        ASSERT_FALSE(DefaultGame().empty()) << "the data builder failed";
+        ASSERT_EQ(LoadCharacterMap((DefaultGame() + "/data/abc/qvn.abc").c_str()), 1);
+        SelectGlyphQueue(0);
+    }
+
+    // Every label of a row (a label, or a slider's label with its value)
+    // in the label column of the layout, drawn there: as many glyphs as
+    // the label drawn alone, each inside the label's box. Returns the
+    // labels' texts, top to bottom as listed.
+    std::vector<std::string> ExpectLabelsDrawnIn(const ColumnLayout& layout)
+    {
+        EmptyGlyphQueues();
+        DrawUiItemTexts(0);
+        const GlyphQueue& queue = GlyphQueues.queues[0];
+        const std::vector<GlyphQuad> drawn(queue.glyphs.begin(), queue.glyphs.begin() + queue.count);
+        std::vector<std::string> labels;
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if ((item.kind != UiLabel && item.kind != UiNumberLeft) || item.x1 != layout.labelX1 ||
+                item.x2 != layout.labelX2)
+                continue;
+            char buffer[128];
+            const std::string text = UiItemText(item, buffer, sizeof buffer);
+            labels.push_back(text);
+            int expected = 0;
+            for (char c : text)
+                expected += c != ' ' ? 1 : 0;
+            int inside = 0;
+            for (const GlyphQuad& glyph : drawn)
+                if (glyph.left >= item.x1 - 1e-4f && glyph.right <= item.x2 + 1e-4f && glyph.top >= item.y1 - 1e-4f &&
+                    glyph.bottom <= item.y2 + 1e-4f)
+                    ++inside;
+            EXPECT_GE(inside, expected) << "the label \"" << text << "\" is not drawn in its place";
+        }
+        return labels;
+    }
+};
+
+// The Display tab's nineteen rows each show their label in the label
+// column (x -0.65 to -0.25), the slider's with its value, the dashboards'
+// with their car's code.
+TEST_F(OptionLabelsTest, EveryDisplayTabRowShowsItsLabelInTheLabelColumn)
+{
+    StoreTab(OptionsTabDisplay);
+    Open();
+    const std::vector<std::string> labels = ExpectLabelsDrawnIn(ColumnLayouts[7]);
+    ASSERT_EQ(labels.size(), 19u);
+    EXPECT_EQ(labels.front(), "Frame rate display (fps) :");
+    EXPECT_EQ(labels[8], "Message text size 0.040 :");
+    EXPECT_EQ(labels.back(), "KTA dashboard :");
+}
+
+// The interface settings screen's left block (13 rows), right block (9) and
+// its centre and scale rows each show their label in their column.
+TEST_F(OptionLabelsTest, EveryInterfaceScreenRowShowsItsLabelInItsBlocksLabelColumn)
+{
+    OpenInterface();
+    const std::vector<std::string> left = ExpectLabelsDrawnIn(ColumnLayouts[13]);
+    ASSERT_EQ(left.size(), 13u);
+    EXPECT_EQ(left.front(), "Big opacity 0.30");
+    EXPECT_EQ(left.back(), "Button alternate");
+    const std::vector<std::string> right = ExpectLabelsDrawnIn(ColumnLayouts[14]);
+    ASSERT_EQ(right.size(), 11u);
+    EXPECT_EQ(right.front(), "Small map light");
+    EXPECT_EQ(right.back(), "Interface scale");
 }
 
 } // namespace

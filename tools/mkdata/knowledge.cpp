@@ -14,18 +14,12 @@
 
 #include "builder.h"
 #include "core/services.h"
-#include "racing_line.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
 namespace {
 
-// Cars whose half widths round up to the same step share one line, fitted
-// for the widest of them (m).
-constexpr float HalfWidthStep = 0.1f;
-// The profile of the file is the car's best: grip at full scale.
-constexpr float FullSkillScale = 1.0f;
 // The skill of the AI driver that checks each file (the best).
 constexpr int AiTopSkill = 4;
 
@@ -42,12 +36,6 @@ struct KnowledgeCar {
     KnowledgeCar& operator=(const KnowledgeCar&) = delete;
 };
 
-// The half width of the line a car drives: its own rounded up to the step.
-float HalfWidthClass(float halfWidth)
-{
-    return float(std::ceil(double(halfWidth) / HalfWidthStep - 0.001)) * HalfWidthStep;
-}
-
 std::vector<std::unique_ptr<KnowledgeCar>> LoadKnowledgeCars()
 {
     std::vector<std::unique_ptr<KnowledgeCar>> cars;
@@ -59,46 +47,10 @@ std::vector<std::unique_ptr<KnowledgeCar>> LoadKnowledgeCars()
             BuilderFail("Car data does not read back : %s", CarNameTable[car].code);
             return {};
         }
-        entry->halfWidthClass = HalfWidthClass(entry->object.tuning.largerHalfWidth);
+        entry->halfWidthClass = KnowledgeHalfWidthClass(entry->object.tuning.largerHalfWidth);
         cars.push_back(std::move(entry));
     }
     return cars;
-}
-
-// The key segments of a line as the knowledge keeps them.
-std::vector<KnowledgeSegment> MakeKeySegments(const std::vector<RacingLineKey>& keys)
-{
-    std::vector<KnowledgeSegment> segments(keys.size());
-    for (size_t k = 0; k < keys.size(); k++) {
-        KnowledgeSegment& segment = segments[k];
-        segment.id = static_cast<int16_t>(k);
-        segment.startNode = keys[k].startNode;
-        segment.endNode = keys[k].endNode;
-        segment.endAngle = keys[k].endAngle;
-        segment.endOffset = keys[k].endOffset;
-    }
-    return segments;
-}
-
-// The speed profile of a car over a built line, and the figures of its
-// file: set-up key, lap time, top speed, fuel per lap and tank capacity.
-void ProfileCar(AiKnowledge& knowledge, KnowledgeCar& car, bool closed)
-{
-    knowledge.car = &car.object;
-    const CarSetup& setup = car.object.data.setups[0].setup;
-    knowledge.rearWing = setup.rearWing;
-    knowledge.frontWing = setup.frontWing;
-    knowledge.finalDriveCode = setup.finalDrive;
-    ComputeCarCapability(knowledge);
-    // The display's profile: the engine's acceleration limits the speed as
-    // braking does, so the lap time and the fuel are those of a lap a car
-    // can drive.
-    UpdateKnowledge(knowledge, 1, FullSkillScale, -1, closed ? 1 : 0, nullptr);
-    knowledge.maxSpeed = 0;
-    for (const KnowledgeNode& node : knowledge.nodes)
-        knowledge.maxSpeed = std::max(knowledge.maxSpeed, node.speed);
-    knowledge.lapTime = KnowledgeLapTime(knowledge, closed ? 1 : 0);
-    knowledge.fuelPerLap = KnowledgeFuelPerLap(knowledge, closed ? 1 : 0);
 }
 
 // Writes the car's file and reads it back through the game's reader: the
@@ -170,11 +122,8 @@ int BuildConfigurationKnowledge(int site, int configuration, int reversed,
     int built = 1;
     for (size_t c = 0; c < classes.size() && built; c++) {
         const float halfWidth = classes[c];
-        const std::vector<float> offsets = FitRacingLine(path, halfWidth);
         AiKnowledge line;
-        line.keys = MakeKeySegments(ChooseRacingLineKeys(path, offsets, halfWidth));
-        line.keyCount = static_cast<int32_t>(line.keys.size());
-        if (!BuildKnowledge(line, path, halfWidth, pathWorld)) {
+        if (!MakeKnowledgeLine(line, path, halfWidth, pathWorld)) {
             built = BuilderFail("%s : the racing line for a half width of %.1f m does not fit the road", subject,
                                 double(halfWidth));
             break;
@@ -184,7 +133,7 @@ int BuildConfigurationKnowledge(int site, int configuration, int reversed,
             if (car->halfWidthClass != halfWidth)
                 continue;
             AiKnowledge knowledge = line;
-            ProfileCar(knowledge, *car, closed);
+            ProfileKnowledgeCar(knowledge, car->object, car->object.data.setups[0].setup, closed);
             if (!WriteCarKnowledge(knowledge, site, configuration, reversed, *car, path)) {
                 built = 0;
                 break;

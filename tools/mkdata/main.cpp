@@ -48,6 +48,9 @@ const BuildStep BuildSteps[] = {
     {"AI knowledge", BuildKnowledgeFiles},
 };
 
+// The builder's own log in the game folder.
+constexpr const char* BuilderLogName = "mkdata.log";
+
 // The JPEG library reads these variables when it encodes and would change
 // the skins' bytes, or refuse to encode them, by what the environment says.
 const char* const JpegTuningVariables[] = {"TJ_OPTIMIZE", "TJ_ARITHMETIC", "TJ_RESTART", "TJ_PROGRESSIVE"};
@@ -71,6 +74,14 @@ int main(int argc, char** argv)
         return 1;
     }
     ResetCoreTables();
+    // The builder logs to a file of its own: the game folder's debug log
+    // holds the program's last run, which the user may want to read.
+    const std::string refused = UseDebugLogFile(BuilderLogName);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "mkdata : Log file error : %s\n", refused.c_str());
+        return 1;
+    }
+    LogVersion();
     ResetWorldTables();
     // The cars are read back through their body models and placed on the
     // ground; their messages go to the interface.
@@ -80,7 +91,8 @@ int main(int argc, char** argv)
     BuildTrigTables();
     for (const BuildStep& step : BuildSteps) {
         if (!step.build()) {
-            std::fprintf(stderr, "mkdata : step failed : %s\n", step.name);
+            std::fprintf(stderr, "mkdata : step failed : %s (%s/%s tells more)\n", step.name, root.c_str(),
+                         BuilderLogName);
             return 1;
         }
     }

@@ -1,8 +1,8 @@
 // The built-in pictures of "data\pic": the alpha pictures the program
 // loads by name at start-up (leaves, race line, tyre, dust, needle centre,
 // lights, flag icons and the boxes of the menus), the title picture with
-// the program's name in the vector font, and the screens' background
-// "bkg_entry.jpg". Raw pictures are square, 3 bytes a pixel of colour with
+// the program's name in the vector font, and the screens' backgrounds
+// "bkg_entry.jpg" and "bkg_options.jpg". Raw pictures are square, 3 bytes a pixel of colour with
 // an alpha file of 1 byte a pixel beside them; everything is drawn with
 // integer arithmetic, so the bytes are the same on every run.
 #include <cstdio>
@@ -201,15 +201,59 @@ bool BuildTitle()
     return WritePicture(p, "TITLE", "TITLEDUZEZ");
 }
 
+// A background picture of the size every screen's picture has.
+constexpr int BackgroundWidth = 1024, BackgroundHeight = 768;
+
+platform::GfxImage BackgroundImage()
+{
+    platform::GfxImage image;
+    image.width = BackgroundWidth;
+    image.height = BackgroundHeight;
+    image.rgba.resize(size_t(BackgroundWidth) * BackgroundHeight * 4);
+    return image;
+}
+
+// Writes a background picture as "data\pic\bkg_NAME.jpg" and reads it back.
+bool WriteBackground(const platform::GfxImage& image, const char* name)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "data\\pic\\bkg_%s.jpg", name);
+    std::vector<uint8_t> jpeg;
+    if (!platform::GfxSucceeded(platform::GfxEncodeJpeg(image, 90, jpeg)) ||
+        !platform::WriteWholeFile(path, jpeg.data(), jpeg.size()))
+        return BuilderFail("Could not write : %s", path);
+    platform::GfxImage decoded;
+    std::string error;
+    if (!platform::GfxSucceeded(platform::GfxDecodeJpeg(jpeg.data(), jpeg.size(), decoded, error)) ||
+        decoded.width != image.width || decoded.height != image.height)
+        return BuilderFail("Picture does not read back : %s", path);
+    return true;
+}
+
+// The options screens' background: a mid-grey brushed panel, light enough
+// that the rows' labels (drawn black, the interface's "Text Unselected")
+// stand out from it, and dark enough for the light texts of the buttons;
+// a faint blue tint from the top down.
+bool BuildOptionsBackground()
+{
+    platform::GfxImage image = BackgroundImage();
+    for (int y = 0; y < BackgroundHeight; y++)
+        for (int x = 0; x < BackgroundWidth; x++) {
+            const int grain = (x * 7 + y * 3) % 5 + (y * 11) % 3;
+            const int grey = 128 + grain - y * 10 / BackgroundHeight;
+            uint8_t* p = &image.rgba[(size_t(y) * BackgroundWidth + x) * 4];
+            p[0] = static_cast<uint8_t>(grey - 6), p[1] = static_cast<uint8_t>(grey - 2);
+            p[2] = static_cast<uint8_t>(grey + 8 - y * 8 / BackgroundHeight), p[3] = 255;
+        }
+    return WriteBackground(image, "options");
+}
+
 // The screens' background: a dusk sky over a road running to the horizon,
 // with kerbs and a centre line.
 bool BuildEntryBackground()
 {
-    constexpr int Width = 1024, Height = 768, Horizon = 330;
-    platform::GfxImage image;
-    image.width = Width;
-    image.height = Height;
-    image.rgba.resize(size_t(Width) * Height * 4);
+    constexpr int Width = BackgroundWidth, Height = BackgroundHeight, Horizon = 330;
+    platform::GfxImage image = BackgroundImage();
     for (int y = 0; y < Height; y++)
         for (int x = 0; x < Width; x++) {
             int r, g, b;
@@ -235,17 +279,7 @@ bool BuildEntryBackground()
             uint8_t* p = &image.rgba[(size_t(y) * Width + x) * 4];
             p[0] = static_cast<uint8_t>(r), p[1] = static_cast<uint8_t>(g), p[2] = static_cast<uint8_t>(b), p[3] = 255;
         }
-    std::vector<uint8_t> jpeg;
-    constexpr const char* Path = "data\\pic\\bkg_entry.jpg";
-    if (!platform::GfxSucceeded(platform::GfxEncodeJpeg(image, 90, jpeg)) ||
-        !platform::WriteWholeFile(Path, jpeg.data(), jpeg.size()))
-        return BuilderFail("Could not write : %s", Path);
-    platform::GfxImage decoded;
-    std::string error;
-    if (!platform::GfxSucceeded(platform::GfxDecodeJpeg(jpeg.data(), jpeg.size(), decoded, error)) ||
-        decoded.width != Width || decoded.height != Height)
-        return BuilderFail("Picture does not read back : %s", Path);
-    return true;
+    return WriteBackground(image, "entry");
 }
 
 } // namespace
@@ -274,5 +308,5 @@ int BuildPictures()
         return BuilderFail("Character map does not load for the title");
     const bool title = BuildTitle();
     FreeCharacterMap();
-    return title && BuildEntryBackground() ? 1 : 0;
+    return title && BuildEntryBackground() && BuildOptionsBackground() ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 // The AI's racing line over a path: the minimum-curvature fit inside the
 // road and the keys the knowledge file keeps of it.
-#include "racing_line.h"
+#include "session/ai_racing_line.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,14 @@
-// The racing line the data builder lays over a configuration's path for the
-// AI drivers: a minimum-curvature line fitted inside the road, and the key
-// points the knowledge file stores it by, chosen so that the line the game
-// rebuilds from them stays the fitted one and inside the road.
+// The racing line laid over a configuration's path for the AI drivers: a
+// minimum-curvature line fitted inside the road, and the key points the
+// knowledge file stores it by, chosen so that the line the game rebuilds
+// from them stays the fitted one and inside the road; and a car's whole
+// knowledge made from it, as the data builder writes it and as a race
+// remakes a file that is missing or refused.
 #pragma once
 
 #include <vector>
 
-#include "session/services.h"
+#include "session/ai_knowledge.h"
 #include "world/services.h"
 
 // One key of a line: the line runs from the previous key's end node (or the
@@ -48,3 +50,22 @@ std::vector<float> RebuildRacingLine(const Path& path, const std::vector<RacingL
 // nodes (the integral of curvature squared over its length, 1/m), round a
 // closed path or along an open one: what the fit makes least.
 double RacingLineBending(const Path& path, const std::vector<float>& offsets);
+
+// The half width (m) of the line a car drives: its own rounded up to a
+// step of 0.1 m, so that cars of nearly one width share one line.
+float KnowledgeHalfWidthClass(float carHalfWidth);
+
+// The line of a half-width class over the route: fitted, keyed, and built
+// by BuildKnowledge against the world (the nodes' ground and surfaces).
+// Returns 1, or 0 when the line does not fit the road.
+int MakeKnowledgeLine(AiKnowledge& line, const Path& route, float halfWidth, const PathWorld& world);
+
+// Gives a built line a car's figures: the set-up key of the given set-up,
+// the speed profile at full skill with the engine's acceleration, and the
+// top speed, lap time and fuel per lap of that profile.
+void ProfileKnowledgeCar(AiKnowledge& knowledge, CarObject& car, const CarSetup& setup, bool closed);
+
+// A car's whole knowledge of the route, as the data builder writes it:
+// the line of the car's half-width class and the car's figures with its
+// default set-up. Returns 1, or 0 when the line does not fit the road.
+int MakeCarKnowledge(AiKnowledge& knowledge, const Path& route, const PathWorld& world, CarObject& car);
