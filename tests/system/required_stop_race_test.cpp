@@ -5,23 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "core/services.h"
+#include "club_loop_race.h"
 #include "game_folder_fixture.h"
 #include "net/services.h"
 #include "session/services.h"
-#include "support/headless_race.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
 namespace {
 
-// The short club configuration of the seventh site: a closed loop whose pit
-// straight holds the finish line.
-constexpr int Site = 6, Configuration = 4;
 constexpr int Laps = 3;
 enum : int { StoppingCar = 0, SkippingCar = 1, CarsInRace = 2 };
 constexpr float StartFuelPercent = 60;
@@ -102,21 +98,7 @@ using RequiredStopRaceTest = GameFolderTest;
 TEST_F(RequiredStopRaceTest, ADriverWhoSkipsTheRequiredStopIsDisqualified)
 {
     Record = {};
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
-    HeadlessRaceOptions options;
-    options.cars = CarsInRace;
-    options.laps = Laps;
-    options.site = Site;
-    options.configuration = Configuration;
-    options.frameMs = 20;
-    options.maxSeconds = 600;
-    options.traceEvery = 0;
-    options.aiDrivers = 1;
-    options.prepare = PrepareDrivers;
-    options.watch = WatchStops;
-    Record.outcome = RunHeadlessRace(options);
-    std::filesystem::current_path(previous);
+    Record.outcome = RunClubLoopAiRace(folder.Path(), CarsInRace, Laps, PrepareDrivers, WatchStops);
 
     ASSERT_EQ(Record.outcome.loaded, 1) << "the race could not be set up";
     ASSERT_TRUE(Record.prepared);
