@@ -4,7 +4,8 @@
 // default is the least body of a program without that subsystem (nothing is
 // sent or shown, the computer is offline and alone); the higher subsystem
 // installs its own at start-up (InstallNetSessionHooks, InstallUiSessionHooks,
-// InstallDevicesSessionHooks) and tests install fakes.
+// InstallDevicesSessionHooks, InstallGraphicsSessionHooks) and tests install
+// fakes.
 #pragma once
 
 #include <cstdint>
@@ -179,7 +180,6 @@ struct RaceHooks {
     void (*raceRequest)(int request) = [](int) {};
 
     // Skins: 1 when the helmet skin exists as a file.
-    // Answered by a part not yet built: the skin files.
     int (*helmetSkinExists)(const char* name) = [](const char*) { return 0; };
 
     RaceHooks();
