@@ -58,10 +58,12 @@ void InstallSubsystemHooks()
     InstallSessionWorldHooks();
     // Into graphics: the interface's messages.
     InstallUiGraphicsHooks();
-    // Into the session: the network, the interface and sound.
+    // Into the session: the network, the interface, sound and the skin
+    // files.
     InstallNetSessionHooks();
     InstallUiSessionHooks();
     InstallDevicesSessionHooks();
+    InstallGraphicsSessionHooks();
     // Into the vehicle: what the cars ask of the world, the race, drawing,
     // the controls, the messages and the network.
     InstallWorldVehicleHooks();

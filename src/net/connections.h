@@ -218,6 +218,9 @@ void LeaveMultiplayer();
 void CreateMpRace(int settings, int onMaster);
 // Multiplayer on, hosting, no replay playing and the master link open.
 int IsHostOnMaster();
+// Every player leaves the race (cars freed, slots emptied, InSim told) and
+// the master server hears that the host's grid is empty.
+void ClearPlayers();
 // An immediate packet to the host (on the host it is handled at once).
 void SendToHost(const uint8_t* packet, int length);
 // Host: an immediate packet to the connection with that id (0 the host).

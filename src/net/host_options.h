@@ -19,8 +19,8 @@ struct HostOptionsRecord {
     int raceLengthCode = 0;       // laps 1..100, 100 + laps/10 above, 190 + hours
     int qualifyMinutes = 0;       // 0..60
     int windLevel = 0;            // 0..2
-    int restartMinSeconds = 0;    // 0..300: before a restart vote counts
-    int restartEndSeconds = 0;    // 0..300: after a race end before the restart
+    int restartMinSeconds = 60;   // 0..300: before a restart vote counts
+    int restartEndSeconds = 30;   // 0..300: after a race end before the restart
     uint32_t raceCarsMask = 0xFFFFF;                   // the allowed cars of the race, bit n for car n
     char tracksFileName[HostFileNameSize] = {};        // host's track list file, empty when none
     char accountPassword[AccountPasswordSize] = {};    // password of the master-server account

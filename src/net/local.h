@@ -250,9 +250,12 @@ void SendRaceStates(int link);
 // Pending: the player's option flags sent when they differ from its
 // descriptor (game packet 26); nothing until player flags are built.
 void SendPlayerFlags(const RacePlayer& slot);
-// Pending: the qualifying test of the race options; no world supports
-// qualifying until the world loader is built.
+// Qualifying can be held: the race has a qualifying length and a race
+// length, and the loaded world has a lap route.
 int IsQualifyEnabled();
+// A race of more than one lap on a world with pit boxes, with the host's
+// option that requires a pit stop.
+int IsPitStopRequired();
 
 // ---------------------------------------------------------------------------
 // What the game packets of players, cars, race control and pits check, the

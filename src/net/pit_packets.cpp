@@ -19,7 +19,8 @@ namespace {
 // Pit plan bytes: 2 the tyre wear limit, 3 the strategy flags.
 constexpr int PlanWearLimit = 2, PlanStrategy = 3;
 constexpr uint8_t PlanRepairDamage = 0x1;
-// The split a car has reached when its stop comes too late on its last lap.
+// A car's timing state from the line until its first split: a first stop
+// made on the last lap before that split is in time, a later one too late.
 constexpr uint8_t SplitBeforeStop = 2;
 constexpr uint8_t PenaltyReasonAdmin = 1, PenaltyReasonStopTooLate = 6;
 constexpr uint8_t LastPenaltyKind = Penalty45Seconds;
@@ -116,7 +117,7 @@ void HandlePitStopMade(const uint8_t* packet)
     if (!IsOwnCar(&car))
         ReportLine(ColourLightGrey, "%s^8 made a pit stop", slot->descriptor.name);
     const bool required = RaceOptions.raceFlags & RaceFlagPitStopRequired;
-    if (IsHostNotReplaying() && required && result.pitStops == 1 && car.race.lastCheckpoint != SplitBeforeStop &&
+    if (IsHostNotReplaying() && required && result.pitStops == 1 && car.race.timingState != SplitBeforeStop &&
         CurrentRace && car.race.lapCount == GetLapCount(*CurrentRace) - 1) {
         QueuePenalty(packet[1], result.penaltyState == PenaltyNone ? PenaltyCode30Seconds : PenaltyCodeStopGo,
                      PenaltyReasonStopTooLate);

@@ -291,8 +291,10 @@ void HandleLapTime(const uint8_t* packet)
     if (IsQualifyingSession() && lapTime < UntimedLap)
         UpdateTimedResult(race, slotIndex, static_cast<uint32_t>(lapTime), 0, 0);
     CarResultState& result = car.race.result;
-    if (result.bestLap == 0 || lapTime < result.bestLap)
+    if (result.bestLap == 0 || lapTime < result.bestLap) {
         result.bestLap = lapTime;
+        OfferFastestLap(race, slotIndex, laps, lapTime);
+    }
     result.raceTime = static_cast<int32_t>(totalTime);
     car.race.lapCount = laps;
     if (car.net.remote)

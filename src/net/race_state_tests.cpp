@@ -37,6 +37,24 @@ int IsMultiplayerHost() { return Online && MultiplayerMode.host; }
 int IsHostingLive() { return IsMultiplayerHost() && !MultiplayerReplayPlaying; }
 int IsHostNotReplaying() { return MultiplayerMode.host && !MultiplayerReplayPlaying; }
 
+int IsPitStopRequired()
+{
+    const Race* race = CurrentRace;
+    return RacePhase == 1 && race && race->raceLength > 1 && CurrentWorld && CurrentWorld->pitBoxCount > 0 &&
+                   (RaceOptions.raceFlags & RaceFlagPitStopRequired)
+               ? 1
+               : 0;
+}
+
+// A world supports qualifying when it has a lap route to time laps on.
+int IsQualifyEnabled()
+{
+    const Race* race = CurrentRace;
+    return race && race->qualifyMinutes != 0 && race->raceLength != 0 && CurrentWorld && CurrentWorld->racingPath
+               ? 1
+               : 0;
+}
+
 int GetOwnAdminFlag()
 {
     if (!Online || MultiplayerReplayPlaying)

@@ -2,8 +2,7 @@
 // guest's clock alignment, the kick and ban votes, the lag report, the
 // delay tuning with its emergency restart and the host's state check timer
 // do nothing, so no vote runs, the processing delay stays where the delay
-// packet sets it and no state check is requested; no world supports
-// qualifying.
+// packet sets it and no state check is requested.
 #include "net/local.h"
 
 void AlignGuestClock(int, int) {}
@@ -13,4 +12,3 @@ void CancelKickVoteAgainst(int) {}
 void SendLagReport() {}
 void EmergencyRestart() {}
 void CheckSyncTimes() {}
-int IsQualifyEnabled() { return 0; }

@@ -1,8 +1,9 @@
 // What the multiplayer layer gives the race: the frame road for its game
-// packets, the game frame it processes, the connections and their names, and
-// the session's votes (each connection's, the decided one, the refusal to
-// the voter) and ids. The race's other network hooks keep their offline
-// bodies until the parts they reach are built.
+// packets, the game frame it processes, the connections and their names, the
+// session's votes (each connection's, the decided one, the refusal to the
+// voter) and ids, the race options it keeps and the network words of a
+// drive's start. Replay recording, InSim and the master server's reports
+// keep their offline bodies: those links are not built yet.
 #include "net/local.h"
 #include "session/services.h"
 
@@ -55,6 +56,21 @@ int32_t FramesWaiting()
 {
     const int64_t waiting = int64_t(FrameDueByClock()) - int64_t(FrameClock.processedFrame);
     return waiting > 0 ? int32_t(waiting) : 0;
+}
+
+// A drive starts: online, unless this computer joins a race already
+// running, the race's step 0 is the frame being processed.
+void ResetNetForDrive(int, int joinRunning)
+{
+    if (Online && !joinRunning)
+        MutableFrameClock.raceStartFrame = FrameClock.processedFrame;
+}
+
+// Offline, the local player's option flags go out with the drive.
+void SendAssistFlags()
+{
+    if (const RacePlayer* local = CurrentRace ? FindLocalPlayer(*CurrentRace) : nullptr)
+        SendPlayerFlags(*local);
 }
 
 int32_t OnlineDueStep()
@@ -119,5 +135,21 @@ void InstallNetSessionHooks()
     };
     hooks.postponeStateCheck = [](int) { PostponeStateCheck(); };
     hooks.raceRequest = CarryOutRaceRequest;
+    hooks.connectionUserNumber = [](int c) {
+        const Connection* record = ConnectionAt(c);
+        return record ? record->masterToken : int32_t(0);
+    };
+    hooks.isPitStopRequired = IsPitStopRequired;
+    hooks.sendCarDistanceReport = [](CarObject& car) { SendCarDistanceReport(car, GetPlayerSlotOfCar(car)); };
+    hooks.isConnecting = [] { return SessionFlags.guestConnecting; };
+    hooks.restartMinSeconds = [] { return HostOptions.restartMinSeconds; };
+    hooks.restartEndSeconds = [] { return HostOptions.restartEndSeconds; };
+    hooks.voteRestart = [] { VoteRestart(); };
+    hooks.setControlTag = [](RacePlayer& slot) { SetControlTag(slot); };
+    hooks.frameRingNearlyFull = RingNearlyFull;
+    hooks.clearAllPlayers = ClearPlayers;
+    hooks.resetNetForDrive = ResetNetForDrive;
+    hooks.sendAssistFlags = SendAssistFlags;
+    hooks.sendNextGridOrder = [] { SendGridOrder(); };
     SetRaceHooks(hooks);
 }

@@ -130,6 +130,15 @@ int IsHostOnMaster()
     return Online && MultiplayerMode.host && !MultiplayerReplayPlaying && IsMasterLinkOpen();
 }
 
+void ClearPlayers()
+{
+    if (CurrentRace)
+        for (int i = RaceSlotsInUse(*CurrentRace) - 1; i >= 0; --i)
+            RemovePlayer(*CurrentRace, i);
+    if (IsHostOnMaster())
+        ReportToMaster("HCL", 0);
+}
+
 void SendToHost(const uint8_t* packet, int length)
 {
     if (MultiplayerMode.host)

@@ -28,12 +28,6 @@ constexpr int RaceStartPacketSize = 12;
 // priority wins.
 enum : int { ViewNone = 0, ViewAnyCar = 1, ViewAiCar = 2, ViewRemoteCar = 3, ViewLocalCar = 4, ViewSeekCar = 5 };
 
-int IsHostingLive()
-{
-    const RaceHooks& hooks = GetRaceHooks();
-    return hooks.isOnline() && hooks.isHost();
-}
-
 void PutLittleEndian(uint8_t* out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -61,7 +55,7 @@ void QueueRaceStartPacket(World& world, const Race& race)
 void ResetDriveState(Race& race, int joinRunning, uint32_t startStep)
 {
     const RaceHooks& hooks = GetRaceHooks();
-    const int startPhase = IsHostingLive() && Settings.autoKick && GetCurrentPath() && race.raceLength &&
+    const int startPhase = IsRaceHostLive() && Settings.autoKick && GetCurrentPath() && race.raceLength &&
                            !HasLayoutStartPosition();
     MutableSessionCars.autoKickOn = startPhase ? 1 : 0;
     hooks.resetNetForDrive(startPhase ? 1 : 0, joinRunning);
@@ -105,7 +99,7 @@ void SetDriveWorld(Race& race, int sprPlayback, int joinRunning)
         return;
     const WorldRaceSettings settings = MakeWorldRaceSettings(&race);
     ResetWorldRaceState(*world, &settings);
-    if (IsHostingLive())
+    if (IsRaceHostLive())
         QueueRaceStartPacket(*world, race);
 }
 

@@ -4,7 +4,8 @@
 // default is the least body of a program without that subsystem (nothing is
 // sent or shown, the computer is offline and alone); the higher subsystem
 // installs its own at start-up (InstallNetSessionHooks, InstallUiSessionHooks,
-// InstallDevicesSessionHooks) and tests install fakes.
+// InstallDevicesSessionHooks, InstallGraphicsSessionHooks) and tests install
+// fakes.
 #pragma once
 
 #include <cstdint>
@@ -71,13 +72,18 @@ struct RaceHooks {
     void (*sendCarDistanceReport)(CarObject& car) = [](CarObject&) {};
     // A host listed on the master server, and its result report.
     int (*isHostOnMaster)() = [] { return 0; };
+    // Answered by a part not yet built: the master server's link.
     void (*reportResultToMaster)(const MasterResultReport& report) = [](const MasterResultReport&) {};
     // InSim: whether an outside program listens, a player who leaves, a
     // finish, and a result row with its position (255: a time that made no
     // row).
+    // Answered by a part not yet built: InSim.
     int (*isInSimActive)() = [] { return 0; };
+    // Answered by a part not yet built: InSim.
     void (*inSimPlayerLeft)(const RacePlayer& slot) = [](const RacePlayer&) {};
+    // Answered by a part not yet built: InSim.
     void (*inSimFinish)(const RaceResult& row, const RacePlayer& slot) = [](const RaceResult&, const RacePlayer&) {};
+    // Answered by a part not yet built: InSim.
     void (*inSimResult)(const RaceResult& row, int position) = [](const RaceResult&, int) {};
 
     // What the session's cars ask of the multiplayer layer: connection
@@ -104,7 +110,11 @@ struct RaceHooks {
     void (*postponeStateCheck)(int frames) = [](int) {};
     // This computer votes to restart (hot-lapping after a car joined).
     void (*voteRestart)() = [] {};
+    // The grid order of the next start goes to every computer (by the
+    // start order setting, or by the results after qualifying).
+    void (*sendNextGridOrder)() = [] {};
     // A connection's user goes to the master server as a report.
+    // Answered by a part not yet built: the master server's link.
     void (*reportUserToMaster)(int connection, int report) = [](int, int) {};
     // The slot's control tag (who drives it, for the packets).
     void (*setControlTag)(RacePlayer& slot) = [](RacePlayer&) {};
@@ -119,10 +129,13 @@ struct RaceHooks {
     // Offline with a local player: the player's assist flags go out.
     void (*sendAssistFlags)() = [] {};
     // Replay recording starts (multiplayer or single-player).
+    // Answered by a part not yet built: replay recording.
     void (*startRecording)(int multiplayer) = [](int) {};
     // The drive's length is announced; InSim hears the race order and start.
+    // Answered by a part not yet built: the race-length announcement and InSim.
     void (*announceDrive)() = [] {};
     // The interface's race setup: the most players an offline race takes.
+    // Answered by a part not yet built: the race setup screen.
     int (*raceSetupPlayerLimit)() = [] { return 32; };
 
     // The interface. Without it lines go to the debug log.
@@ -140,6 +153,7 @@ struct RaceHooks {
     // Sound: an interface sound (2 system message), and an effect played
     // through the game-sound mix (5 win, 6 finish).
     void (*playInterfaceSound)(int effect) = [](int) {};
+    // Answered by a part not yet built: the game-sound mixer.
     void (*playMixedEffect)(int effect) = [](int) {};
 
     // The frame road as the session's frame drives it: every game frame

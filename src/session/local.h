@@ -48,6 +48,8 @@ int LoadChosenCarColours(ColourConfig& colours, const char* carCode, const char*
 // copied into a set-up; 1 when the knowledge loaded, with its file name in
 // fileName either way (ai_knowledge_load.cpp).
 int CopyKnowledgeSetupKey(CarSetup& setup, const char* carCode, char (&fileName)[KnowledgeFileNameSize]);
+// This computer hosts a multiplayer race (not a replay of one).
+int IsRaceHostLive();
 // "<text> <subject>" on the message list: what the knowledge's loaders say
 // of a file they could not use.
 void ShowKnowledgeMessage(const char* text, const char* subject);

@@ -3,7 +3,6 @@
 // session runs, nothing is recorded and no false start is flagged.
 #include "session/local.h"
 
-void UpdateFastestLapNotice(Race&) {}
 void StopSessionRecordingIfAny() {}
 int GetSessionRunState(const InRaceSession&) { return 0; }
 int IsFalseStartState() { return 0; }

@@ -29,12 +29,6 @@ constexpr int BothAxles = 2;
 int IsHuman(const PlayerDescriptor& d) { return d.type == PlayerLocal || d.type == PlayerRemote; }
 int IsAi(const PlayerDescriptor& d) { return d.type == PlayerAi || d.type == PlayerRemoteAi; }
 
-int IsHostingLive()
-{
-    const RaceHooks& hooks = GetRaceHooks();
-    return hooks.isOnline() && hooks.isHost();
-}
-
 int IsSetupEmpty(const CarSetup& setup)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&setup);
@@ -303,7 +297,7 @@ void AddPlayerFromRecord(Race& race, const PlayerDescriptor& descriptor)
         return;
     if (IsRaceFull(race))
         return;
-    const int refuse = IsHostingLive() && (HasPlayerOfKind(race, d) ||
+    const int refuse = IsRaceHostLive() && (HasPlayerOfKind(race, d) ||
                                            (d.connection != 0 && CountSlotsOfConnection(race, d.connection) >=
                                                                      Settings.carsPerGuest));
     RacePlayer* slot = CheckCarsPerConnection(race, d);

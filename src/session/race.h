@@ -169,6 +169,10 @@ struct Race {
     uint8_t reserved = 0;
     uint8_t orderLength = 0;
     uint8_t resultsNotFinal = 0;     // 1 while a row waits for cars that may pass it
+    // The newest fastest lap of the race is announced when its countdown
+    // (game frames) runs out, unless a faster one came meanwhile.
+    uint8_t fastestLapPlayerId = 0;
+    int32_t fastestLapCountdown = 0;
     uint8_t runningOrder[MaxRacePlayers] = {};  // slot indexes, leader first
     RacePlayer players[MaxRacePlayers];
     RaceResult results[MaxRacePlayers];

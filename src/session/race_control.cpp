@@ -25,12 +25,6 @@ constexpr int MessageTooEarlyToRestart = 54;
 constexpr int MessageStillRacing = 55;
 constexpr int HundredthsPerSecond = 100;
 
-int IsHostingLive()
-{
-    const RaceHooks& hooks = GetRaceHooks();
-    return hooks.isOnline() && hooks.isHost();
-}
-
 void NoticeWithName(int textId, const char* name)
 {
     char text[128];
@@ -68,7 +62,7 @@ void CheckRestartVote(int connection)
 {
     const RaceHooks& hooks = GetRaceHooks();
     const Race* race = CurrentRace;
-    if (!IsHostingLive() || connection == 0 || hooks.hasDecidedVote() || !race || RacePhase != 1 ||
+    if (!IsRaceHostLive() || connection == 0 || hooks.hasDecidedVote() || !race || RacePhase != 1 ||
         CountConnectionsWithCars(*race) < 2)
         return;
     const int64_t raceTime = int64_t(race->stepCounter) - int64_t(HundredthsPerSecond) * race->startCountdown;
@@ -188,6 +182,12 @@ void ClearCaptions(int playerId)
 }
 
 } // namespace
+
+int IsRaceHostLive()
+{
+    const RaceHooks& hooks = GetRaceHooks();
+    return hooks.isOnline() && hooks.isHost();
+}
 
 void HandleRaceControlPacket(InRaceSession* session, int connection, const uint8_t* packet)
 {

@@ -119,8 +119,12 @@ struct Race;
 struct PlayerDescriptor;
 struct DriverNameEntry;
 
-// The fastest-lap notice's countdown, once per processed frame.
-// Pending: no notice is armed until lap times are handled; does nothing.
+// A lap time of a slot's car (laps done with it) that is the fastest of the
+// race from its second lap on, with two players or more, arms the
+// fastest-lap notice for that player.
+void OfferFastestLap(Race& race, int slotIndex, int laps, int32_t lapTime);
+// The fastest-lap notice's countdown, once per processed frame: at its end
+// the player's best lap is announced.
 void UpdateFastestLapNotice(Race& race);
 // Ends the running session: practice phase, the front end, and the
 // running flag cleared (the next frame exits).

@@ -195,3 +195,41 @@ void CheckLappedCars(Race& race)
         }
     }
 }
+
+namespace {
+// A new fastest lap is announced this many game frames after it was made.
+constexpr int32_t FastestLapNoticeFrames = 400;
+constexpr int FastestLapFirstLap = 2;
+} // namespace
+
+void OfferFastestLap(Race& race, int slotIndex, int laps, int32_t lapTime)
+{
+    if (RaceSlotsInUse(race) < 2 || laps < FastestLapFirstLap || lapTime <= 0 || lapTime >= UntimedLap)
+        return;
+    for (int i = 0; i < RaceSlotsInUse(race); ++i) {
+        const CarObject* car = race.players[i].car;
+        if (i != slotIndex && car) {
+            const int32_t best = GetCarResult(*car).bestLap;
+            if (best > 0 && best < lapTime)
+                return;
+        }
+    }
+    race.fastestLapPlayerId = race.players[slotIndex].descriptor.playerId;
+    race.fastestLapCountdown = FastestLapNoticeFrames;
+}
+
+void UpdateFastestLapNotice(Race& race)
+{
+    if (race.fastestLapCountdown <= 0 || --race.fastestLapCountdown > 0)
+        return;
+    const int index = FindPlayerIndexById(race, race.fastestLapPlayerId);
+    const CarObject* car = index >= 0 ? race.players[index].car : nullptr;
+    if (!car || GetCarResult(*car).bestLap <= 0)
+        return;
+    char time[16];
+    FormatRaceTime(time, sizeof time, "", 0, GetCarResult(*car).bestLap, 0);
+    char text[MessageSize];
+    std::snprintf(text, sizeof text, GetText(TX_3g_fastlxxx), time,
+                  PrepareColourText(race.players[index].descriptor.name), ViewRaceCar(*car).shortCode);
+    GetRaceHooks().printNotice(text);
+}

@@ -73,6 +73,10 @@ void RunOnlineSteps(InRaceSession& session)
             frame.stepsStopped = 1;
         }
         ++frame.stepsThisFrame;
+        // A live host sends cars that stand in the way of a provisional
+        // result away, looking every 256 steps.
+        if (CurrentRace && CurrentRace->resultsNotFinal && (CurrentRace->stepCounter & 0xFF) == 0 && IsRaceHostLive())
+            CheckLappedCars(*CurrentRace);
     }
 }
 

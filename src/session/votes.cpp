@@ -19,6 +19,8 @@ constexpr int MaxConnections = 48;
 // The host's vote packet: [85][1][vote][4] and 48 zero bytes.
 constexpr uint8_t VotesPacketType = 85;
 constexpr int VotesPacketSize = 52;
+// Game frames by which a vote moves the host's next state check away.
+constexpr int StateCheckPostponeFrames = 200;
 
 // The vote of every connection that owns at least one slot of the race, in
 // connection order; their number.
@@ -55,6 +57,7 @@ void CarryOutEndVote(InRaceSession& session)
     MutableSession.gameKind = 1;
     session.running = 0;
     GetRaceHooks().clearGameVotes();
+    GetRaceHooks().postponeStateCheck(StateCheckPostponeFrames);
 }
 
 // A restart or qualifying: the drive starts again in the new phase.
@@ -62,13 +65,19 @@ void CarryOutRestartVote(InRaceSession& session, int vote)
 {
     StopSessionRecordingIfAny();
     MutableSession.racePhase = vote == VoteQualify ? 2 : 1;
-    if (CurrentRace) {
+    if (CurrentRace)
         CurrentRace->fromGrid = 1;
-        for (int i = 0; i < RaceSlotsInUse(*CurrentRace); ++i)
-            if (RacePlayer& slot = CurrentRace->players[i]; slot.ai)
-                PlanAiFuel(*slot.ai, slot, vote == VoteQualify);
-    }
     RestartSessionDrive(session);
+    GetRaceHooks().postponeStateCheck(StateCheckPostponeFrames);
+}
+
+// A decided restart or qualifying: the grid order of the coming start goes
+// out. Qualifying positions for the master server wait for its link.
+void ReportResultsToMaster()
+{
+    const RaceHooks& hooks = GetRaceHooks();
+    if (!hooks.isOnline() || hooks.isHost())
+        hooks.sendNextGridOrder();
 }
 
 // A decided vote counts down; at its end it acts. 1 while a decided vote
@@ -93,7 +102,7 @@ bool RunDecidedVote(InRaceSession& session, GameVoteWords& words)
 }
 
 // The host's own vote decides; otherwise the drivers' connections count.
-void CountVotes(const Race& race, GameVoteWords& words)
+void CountVotes(Race& race, GameVoteWords& words)
 {
     const RaceHooks& hooks = GetRaceHooks();
     int vote = hooks.connectionVote(0);
@@ -104,9 +113,16 @@ void CountVotes(const Race& race, GameVoteWords& words)
     }
     if (vote == VoteNone)
         return;
+    hooks.postponeStateCheck(StateCheckPostponeFrames);
     words.decidedVote = uint8_t(vote);
     words.countdown = CountdownFor(vote);
+    if (vote != VoteEnd)
+        for (int i = 0; i < RaceSlotsInUse(race); ++i)
+            if (RacePlayer& slot = race.players[i]; slot.ai)
+                PlanAiFuel(*slot.ai, slot, vote == VoteQualify);
     hooks.writeVoteWords(words);
+    if (vote != VoteEnd)
+        ReportResultsToMaster();
 }
 
 // A host whose race has no drivers sends its own vote to the guests once.
@@ -121,6 +137,8 @@ void SendHostVote(GameVoteWords& words)
     hooks.sendGameBundle(1);
     words.hostVoteSent = 1;
     hooks.writeVoteWords(words);
+    if (vote != VoteEnd)
+        ReportResultsToMaster();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The helmet: loaded from the data builder's model in the default helmet
 // colours with one node per level of detail, rebuilt with the graphics
-// resources, and absent (not pretended) when its file is missing.
+// resources, and absent (not pretended) when its file is missing; and the
+// helmet skins the race asks about.
 #include <filesystem>
 #include <string>
 
 #include "graphics_fixture.h"
+#include "session/services.h"
 #include "support/built_game.h"
 #include "world/services.h"
 
@@ -93,6 +95,38 @@ TEST_F(HelmetTest, AMissingModelLeavesNoHelmetAndSaysSo)
     RebuildHelmetTextures();  // without a model there is nothing to build
     EXPECT_EQ(Helmet.nodeCount, 0);
     EXPECT_NE(folder.ReadFile("deb.log").find("helmet.zke"), std::string::npos);
+}
+
+// The race asks whether a helmet skin exists: as its picture, or as its
+// compressed copy (the only one looked for with local DDS skins); the
+// default helmet never counts as a skin file.
+TEST_F(HelmetTest, AHelmetSkinExistsAsItsPictureOrItsCompressedCopy)
+{
+    struct Case {
+        const char* file;  // written below the data folder; null none
+        int localSkinsDds;
+        const char* skin;
+        int exists;
+    } cases[] = {
+        {nullptr, 0, "Red", 0},
+        {"skins/HEL_Red.jpg", 0, "Red", 1},
+        {"skins/HEL_Red.jpg", 1, "Red", 0},
+        {"skins_dds/HEL_Red.dds", 1, "Red", 1},
+        {"skins/HEL_DEFAULT.jpg", 0, "default", 0},
+    };
+    InstallGraphicsSessionHooks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        std::filesystem::remove_all(folder.Path() + "/data/skins");
+        std::filesystem::remove_all(folder.Path() + "/data/skins_dds");
+        if (c.file) {
+            std::filesystem::create_directories(std::filesystem::path(folder.Path() + "/data/" + c.file).parent_path());
+            folder.WriteFile(std::string("data/") + c.file, "skin");
+        }
+        EditSettings([&c](SettingsRecord& s) { s.localSkinsDds = c.localSkinsDds; });
+        EXPECT_EQ(GetRaceHooks().helmetSkinExists(c.skin), c.exists);
+    }
+    SetRaceHooks(RaceHooks{});
 }
 
 } // namespace

@@ -432,6 +432,23 @@ TEST_F(LayoutPacketsTest, RaceLengthIsLockedWhileARaceRunsOrALayoutArrives)
     EXPECT_EQ(race.raceLength, 9);
 }
 
+// The race setup's check when the track has loaded: a layout with its own
+// start position has one start place, so a grid of two players is more
+// than it holds and every player leaves the grid (and the players stay
+// until the track has loaded).
+TEST_F(LayoutPacketsTest, PlayersBeyondTheStartPlacesLeaveTheGrid)
+{
+    Become(0);
+    InstallNetSessionHooks();
+    Race& race = StartRace({0, 1});
+    SetGameKind(1);
+    Send(0, EditPacket(LayoutEditAdd, At(0, 5, LayoutFlagMarker, LayoutKindMarker)));
+    ASSERT_EQ(HasLayoutStartPosition(), 1);
+    EXPECT_EQ(race.playerCount, 2);
+    Send(0, {GpTrackLoaded, 0, 0, 0});
+    EXPECT_EQ(race.playerCount, 0);
+}
+
 // On an autocross layout (a layout start position) each car runs the race's
 // laps against the clock: a lap short of them does not end its race, even
 // after another car has finished; the last lap does.

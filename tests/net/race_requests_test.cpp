@@ -135,15 +135,22 @@ TEST_F(RaceRequestsTest, EnteringThePits)
     EXPECT_TRUE(Shown("Can't enter pits - a guest is connecting"));
 }
 
+// Qualifying needs a race length, a qualifying length and a world with a
+// lap route; the running race test shows a request that has them all.
 TEST_F(RaceRequestsTest, QualifyingRefusals)
 {
     StartSession(1);
     Race& race = StartRace({0});
     race.raceLength = 0;
+    race.qualifyMinutes = 10;
     EXPECT_EQ(VoteQualify(), 0);
     EXPECT_TRUE(Shown("Can't qualify - Practice session"));
     race.raceLength = 5;
+    race.qualifyMinutes = 0;
     EXPECT_EQ(VoteQualify(), 0);
+    EXPECT_TRUE(Shown("Can't qualify - Not enabled"));
+    race.qualifyMinutes = 10;
+    EXPECT_EQ(VoteQualify(), 0) << "no world is loaded";
     EXPECT_TRUE(Shown("Can't qualify - Not enabled"));
     EXPECT_TRUE(Queued().empty());
 }

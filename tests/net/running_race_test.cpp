@@ -4,11 +4,13 @@
 // Joins, leaves, votes, resets, pit requests and penalties arrive through
 // their packets and change the race; what each should change is checked.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "net_fixture.h"
 #include "support/built_game.h"
@@ -76,6 +78,50 @@ void Send(int sender, const Bytes& packet) { HandleGamePacket(sender, packet.dat
 Bytes Control(int subType, int byte2 = 0, int byte3 = 0)
 {
     return {GpRaceControl, uint8_t(subType), uint8_t(byte2), uint8_t(byte3)};
+}
+
+// The player ids of the race's slots in slot order.
+std::vector<int> SlotIds()
+{
+    std::vector<int> ids;
+    for (int i = 0; CurrentRace && i < RaceSlotsInUse(*CurrentRace); ++i)
+        ids.push_back(CurrentRace->players[i].descriptor.playerId);
+    return ids;
+}
+
+// The player ids of the last grid order processed.
+std::vector<int> GridOrderSent;
+
+void NoteGridOrder(uint32_t, int, const uint8_t* packet, int length)
+{
+    if (packet[0] != GpPlayerOrder || length < 4)
+        return;
+    GridOrderSent.clear();
+    for (int i = 0; i < packet[1] && 4 + i < length; ++i)
+        GridOrderSent.push_back(packet[4 + i]);
+}
+
+// A guest's car on its last lap with the host's required pit stop, its
+// timing at the given split of that lap, makes its first stop.
+void MakeFirstStopOnLastLap(int timingState)
+{
+    MutableRaceOptions.raceFlags |= RaceFlagPitStopRequired;
+    CarObject& car = *CarOfPlayer(2);
+    car.race.lapCount = GetLapCount(*CurrentRace) - 1;
+    car.race.timingState = timingState;
+    Send(1, {GpPitStopMade, 2, 0, 0});
+}
+
+// A lap time packet of a player: laps done and the lap's time.
+Bytes LapTime(int playerId, int laps, int32_t hundredths)
+{
+    Bytes packet = MakePacket(GpLapTime, 12);
+    packet[1] = uint8_t(playerId);
+    packet[2] = uint8_t(laps);
+    std::memcpy(packet.data() + 4, &hundredths, sizeof hundredths);
+    const int32_t total = hundredths * laps;
+    std::memcpy(packet.data() + 8, &total, sizeof total);
+    return packet;
 }
 
 Bytes Join(int connection, int type, int playerId, const char* name)
@@ -373,6 +419,45 @@ const RaceCase Cases[] = {
     {"two of three vote to qualify", [] { Send(1, Control(2)); Send(2, Control(2)); }, DecidedVoteFrames,
      [] { return GameKind == 2 && RacePhase == 2 && ConnectionTable.connections[1].gameVote == 0; },
      "Guest1 voted to qualify"},
+    // The host's own qualify request: refused while the race has no
+    // qualifying length; with one, it decides and qualifying starts.
+    {"a qualify request without a qualifying length", [] { VoteQualify(); }, DecidedVoteFrames,
+     [] { return GameKind == 2 && RacePhase == 1; }, "Can't qualify - Not enabled"},
+    {"a qualify request with a qualifying length",
+     [] {
+         CurrentRace->qualifyMinutes = 10;
+         VoteQualify();
+     },
+     DecidedVoteFrames, [] { return GameKind == 2 && RacePhase == 2; }, ""},
+    // A decided restart sends the grid order of the start order setting:
+    // none keeps the slots, random order draws them anew.
+    {"a restart keeps the grid without a start order",
+     [] {
+         GridOrderSent.clear();
+         SetGamePacketTrace(NoteGridOrder);
+         Send(0, Control(1));
+     },
+     DecidedVoteFrames,
+     [] {
+         SetGamePacketTrace(nullptr);
+         return RacePhase == 1 && GridOrderSent.empty() && SlotIds() == std::vector<int>{1, 2, 3};
+     },
+     ""},
+    {"a restart orders the grid at random",
+     [] {
+         EditSettings([](SettingsRecord& s) { s.raceStart = GridOrderRandom; });
+         GridOrderSent.clear();
+         SetGamePacketTrace(NoteGridOrder);
+         Send(0, Control(1));
+     },
+     DecidedVoteFrames,
+     [] {
+         SetGamePacketTrace(nullptr);
+         std::vector<int> sorted = GridOrderSent;
+         std::sort(sorted.begin(), sorted.end());
+         return RacePhase == 1 && sorted == std::vector<int>{1, 2, 3} && SlotIds() == GridOrderSent;
+     },
+     ""},
     // A guest's restart vote three seconds into the race comes too early:
     // every vote is cancelled.
     {"an early restart vote", [] { Send(2, Control(0)); Send(1, Control(1)); }, 20,
@@ -391,6 +476,12 @@ const RaceCase Cases[] = {
      [] { return CarOfPlayer(2)->race.result.timePenalty == 4500; }, ""},
     {"pit stop made", [] { Send(1, {GpPitStopMade, 2, 0, 0}); }, 1,
      [] { return CarOfPlayer(2)->race.result.pitStops == 1; }, "Guest1 made a pit stop"},
+    // With a pit stop required, a first stop on the last lap is in time
+    // before that lap's first split and too late after it.
+    {"a required stop before the last lap's first split", [] { MakeFirstStopOnLastLap(2); }, 10,
+     [] { return CarOfPlayer(2)->race.result.penaltyState == PenaltyNone; }, ""},
+    {"a required stop after the last lap's first split", [] { MakeFirstStopOnLastLap(3); }, 10,
+     [] { return CarOfPlayer(2)->race.result.penaltyState == Penalty30Seconds; }, "Guest1 : 30 SECOND TIME PENALTY"},
     // A serviced pit stop and a set-up change at one mend the car but not
     // its engine; a new compound comes as new tyres of that compound.
     {"a serviced pit stop leaves the engine",
@@ -408,6 +499,34 @@ const RaceCase Cases[] = {
      },
      0, [] { return HasNewFrontCompoundOnly(*CarOfPlayer(2), 0.5f); }, ""},
 };
+
+// A new fastest lap from a car's second lap on is announced once, 400
+// frames after it was made; a slower lap announces nothing.
+TEST_F(RunningRaceTest, AFastestLapIsAnnouncedOncePerNewFastestLap)
+{
+    const auto count = [](const std::string& log) {
+        int n = 0;
+        for (size_t at = log.find("Fastest lap"); at != std::string::npos; at = log.find("Fastest lap", at + 1))
+            ++n;
+        return n;
+    };
+    Send(1, LapTime(2, 2, 9000));
+    Send(2, LapTime(3, 2, 9500));
+    RunFrames(390);
+    EXPECT_EQ(count(TakeLog()), 0) << "the notice waits its 400 frames";
+    RunFrames(20);
+    std::string log = TakeLog();
+    EXPECT_EQ(count(log), 1) << log;
+    EXPECT_NE(log.find("1:30.00 by Guest1"), std::string::npos) << log;
+
+    Send(2, LapTime(3, 2, 8800));
+    RunFrames(410);
+    log = TakeLog();
+    EXPECT_EQ(count(log), 1) << log;
+    EXPECT_NE(log.find("1:28.00 by Guest2"), std::string::npos) << log;
+    RunFrames(500);
+    EXPECT_EQ(count(TakeLog()), 0);
+}
 
 TEST_F(RunningRaceTest, EachPacketChangesTheRunningRace)
 {

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "core/services.h"
+#include "club_loop_race.h"
 #include "game_folder_fixture.h"
 #include "net/services.h"
 #include "session/services.h"
@@ -24,9 +24,6 @@
 
 namespace {
 
-// The short club configuration of the seventh site: a closed loop whose pit
-// straight holds the finish line.
-constexpr int Site = 6, Configuration = 4;
 constexpr int Laps = 3;
 // The three drivers: the first starts short of fuel, the second is given a
 // stop-go penalty and the third a drive-through.
@@ -164,21 +161,7 @@ void WatchPits(Race& race)
 bool RunPitRace(const std::string& folder)
 {
     Record = {};
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    HeadlessRaceOptions options;
-    options.cars = CarsInRace;
-    options.laps = Laps;
-    options.site = Site;
-    options.configuration = Configuration;
-    options.frameMs = 20;
-    options.maxSeconds = 600;
-    options.traceEvery = 0;
-    options.aiDrivers = 1;
-    options.prepare = PrepareDrivers;
-    options.watch = WatchPits;
-    Record.outcome = RunHeadlessRace(options);
-    std::filesystem::current_path(previous);
+    Record.outcome = RunClubLoopAiRace(folder, CarsInRace, Laps, PrepareDrivers, WatchPits);
     return Record.outcome.loaded != 0;
 }
 
