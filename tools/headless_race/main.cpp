@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "support/headless_race.h"
+#include "headless_race/headless_race.h"
 #include "world/services.h"
 
 namespace {

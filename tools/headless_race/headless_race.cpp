@@ -5,7 +5,7 @@
 // AI race the program's own AI drivers drive, and the harness only watches
 // the race in every step: stuck cars, distance outside the outer limits and
 // contacts between cars.
-#include "support/headless_race.h"
+#include "headless_race/headless_race.h"
 
 #include <algorithm>
 #include <cmath>
