@@ -284,15 +284,21 @@ def check(root):
     return faults
 
 
+def report(faults, summary):
+    """Prints each fault's text, then the summary line; the exit code: 1
+    when there is a fault."""
+    for _, text in faults:
+        print(text)
+    print(summary)
+    return 1 if faults else 0
+
+
 def main(argv):
     root = argv[0] if argv else "."
     faults = check(root)
-    for _, text in faults:
-        print(text)
     long_count = sum(1 for kind, _ in faults if kind == "long")
-    print(f"function check: {long_count} functions over {MAX_LINES} lines without a reason, "
-          f"{len(faults) - long_count} step-number comments")
-    return 1 if faults else 0
+    return report(faults, f"function check: {long_count} functions over {MAX_LINES} lines without a reason, "
+                          f"{len(faults) - long_count} step-number comments")
 
 
 if __name__ == "__main__":
