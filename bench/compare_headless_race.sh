@@ -147,7 +147,7 @@ run_ours() {
   # 1: the race was given up at its length before every car finished.
   [ "$rc" -le 1 ] || { echo "our $kind race of $n cars failed ($rc)" >&2; exit 1; }
   awk -v kind="$kind" -v n="$n" -v cpu="$(cpu_seconds)" '
-      /^results after step/ { steps = $4 }
+      /^race steps / { steps = $3 }
       END { printf "%s %d %.1f %.3f\n", kind, n, n * steps * 0.01, cpu }' "$work/ours.out"
 }
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "headless_race/headless_race.h"
 #include "support/built_game.h"
-#include "support/headless_race.h"
 
 namespace {
 

@@ -32,7 +32,9 @@ run_race() {
   local folder="$work/$site-$config-$kind"
   cp -r "$game" "$folder"
   local out rc=0
-  out="$("$program" "$folder" 100 20 3 900 "$site" "$config" --ai --cars "$cars" $extra)" || rc=$?
+  # A configuration the site lacks, or one without a racing route (exit
+  # code 3), is no race: its message stays out of the table.
+  out="$("$program" "$folder" 100 20 3 900 "$site" "$config" --ai --cars "$cars" $extra 2>&1)" || rc=$?
   rm -rf "$folder"
   [ "$rc" -eq 3 ] && return 0
   local line

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The function check: holds two rules of the code in src.
+"""The function check: holds two rules of the code in src and tools.
 
 Long functions. No function runs over 120 lines (from the line of its name
 to its closing brace) unless the comment right above it gives the reason,
@@ -33,6 +33,9 @@ import sys
 MAX_LINES = 120
 MARKER = re.compile(r"^\s*//\s*Long function:\s*(\S.*)?$")
 SOURCE_EXTENSIONS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp")
+# The program's sources and the tools built beside it (the data builder,
+# the headless race).
+CHECKED_TOPS = ("src", "tools")
 
 _NUMBERS = r"\d+[a-z]?(?:\s*(?:,|to|and|-|\u2013|&)\s*\d+[a-z]?)*"
 _WORD = r"(?:steps?|items?)\s+"
@@ -271,24 +274,31 @@ def check_file(path, rel):
 
 def check(root):
     faults = []
-    for folder, dirs, files in os.walk(os.path.join(root, "src")):
-        dirs.sort()
-        for name in sorted(files):
-            if name.endswith(SOURCE_EXTENSIONS):
-                path = os.path.join(folder, name)
-                faults += check_file(path, os.path.relpath(path, root).replace(os.sep, "/"))
+    for top in CHECKED_TOPS:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_EXTENSIONS):
+                    path = os.path.join(folder, name)
+                    faults += check_file(path, os.path.relpath(path, root).replace(os.sep, "/"))
     return faults
+
+
+def report(faults, summary):
+    """Prints each fault's text, then the summary line; the exit code: 1
+    when there is a fault."""
+    for _, text in faults:
+        print(text)
+    print(summary)
+    return 1 if faults else 0
 
 
 def main(argv):
     root = argv[0] if argv else "."
     faults = check(root)
-    for _, text in faults:
-        print(text)
     long_count = sum(1 for kind, _ in faults if kind == "long")
-    print(f"function check: {long_count} functions over {MAX_LINES} lines without a reason, "
-          f"{len(faults) - long_count} step-number comments")
-    return 1 if faults else 0
+    return report(faults, f"function check: {long_count} functions over {MAX_LINES} lines without a reason, "
+                          f"{len(faults) - long_count} step-number comments")
 
 
 if __name__ == "__main__":

@@ -72,8 +72,15 @@ class FunctionCheckTest(unittest.TestCase):
             with self.subTest(line):
                 self.assertEqual(self.faults_in(f"int x;\n{line}\nint y;\n"), [])
 
-    def test_only_src_is_read(self):
-        self.assertEqual(self.faults_in(function("Step", 200) + "// 3 to 7.\n", "tests/car_test.cpp"), [])
+    def test_src_and_tools_are_read(self):
+        planted = function("Step", 200) + "// 3 to 7.\n"
+        for rel in ("src/vehicle/car.cpp", "tools/mkdata/cars.cpp", "tools/headless_race/main.cpp"):
+            with self.subTest(rel):
+                self.assertEqual(self.faults_in(planted, rel),
+                                 [f"{rel}:Step:200", f"{rel}:201: a bare step number: // 3 to 7."])
+        for rel in ("tests/car_test.cpp", "bench/car_bench.cpp"):
+            with self.subTest(rel):
+                self.assertEqual(self.faults_in(planted, rel), [])
 
 
 if __name__ == "__main__":

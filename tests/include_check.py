@@ -20,14 +20,16 @@ Beyond src:
                       may include, plus tests/support;
   tests/app, tests/system, tests/support, bench, fuzz
                       the doors of every subsystem and tests/support;
-  tools/mkdata        the doors of every subsystem but app; no SDL or OpenGL.
+  tools/<tool>        the doors of every subsystem but app; no SDL or OpenGL.
 Nothing outside tests includes a test's files, and nothing outside
-tools/mkdata includes the data builder's.
+tools/mkdata includes the data builder's. The headless race's library
+(tools/headless_race) serves the tests and the benchmarks, which include
+its header; nothing in src does.
 
 Every form of include is resolved to the file it names before it is judged:
 "x/y.h" and <x/y.h> through the folder of the including file and the
-include roots (src, tests), and relative paths with "../" by their place in
-the tree, so that a reach into another subsystem cannot hide behind a path.
+include roots (src, tests, tools), and relative paths with "../" by their
+place in the tree, so that a reach into another subsystem cannot hide behind a path.
 
 Usage: include_check.py [--summary] [root]
 Prints one line per fault ("file:line: what") and a count; exits 1 when
@@ -49,7 +51,10 @@ DOOR_ONLY_TESTS = {"system", "support"}
 
 SOURCE_EXTENSIONS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp")
 SCANNED_TOPS = ("src", "tests", "tools", "bench", "fuzz")
-INCLUDE_ROOTS = ("src", "tests")
+INCLUDE_ROOTS = ("src", "tests", "tools")
+
+# The tool whose library the tests and the benchmarks link.
+SHARED_TOOL = "headless_race"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -206,7 +211,9 @@ def judge(root, source, quote, target):
     if dest.top == "tools":
         if source.top == "tools" and dest.folder == source.folder:
             return None
-        return f"includes the data builder's {resolved}"
+        if dest.folder == SHARED_TOOL and source.top in ("tests", "bench"):
+            return None
+        return f"includes the {dest.folder} tool's {resolved}"
     if dest.top in ("bench", "fuzz"):
         return None if source.top == dest.top else f"includes {resolved}"
     return None

@@ -42,10 +42,14 @@ CLEAN_TREE = {
                                   '#include "support/helpers.h"\n#include "ground.h"\n'
                                   '#include "platform/gfx_null.h"\n'),
     "tests/vehicle/ground.h": '#include "vehicle/local.h"\n',
-    "tests/system/run_test.cpp": '#include "net/services.h"\n#include "support/helpers.h"\n',
+    "tests/system/run_test.cpp": ('#include "net/services.h"\n#include "support/helpers.h"\n'
+                                  '#include "headless_race/headless_race.h"\n'),
     "tools/mkdata/cars.cpp": '#include "builder.h"\n#include "vehicle/services.h"\n#include "ui/services.h"\n',
     "tools/mkdata/builder.h": "#pragma once\n",
-    "bench/car_bench.cpp": '#include "vehicle/services.h"\n#include "../tests/support/helpers.h"\n',
+    "tools/headless_race/headless_race.h": '#include "session/services.h"\n',
+    "tools/headless_race/main.cpp": '#include "headless_race/headless_race.h"\n#include "world/services.h"\n',
+    "bench/car_bench.cpp": ('#include "vehicle/services.h"\n#include "../tests/support/helpers.h"\n'
+                            '#include "headless_race/headless_race.h"\n'),
     "fuzz/car_fuzz.cpp": '#include "vehicle/services.h"\n#include <cstdint>\n',
 }
 
@@ -103,6 +107,14 @@ class IncludeCheckTest(unittest.TestCase):
              '#include "../../tests/support/helpers.h"\n'),
             ("a subsystem including the data builder", "src/vehicle/car2.cpp",
              '#include "../../tools/mkdata/builder.h"\n'),
+            ("a subsystem including the headless race", "src/session/race2.cpp",
+             '#include "headless_race/headless_race.h"\n'),
+            ("the data builder including the headless race", "tools/mkdata/cars.cpp",
+             '#include "headless_race/headless_race.h"\n'),
+            ("a test including the data builder by its tool folder", "tests/system/run2_test.cpp",
+             '#include "mkdata/builder.h"\n'),
+            ("the headless race including the program shell", "tools/headless_race/main.cpp",
+             '#include "app/services.h"\n'),
             ("a path out of the tree", "src/vehicle/car2.cpp", '#include "../../../elsewhere/x.h"\n'),
         ]
         for what, rel, text in breaks:

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "core/services.h"
+#include "net/layout_transfer.h"
+#include "net/race_settings.h"
 #include "net/services.h"
 
 class CarObject;

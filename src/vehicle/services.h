@@ -27,6 +27,7 @@
 #include "vehicle/remote_car.h"
 #include "vehicle/rigid_body.h"
 #include "vehicle/setup.h"
+#include "vehicle/timing_hooks.h"
 #include "vehicle/tyre.h"
 #include "vehicle/wheel.h"
 

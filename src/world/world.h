@@ -272,31 +272,6 @@ const char* FormatLightSchemeName(const World& world, char* buffer, int index);
 // a change rebuilds the graphics resources that hold the lighting.
 void SelectLightScheme(World& world, int index);
 
-// Race services the loader prepares, and prepares again for every change
-// of configuration.
-// The lamps go dark and forget their cells (the start-light model is
-// linked again by SetupStartObjects); the world textures' average colours
-// are computed.
-void InitialiseWorldColours(World& world);
-int CountTimingPoints(World& world);
-// Runs the Init slot of every object, or with all clear only of those that
-// keep no lighting data (whose Init would drop the lighting read with the
-// file).
-void InitObjects(World& world, int all);
-void SetPathLinks(World& world);
-// Lists the start places, pit boxes, garages, zones and start-light objects
-// of the current configuration, links the start lights to the cells of the
-// start-light model and lays the contact grid's rectangle. A layout's route
-// markers are no start places: the layout's route keeps them.
-void SetupStartObjects(World& world);
-// Takes an object about to leave the world (a deleted layout object) out of
-// the start places, pit boxes, garages and start-light objects, so that no
-// list names it once it is gone.
-void ForgetStartObject(World& world, const WorldObject& object);
-// The objects of the current configuration anew: colours, timing points,
-// the objects' Init (see InitObjects) and the start objects.
-void RefreshConfigObjects(World& world, int all);
-void ReverseConfiguration(World& world);
 int GetStartPositionCount(const World& world);
 // Start place n (0 first): its point and heading; ZeroVector and 0 when
 // the place is empty. When the layout has a start position and

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/headless_race.h"
+#include "headless_race/headless_race.h"
 
 constexpr int ClubLoopSite = 6, ClubLoopConfiguration = 4;
 

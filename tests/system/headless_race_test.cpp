@@ -1,10 +1,12 @@
-// The headless race program: a race of 20 robot cars, and one of 20 of the
-// program's AI drivers, run through the session give the same trace (every
-// processed packet, every car's state every 100 steps, the cars' laps and
-// times, the results) on every run, whatever the length of the frames and
-// in every build; the cars drive off the grid through both gear roads of
-// the car's own step; the results, the cars' laps and best laps and the
-// log's finishing lines agree. AI drivers race 3 laps cleanly: every car
+// The headless race program: its help names every argument, site and
+// configuration, and bad arguments are refused; a race of 20 robot cars,
+// and one of 20 of the program's AI drivers, run through the session give
+// the same trace (every processed packet, every car's state every 100
+// steps, the cars' laps and times, the results) on every run, whatever the
+// length of the frames and in every build, printed only on request; the
+// cars drive off the grid through both gear roads of the car's own step;
+// the results, the cars' laps and best laps, the log's finishing lines,
+// the lines of the leader's laps and the results table agree. AI drivers race 3 laps cleanly: every car
 // finishes, none stands for 10 s, none leaves the outer limits for more
 // than 2 % of its distance; one alone laps close to its knowledge's time,
 // burns close to its knowledge's fuel per lap, and laps faster at the
@@ -16,12 +18,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game_folder_fixture.h"
+#include "world/services.h"
 
 namespace {
 
@@ -154,11 +158,196 @@ std::string PlaceText(int place)
     return std::to_string(place) + suffix;
 }
 
+// A time the program shows as m:ss.hh, in hundredths; -1 when it is not
+// written so.
+long ClockHundredths(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || text.size() != colon + 6 || text[colon + 3] != '.' ||
+        text[colon + 1] > '5')
+        return -1;
+    for (size_t at = 0; at < text.size(); ++at)
+        if (at != colon && at != colon + 3 && !std::isdigit(static_cast<unsigned char>(text[at])))
+            return -1;
+    return std::stol(text.substr(0, colon)) * 6000 + std::stol(text.substr(colon + 1, 2)) * 100 +
+           std::stol(text.substr(colon + 4, 2));
+}
+
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A row of the results table, and where the table stands in the output.
+struct TableRow {
+    int place = 0;
+    std::string car, driver;
+    int laps = 0;
+    long time = -1, best = -1;
+};
+
+// The results table's rows; heading gets the line above the table's
+// column names and at where it stands (npos when there is none).
+std::vector<TableRow> ReadTable(const std::string& output, std::string& heading, size_t& at)
+{
+    std::vector<TableRow> rows;
+    at = output.find("\nResults, ");
+    if (at == std::string::npos)
+        return rows;
+    std::istringstream lines(output.substr(at + 1));
+    std::string line;
+    std::getline(lines, heading);
+    std::getline(lines, line);  // the columns' names
+    // A row: place, car, the driver's words, then laps, time and best lap
+    // (and a note after them).
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        size_t laps = 3;
+        while (laps + 2 < w.size() && !(IsNumber(w[laps]) && ClockHundredths(w[laps + 1]) >= 0))
+            ++laps;
+        if (w.size() < 6 || !IsNumber(w[0]) || laps + 2 >= w.size())
+            break;
+        std::string driver = w[2];
+        for (size_t k = 3; k < laps; ++k)
+            driver += " " + w[k];
+        rows.push_back({std::stoi(w[0]), w[1], driver, std::stoi(w[laps]), ClockHundredths(w[laps + 1]),
+                        ClockHundredths(w[laps + 2])});
+    }
+    return rows;
+}
+
+// A line of the leader's lap as the race ran, and where it stands in the
+// output.
+struct LeaderLine {
+    int lap = 0, laps = 0;
+    std::string driver, car;
+    long time = -1;
+    size_t at = 0;
+};
+
+std::vector<LeaderLine> ReadLeaderLines(const std::string& output)
+{
+    std::vector<LeaderLine> found;
+    size_t at = 0;
+    while (at < output.size()) {
+        const size_t end = std::min(output.find('\n', at), output.size());
+        const std::string line = output.substr(at, end - at);
+        // "lap L/N  leader DRIVER (CAR)  race time m:ss.hh"
+        LeaderLine read;
+        int named = 0;
+        const size_t open = line.rfind(" ("), close = line.rfind(")  race time ");
+        if (std::sscanf(line.c_str(), "lap %d/%d  leader %n", &read.lap, &read.laps, &named) == 2 && named > 0 &&
+            open != std::string::npos && close != std::string::npos && open > size_t(named) && close > open) {
+            read.driver = line.substr(size_t(named), open - size_t(named));
+            read.car = line.substr(open + 2, close - open - 2);
+            read.time = ClockHundredths(line.substr(close + 13));
+            read.at = at;
+            found.push_back(read);
+        }
+        at = end + 1;
+    }
+    return found;
+}
+
+// The results table against the race's result rows in the trace: places,
+// cars, drivers, laps, times and best laps, under the track's name; and a
+// line for each lap of the leader before it, the last one the winner's.
+void ExpectTableAndLeaderLines(const std::string& output, const std::vector<RowLine>& rows)
+{
+    std::string heading;
+    size_t tableAt = 0;
+    const std::vector<TableRow> table = ReadTable(output, heading, tableAt);
+    const std::string track = std::string(SiteTable[std::atoi(Site)].name) + " " +
+                              GetSiteConfigName(std::atoi(Site), std::atoi(Configuration));
+    EXPECT_EQ(heading, "Results, " + track + ", 3 laps: 20 of 20 cars classified");
+    ASSERT_EQ(table.size(), rows.size()) << output.substr(std::min(tableAt, output.size()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE("table row " + std::to_string(r));
+        EXPECT_EQ(table[r].place, int(r) + 1);
+        EXPECT_EQ(table[r].car, "JB4");
+        EXPECT_EQ(table[r].driver, "Robot " + std::to_string(rows[r].id));
+        EXPECT_EQ(table[r].laps, rows[r].laps);
+        EXPECT_EQ(table[r].time, long(rows[r].time));
+        EXPECT_EQ(table[r].best, long(rows[r].best));
+    }
+    const std::vector<LeaderLine> leader = ReadLeaderLines(output);
+    ASSERT_EQ(leader.size(), size_t(RaceLapCount)) << output.substr(0, std::min(tableAt, output.size()));
+    for (size_t k = 0; k < leader.size(); ++k) {
+        SCOPED_TRACE("leader's lap " + std::to_string(k + 1));
+        EXPECT_EQ(leader[k].lap, int(k) + 1);
+        EXPECT_EQ(leader[k].laps, RaceLapCount);
+        EXPECT_EQ(leader[k].car, "JB4");
+        EXPECT_GE(leader[k].time, long((k + 1) * ShortestLap));
+        EXPECT_LT(leader[k].at, tableAt);
+        if (k > 0) {
+            EXPECT_GT(leader[k].time, leader[k - 1].time);
+        }
+    }
+    EXPECT_EQ(leader.back().driver, "Robot " + std::to_string(rows[0].id)) << "the winner leads the last lap";
+    EXPECT_EQ(leader.back().time, long(rows[0].time)) << "over the line at the winner's time";
+}
+
+// The help names every argument and option and every site with each of
+// its configurations by number and name; arguments the program cannot race
+// with are refused with the reason and a pointer to the help.
+TEST_F(HeadlessRaceTest, HelpAndRefusedArguments)
+{
+    const ProcessResult help = RunProcess(QV_HEADLESS_RACE, {"--help"}, folder.Path());
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : {"usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site]",
+                             "--ai", "--skill 0..4", "--cars CODE", "--reversed", "--trace ", "--trace-every STEPS",
+                             "trace crc XXXXXXXX", "Exit code"})
+        EXPECT_NE(help.output.find(word), std::string::npos) << word;
+    // A line per site: its number and name, then its configurations'.
+    for (int site = 0; site < SiteCount; ++site) {
+        const size_t at = help.output.find("\n  " + std::to_string(site) + " " + SiteTable[site].name + " ");
+        ASSERT_NE(at, std::string::npos) << SiteTable[site].name;
+        const std::string line = help.output.substr(at + 1, help.output.find('\n', at + 1) - at - 1);
+        for (int configuration = 1; configuration <= SiteTable[site].configCount; ++configuration) {
+            const std::string named = std::to_string(configuration) + " " + GetSiteConfigName(site, configuration);
+            EXPECT_NE(line.find(" " + named), std::string::npos) << line << ": " << named;
+        }
+    }
+    struct Refused {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* says;
+    };
+    const std::string game = folder.Path();
+    const Refused cases[] = {
+        {{}, 2, "--help explains"},
+        {{game, "16", "--laps", "3"}, 2, "--help explains"},
+        {{game, "16", "33"}, 2, "bad frame length, car count"},
+        {{game, "0"}, 2, "bad frame length"},
+        {{game, "16", "20", "3", "500", "7"}, 2, "bad frame length, car count, lap count, site"},
+        {{game, "16", "20", "3", "500", "6", "4", "--skill", "5"}, 2, "skill"},
+        {{game, "16", "20", "3", "500", "5", "2"}, 3, "Caldrow has no configuration 2"},
+        {{game + "/none", "16"}, 2, "no folder"},
+    };
+    for (const Refused& refused : cases) {
+        const ProcessResult run = RunProcess(QV_HEADLESS_RACE, refused.arguments, folder.Path());
+        SCOPED_TRACE(refused.says);
+        EXPECT_EQ(run.exitCode, refused.exitCode) << run.output;
+        EXPECT_NE(run.output.find(refused.says), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(HeadlessRaceTest, SameTraceOnEveryRunAndFrameLength)
 {
-    const std::vector<ProcessResult> results = RunInEveryFrameLength({});
+    const std::vector<ProcessResult> results = RunInEveryFrameLength({"--trace"});
     const ProcessResult& reference = results[0];
     ASSERT_EQ(reference.exitCode, 1) << reference.output;
+    // Without --trace the program keeps the trace to itself, but the same
+    // trace is taken: its check value is the same.
+    const ProcessResult untraced = Run("16", ShortSeconds);
+    EXPECT_EQ(untraced.exitCode, 1);
+    EXPECT_EQ(untraced.output.find("packet "), std::string::npos) << untraced.output;
+    EXPECT_EQ(untraced.output.find("\nstep "), std::string::npos) << untraced.output;
+    EXPECT_EQ(LastLine(untraced.output), LastLine(reference.output));
     // The lights went out and the cars raced: steps past the countdown, and
     // the processed packets are part of the trace.
     EXPECT_NE(reference.output.find("step 2500\n"), std::string::npos);
@@ -172,9 +361,9 @@ TEST_F(HeadlessRaceTest, SameTraceOnEveryRunAndFrameLength)
         EXPECT_GE(gear, car < 2 ? 4 : 2) << "car " << car << (car % 2 == 0 ? " (automatic)" : " (shift words)");
 }
 
-TEST_F(HeadlessRaceTest, ResultsLapsAndFinishLinesAgree)
+TEST_F(HeadlessRaceTest, ResultsTableLeaderLapsAndFinishLinesAgree)
 {
-    const ProcessResult race = Run("16", RaceSeconds, {}, RaceLaps);
+    const ProcessResult race = Run("16", RaceSeconds, {"--trace"}, RaceLaps);
     ASSERT_NE(race.exitCode, 2) << race.output;
     EXPECT_EQ(race.exitCode, 0) << "every car finishes the race";
     EXPECT_EQ(LastLine(race.output), RaceTraceCrc) << "the race differs from the pinned one";
@@ -223,6 +412,7 @@ TEST_F(HeadlessRaceTest, ResultsLapsAndFinishLinesAgree)
                                 log.find(confirmed + "\r\n") != std::string::npos);
         EXPECT_TRUE(announced) << line;
     }
+    ExpectTableAndLeaderLines(race.output, rows);
 }
 
 // The optimised build and the sanitizer build run the same race to the
@@ -234,8 +424,8 @@ TEST_F(HeadlessRaceTest, SameRaceInTheOtherBuild)
     const char* otherProgram = std::getenv("QV_OTHER_HEADLESS_RACE");
     if (!otherProgram || !std::filesystem::exists(otherProgram))
         GTEST_SKIP() << "QV_OTHER_HEADLESS_RACE names no program of the other build";
-    const ProcessResult here = Run("16", ShortSeconds);
-    const ProcessResult other = Run("16", ShortSeconds, {}, Laps, otherProgram);
+    const ProcessResult here = Run("16", ShortSeconds, {"--trace"});
+    const ProcessResult other = Run("16", ShortSeconds, {"--trace"}, Laps, otherProgram);
     ASSERT_EQ(here.exitCode, 1) << here.output;
     EXPECT_EQ(other.exitCode, here.exitCode);
     EXPECT_TRUE(other.output == here.output) << "the other build gives another race";
@@ -274,7 +464,7 @@ RaceFigures ReadFigures(const std::string& output)
 
 TEST_F(HeadlessRaceTest, AiRaceSameTraceOnEveryRunAndFrameLength)
 {
-    const std::vector<ProcessResult> results = RunInEveryFrameLength({"--ai", "--cars", RoadCars});
+    const std::vector<ProcessResult> results = RunInEveryFrameLength({"--ai", "--cars", RoadCars, "--trace"});
     const ProcessResult& reference = results[0];
     ASSERT_EQ(reference.exitCode, 1) << reference.output;
     // The AI drivers left the grid: every car is out of neutral.
@@ -291,7 +481,7 @@ TEST_F(HeadlessRaceTest, AiRaceSameTraceOnEveryRunAndFrameLength)
 TEST_F(HeadlessRaceTest, WholeAiRaceSameTraceInEveryFrameLength)
 {
     const std::vector<ProcessResult> results =
-        RunInEveryFrameLength({"--ai", "--cars", RoadCars}, {"16", "7", "100"}, RaceSeconds, Laps);
+        RunInEveryFrameLength({"--ai", "--cars", RoadCars, "--trace"}, {"16", "7", "100"}, RaceSeconds, Laps);
     // Every car took the flag, so the traces cover the finish and the
     // results confirmed after it.
     EXPECT_EQ(results[0].exitCode, 0) << LastLine(results[0].output);

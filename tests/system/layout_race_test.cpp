@@ -15,9 +15,9 @@
 
 #include "core/services.h"
 #include "game_folder_fixture.h"
+#include "headless_race/headless_race.h"
 #include "net/services.h"
 #include "session/services.h"
-#include "support/headless_race.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/headless_race.h"
+#include "headless_race/headless_race.h"
 
 namespace {
 

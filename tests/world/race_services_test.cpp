@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "site_fixture.h"
+#include "world/local.h"
 
 namespace {
 

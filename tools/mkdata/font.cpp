@@ -917,6 +917,27 @@ bool BuildExtraPages(std::vector<PageTable>& pages, std::vector<ExtraPage>& extr
     return true;
 }
 
+// Whether the character map the game's loader read holds what was
+// written: the glyphs' sizes, every page's table and the extra pages.
+bool LoadedMapIsAsWritten(const MapBuilder& map, const std::vector<PageTable>& pages,
+                          const std::vector<ExtraPage>& extraPages)
+{
+    bool same = CharacterMap.codePageCount == SearchedCodePages + 1;
+    for (int i = 0; same && i < GlyphSlotCount; i++)
+        same = CharacterMap.glyphs[i].count == static_cast<int>(map.slots[i].points.size()) &&
+               CharacterMap.glyphs[i].triangleCount == map.slots[i].triangles.size() &&
+               CharacterMap.glyphs[i].ellipseCount == map.slots[i].ellipses.size();
+    for (int p = 0; same && p <= SearchedCodePages; p++)
+        for (int b = 0; same && b < CodePageCharCount; b++)
+            same = CharacterMap.codePages[p].chars[b].glyph == pages[p][b].glyph &&
+                   CharacterMap.codePages[p].chars[b].flags == pages[p][b].flags;
+    same = same && CharacterMap.extraPageCount == static_cast<int>(extraPages.size());
+    for (int x = 0; same && x < CharacterMap.extraPageCount; x++)
+        for (int t = 0; same && t < ExtraPageCharCount; t++)
+            same = CharacterMap.extraPages[x].chars[t].unicode == extraPages[size_t(x)].chars[t].unicode;
+    return same;
+}
+
 } // namespace
 
 int BuildCharacterMap()
@@ -1020,19 +1041,7 @@ int BuildCharacterMap()
     // Read back through the game's loader.
     if (!LoadCharacterMap(CharMapPath))
         return BuilderFail("Character map does not load : %s", CharMapPath);
-    bool same = CharacterMap.codePageCount == SearchedCodePages + 1;
-    for (int i = 0; same && i < GlyphSlotCount; i++)
-        same = CharacterMap.glyphs[i].count == static_cast<int>(map.slots[i].points.size()) &&
-               CharacterMap.glyphs[i].triangleCount == map.slots[i].triangles.size() &&
-               CharacterMap.glyphs[i].ellipseCount == map.slots[i].ellipses.size();
-    for (int p = 0; same && p <= SearchedCodePages; p++)
-        for (int b = 0; same && b < CodePageCharCount; b++)
-            same = CharacterMap.codePages[p].chars[b].glyph == pages[p][b].glyph &&
-                   CharacterMap.codePages[p].chars[b].flags == pages[p][b].flags;
-    same = same && CharacterMap.extraPageCount == static_cast<int>(extraPages.size());
-    for (int x = 0; same && x < CharacterMap.extraPageCount; x++)
-        for (int t = 0; same && t < ExtraPageCharCount; t++)
-            same = CharacterMap.extraPages[x].chars[t].unicode == extraPages[size_t(x)].chars[t].unicode;
+    const bool same = LoadedMapIsAsWritten(map, pages, extraPages);
     FreeCharacterMap();
     if (!same)
         return BuilderFail("Character map does not read back as written : %s", CharMapPath);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct Race;
 
@@ -88,9 +89,20 @@ struct RouteProgressWatch {
     int Step(int node, int nodeCount, float speed, bool servedInBox, bool putBack = false);
 };
 
+// One row of the race's results as the race confirmed them, in order of
+// place.
+struct HeadlessRaceResult {
+    std::string driver;      // the player's name
+    std::string car;         // the car's short code
+    int laps = 0;            // laps completed
+    uint32_t totalTime = 0;  // hundredths, time penalties included
+    uint32_t bestLap = 0;    // hundredths
+    int flags = 0;           // the result's Result... bits
+};
+
 // What one run leaves behind: the trace text (every processed packet, the
 // cars' state every traceEvery steps, the cars' laps and times and the
-// results) and its summary.
+// results), the results and its summary.
 struct HeadlessRaceOutcome {
     int loaded = 0;         // the world, the race and every car were set up
     int finished = 0;       // every car finished within maxSeconds
@@ -99,8 +111,14 @@ struct HeadlessRaceOutcome {
     uint32_t steps = 0;     // race steps run
     std::string trace;
     uint32_t traceCrc = 0;  // check value of the whole trace
+    std::string trackName;  // the site and configuration raced ("Brennick Sprint")
+    std::vector<HeadlessRaceResult> results;
     HeadlessRaceFigures figures;
 };
+
+// The site's name and the configuration's as the menus show them
+// ("Brennick Sprint"), and "reversed" after them when it is.
+std::string HeadlessRaceTrackName(const HeadlessRaceOptions& options);
 
 // Runs the race in the current folder (the data builder's output) with
 // every table reset first and after.

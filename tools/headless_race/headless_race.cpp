@@ -5,7 +5,7 @@
 // AI race the program's own AI drivers drive, and the harness only watches
 // the race in every step: stuck cars, distance outside the outer limits and
 // contacts between cars.
-#include "support/headless_race.h"
+#include "headless_race/headless_race.h"
 
 #include <algorithm>
 #include <cmath>
@@ -672,6 +672,7 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     if (!LoadSiteNow(SiteTable[options.site].name, options.configuration, options.reversed) || !CurrentWorld)
         return false;
     outcome.worldLoaded = 1;
+    outcome.trackName = HeadlessRaceTrackName(options);
     if (!CurrentWorld->racingPath)
         return false;
     outcome.racingRoute = 1;
@@ -733,6 +734,19 @@ void TraceResults(const Race& race, std::string& out)
     }
 }
 
+// The race's result rows, leader first.
+std::vector<HeadlessRaceResult> CollectResults(const Race& race)
+{
+    std::vector<HeadlessRaceResult> results;
+    for (int row = 0; row < RaceResultRows(race); ++row) {
+        const RaceResult& r = race.results[row];
+        results.push_back({std::string(r.nameAndPlate, strnlen(r.nameAndPlate, PlayerNameSize)),
+                           std::string(r.carCode, strnlen(r.carCode, sizeof r.carCode)), r.laps, r.totalTime,
+                           r.bestLap, r.flags});
+    }
+    return results;
+}
+
 void SetClock(uint32_t clockMs, int32_t stepMs)
 {
     GameTimeRecord time = GameTime;
@@ -782,6 +796,14 @@ int RouteProgressWatch::Step(int node, int nodeCount, float speed, bool servedIn
     return standingSteps;
 }
 
+std::string HeadlessRaceTrackName(const HeadlessRaceOptions& options)
+{
+    std::string name = SiteTable[options.site].name;
+    if (const char* configuration = GetSiteConfigName(options.site, options.configuration))
+        name = name + " " + configuration;
+    return options.reversed ? name + " reversed" : name;
+}
+
 HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
 {
     HeadlessRaceOutcome outcome;
@@ -820,6 +842,7 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
         if (CurrentRace) {
             outcome.steps = CurrentRace->stepCounter;
             TraceResults(*CurrentRace, outcome.trace);
+            outcome.results = CollectResults(*CurrentRace);
             if (options.aiDrivers)
                 SummariseAiRace(*CurrentRace, outcome.figures);
         }
