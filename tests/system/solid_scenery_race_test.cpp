@@ -263,17 +263,7 @@ void DriveRuns(Race& race)
     }
 }
 
-class SolidSceneryRaceTest : public GameFolderTest {
-protected:
-    void SetUp() override
-    {
-        GameFolderTest::SetUp();
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder.Path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous); }
-    std::filesystem::path previous;
-};
+using SolidSceneryRaceTest = InGameFolderTest;
 
 // Waiting for a mend: with the cells built, a car rolled at 20 m/s
 // straight at a tyre stack of the first site still passes through it (its
