@@ -123,6 +123,9 @@ constexpr int32_t IdleAfterStopSteps = 800;
 
 // The frame's parts (session_create.cpp, session_frame.cpp, session_exit.cpp, session_step.cpp).
 void PerformSessionExit(InRaceSession* session);
+// Every car's path follower starts again: at a session's end, and before
+// objects enter or leave the world paths' keyed light lists.
+void ResetAllCarsForRestart();
 void SmoothViewTurn(InRaceSession& session);
 void ChooseViewedCarIfNone(InRaceSession& session);
 // The host sanctions wrong-way driving by the start-phase rules only until

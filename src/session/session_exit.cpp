@@ -18,7 +18,8 @@ void DeleteTemporaryReplay(InRaceSession& session)
     session.temporaryReplay[0] = 0;
 }
 
-// Every car's path follower starts again at the next drive.
+} // namespace
+
 void ResetAllCarsForRestart()
 {
     if (!CurrentRace)
@@ -27,8 +28,6 @@ void ResetAllCarsForRestart()
         if (CarObject* car = GetRaceSlotCar(*CurrentRace, slot))
             ResetRaceCarFollower(*car);
 }
-
-} // namespace
 
 void PerformSessionExit(InRaceSession* session)
 {

@@ -45,5 +45,6 @@ void InstallSessionWorldHooks()
     hooks.routeMarkerAdded = ResetStartStateOfRoute;
     hooks.placingJoiningCar = [] { return int(SessionCars.placingJoiningCar); };
     hooks.raceOfOneLap = SetOneLapRace;
+    hooks.resetCarsForRestart = ResetAllCarsForRestart;
     SetWorldRaceHooks(hooks);
 }

@@ -64,7 +64,7 @@ constexpr WorldDrawHooks LeastDrawHooks = {
 
 int AnswerNo() { return 0; }
 void NoRace() {}
-constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo, NoRace};
+constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo, NoRace, NoRace};
 
 // The hooks in use. Live for the whole run; written only by the setters.
 WorldMessageHooks MessageHooks = LeastMessageHooks;
@@ -136,6 +136,7 @@ void SetWorldRaceHooks(const WorldRaceHooks& hooks)
     Keep(RaceHooks.routeMarkerAdded, hooks.routeMarkerAdded, l.routeMarkerAdded);
     Keep(RaceHooks.placingJoiningCar, hooks.placingJoiningCar, l.placingJoiningCar);
     Keep(RaceHooks.raceOfOneLap, hooks.raceOfOneLap, l.raceOfOneLap);
+    Keep(RaceHooks.resetCarsForRestart, hooks.resetCarsForRestart, l.resetCarsForRestart);
 }
 
 void ResetWorldHooks()

@@ -116,6 +116,9 @@ struct WorldRaceHooks {
     // closed loop): the configured race length and the race's own become
     // one lap.
     void (*raceOfOneLap)();
+    // Objects are about to enter or leave the paths' keyed light lists:
+    // every car's path follower starts again.
+    void (*resetCarsForRestart)();
 };
 
 // The hooks in use; installed by the interface, graphics and the race

@@ -135,11 +135,24 @@ void DeleteLayoutCircles(const LayoutObjectRecord& record)
         }
 }
 
-// Object cells are built only for a loaded world.
+// Before objects leave the table: no collision body of the world is left
+// in the object cells or the active body set, where a knocked object's body
+// may be moving. Object cells are kept only for a loaded world.
+void ReleaseObjectCells(World& world)
+{
+    if (world.ready)
+        ClearObjectCells(world);
+    if (PhysicsStep.currentSet)
+        ClearObjectSet(*PhysicsStep.currentSet);
+}
+
+// After the change: the cells built again and the cars back in the set.
 void RebuildCellsAfterChange(World& world)
 {
     if (world.ready)
         BuildObjectCells(world);
+    if (PhysicsStep.currentSet)
+        FillObjectSetWithCars(*PhysicsStep.currentSet);
 }
 
 void DeleteLayoutObject(World& world, const LayoutObjectRecord& record)
@@ -151,11 +164,9 @@ void DeleteLayoutObject(World& world, const LayoutObjectRecord& record)
             packed.kind != record.kind || packed.heading != record.heading)
             continue;
         const bool marker = GetRouteMarkerIndex(*world.objects[i]) != RouteIndexNone;
-        if (world.ready)
-            ClearObjectCells(world);
+        ReleaseObjectCells(world);
         ForgetStartObject(world, *world.objects[i]);
-        delete world.objects[i];
-        world.objects.erase(world.objects.begin() + std::ptrdiff_t(i));
+        RemoveWorldObject(world, int(i), 0);
         world.layoutObjectCount--;
         RebuildCellsAfterChange(world);
         // A deleted marker leaves the route without its point.
@@ -240,6 +251,8 @@ int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, i
         }
         world.objects.push_back(object);
         world.layoutObjectCount++;
+        if (!marker)
+            AddObjectToPaths(world, int(world.objects.size()) - 1, 0);
         if (marker && updateRoute) {
             GetWorldRaceHooks().routeMarkerAdded();
             UpdateLayoutRoute(world, local);
@@ -280,14 +293,12 @@ int ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, 
 
 void RemoveLayoutObjects(World& world)
 {
-    if (world.ready)
-        ClearObjectCells(world);
-    const size_t first = size_t(FirstLayoutObject(world));
-    for (size_t i = first; i < world.objects.size(); i++) {
-        ForgetStartObject(world, *world.objects[i]);
-        delete world.objects[i];
+    ReleaseObjectCells(world);
+    const int first = FirstLayoutObject(world);
+    for (int last = int(world.objects.size()) - 1; last >= first; last--) {
+        ForgetStartObject(world, *world.objects[size_t(last)]);
+        RemoveWorldObject(world, last, 1);
     }
-    world.objects.resize(first);
     world.layoutObjectCount = 0;
     std::fill(MutableLayoutState.circles.begin(), MutableLayoutState.circles.end(), LayoutCircle{});
     MutableLayoutState.circleCount = 0;

@@ -56,6 +56,7 @@ struct RecordReading {
     DataFile& reader;
     int version;
     const char* error = nullptr;
+    const char* siteCode = "";  // the code of the site whose world file is read
 
     bool Fail(const char* why)
     {

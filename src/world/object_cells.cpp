@@ -16,6 +16,17 @@ bool BodyRange(const World& world, const SolidObject& solid, CellRange& range)
     return solid.body && GetCellRange(world, range, solid.body->position.x, solid.body->position.y, BodyRadius(solid));
 }
 
+// The links the pool keeps for one solid: the cells a body of its diameter
+// may cover wherever it stands, and never more than the grid holds, for a
+// body larger than the grid covers every cell and no more.
+int64_t CellLinksFor(const World& world, const SolidObject& solid)
+{
+    const int64_t d = 2 * int64_t(BodyRadius(solid));
+    const int64_t rows = d / std::max<int32_t>(world.cellHeight.raw, 1) + 2;
+    const int64_t columns = d / std::max<int32_t>(world.cellWidth.raw, 1) + 2;
+    return std::min<int64_t>(std::min<int64_t>(rows, GridSide) * std::min<int64_t>(columns, GridSide), GridSquareCount);
+}
+
 // A free link: from the rover on, the first that holds no object; -1 when
 // every link of the pool is in use.
 int32_t TakeLink(World& world)
@@ -107,8 +118,7 @@ void BuildObjectCells(World& world)
             continue;
         }
         world.celledSolids.push_back(&solid);
-        const int64_t d = 2 * int64_t(BodyRadius(solid));
-        poolSize += (d / world.cellHeight.raw + 2) * (d / world.cellWidth.raw + 2);
+        poolSize += CellLinksFor(world, solid);
     }
     if (world.celledSolids.empty())
         return;

@@ -1,6 +1,7 @@
 // Object model records: clearing, reading with every count and index
 // checked, the read-time fix-ups, and writing.
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "world/local.h"
@@ -589,6 +590,22 @@ int SaveObjectModel(const ObjectModel& model, const char* fileName)
     return CloseDataFile(writer);
 }
 
+namespace {
+
+// A scale read from a file, held to the size a world can use: one that is
+// not a number becomes 1, one too large in size keeps its sign at the
+// largest size. Either is logged.
+float ClampSharedModelScale(float scale)
+{
+    if (std::isfinite(scale) && std::fabs(scale) <= MaxSharedModelScale)
+        return scale;
+    const float clamped = std::isnan(scale) ? 1.0f : scale < 0 ? -MaxSharedModelScale : MaxSharedModelScale;
+    LogPrintf("ReadSharedModel : scale %g out of range, %g used : shared model", double(scale), double(clamped));
+    return clamped;
+}
+
+} // namespace
+
 int ReadSharedModel(SharedModel& record, DataFile& reader, int version)
 {
     FreeSharedModel(record);
@@ -599,7 +616,7 @@ int ReadSharedModel(SharedModel& record, DataFile& reader, int version)
     record.kind = static_cast<uint8_t>(ReadByte(reader));
     for (uint8_t& b : record.header)
         b = static_cast<uint8_t>(ReadByte(reader));
-    record.scale = ReadFloat(reader);
+    record.scale = ClampSharedModelScale(ReadFloat(reader));
     for (float& m : record.material)
         m = ReadFloat(reader);
     record.mass = ReadFloat(reader);

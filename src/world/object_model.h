@@ -181,11 +181,16 @@ void SetModelCarCode(const char* code);
 
 class RevolvedShape;
 
+// A shared model's scale is at most this in size (a negative scale mirrors
+// the model): a 1 m tyre stack may become a 100 m tower, while a scale
+// beyond would give collision bodies and levels of detail that no world
+// needs, built from 16.16 entries that overflow past 32768.
+constexpr float MaxSharedModelScale = 100.0f;
 // One model of a world's shared-model table.
 struct SharedModel {
     uint8_t kind = 0;         // 0 object model, 1 revolved shape, others empty
     uint8_t header[3] = {};   // read by the scenery objects that use it
-    float scale = 1.0f;
+    float scale = 1.0f;       // -MaxSharedModelScale..MaxSharedModelScale
     float material[3] = {};   // copied into a solid object's collision body
     float mass = 0.0f;
     uint8_t objectByte = 0;

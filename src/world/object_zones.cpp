@@ -7,6 +7,11 @@
 
 namespace {
 
+// The start grid of this site's oldest world files stores fewer rows than
+// the grid holds: such a grid has sixteen.
+constexpr char SixteenRowGridSite[] = "BN";
+constexpr uint8_t SixteenRows = 16;
+
 int32_t MetresToFixed(double metres) { return RoundToInt32(metres * 65536.0); }
 
 // The derivative of the cubic at s (16.16 product rule), per unit s.
@@ -96,6 +101,8 @@ bool StartGridObject::Load(RecordReading& in)
         endY = Fixed(ReadInt(r));
         endHeading = ReadFloat(r);
     }
+    if (in.version <= OldestWorldVersion && SameNameAscii(in.siteCode, SixteenRowGridSite, sizeof SixteenRowGridSite))
+        rows = SixteenRows;
     if (columns == 0)
         return in.Fail("a start grid has no columns");
     return true;

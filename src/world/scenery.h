@@ -211,6 +211,16 @@ struct CellRange {
     int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
 };
 
+// The object table. Removes object index (0..count-1) from the world: out
+// of every configuration path's keyed light lists, destroyed, and the last
+// object moved into its entry, renumbered in the same lists. With reset,
+// every car's path follower starts again first. Always 1.
+int RemoveWorldObject(World& world, int index, int reset);
+// Enters object index into the three keyed light lists of every
+// configuration's path (those that hold entries already), after resetting
+// the cars' path followers when reset is set.
+void AddObjectToPaths(World& world, int index, int reset);
+
 // The configuration bit of the world's current configuration and direction.
 uint32_t CurrentConfigBit(const World& world);
 // The grid rectangle and cell sizes from the surfaces' boxes, cut to the
@@ -222,7 +232,8 @@ void BuildMapSquares(World& world);
 // lies wholly outside.
 bool GetCellRange(const World& world, CellRange& range, Fixed x, Fixed y, int32_t radius);
 // Collision bodies for the solid objects of the configuration and the cells
-// they are linked into (nothing for a dedicated host).
+// they are linked into (nothing for a dedicated host). The link pool holds
+// at most GridSquareCount links per solid, whatever the solid's size.
 void BuildObjectCells(World& world);
 // Links the object (which has a collision body) into the cells its body
 // covers; false when the link pool is full.

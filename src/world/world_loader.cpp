@@ -19,12 +19,17 @@ constexpr int ZoneTriangleBytes = 20;
 constexpr int StoredSchemeBytes = 68;
 constexpr double Pi = 3.14159265358979323846;
 
-// The stage names the loading screen shows (the stage about to run).
-const char* const StageNames[LoadStageMeshes + 1] = {
-    "FINISHED",      "Paths",          "Colours",          "Duplicators", "Light schemes", "Reading objects",
-    "Lighting info", "Bump textures",  "Initialising colours", "Check points", "Extra data", "Start objects",
-    "Map squares",   "Path initialisation", "Loading textures", "Path adjustment", "Rebuilding",
+// The texts of the stage names the loading screen shows (the stage about
+// to run), in the language loaded when the stage begins; the first is the
+// end of loading.
+constexpr TextId StageTexts[LoadStageMeshes + 1] = {
+    TX_3a_fnshload, TX_3a_prgpaths, TX_3a_prgcolrs, TX_3a_prgdupli, TX_3a_prglgtsc, TX_3a_prgrdobs,
+    TX_3a_prglgtin, TX_3a_prgbmptx, TX_3a_prginicl, TX_3a_prgchpts, TX_3a_prgextra, TX_3a_prgstobs,
+    TX_3a_prgmapsq, TX_3a_prgpthin, TX_3a_prgldtex, TX_3a_prgpthad, TX_3a_prgrebld,
 };
+constexpr int TextureStage = 14;
+
+const char* StageName(int stage) { return GetText(StageTexts[stage >= 1 && stage <= LoadStageMeshes ? stage : 0]); }
 
 // Refuses the world: one log line and one error message naming the reason;
 // the next call frees what was read.
@@ -48,12 +53,12 @@ DataFile& PathReader(World& world) { return world.lightReader.IsOpen() ? world.l
 void NextStage(World& world)
 {
     world.loadStage++;
-    SetLoadProgress(world, StageNames[world.loadStage <= LoadStageMeshes ? world.loadStage : 0]);
+    SetLoadProgress(world, StageName(world.loadStage));
 }
 
 int Finish(World& world)
 {
-    SetLoadProgress(world, StageNames[0]);
+    SetLoadProgress(world, StageName(0));
     world.loadStage = 0;
     return 1;
 }
@@ -253,7 +258,7 @@ int StageObjects(World& world, uint32_t deadline)
     DataFile& r = world.worldReader;
     MutableLoadedWorld.objectsLoading = 1;
     while (world.cursor < world.objectCountInFile) {
-        RecordReading in{r, world.version};
+        RecordReading in{r, world.version, nullptr, world.siteCode};
         WorldObject* object = CreateWorldObject(in);
         if (!object) {
             MutableLoadedWorld.objectsLoading = 0;
@@ -409,7 +414,7 @@ int StageTextures(World& world, uint32_t deadline)
             break;
     }
     if (world.cursor < count) {
-        SetLoadProgressPercent(world, StageNames[14], RoundToInt32(double(world.cursor) * 100.0 / count));
+        SetLoadProgressPercent(world, StageName(TextureStage), RoundToInt32(double(world.cursor) * 100.0 / count));
         return 0;
     }
     NextStage(world);
@@ -454,7 +459,7 @@ int OpenWorld(World& world, const char* siteName, const char* siteCode, int buil
     MutableLoadedWorld.world = &world;
     InstallWorldSurroundings(&world);
     world.loadStage = 1;
-    SetLoadProgress(world, StageNames[1]);
+    SetLoadProgress(world, StageName(1));
     return 1;
 }
 
@@ -483,7 +488,7 @@ int LoadWorldStep(World& world)
     case 12: RunQuickStage(world); return 0;
     case 13:
         ResetWorldRaceState(world);
-        SetLoadProgressPercent(world, StageNames[14], 0);
+        SetLoadProgressPercent(world, StageName(TextureStage), 0);
         world.cursor = 0;
         world.loadStage = 14;
         return 0;

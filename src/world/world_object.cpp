@@ -14,7 +14,48 @@ constexpr uint8_t OldHeaderRadius = 0x80;
 
 bool HasPosition(int type) { return type != ObjectTypeSurface; }
 
+// Calls visit on every keyed light list of every configuration's path: its
+// base lists, and with nodes also the state lists of each of its nodes.
+template <typename Visit>
+void VisitKeyedLists(World& world, bool nodes, Visit visit)
+{
+    for (WorldConfig& config : world.configs) {
+        for (KeyedByteList& list : config.path.baseLists)
+            visit(list);
+        if (!nodes)
+            continue;
+        for (PathNode& node : config.path.nodes)
+            for (KeyedByteList& list : node.states)
+                visit(list);
+    }
+}
+
 } // namespace
+
+int RemoveWorldObject(World& world, int index, int reset)
+{
+    const int count = static_cast<int>(world.objects.size());
+    if (index < 0 || index >= count)
+        return 1;
+    if (reset)
+        GetWorldRaceHooks().resetCarsForRestart();
+    VisitKeyedLists(world, true, [index](KeyedByteList& list) { RemoveKeyedEntry(list, index); });
+    delete world.objects[size_t(index)];
+    const int last = count - 1;
+    if (index != last) {
+        world.objects[size_t(index)] = world.objects[size_t(last)];
+        VisitKeyedLists(world, true, [index, last](KeyedByteList& list) { SwapKeyedKeys(list, last, index); });
+    }
+    world.objects.pop_back();
+    return 1;
+}
+
+void AddObjectToPaths(World& world, int index, int reset)
+{
+    if (reset)
+        GetWorldRaceHooks().resetCarsForRestart();
+    VisitKeyedLists(world, false, [index](KeyedByteList& list) { AddKeyedEntry(list, index); });
+}
 
 void WorldObject::GetPosition(FixedVector& point, float& heading) const
 {

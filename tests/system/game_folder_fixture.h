@@ -50,3 +50,17 @@ protected:
 
     TempFolder folder;
 };
+
+// A test in its copy of the game folder, made the current folder while it
+// runs (the program's files are named relative to it).
+class InGameFolderTest : public GameFolderTest {
+protected:
+    void SetUp() override
+    {
+        GameFolderTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+    std::filesystem::path previous;
+};

@@ -169,17 +169,7 @@ HeadlessRaceOutcome RunLayoutRace(int frameMs)
     return RunHeadlessRace(options);
 }
 
-class LayoutRaceTest : public GameFolderTest {
-protected:
-    void SetUp() override
-    {
-        GameFolderTest::SetUp();
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder.Path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous); }
-    std::filesystem::path previous;
-};
+using LayoutRaceTest = InGameFolderTest;
 
 } // namespace
 

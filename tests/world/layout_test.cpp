@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,50 @@ TEST_F(LayoutTest, PlainObjectsArePlacedDeletedAndCleared)
     away.x = away.y = 32000;
     EXPECT_EQ(Add(away, 1), LayoutAddedToWithdraw);
     EXPECT_TRUE(log.Says("Can't add : invalid position"));
+}
+
+// Placed objects enter the configurations' light lists that hold entries;
+// a deleted one leaves them, and the object that takes its entry in the
+// table is renumbered there, so that every list names the objects it named,
+// less the deleted one. A cleared layout leaves only the scenery's entries.
+TEST_F(LayoutTest, PathListsFollowTheLayoutObjectsThroughDeleteAndClear)
+{
+    const int cone = PlaceableKind();
+    ASSERT_GE(cone, 0);
+    const WorldObject* scenery = world->objects.front();
+    for (WorldConfig& config : world->configs)
+        config.path.baseLists[1].entries = {KeyedEntry{0, 0x21, 0}};
+    auto named = [this] {
+        std::multiset<const WorldObject*> objects;
+        for (const WorldConfig& config : world->configs)
+            for (const KeyedEntry& entry : config.path.baseLists[1].entries) {
+                EXPECT_LT(size_t(entry.object), world->objects.size());
+                if (size_t(entry.object) < world->objects.size())
+                    objects.insert(world->objects[size_t(entry.object)]);
+            }
+        return objects;
+    };
+    const size_t configs = world->configs.size();
+    std::vector<const WorldObject*> cones;
+    for (int k = 0; k < 3; k++) {
+        ASSERT_EQ(Add(At(3 + 3 * k, 0, 0, uint8_t(cone), 100)), 1);
+        cones.push_back(world->objects.back());
+    }
+    std::multiset<const WorldObject*> expected;
+    for (size_t c = 0; c < configs; c++)
+        expected.insert({scenery, cones[0], cones[1], cones[2]});
+    EXPECT_EQ(named(), expected);
+
+    ApplyLayoutEdit(*world, LayoutEditDelete, At(3, 0, 0, uint8_t(cone), 100), 0);
+    ASSERT_EQ(world->layoutObjectCount, 2);
+    expected.erase(cones[0]);
+    EXPECT_EQ(named(), expected);
+
+    ApplyLayoutEdit(*world, LayoutEditClear, {}, 0);
+    std::multiset<const WorldObject*> sceneryOnly;
+    for (size_t c = 0; c < configs; c++)
+        sceneryOnly.insert(scenery);
+    EXPECT_EQ(named(), sceneryOnly);
 }
 
 // A start marker carries the start place's flag, and its type bits read as

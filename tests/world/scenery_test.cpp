@@ -308,6 +308,42 @@ TEST_F(SceneryTest, OldHeadersAndUnknownTypes)
     }
 }
 
+// The oldest world files of the site coded "BN" store too few rows for its
+// start grid: read from one, the grid has 16; newer files and other sites
+// keep the rows they store.
+TEST_F(SceneryTest, OldGridOfTheSixteenRowSiteHasSixteenRows)
+{
+    // A version 250 start grid: header, x, y, grid flags, columns 2, rows 6,
+    // straight rows and the kept byte, five floats.
+    const std::string old = Bytes({15, 0, 0, 0}) + std::string(12, '\0') + std::string{2, 6, 0, 0} + std::string(20, '\0');
+    StartGridObject grid;
+    grid.rows = 6;
+    TempFolder folder;
+    DataFile writer;
+    CreateDataFile(writer, nullptr, "grid", WorldFileMagic, WorldFileVersion);
+    WriteWorldObject(grid, writer);
+    ASSERT_EQ(CloseDataFile(writer), 1);
+    const std::string newest = folder.ReadFile("grid");
+    struct Case {
+        const std::string* bytes;
+        const char* site;
+        int rows;
+    };
+    for (const Case& c : {Case{&old, "BN", 16}, Case{&old, "bn", 16}, Case{&old, "HM", 6}, Case{&old, "BNX", 6},
+                          Case{&newest, "BN", 6}}) {
+        SCOPED_TRACE(c.site);
+        DataFile reader;
+        int version = 0;
+        OpenDataBlock(reader, reinterpret_cast<const uint8_t*>(c.bytes->data()), c.bytes->size(), version);
+        RecordReading in{reader, version, nullptr, c.site};
+        WorldObject* read = CreateWorldObject(in);
+        ASSERT_NE(read, nullptr) << (in.error ? in.error : "");
+        ASSERT_EQ(read->GetType(), ObjectTypeStartGrid);
+        EXPECT_EQ(static_cast<StartGridObject*>(read)->rows, c.rows);
+        delete read;
+    }
+}
+
 TEST_F(SceneryTest, StraightGridPlacesColumnsAcrossAndRowsBack)
 {
     StartGridObject grid;

@@ -6,6 +6,7 @@
 // files, and the bump map against its formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,29 @@ TEST_F(LoaderTest, GeneratedWorldLoadsEveryStageAndFindsItsRoad)
         EXPECT_NE(FindSpeedZoneAt(*world, world->pitBoxes[0]->x, world->pitBoxes[0]->y), nullptr);
         ExpectPitLaneClearOfBoxes(path, *world);
     }
+}
+
+// The stage names are the texts of the loaded language: a translation of
+// a stage shows while that stage runs, with the textures' percentage after
+// it, and the end of loading is named in it too.
+TEST_F(LoaderTest, StageNamesAreTheLoadedLanguagesTexts)
+{
+    SiteDesign design = StadiumDesign();
+    std::unique_ptr<World> built = WriteDesign(design);
+    OverrideText(TX_3a_prgpaths, "Wege");
+    OverrideText(TX_3a_prgldtex, "Texturen");
+    OverrideText(TX_3a_fnshload, "FERTIG");
+    auto world = std::make_unique<World>();
+    ASSERT_EQ(OpenWorld(*world, SiteTable[0].name, SiteTable[0].code, 0, 0, 1, 0, 0), 1);
+    std::vector<std::string> progress{world->progress};
+    while (!LoadWorldStep(*world))
+        if (progress.back() != world->progress)
+            progress.emplace_back(world->progress);
+    EXPECT_EQ(progress.front(), "Wege");
+    EXPECT_EQ(progress[1], "Colours");
+    EXPECT_NE(std::find(progress.begin(), progress.end(), "Texturen 0%"), progress.end());
+    EXPECT_STREQ(world->progress, "FERTIG");
+    ResetTextTable();
 }
 
 // A clock that moves on 1 ms each time the loader reads it.
