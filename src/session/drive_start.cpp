@@ -180,14 +180,10 @@ void StartDriveRecording(int sprPlayback, int joinRunning)
     }
 }
 
-// Every solid object of the world is back at its own place, linked into
-// the object cells with a fresh collision body, and the object set holds
-// exactly the cars of the occupied slots.
-void RebuildDriveObjects()
+// The object set holds exactly the cars of the occupied slots.
+void RefillObjectSet()
 {
-    if (CurrentWorld) {
-        RebuildObjectCells(*CurrentWorld);
-    } else if (ObjectSet* set = PhysicsStep.currentSet) {
+    if (ObjectSet* set = PhysicsStep.currentSet) {
         ClearObjectSet(*set);
         FillObjectSetWithCars(*set);
     }
@@ -237,7 +233,7 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
     StartDriveRecording(sprPlayback, joinRunning);
     if (!cars.restartingReplay)
         cars.viewMode = view;
-    RebuildDriveObjects();
+    RefillObjectSet();
     cars.startWords[0] = cars.startWords[1] = 0;
     for (uint8_t& flag : cars.startFlags)
         flag = 1;
