@@ -119,5 +119,6 @@ void InstallNetSessionHooks()
     };
     hooks.postponeStateCheck = [](int) { PostponeStateCheck(); };
     hooks.raceRequest = CarryOutRaceRequest;
+    hooks.disconnectFromHost = DisconnectFromHost;
     SetRaceHooks(hooks);
 }

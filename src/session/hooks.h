@@ -104,6 +104,9 @@ struct RaceHooks {
     void (*postponeStateCheck)(int frames) = [](int) {};
     // This computer votes to restart (hot-lapping after a car joined).
     void (*voteRestart)() = [] {};
+    // A guest leaving the race: its cars given up and the leave packet to
+    // the host. 1 when the packet went.
+    int (*disconnectFromHost)() = [] { return 0; };
     // A connection's user goes to the master server as a report.
     void (*reportUserToMaster)(int connection, int report) = [](int, int) {};
     // The slot's control tag (who drives it, for the packets).
