@@ -24,6 +24,18 @@ constexpr const char* TestCar = "WQ SPORT";
 
 double Metres(Fixed value) { return value.raw / 65536.0; }
 
+// A layout's start marker at a place, pointing the way of heading (rad).
+LayoutObjectRecord StartMarker(const FixedVector& place, float heading)
+{
+    LayoutObjectRecord start;
+    start.x = static_cast<int16_t>(place.x.raw >> 12);
+    start.y = static_cast<int16_t>(place.y.raw >> 12);
+    start.z = static_cast<int8_t>(place.z.raw >> 14);
+    start.flags = LayoutFlagMarker;
+    start.heading = LayoutHeadingByte(heading);
+    return start;
+}
+
 // What the fake network heard of votes and refusals.
 struct VoteLog {
     int votes[8] = {};
@@ -434,13 +446,7 @@ TEST_F(SessionCarsTest, ALayoutRouteEndsTheTimedStartAndItsClearTheResults)
     FixedVector place;
     float heading = 0;
     GetStartPosition(*world, place, heading, 3);
-    LayoutObjectRecord start;
-    start.x = static_cast<int16_t>(place.x.raw >> 12);
-    start.y = static_cast<int16_t>(place.y.raw >> 12);
-    start.z = static_cast<int8_t>(place.z.raw >> 14);
-    start.flags = LayoutFlagMarker;
-    start.heading = LayoutHeadingByte(heading);
-    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, start, 0), LayoutAdded);
+    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, StartMarker(place, heading), 0), LayoutAdded);
     EXPECT_EQ(HasLayoutStartPosition(), 1);
     EXPECT_EQ(SessionCars.autoKickOn, 0);
     EXPECT_EQ(race().resultCount, 1) << "an added marker keeps the results";
@@ -475,13 +481,8 @@ TEST_F(SessionCarsTest, HotLapCarsFaceTheLayoutStartsHeading)
     FixedVector place;
     float heading = 0;
     GetStartPosition(*world, place, heading, 3);
-    LayoutObjectRecord start;
-    start.x = static_cast<int16_t>(place.x.raw >> 12);
-    start.y = static_cast<int16_t>(place.y.raw >> 12);
-    start.z = static_cast<int8_t>(place.z.raw >> 14);
-    start.flags = LayoutFlagMarker;
-    start.heading = LayoutHeadingByte(heading + 1.0f);  // a way no grid or pit place faces
-    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, start, 0), LayoutAdded);
+    // A way no grid or pit place faces.
+    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, StartMarker(place, heading + 1.0f), 0), LayoutAdded);
     FixedVector point;
     float markerHeading = 0;
     ASSERT_EQ(GetLayoutStartPoint(point, &markerHeading), 1);
