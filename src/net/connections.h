@@ -206,7 +206,8 @@ void ClearTrackLoadedFlags();
 // ---------------------------------------------------------------------------
 // Multiplayer mode, the race of a session and the senders by role.
 
-// Switches multiplayer on or off (nothing more when unchanged): the clock
+// Switches multiplayer on or off: the race option byte a joining guest
+// takes from the host goes back to 1 (and nothing more when unchanged); the clock
 // nudge is cleared, InSim is told, the host status file is written (on) or
 // deleted and the handicaps cleared (off).
 void SetMultiplayerMode(int on);

@@ -124,6 +124,10 @@ struct RaceOptionsRecord {
     uint32_t allowedCars = 0xFFFFF;  // bit n for car n of the car table (game packet 53)
     uint32_t raceFlags = 0;          // RaceFlag... (game packet 54)
     uint16_t hostFlags = 0;          // HostFlag... (game packet 72)
+    // The race option byte a joining guest stores from the host's
+    // scrutineering packet and takes over with the race state; 1 until a
+    // host gives its own (every switch of the multiplayer mode sets it back).
+    uint8_t guestOptionByte = 1;
 
     bool operator==(const RaceOptionsRecord&) const = default;
 };

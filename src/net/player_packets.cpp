@@ -125,12 +125,21 @@ void HandleCarInfo(int c, const uint8_t* packet)
 // --- Names, figures, helmets and flags.
 
 // The sender's own computer refuses a name another connection's driver
-// has and puts its name setting back; the others ignore the packet.
+// has and puts its name setting back to the name its connection still
+// has (and the plate its player still carries); the others ignore the
+// packet.
 void RefuseNameInUse(int c)
 {
     if (!IsOwnSide(c))
         return;
     ReportLine(ColourLightRed, "Can't have the same name as another driver");
+    const char* name = ConnectionTable.connections[c].name;
+    EditSettings([&](SettingsRecord& settings) { CopyFixedString(settings.plyName, name, sizeof settings.plyName); });
+    if (const RacePlayer* slot = FindSenderPlayer(c)) {
+        EditPlayerProfile([&](PlayerProfileRecord& profile) {
+            std::memcpy(profile.numberPlate, slot->descriptor.plate, sizeof profile.numberPlate);
+        });
+    }
 }
 
 void HandleRename(int c, const uint8_t* packet)
@@ -353,6 +362,17 @@ void HandleCarBlockCleared(const uint8_t* packet)
 
 // --- Take over.
 
+// The new driver's figure and helmet, where they differ from the player's,
+// go to every computer for the player taken over.
+void QueueNewDriverLooks(const RacePlayer& slot)
+{
+    const uint8_t id = slot.descriptor.playerId;
+    if (PlayerProfile.driverFigure != slot.descriptor.figure)
+        QueueDriverFigure(id);
+    if (std::strncmp(PlayerProfile.helmetSkin, slot.descriptor.helmetSkin, HelmetSkinSize) != 0)
+        QueueDriverHelmet(id);
+}
+
 // The car passes to the driver of newConnection when request and offer
 // name the same connection; nothing when that connection already has a
 // player.
@@ -376,6 +396,7 @@ void CompleteTakeOver(RacePlayer& slot, int newConnection)
         } else if (IsOwnSide(newConnection)) {
             slot.descriptor.type = PlayerLocal;
             TakeOverPlayerCar(slot);
+            QueueNewDriverLooks(slot);
             SendPlayerFlags(slot);
         }
         car.race.controlChange = TakeOverControlChange;

@@ -17,6 +17,9 @@ namespace {
 
 // Packet 10: configuration, reversed flag, light scheme, then the name.
 constexpr int TrackNameAt = 4;
+// The immediate packet by which a computer tells the host that the track of a
+// track packet is loaded.
+constexpr uint8_t ImmediateTrackLoaded = 23;
 // The site whose layouts are driven without a lap path; leaving it for a
 // circuit sets the race back to this many laps.
 constexpr int AutocrossSite = 3;
@@ -29,7 +32,9 @@ enum : uint8_t { GridRemove = 0, GridSwap = 1, GridClear = 2 };
 enum : int { PhasePractice = 0, PhaseRace = 1, PhaseQualify = 2 };
 constexpr int MaxWindLevel = 2;
 // Packet 38: split number, then the split time; packet 39: laps, lap time,
-// total time; packet 74: the timing state.
+// total time; packet 74: the split number (the car's timing state) and the
+// timing flag in bytes 2 and 3, then laps, current, reference and total
+// times.
 constexpr int SplitTimeAt = 4;
 constexpr int LapLapsAt = 2, LapTimeAt = 4, LapTotalAt = 8;
 constexpr int TimingLapsAt = 6, TimingCurrentAt = 8, TimingReferenceAt = 12, TimingTotalAt = 16;
@@ -88,6 +93,13 @@ void HandleTrack(const uint8_t* packet)
     CurrentRace->configuration = packet[1];
     CurrentRace->reversed = packet[2];
     CurrentRace->lighting = packet[3];
+    ApplyTrackOptions();
+    // A world loaded to its end tells the host at once; one still loading
+    // tells it when its loader ends.
+    if (CurrentWorld && !IsWorldLoading()) {
+        const uint8_t loaded[4] = {ImmediateTrackLoaded, 0, 0, 0};
+        SendToHost(loaded, sizeof loaded);
+    }
     ClearEntryVotes();
 }
 
@@ -248,6 +260,8 @@ void HandleSplitTime(const uint8_t* packet)
     CarObject& car = *slot->car;
     AdvancePenaltyState(car);
     if (car.net.remote) {
+        // The split number is the timing point the car expects next.
+        car.race.timingState = packet[2];
         car.lap.lastTime = static_cast<int32_t>(ReadPacketLong(packet + SplitTimeAt));
         ArmLapTimeCountdown(car);
     }
@@ -310,8 +324,8 @@ void HandleTimingState(const uint8_t* packet)
     CarObject* car = FindPacketCar(packet[1]);
     if (!car)
         return;
-    car->race.lastCheckpoint = packet[2];
-    car->race.timingState = packet[3];
+    car->race.timingState = packet[2];
+    car->race.lastCheckpoint = packet[3];
     car->race.lapCount = ReadPacketShort(packet + TimingLapsAt);
     car->lap.lastTime = static_cast<int32_t>(ReadPacketLong(packet + TimingCurrentAt));
     car->lap.previousLapDifference = static_cast<int32_t>(ReadPacketLong(packet + TimingReferenceAt));

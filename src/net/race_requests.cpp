@@ -347,6 +347,19 @@ int RequestTcpPositions()
     return 1;
 }
 
+void QueueDriverFigure(uint8_t playerId)
+{
+    Queue4(GpDriverAnimation, playerId, static_cast<uint8_t>(PlayerProfile.driverFigure));
+}
+
+void QueueDriverHelmet(uint8_t playerId)
+{
+    uint8_t helmet[8 + HelmetSkinSize] = {GpHelmetSkin, playerId};
+    helmet[4] = static_cast<uint8_t>(GetRaceHooks().helmetSkinExists(PlayerProfile.helmetSkin) ? 1 : 0);
+    CopyFixedString(reinterpret_cast<char*>(helmet + 8), PlayerProfile.helmetSkin, HelmetSkinSize);
+    QueueGamePacket(helmet, sizeof helmet);
+}
+
 int SendNameChange(const NameChangeRecord& change)
 {
     if (SessionFlags.guestConnecting) {
@@ -372,13 +385,9 @@ int SendNameChange(const NameChangeRecord& change)
         return 1;
     const uint8_t id = local->descriptor.playerId;
     if (PlayerProfile.driverFigure != change.previousFigure)
-        Queue4(GpDriverAnimation, id, static_cast<uint8_t>(PlayerProfile.driverFigure));
-    if (change.skinChanged) {
-        uint8_t helmet[8 + HelmetSkinSize] = {GpHelmetSkin, id};
-        helmet[4] = static_cast<uint8_t>(GetRaceHooks().helmetSkinExists(PlayerProfile.helmetSkin) ? 1 : 0);
-        CopyFixedString(reinterpret_cast<char*>(helmet + 8), PlayerProfile.helmetSkin, HelmetSkinSize);
-        QueueGamePacket(helmet, sizeof helmet);
-    }
+        QueueDriverFigure(id);
+    if (change.skinChanged)
+        QueueDriverHelmet(id);
     if (PlayerProfile.driverPosition != change.previousSide)
         Queue4(GpDrivingSide, static_cast<uint8_t>(PlayerProfile.driverPosition), 0);
     SendPlayerFlags(*local);

@@ -95,6 +95,10 @@ struct NameChangeRecord {
     int previousSide = 0;         // driving side bit before the change
     char previousName[32] = {};   // name (24) and plate (8) before the change
 };
+// The local driver's figure (game packet 8) and helmet skin (game packet
+// 55) for the player playerId, to every computer.
+void QueueDriverFigure(uint8_t playerId);
+void QueueDriverHelmet(uint8_t playerId);
 // Queues what changed of the local driver: name and plate (refused when
 // another driver has the name), figure, helmet skin, driving side, flags.
 int SendNameChange(const NameChangeRecord& change);

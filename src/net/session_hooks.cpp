@@ -151,5 +151,6 @@ void InstallNetSessionHooks()
     hooks.resetNetForDrive = ResetNetForDrive;
     hooks.sendAssistFlags = SendAssistFlags;
     hooks.sendNextGridOrder = [] { SendGridOrder(); };
+    hooks.disconnectFromHost = DisconnectFromHost;
     SetRaceHooks(hooks);
 }

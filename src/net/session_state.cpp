@@ -84,6 +84,7 @@ void ResetSession(int count, int ownIndex)
 void SetMultiplayerMode(int on)
 {
     on = on ? 1 : 0;
+    MutableRaceOptions.guestOptionByte = 1;
     if (on == MultiplayerMode.online)
         return;
     SetClockNudge(0);

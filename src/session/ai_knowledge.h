@@ -78,6 +78,31 @@ int KnowledgeFileForCar(char* buffer, char* codeOut, const char* carName);
 
 // The knowledge file.
 
+// The ranges a file's figures must lie in: anything else (not a number,
+// infinite, negative, a lap too short to drive) is a damaged file. 0 is
+// allowed for every figure and means "not known".
+constexpr float MinKnowledgeLapTime = 1.0f;         // s
+constexpr float MaxKnowledgeLapTime = 86400.0f;     // s, a day
+constexpr float MinKnowledgeFuelPerLap = 0.001f;    // litres
+constexpr float MaxKnowledgeFuelPerLap = 1000.0f;   // litres
+constexpr float MaxKnowledgeSpeed = 1000.0f;        // m/s
+constexpr float MinKnowledgeTank = 1.0f;            // litres
+constexpr float MaxKnowledgeTank = 10000.0f;        // litres
+// A key's end angle (rad) and end offset (m) beyond these cannot be meant:
+// the angle is within a turn either way, the offset within any road.
+constexpr float MaxKnowledgeKeyAngle = 6.2831855f;
+constexpr float MaxKnowledgeKeyOffset = 1000.0f;
+
+// How a knowledge file read went: read, not usable here (missing, older,
+// newer or another route's), or damaged (its figures or keys out of range).
+enum class KnowledgeRead { Read, Refused, Damaged };
+// Reads a knowledge file's contents after its header (version as the
+// header gave it) from reader into knowledge; fileName names it in the
+// messages. On anything but Read the knowledge is left as it was.
+KnowledgeRead ReadKnowledgeFile(AiKnowledge& knowledge, DataFile& reader, int version, int pathNodeCount,
+                                const char* fileName);
+// LoadKnowledge's road with the kind of failure told apart.
+KnowledgeRead LoadKnowledgeFile(AiKnowledge& knowledge, const char* fileName, int pathNodeCount);
 // Reads the set-up key, the figures and the key segments. A file older
 // than the current version is refused without a message, a newer one with
 // the standard later-version message, a node count other than
@@ -172,6 +197,11 @@ float KnowledgeLapTime(const AiKnowledge& knowledge, int closed);
 // the speed of its peak power where the gears keep it. Nothing while the
 // car brakes or coasts.
 float KnowledgeFuelPerLap(const AiKnowledge& knowledge, int closed);
+// The figures a knowledge file carries for knowledge.car over a built line:
+// its capability, the car's best profile (full grip; the engine limits the
+// speed as braking does, so the lap is one the car can drive), and from it
+// the top speed, the lap time and the fuel a lap burns.
+void ProfileKnowledgeForFile(AiKnowledge& knowledge, int closed);
 // out := a + t (b - a); with withArc the point follows the arc through a
 // and b when both bend the same way. Length and surfaces are 0.
 void InterpolateKnowledgeNode(KnowledgeNode& out, const KnowledgeNode& a, const KnowledgeNode& b, float t,

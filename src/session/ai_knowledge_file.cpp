@@ -37,18 +37,41 @@ void ReadKnowledgeHead(KnowledgeFileHead& head, DataFile& reader)
     head.keyCount = ReadShort(reader);
 }
 
-// A key that names nodes outside the route or carries no number for its
-// end would make the build read outside its nodes or place nothing.
+// A figure is 0 (not known) or a finite number in its range.
+bool IsFigureInRange(float value, float low, float high)
+{
+    return value == 0 || (std::isfinite(value) && value >= low && value <= high);
+}
+
+// The figures feed the fuel plan's divisions and its conversions to whole
+// laps and percentages: out of range they would make no sense there.
+bool AreHeadFiguresInRange(const KnowledgeFileHead& head)
+{
+    return IsFigureInRange(head.lapTime, MinKnowledgeLapTime, MaxKnowledgeLapTime) &&
+           IsFigureInRange(head.fuelPerLap, MinKnowledgeFuelPerLap, MaxKnowledgeFuelPerLap) &&
+           IsFigureInRange(head.maxSpeed, 0, MaxKnowledgeSpeed) &&
+           IsFigureInRange(head.tankCapacity, MinKnowledgeTank, MaxKnowledgeTank);
+}
+
+// A key that names nodes outside the route, carries no number for its end
+// or one no road could hold would make the build read outside its nodes or
+// place nothing.
 bool IsUsableKey(const KnowledgeSegment& key, int nodeCount)
 {
     return key.startNode >= 0 && key.startNode < nodeCount && key.endNode >= 0 && key.endNode < nodeCount &&
-           std::isfinite(key.endAngle) && std::isfinite(key.endOffset);
+           std::isfinite(key.endAngle) && std::isfinite(key.endOffset) &&
+           std::fabs(key.endAngle) <= MaxKnowledgeKeyAngle && std::fabs(key.endOffset) <= MaxKnowledgeKeyOffset;
 }
 
-int RefuseKnowledgeFile(const char* fileName, const char* reason)
+// A file whose contents are damaged is refused with its reason on the
+// message list and in the log.
+KnowledgeRead RefuseDamagedKnowledge(const char* fileName, const char* reason)
 {
     LogPrintf("LoadKnowledge : %s : %s", reason, fileName);
-    return 0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s :", reason);
+    ShowKnowledgeMessage(text, fileName);
+    return KnowledgeRead::Damaged;
 }
 
 } // namespace
@@ -77,31 +100,27 @@ int KnowledgeFileForCar(char* buffer, char* codeOut, const char* carName)
     return 1;
 }
 
-int LoadKnowledge(AiKnowledge& knowledge, const char* fileName, int pathNodeCount)
+KnowledgeRead ReadKnowledgeFile(AiKnowledge& knowledge, DataFile& reader, int version, int pathNodeCount,
+                                const char* fileName)
 {
-    DataFile reader;
-    int version = 0;
-    if (const char* error =
-            LoadDataFile(reader, nullptr, fileName, KnowledgeFileMagic, version, KnowledgeFileVersion, false)) {
-        ShowKnowledgeMessage(error, fileName);
-        return 0;
-    }
     if (version < KnowledgeFileVersion)
-        return 0;
+        return KnowledgeRead::Refused;
     KnowledgeFileHead head;
     ReadKnowledgeHead(head, reader);
     if (reader.Overran())
-        return RefuseKnowledgeFile(fileName, "file too short");
+        return RefuseDamagedKnowledge(fileName, "AI path info too short");
     if (head.nodeCount != pathNodeCount) {
         GetRaceHooks().printMessage(WrongNodeCountText, 0);
-        return 0;
+        return KnowledgeRead::Refused;
     }
+    if (!AreHeadFiguresInRange(head))
+        return RefuseDamagedKnowledge(fileName, "AI path info figures out of range");
     if (!DataFileHolds(reader, head.keyCount, CubicKeyBytes))
-        return RefuseKnowledgeFile(fileName, "bad key segment count");
+        return RefuseDamagedKnowledge(fileName, "AI path info key count wrong");
     std::vector<KnowledgeSegment> keys(static_cast<size_t>(head.keyCount));
     for (KnowledgeSegment& key : keys)
         if (!ReadCubicKey(key, reader) || !IsUsableKey(key, pathNodeCount))
-            return RefuseKnowledgeFile(fileName, "bad key segment");
+            return RefuseDamagedKnowledge(fileName, "AI path info key out of range");
 
     knowledge.rearWing = head.rearWing;
     knowledge.frontWing = head.frontWing;
@@ -112,7 +131,26 @@ int LoadKnowledge(AiKnowledge& knowledge, const char* fileName, int pathNodeCoun
     knowledge.tankCapacity = head.tankCapacity;
     knowledge.keys = std::move(keys);
     knowledge.keyCount = head.keyCount;
-    return 1;
+    return KnowledgeRead::Read;
+}
+
+KnowledgeRead LoadKnowledgeFile(AiKnowledge& knowledge, const char* fileName, int pathNodeCount)
+{
+    DataFile reader;
+    int version = 0;
+    if (const char* error =
+            LoadDataFile(reader, nullptr, fileName, KnowledgeFileMagic, version, KnowledgeFileVersion, false)) {
+        ShowKnowledgeMessage(error, fileName);
+        return KnowledgeRead::Refused;
+    }
+    const KnowledgeRead read = ReadKnowledgeFile(knowledge, reader, version, pathNodeCount, fileName);
+    CloseDataFile(reader);
+    return read;
+}
+
+int LoadKnowledge(AiKnowledge& knowledge, const char* fileName, int pathNodeCount)
+{
+    return LoadKnowledgeFile(knowledge, fileName, pathNodeCount) == KnowledgeRead::Read ? 1 : 0;
 }
 
 int WriteKnowledgeFile(const AiKnowledge& knowledge, const char* fileName)

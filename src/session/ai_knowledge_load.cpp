@@ -12,6 +12,19 @@ namespace {
 // Shown when the file's line does not fit the route's road.
 constexpr const char* RegenerateText = "AI path info must be regenerated";
 
+// A damaged file's line is made again along the route's centre (a line
+// without keys) and its figures measured from the car's own profile, so the
+// driver still races and plans its fuel; the file itself is left alone.
+int BuildFreshKnowledge(AiKnowledge& knowledge, CarObject& car, const Path& route, const PathWorld& world)
+{
+    FreeKnowledge(knowledge);
+    if (!BuildKnowledge(knowledge, route, car.tuning.largerHalfWidth, world))
+        return 0;
+    knowledge.car = &car;
+    ProfileKnowledgeForFile(knowledge, (route.flags & PathClosedLoop) ? 1 : 0);
+    return 1;
+}
+
 } // namespace
 
 void ShowKnowledgeMessage(const char* text, const char* subject)
@@ -34,11 +47,15 @@ int LoadAiKnowledge(AiDriver& ai, const AiRaceView& view)
     CarObject& car = *ai.car;
     char fileName[KnowledgeFileNameSize];
     KnowledgeFileNameFor(fileName, view.pathWorld.siteCode, view.configuration, view.reversed, car.data.shortCode);
-    if (!LoadKnowledge(ai.mainKnowledge, fileName, route->nodeCount)) {
+    const KnowledgeRead read = LoadKnowledgeFile(ai.mainKnowledge, fileName, route->nodeCount);
+    if (read == KnowledgeRead::Refused) {
         ShowKnowledgeMessage(GetText(TX_3a_noaipath), fileName);
         return 0;
     }
-    if (!BuildKnowledge(ai.mainKnowledge, *route, car.tuning.largerHalfWidth, view.pathWorld)) {
+    const int built = read == KnowledgeRead::Read
+                          ? BuildKnowledge(ai.mainKnowledge, *route, car.tuning.largerHalfWidth, view.pathWorld)
+                          : BuildFreshKnowledge(ai.mainKnowledge, car, *route, view.pathWorld);
+    if (!built) {
         // The file is kept: the program cannot make it again, and a file
         // that fits the road once the world is put right serves again.
         FreeKnowledge(ai.mainKnowledge);

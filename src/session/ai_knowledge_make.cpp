@@ -13,8 +13,6 @@ namespace {
 
 // Cars whose half widths round up to the same step share one line (m).
 constexpr float HalfWidthStep = 0.1f;
-// The profile of the file is the car's best: grip at full scale.
-constexpr float FullSkillScale = 1.0f;
 
 // The key segments of a line as the knowledge keeps them.
 std::vector<KnowledgeSegment> MakeKeySegments(const std::vector<RacingLineKey>& keys)
@@ -52,16 +50,7 @@ void ProfileKnowledgeCar(AiKnowledge& knowledge, CarObject& car, const CarSetup&
     knowledge.rearWing = setup.rearWing;
     knowledge.frontWing = setup.frontWing;
     knowledge.finalDriveCode = setup.finalDrive;
-    ComputeCarCapability(knowledge);
-    // The display's profile: the engine's acceleration limits the speed as
-    // braking does, so the lap time and the fuel are those of a lap a car
-    // can drive.
-    UpdateKnowledge(knowledge, 1, FullSkillScale, -1, closed ? 1 : 0, nullptr);
-    knowledge.maxSpeed = 0;
-    for (const KnowledgeNode& node : knowledge.nodes)
-        knowledge.maxSpeed = std::max(knowledge.maxSpeed, node.speed);
-    knowledge.lapTime = KnowledgeLapTime(knowledge, closed ? 1 : 0);
-    knowledge.fuelPerLap = KnowledgeFuelPerLap(knowledge, closed ? 1 : 0);
+    ProfileKnowledgeForFile(knowledge, closed ? 1 : 0);
 }
 
 int MakeCarKnowledge(AiKnowledge& knowledge, const Path& route, const PathWorld& world, CarObject& car)

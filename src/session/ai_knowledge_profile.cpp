@@ -591,3 +591,16 @@ float KnowledgeFuelPerLap(const AiKnowledge& knowledge, int closed)
     }
     return float(work * FuelPerJoule);
 }
+
+void ProfileKnowledgeForFile(AiKnowledge& knowledge, int closed)
+{
+    // The car's best: the grip of the table at full scale.
+    constexpr float FullSkillScale = 1.0f;
+    ComputeCarCapability(knowledge);
+    UpdateKnowledge(knowledge, 1, FullSkillScale, -1, closed, nullptr);
+    knowledge.maxSpeed = 0;
+    for (const KnowledgeNode& node : knowledge.nodes)
+        knowledge.maxSpeed = std::max(knowledge.maxSpeed, node.speed);
+    knowledge.lapTime = KnowledgeLapTime(knowledge, closed);
+    knowledge.fuelPerLap = KnowledgeFuelPerLap(knowledge, closed);
+}

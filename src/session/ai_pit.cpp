@@ -49,7 +49,8 @@ int LapsToPlan(const AiKnowledge& knowledge, const AiRaceView& view, int qualify
         return closed ? QualifyingLapsClosed : QualifyingLapsOpen;
     if (view.raceLengthCode >= FirstHoursCode) {
         const int hours = view.raceLengthCode - (FirstHoursCode - 1);
-        if (knowledge.lapTime <= 0)
+        // A lap time too short to be a lap (0: not known) plans one lap.
+        if (!(knowledge.lapTime >= MinKnowledgeLapTime))
             return 1;
         return int(std::nearbyint(float(hours) * 3600 / knowledge.lapTime - 0.499999f));
     }

@@ -72,7 +72,20 @@ int LoadPlayerCar(RacePlayer& slot)
     }
     slot.car = car;
     PrepareOwnCar(*MutableSession.race, slot, carCode);
+    SetCarPathFlag(slot);
     return 1;
+}
+
+void SetCarPathFlag(RacePlayer& slot)
+{
+    if (!slot.car)
+        return;
+    // "Update Path": 0 off, 1 the local player's car, 2 every car.
+    constexpr int UpdateEveryCar = 2;
+    const int option = Settings.updatePath;
+    const bool lays = option != 0 && !SessionCars.replay && GetKnowledgePath() &&
+                      (option == UpdateEveryCar || slot.descriptor.type == PlayerLocal);
+    SetCarLaysRubber(*slot.car, lays ? 1 : 0);
 }
 
 int GetPathGridPosition(FixedVector& position, float& heading, int number)
@@ -111,10 +124,13 @@ void GetCarStartPosition(InRaceSession*, FixedVector& position, float& heading, 
         race->startTable[number] = regular;
     if (race && race->hotLapOption) {
         FixedVector layoutPoint;
-        if (GetLayoutStartPoint(layoutPoint))
+        float layoutHeading = 0;
+        if (GetLayoutStartPoint(layoutPoint, &layoutHeading)) {
             position = layoutPoint;
-        else
+            heading = layoutHeading;
+        } else {
             GetPathGridPosition(position, heading, 0);
+        }
     }
     if (car && car->follower && GetCurrentPath() && !joinRunning)
         FindFollowerPosition(*car->follower, position, 0);

@@ -113,6 +113,9 @@ struct RaceHooks {
     // The grid order of the next start goes to every computer (by the
     // start order setting, or by the results after qualifying).
     void (*sendNextGridOrder)() = [] {};
+    // A guest leaving the race: its cars given up and the leave packet to
+    // the host. 1 when the packet went.
+    int (*disconnectFromHost)() = [] { return 0; };
     // A connection's user goes to the master server as a report.
     // Answered by a part not yet built: the master server's link.
     void (*reportUserToMaster)(int connection, int report) = [](int, int) {};

@@ -110,6 +110,10 @@ struct SessionFrameRecord {
     // asked the loop to stop (leaving, or the replay ended).
     int32_t stepsThisFrame = 0;
     int32_t stepsStopped = 0;
+    // Leaving the race: 0 not, 1 requested, 2 leaving; the game clock when
+    // a guest last sent its leave packet.
+    int32_t leaveState = 0;
+    uint32_t leaveSentMs = 0;
 
     bool operator==(const SessionFrameRecord&) const = default;
 };

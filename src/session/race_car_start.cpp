@@ -52,6 +52,8 @@ void RestartCarLapTiming(CarObject& car) { StartCarLapTiming(car); }
 
 void SetCarRaceStartStep(CarObject& car, int32_t step) { car.race.raceStartStep = step; }
 
+void SetCarLaysRubber(CarObject& car, int lays) { car.route.laysRubber = lays ? 1 : 0; }
+
 int CarHasPitLimiter(const CarObject& car) { return (car.data.dataFlags & CarDataPitLimiter) ? 1 : 0; }
 
 float GetCarRadius(const CarObject& car) { return car.radius; }

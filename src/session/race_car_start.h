@@ -29,6 +29,8 @@ void ResetCarFollower(CarObject& car);
 void RestartCarLapTiming(CarObject& car);
 // A layout route: the car's lap timing starts at that race step.
 void SetCarRaceStartStep(CarObject& car, int32_t step);
+// Whether the car lays rubber on the path it drives (its path update).
+void SetCarLaysRubber(CarObject& car, int lays);
 // 1 when the car data fits a pit limiter.
 int CarHasPitLimiter(const CarObject& car);
 // The car's bounding radius (m), for hit reports.

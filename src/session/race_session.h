@@ -74,6 +74,13 @@ int DecideGameVote(const uint8_t* votes, int connectionCount);
 // ignored within 1000 ms of the last; while a connection is made it is kept
 // for a later frame.
 void PerformRaceRequest(int request, int rateLimited);
+// Asks the running session to leave the race: on its next frame a replay
+// viewer exits, a guest sends the host its leave packet (again every 4 s
+// until the host lets it go; kept while a connection is being made), and
+// offline the player votes to end the race.
+void RequestSessionLeave();
+// 0 not leaving, 1 a leave requested, 2 leaving.
+int GetSessionLeaveState();
 // Clears the session's running flag only (the entry screen's background
 // replay).
 void ClearSessionRunFlag(InRaceSession& session);

@@ -181,6 +181,10 @@ void TakeOverPlayerCar(RacePlayer& slot)
     cars.viewMode = SessionViewDriver;
     if (const char* code = GetCarCode(slot.carBlock.carName))
         RunScript(code);
+    // The new driver drives on the set-up the slot has selected: the car
+    // takes it as its current set-up.
+    LinkCarToSlot(*slot.car, slot.carBlock);
+    ApplySetup(*slot.car, 1);
 }
 
 void OnCarHitPacket(const CarObject& car, int kind)

@@ -67,6 +67,10 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
 // and colours; 1 when the slot has its car. A failure tells the player
 // "Could not load %s^8's car" and leaves the slot without one.
 int LoadPlayerCar(RacePlayer& slot);
+// Whether the slot's car updates the path knowledge (lays rubber): only
+// with "Update Path" on, outside a replay, on a world with path knowledge,
+// and then for every car ("Update Path" 2) or the local player's alone (1).
+void SetCarPathFlag(RacePlayer& slot);
 // Puts the slot's car on its pit place (inPit) or start place for its
 // start position index and resets it for the drive.
 void PlaceCar(InRaceSession* session, int slotIndex, int inPit, int joinRunning);

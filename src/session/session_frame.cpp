@@ -7,6 +7,12 @@ namespace {
 
 constexpr int32_t MaxLiveControlMs = 2000;
 constexpr int FrameTimeRingSize = 16;
+// A guest's leave packet goes again after this much game clock while the
+// host has not let it go.
+constexpr uint32_t LeaveResendMs = 4000;
+enum : int32_t { LeaveNone = 0, LeaveRequested = 1, Leaving = 2 };
+// The race request that votes to end the race.
+constexpr int RequestVoteEnd = 6;
 
 // The request the player made while a connection was being made.
 void CarryOutPendingRequest()
@@ -91,6 +97,37 @@ void RunDueSteps(InRaceSession& session)
         RunOnlineSteps(session);
 }
 
+// A requested leave: a replay viewer exits; a guest tells the host (kept
+// for a later frame while a connection is being made); offline the player
+// votes to end the race. A guest whose host has not let it go sends its
+// leave packet again.
+void HandleLeaveRequest(InRaceSession& session)
+{
+    SessionFrameRecord& frame = MutableSessionFrame;
+    const RaceHooks& hooks = GetRaceHooks();
+    if (frame.leaveState == LeaveRequested) {
+        frame.leaveState = Leaving;
+        if (session.replayViewer) {
+            RequestSessionExit();
+        } else if (hooks.isOnline()) {
+            if (hooks.isConnecting()) {
+                frame.leaveState = LeaveRequested;
+            } else {
+                hooks.disconnectFromHost();
+                frame.leaveSentMs = GameTime.clockMs;
+            }
+        } else {
+            hooks.raceRequest(RequestVoteEnd);
+        }
+        return;
+    }
+    if (frame.leaveState == Leaving && hooks.isOnline() && !hooks.isHost() && !hooks.isConnecting() &&
+        GameTime.clockMs - frame.leaveSentMs > LeaveResendMs) {
+        hooks.disconnectFromHost();
+        frame.leaveSentMs = GameTime.clockMs;
+    }
+}
+
 // A computer that draws nothing (a dedicated host, graphics off, a quit
 // pending) takes the quick-draw road. The log says when a frame first takes
 // it and when a frame leaves it, not every frame.
@@ -124,6 +161,7 @@ void UpdateSession(InRaceSession* session)
     CarryOutPendingRequest();
     if (ProgramMode.quitState)
         RequestSessionExit();
+    HandleLeaveRequest(*session);
     ChooseViewedCarIfNone(*session);
     if (!session->running) {
         PerformSessionExit(session);
@@ -140,3 +178,11 @@ void UpdateSession(InRaceSession* session)
         CheckSessionTimeLimit();
     NoteQuickDraw(*session, IsQuickDrawCase());
 }
+
+void RequestSessionLeave()
+{
+    if (CurrentSession && MutableSessionFrame.leaveState == LeaveNone)
+        MutableSessionFrame.leaveState = LeaveRequested;
+}
+
+int GetSessionLeaveState() { return MutableSessionFrame.leaveState; }

@@ -64,6 +64,12 @@ void RefreshDriverTabPreview();
 // running copy calls it when another copy has copied a setup in.
 // Pending: no garage screen; does nothing.
 void ReloadGarageLists();
+// Brings the loaded world in step with the chosen track options (the
+// settings' track, configuration, direction and light scheme): another
+// track is loaded to its end, the same track takes the configuration,
+// direction and light scheme, clamped to what it offers, and the settings
+// take back what the world shows.
+void ApplyTrackOptions();
 // The race setup's part in the votes: tries to start the race once the
 // entry votes allow it.
 // Pending: no race setup screen exists yet (race_setup_pending.cpp), so

@@ -93,10 +93,33 @@ bool StillOnResetPoint(const CarObject& car)
     return std::sqrt(dx * dx + dy * dy) < car.radius;
 }
 
+// Whether a car is in the middle of a wait for a reset it asked for: its
+// last refusal is recent.
+bool IsWaitingForReset(const CarObject& car)
+{
+    return car.race.stepCounter - car.race.resetWaitLastStep <= ResetWaitGapSteps;
+}
+
+// Whether another car stands waiting for a reset of its own that it began
+// after the asking car began its wait (or in the same step, from a later
+// slot). Two cars stuck side by side each stand within the other's reach,
+// and where no clear place is found for either they would refuse each
+// other's reset for ever: the later one yields, so that the earlier one is
+// put back where it stands and drives off, and the later one's turn comes.
+bool YieldsToAsker(const CarObject& asker, int askerSlot, const CarObject& other, int otherSlot)
+{
+    if (askerSlot < 0 || !IsCarStopped(other) || !IsWaitingForReset(other))
+        return false;
+    const int32_t askerBegan = asker.race.resetWaitFirstStep, otherBegan = other.race.resetWaitFirstStep;
+    return otherBegan > askerBegan || (otherBegan == askerBegan && otherSlot > askerSlot);
+}
+
 // What the other cars say of a reset at the point: 0 clear, 1 a car could
 // hit it, 2 a car was just reset next to it, 3 it would bring out a yellow
 // flag in front of a car; the last finding in slot order stands. Once the
-// car's wait is over, no flag and only a car about to arrive refuse it.
+// car's wait is over, no flag and only a car about to arrive refuse it. A
+// standing car that yields to the asker (YieldsToAsker) refuses only a
+// place where the two cars would overlap.
 int JudgeResetPoint(const CarObject& car, const FixedVector& point, int node, int ignoredSlot,
                     CarObject* const* slotCars, int slotCount, bool waitOver)
 {
@@ -115,7 +138,11 @@ int JudgeResetPoint(const CarObject& car, const FixedVector& point, int node, in
         const double d = std::sqrt(dx * dx + dy * dy);
         const double closing = d > 0.1 ? (other->velocity.x * dx + other->velocity.y * dy) / d : 0.0;
         const double radii = static_cast<double>(car.radius) + other->radius;
-        if (d < radii + (closing > 0 ? closingSeconds * closing : 0)) {
+        if (YieldsToAsker(car, ignoredSlot, *other, slot)) {
+            const double widths = static_cast<double>(car.tuning.largerHalfWidth) + other->tuning.largerHalfWidth;
+            if (d < widths)
+                result = 1;
+        } else if (d < radii + (closing > 0 ? closingSeconds * closing : 0)) {
             result = 1;
         } else if (other->step.freshlyPlaced && StillOnResetPoint(*other)) {
             double rx, ry;

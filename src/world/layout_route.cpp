@@ -109,8 +109,10 @@ int HasLayoutStartPosition() { return LayoutState.route.startPresent; }
 int HasLayoutFinishLine() { return LayoutState.route.count > 0 ? 1 : 0; }
 int GetLayoutCheckpointCount() { return LayoutState.route.count; }
 
-int GetLayoutStartPoint(FixedVector& point)
+int GetLayoutStartPoint(FixedVector& point, float* heading)
 {
     point = LayoutState.route.start;
+    if (heading)
+        *heading = LayoutState.route.startHeading;
     return LayoutState.route.startPresent;
 }

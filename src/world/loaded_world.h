@@ -75,8 +75,9 @@ float GetWorldWindStrength();
 float GetWorldWindDirection();
 // The loaded world's layout objects (circles not counted).
 int GetLayoutObjectCount();
-// The layout route's start point; 1 when the layout has one.
-int GetLayoutStartPoint(FixedVector& point);
+// The layout route's start point, and its heading (rad, as start places
+// give theirs) when heading is not null; 1 when the layout has one.
+int GetLayoutStartPoint(FixedVector& point, float* heading = nullptr);
 // The number of start positions of the current configuration; 0 without
 // a world.
 int GetStartPositionCount();

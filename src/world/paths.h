@@ -203,6 +203,9 @@ void ResetRubberLine(Path& path);
 // selected configuration or a knowledge path.
 void LoadPathKnowledge();
 void SavePathKnowledge();
+// Saves the loaded world's path knowledge when rubber was laid on it since
+// it was loaded or saved, and clears that mark.
+void SaveChangedPathKnowledge();
 
 // ---------------------------------------------------------------------------
 // Path followers.

@@ -5,6 +5,7 @@
 
 #include "world/hooks.h"
 #include "world/paths.h"
+#include "world/local.h"
 
 namespace {
 // Bytes per node: three pairs of offset and intensity.
@@ -90,6 +91,8 @@ void LoadPathKnowledge()
     char name[KnowledgeFileNameSize];
     MakeKnowledgeFileName(world.siteCode, world.configuration, world.reversed, name);
     LoadRubberLine(*path, name);
+    if (MutableLoadedWorld.world)
+        MutableLoadedWorld.world->pathKnowledgeChanged = 0;
 }
 
 void SavePathKnowledge()
@@ -101,4 +104,13 @@ void SavePathKnowledge()
     char name[KnowledgeFileNameSize];
     MakeKnowledgeFileName(world.siteCode, world.configuration, world.reversed, name);
     SaveRubberLine(*path, name);
+}
+
+void SaveChangedPathKnowledge()
+{
+    World* world = MutableLoadedWorld.world;
+    if (!world || !world->pathKnowledgeChanged)
+        return;
+    world->pathKnowledgeChanged = 0;
+    SavePathKnowledge();
 }

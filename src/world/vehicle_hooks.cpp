@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "world/services.h"
+#include "world/local.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ void WriteNodeRubber(int node, const NodeRubber& rubber)
         to.rubber[k].offset = rubber.offset[k];
         to.rubber[k].intensity = rubber.intensity[k];
     }
+    if (World* world = MutableLoadedWorld.world)
+        world->pathKnowledgeChanged = 1;
     FindCheckpointUnderNode(to, nullptr);
 }
 

@@ -193,6 +193,8 @@ struct World {
     Path* pathWithNodes = nullptr;
     Path* knowledgePath = nullptr;
     Path* racingPath = nullptr;
+    // Rubber was laid on the path since its file was last loaded or saved.
+    uint8_t pathKnowledgeChanged = 0;
 
     // The three marshal figures of the world (placed with the world's
     // figures, owned, null while not placed).

@@ -238,3 +238,15 @@ TEST_F(ConnectionTableTest, ChatLinesShowTheSendersNameFromTheTable)
     EXPECT_EQ(GetMessageHooks().connectionName(MaxConnections), nullptr);
     ResetUiTables();
 }
+
+// Every switch of the multiplayer mode, also to the mode it already has,
+// puts the race option byte a joining guest takes from the host back to 1.
+TEST_F(ConnectionTableTest, TheModeSwitchResetsTheJoiningGuestsRaceOptionByte)
+{
+    for (const int on : {1, 1, 0, 0}) {
+        MutableRaceOptions.guestOptionByte = 7;
+        SetMultiplayerMode(on);
+        EXPECT_EQ(RaceOptions.guestOptionByte, 1);
+        EXPECT_EQ(MultiplayerMode.online, on);
+    }
+}

@@ -3,6 +3,7 @@
 // the program's own drive start and every frame run through the session.
 // Joins, leaves, votes, resets, pit requests and penalties arrive through
 // their packets and change the race; what each should change is checked.
+#include <algorithm>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -408,17 +409,17 @@ const RaceCase Cases[] = {
     // withdraws the first. A decided vote acts after its countdown of 300
     // frames (online, several connections).
     {"two of three vote to end", [] { Send(1, Control(0)); Send(2, Control(0)); }, DecidedVoteFrames,
-     [] { return GameKind == 1; }, "Guest2 voted to end the race"},
+     [] { return GameKind == 1; }, "Guest2 voted to END RACE"},
     {"one of three votes to end", [] { Send(1, Control(0)); }, DecidedVoteFrames,
      [] { return GameKind == 2 && ConnectionTable.connections[1].gameVote == 1 && SessionVotes.decidedVote == 0; },
-     "Guest1 voted to end the race"},
+     "Guest1 voted to END RACE"},
     {"the host's own vote ends the race", [] { Send(0, Control(0)); }, DecidedVoteFrames, [] { return GameKind == 1; },
      ""},
     {"a second vote withdraws the first", [] { Send(1, Control(0)); Send(1, Control(0)); Send(2, Control(0)); },
      DecidedVoteFrames, [] { return GameKind == 2 && ConnectionTable.connections[1].gameVote == 0; }, ""},
     {"two of three vote to qualify", [] { Send(1, Control(2)); Send(2, Control(2)); }, DecidedVoteFrames,
      [] { return GameKind == 2 && RacePhase == 2 && ConnectionTable.connections[1].gameVote == 0; },
-     "Guest1 voted to qualify"},
+     "Guest1 voted to QUALIFY"},
     // The host's own qualify request: refused while the race has no
     // qualifying length; with one, it decides and qualifying starts.
     {"a qualify request without a qualifying length", [] { VoteQualify(); }, DecidedVoteFrames,
@@ -464,7 +465,7 @@ const RaceCase Cases[] = {
      [] { return GameKind == 2 && ConnectionTable.connections[1].gameVote == 0; }, "Vote cancelled"},
     // Pit requests: one car, or every car, back to the pit lane.
     {"one car to the pits", [] { Send(0, Control(10, 2, 1)); }, 1,
-     [] { return InPitBox(CarOfPlayer(2)) && !InPitBox(CarOfPlayer(3)); }, "Guest1 returned to the pits"},
+     [] { return InPitBox(CarOfPlayer(2)) && !InPitBox(CarOfPlayer(3)); }, "Guest1 returned to the pit lane"},
     {"every car to the pits", [] { Send(0, Control(11, 0, 1)); }, 1,
      [] { return InPitBox(CarOfPlayer(1)) && InPitBox(CarOfPlayer(2)) && InPitBox(CarOfPlayer(3)); },
      "All cars returned to the pit lane"},
@@ -580,6 +581,148 @@ TEST_F(RunningRaceTest, AResetCarFacesAlongTheRoadAtItsNode)
     EXPECT_EQ(car.position.x.raw, x);
     EXPECT_EQ(car.position.y.raw, y);
     EXPECT_LT(HeadingApart(CarHeading(car), along), 0.01) << "the car faces along the road";
+}
+
+// Little-endian bytes of a 16- or 32-bit field written into a packet.
+void PutField(Bytes& packet, int at, int32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        packet[size_t(at + i)] = uint8_t(uint32_t(value) >> (8 * i));
+}
+
+// Timing packets of a car driven on another computer: a split sets its
+// timing state (the timing point it expects next) and its last time; the
+// timing state handed over with a car sets each field where it belongs.
+TEST_F(RunningRaceTest, TimingPacketsOfARemoteCarSetItsTimingState)
+{
+    CarObject& car = *CarOfPlayer(2);
+    ASSERT_EQ(car.net.remote, 1);
+    Bytes split = MakePacket(GpSplitTime, 8, 2);
+    split[2] = 3;  // split number
+    PutField(split, 4, 5000, 4);
+    Send(1, split);
+    EXPECT_EQ(car.race.timingState, 3);
+    EXPECT_EQ(car.lap.lastTime, 5000);
+
+    Bytes timing = MakePacket(GpTimingState, 20, 2);
+    timing[2] = 4;  // split number
+    timing[3] = 1;  // timing flag
+    PutField(timing, 6, 6, 2);
+    PutField(timing, 8, 7000, 4);
+    PutField(timing, 12, -150, 4);
+    PutField(timing, 16, 30000, 4);
+    Send(1, timing);
+    EXPECT_EQ(car.race.timingState, 4);
+    EXPECT_EQ(car.race.lastCheckpoint, 1);
+    EXPECT_EQ(car.race.lapCount, 6);
+    EXPECT_EQ(car.lap.lastTime, 7000);
+    EXPECT_EQ(car.lap.previousLapDifference, -150);
+    EXPECT_EQ(car.lap.totalTime, 30000);
+}
+
+// A rename to the name of another connection's driver is refused. The
+// computer that sent it says why and puts its name setting back to the
+// name its connection still has, and its plate to its player's; the others
+// ignore the packet.
+TEST_F(RunningRaceTest, ARenameToAnotherDriversNameGivesTheSenderItsNameBack)
+{
+    for (const int sender : {0, 1}) {
+        SCOPED_TRACE(sender == 0 ? "sent by this computer" : "sent by another");
+        EditSettings([](SettingsRecord& s) { CopyFixedString(s.plyName, "Guest2", sizeof s.plyName); });
+        EditPlayerProfile([](PlayerProfileRecord& p) { std::memcpy(p.numberPlate, "NEWPLATE", 8); });
+        Bytes rename = MakePacket(GpRename, 36);
+        CopyFixedString(reinterpret_cast<char*>(rename.data() + 4), "Guest2", PlayerNameSize);
+        std::memcpy(rename.data() + 28, "NEWPLATE", 8);
+        Send(sender, rename);
+        const bool own = sender == 0;
+        EXPECT_STREQ(Settings.plyName, own ? "Host" : "Guest2");
+        EXPECT_EQ(std::memcmp(PlayerProfile.numberPlate, own ? Player(1)->descriptor.plate : "NEWPLATE", 8), 0);
+        EXPECT_EQ(Shown("Can't have the same name as another driver"), own);
+        EXPECT_STREQ(ConnectionTable.connections[sender].name, own ? "Host" : "Guest1");
+    }
+}
+
+// Whether the current bundle holds a packet that begins with these bytes.
+bool BundleHolds(const Bytes& start)
+{
+    const uint8_t* begin = GameBundle.bytes + GameBundleHeaderSize;
+    const uint8_t* end = GameBundle.bytes + GameBundle.bytes[0];
+    return std::search(begin, end, start.begin(), start.end()) != end;
+}
+
+// A car handed over to this computer's driver: the player becomes local,
+// its car the player car on the set-up the slot holds, and this computer
+// tells every other the new driver's figure and helmet where they differ
+// from the player's.
+TEST_F(RunningRaceTest, ACarTakenOverHereTakesItsSetUpAndSendsTheNewDriversLooks)
+{
+    // This computer is the second guest's, whose driver left its own car.
+    Send(0, Control(7, 3));
+    ASSERT_EQ(Player(3), nullptr);
+    MutableConnectionTable.ownIndex = 2;
+    const uint8_t newFigure = uint8_t(Player(2)->descriptor.figure + 1);
+    EditPlayerProfile([&](PlayerProfileRecord& p) {
+        p.driverFigure = newFigure;
+        CopyFixedString(p.helmetSkin, "HELM2", sizeof p.helmetSkin);
+    });
+    const uint8_t firstGuest = ConnectionTable.connections[1].ucid, secondGuest = ConnectionTable.connections[2].ucid;
+    Send(1, {GpTakeOver, 2, secondGuest, 0});  // the first guest offers its car
+    Send(2, {GpTakeOver, 1, firstGuest, 0});   // this computer's driver asks for it
+    const RacePlayer& slot = *Player(2);
+    EXPECT_EQ(slot.descriptor.connection, 2);
+    EXPECT_EQ(slot.descriptor.type, PlayerLocal);
+    ASSERT_NE(slot.car, nullptr);
+    EXPECT_EQ(GetSessionPlayerCar(*CurrentSession), slot.car);
+    EXPECT_EQ(slot.car->data.setup, &slot.carBlock.setup) << "the car drives on the slot's set-up";
+    EXPECT_TRUE(BundleHolds({GpDriverAnimation, 2, newFigure, 0}));
+    Bytes helmet = {GpHelmetSkin, 2, 0, 0, 0, 0, 0, 0, 'H', 'E', 'L', 'M', '2', 0};
+    EXPECT_TRUE(BundleHolds(helmet));
+}
+
+// A track packet in the race setup brings the world in step with it: the
+// same track takes the configuration, another track is loaded. Either way
+// the host hears at once that the track is loaded.
+TEST_F(RunningRaceTest, ATrackPacketLoadsTheTrackAndTellsTheHost)
+{
+    RequestSessionExit();
+    UpdateSession(CurrentSession);
+    ASSERT_EQ(GameKind, 1);
+    const struct {
+        const char* what;
+        int site, configuration;
+    } cases[] = {
+        {"another configuration", LapSite, 2},
+        {"another track", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(SiteTable[c.site].configCount, c.configuration);
+        MutableSessionFlags.trackChanging = 0;  // the last change ended (packet 23)
+        MutableNet.immediatePacketNoted = false;
+        TakeLog();
+        Bytes track = MakePacket(GpTrack, 36, c.configuration);
+        CopyFixedString(reinterpret_cast<char*>(track.data() + 4), SiteTable[c.site].name, TrackNameSize);
+        Send(0, track);
+        ASSERT_NE(CurrentWorld, nullptr);
+        EXPECT_STREQ(GetLoadedWorldName(), SiteTable[c.site].name);
+        EXPECT_EQ(CurrentWorld->configuration, c.configuration);
+        EXPECT_FALSE(IsWorldLoading());
+        EXPECT_EQ(SessionFlags.trackChanging, 1);
+        EXPECT_TRUE(Shown("HandleImmediatePacket")) << "the track-loaded packet went to the host";
+    }
+}
+
+// A guest's requested leave goes to the host on the session's next frame:
+// its leave packet is sent, and the guest notes that it said goodbye.
+TEST_F(RunningRaceTest, AGuestsLeaveRequestSaysGoodbyeToTheHost)
+{
+    MutableMultiplayerMode.host = 0;
+    MutableConnectionTable.ownIndex = 1;
+    RequestSessionLeave();
+    EXPECT_EQ(SessionFlags.leaveCode, 0) << "nothing before the frame";
+    UpdateSession(CurrentSession);
+    EXPECT_EQ(SessionFlags.leaveCode, 1) << "it said goodbye";
+    EXPECT_EQ(GetSessionLeaveState(), 2);
 }
 
 } // namespace

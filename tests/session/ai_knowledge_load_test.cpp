@@ -174,6 +174,49 @@ TEST_F(AiKnowledgeLoadTest, GoodFileGivesTheLineAndTheCarsFigures)
     EXPECT_EQ(ai->hasPitLine, 0) << "the ring has no pit lane";
 }
 
+// A damaged file (here a lap time that is not a number, which the fuel plan
+// would turn into a whole number of laps) is refused with a message. The
+// driver still races: its line is built afresh along the route's centre
+// and its figures measured from its profile, a lap round the ring at the
+// speeds of its nodes. The file is left as it was.
+TEST_F(AiKnowledgeLoadTest, DamagedFileIsRefusedAndTheLineBuiltAfresh)
+{
+    KnowledgeSegment wide;
+    wide.startNode = 0;
+    wide.endNode = 32;
+    wide.endOffset = 3;
+    AiKnowledge file;
+    file.nodeCount = 64;
+    file.keys = {wide};
+    file.keyCount = 1;
+    file.lapTime = std::nanf("");
+    file.fuelPerLap = 2;
+    ASSERT_EQ(WriteKnowledgeFile(file, FileName), 1);
+    const auto before = std::filesystem::file_size("data/knw/AB1_XRT.knw");
+
+    ASSERT_EQ(LoadAiKnowledge(*ai, view), 1);
+    ASSERT_FALSE(HookLog().messages.empty());
+    EXPECT_EQ(HookLog().messages[0].text, "AI path info figures out of range : data\\knw\\AB1_XRT.knw");
+    const AiKnowledge& k = ai->mainKnowledge;
+    ASSERT_EQ(k.nodeCount, 64);
+    EXPECT_EQ(k.keyCount, 0) << "none of the file's keys";
+    double lap = 0;
+    for (int i = 0; i < k.nodeCount; i++) {
+        const KnowledgeNode& node = k.nodes[size_t(i)];
+        EXPECT_EQ(node.offset, 0) << "the route's centre at node " << i;
+        const KnowledgeNode& next = k.nodes[size_t((i + 1) % k.nodeCount)];
+        lap += node.length / ((node.speed + next.speed) / 2);
+    }
+    EXPECT_TRUE(std::isfinite(k.lapTime));
+    EXPECT_GT(k.maxSpeed, 0);
+    EXPECT_TRUE(std::isfinite(k.fuelPerLap));
+    EXPECT_GE(k.fuelPerLap, 0);
+    // The figures come from the car's best profile round the ring; the
+    // driver's own is no faster.
+    EXPECT_GE(lap, k.lapTime * 0.9999);
+    EXPECT_EQ(std::filesystem::file_size("data/knw/AB1_XRT.knw"), before);
+}
+
 // ---------------------------------------------------------------------------
 // The pit line.
 

@@ -35,16 +35,22 @@ struct FileBytes {
     }
 };
 
+// The four figures of a file: fuel per lap, top speed, lap time, tank.
+struct Figures {
+    float fuelPerLap = 2.5f, maxSpeed = 61.0f, lapTime = 95.25f, tank = 80.0f;
+};
+
 // A file of version `version` with `nodes` nodes and the given keys (as
 // start, end, angle, offset); keyCount may claim more keys than follow.
-std::string KnowledgeBytes(int version, int nodes, const std::vector<KnowledgeSegment>& keys, int keyCount)
+std::string KnowledgeBytes(int version, int nodes, const std::vector<KnowledgeSegment>& keys, int keyCount,
+                           const Figures& figures = {})
 {
     FileBytes f;
     f.bytes = "QVNKNW";
     f.Byte(version >> 8), f.Byte(version);
     f.Byte(12), f.Byte(3), f.Short(0);   // rear wing, front wing, reserved
     f.Short(40000), f.Short(0);          // final drive code, reserved
-    f.Float(2.5f), f.Float(61.0f), f.Float(95.25f), f.Float(80.0f);
+    f.Float(figures.fuelPerLap), f.Float(figures.maxSpeed), f.Float(figures.lapTime), f.Float(figures.tank);
     f.Short(nodes), f.Short(keyCount);
     for (const KnowledgeSegment& k : keys) {
         f.Short(k.id), f.Short(0), f.Byte(k.entryTension), f.Byte(k.exitTension), f.Short(0);
@@ -132,8 +138,10 @@ TEST_F(KnowledgeFileTest, WritesTheFormatAndReadsItBack)
     EXPECT_EQ(KnowledgeMatchesSetup(read, setup), 1);
 }
 
-// A file the reader refuses leaves the knowledge as it was; only a newer
-// file and a wrong node count say why on the message list.
+// A file the reader refuses leaves the knowledge as it was; an older file
+// says nothing, every other refusal says why on the message list. Figures
+// that are not numbers, infinite, negative or too small to be a lap, and
+// keys no road could hold, are a damaged file.
 TEST_F(KnowledgeFileTest, RefusesFilesThatDoNotFitTheRoute)
 {
     struct Case {
@@ -142,15 +150,29 @@ TEST_F(KnowledgeFileTest, RefusesFilesThatDoNotFitTheRoute)
         const char* message;  // a part of the one message shown, or null for none
     };
     const std::vector<KnowledgeSegment> good = {Key(1, 0, 40, 0, 0)};
+    const float nan = std::nanf(""), inf = INFINITY;
+    constexpr const char* FiguresOut = "AI path info figures out of range : data\\knw\\bad.knw";
+    constexpr const char* KeyOut = "AI path info key out of range : data\\knw\\bad.knw";
     const Case cases[] = {
         {"older version", KnowledgeBytes(4, 80, good, 1), nullptr},
         {"newer version", KnowledgeBytes(6, 80, good, 1), "later version"},
         {"wrong node count", KnowledgeBytes(5, 79, good, 1), "Wrong number of nodes"},
-        {"more keys than bytes", KnowledgeBytes(5, 80, good, 2), nullptr},
-        {"negative key count", KnowledgeBytes(5, 80, good, -1), nullptr},
-        {"key beyond the route", KnowledgeBytes(5, 80, {Key(1, 0, 80, 0, 0)}, 1), nullptr},
-        {"key end not a number", KnowledgeBytes(5, 80, {Key(1, 0, 40, 0, std::nanf(""))}, 1), nullptr},
-        {"cut in the figures", KnowledgeBytes(5, 80, good, 1).substr(0, 20), nullptr},
+        {"more keys than bytes", KnowledgeBytes(5, 80, good, 2), "AI path info key count wrong"},
+        {"negative key count", KnowledgeBytes(5, 80, good, -1), "AI path info key count wrong"},
+        {"key beyond the route", KnowledgeBytes(5, 80, {Key(1, 0, 80, 0, 0)}, 1), KeyOut},
+        {"key end not a number", KnowledgeBytes(5, 80, {Key(1, 0, 40, 0, nan)}, 1), KeyOut},
+        {"key end offset beyond any road", KnowledgeBytes(5, 80, {Key(1, 0, 40, 0, 1.0e6f)}, 1), KeyOut},
+        {"key end angle beyond a turn", KnowledgeBytes(5, 80, {Key(1, 0, 40, 40.0f, 0)}, 1), KeyOut},
+        {"cut in the figures", KnowledgeBytes(5, 80, good, 1).substr(0, 20), "AI path info too short"},
+        {"lap time not a number", KnowledgeBytes(5, 80, good, 1, {2.5f, 61, nan, 80}), FiguresOut},
+        {"lap time infinite", KnowledgeBytes(5, 80, good, 1, {2.5f, 61, inf, 80}), FiguresOut},
+        {"lap time too short for a lap", KnowledgeBytes(5, 80, good, 1, {2.5f, 61, 1.0e-30f, 80}), FiguresOut},
+        {"negative lap time", KnowledgeBytes(5, 80, good, 1, {2.5f, 61, -95, 80}), FiguresOut},
+        {"fuel per lap not a number", KnowledgeBytes(5, 80, good, 1, {nan, 61, 95, 80}), FiguresOut},
+        {"fuel per lap infinite", KnowledgeBytes(5, 80, good, 1, {-inf, 61, 95, 80}), FiguresOut},
+        {"tiny fuel per lap", KnowledgeBytes(5, 80, good, 1, {1.0e-30f, 61, 95, 80}), FiguresOut},
+        {"top speed infinite", KnowledgeBytes(5, 80, good, 1, {2.5f, inf, 95, 80}), FiguresOut},
+        {"tiny tank", KnowledgeBytes(5, 80, good, 1, {2.5f, 61, 95, 1.0e-30f}), FiguresOut},
     };
     for (const Case& c : cases) {
         HookLog() = {};
@@ -170,11 +192,13 @@ TEST_F(KnowledgeFileTest, RefusesFilesThatDoNotFitTheRoute)
         ASSERT_EQ(HookLog().messages.size(), 1u) << c.name;
         EXPECT_NE(HookLog().messages[0].text.find(c.message), std::string::npos) << HookLog().messages[0].text;
     }
-    // A file without keys is a line along the path's centre.
-    folder.WriteFile("data/knw/centre.knw", KnowledgeBytes(5, 80, {}, 0));
+    // A file without keys is a line along the path's centre; figures of 0
+    // are not known, and a file may say so.
+    folder.WriteFile("data/knw/centre.knw", KnowledgeBytes(5, 80, {}, 0, {0, 0, 0, 0}));
     AiKnowledge centre;
     EXPECT_EQ(LoadKnowledge(centre, "data\\knw\\centre.knw", 80), 1);
     EXPECT_EQ(centre.keyCount, 0);
+    EXPECT_EQ(centre.lapTime, 0);
 }
 
 TEST_F(KnowledgeFileTest, NamesTheFileByTrackAndCar)

@@ -24,6 +24,18 @@ constexpr const char* TestCar = "WQ SPORT";
 
 double Metres(Fixed value) { return value.raw / 65536.0; }
 
+// A layout's start marker at a place, pointing the way of heading (rad).
+LayoutObjectRecord StartMarker(const FixedVector& place, float heading)
+{
+    LayoutObjectRecord start;
+    start.x = static_cast<int16_t>(place.x.raw >> 12);
+    start.y = static_cast<int16_t>(place.y.raw >> 12);
+    start.z = static_cast<int8_t>(place.z.raw >> 14);
+    start.flags = LayoutFlagMarker;
+    start.heading = LayoutHeadingByte(heading);
+    return start;
+}
+
 // What the fake network heard of votes and refusals.
 struct VoteLog {
     int votes[8] = {};
@@ -434,13 +446,7 @@ TEST_F(SessionCarsTest, ALayoutRouteEndsTheTimedStartAndItsClearTheResults)
     FixedVector place;
     float heading = 0;
     GetStartPosition(*world, place, heading, 3);
-    LayoutObjectRecord start;
-    start.x = static_cast<int16_t>(place.x.raw >> 12);
-    start.y = static_cast<int16_t>(place.y.raw >> 12);
-    start.z = static_cast<int8_t>(place.z.raw >> 14);
-    start.flags = LayoutFlagMarker;
-    start.heading = LayoutHeadingByte(heading);
-    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, start, 0), LayoutAdded);
+    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, StartMarker(place, heading), 0), LayoutAdded);
     EXPECT_EQ(HasLayoutStartPosition(), 1);
     EXPECT_EQ(SessionCars.autoKickOn, 0);
     EXPECT_EQ(race().resultCount, 1) << "an added marker keeps the results";
@@ -459,6 +465,60 @@ TEST_F(SessionCarsTest, ALayoutRouteEndsTheTimedStartAndItsClearTheResults)
     EXPECT_EQ(HasLayoutStartPosition(), 0);
     EXPECT_EQ(race().resultCount, 0);
     EXPECT_EQ(race().results[0].totalTime, 0u);
+}
+
+// In hot-lapping mode every car starts at the layout's start point and
+// faces the way its marker points, whatever start place it was given
+// (the second and later would otherwise face their pit places' way).
+TEST_F(SessionCarsTest, HotLapCarsFaceTheLayoutStartsHeading)
+{
+    InstallSessionWorldHooks();
+    AddSlot("AI 1", PlayerAi, 0, 1);
+    AddSlot("Driver", PlayerLocal, 0, 2);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(LoadPlayerCar(race().players[i]), 1);
+    race().hotLapOption = 1;
+    FixedVector place;
+    float heading = 0;
+    GetStartPosition(*world, place, heading, 3);
+    // A way no grid or pit place faces.
+    ASSERT_EQ(ApplyLayoutEdit(*world, LayoutEditAdd, StartMarker(place, heading + 1.0f), 0), LayoutAdded);
+    FixedVector point;
+    float markerHeading = 0;
+    ASSERT_EQ(GetLayoutStartPoint(point, &markerHeading), 1);
+
+    StartDrive(nullptr, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        const CarObject& car = *race().players[i].car;
+        EXPECT_NEAR(Metres(car.position.x), Metres(point.x), 0.1);
+        EXPECT_NEAR(Metres(car.position.y), Metres(point.y), 0.1);
+        const double facing = std::atan2(-car.rotation.m[1], car.rotation.m[4]);
+        EXPECT_NEAR(std::remainder(facing - markerHeading, 2 * 3.141592653589793), 0, 0.01);
+    }
+    ApplyLayoutEdit(*world, LayoutEditClear, {}, 0);
+}
+
+// "Update Path" decides which cars lay rubber on the path: none when it is
+// off or a replay shows, the local driver's car alone at 1, every car at 2.
+TEST_F(SessionCarsTest, UpdatePathDecidesWhichCarsLayRubber)
+{
+    const struct {
+        int option, replay, local, ai;
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {2, 0, 1, 1}, {2, 1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Update Path " + std::to_string(c.option) + (c.replay ? " in a replay" : ""));
+        EditSettings([&](SettingsRecord& s) { s.updatePath = c.option; });
+        MutableSessionCars.replay = uint8_t(c.replay);
+        CreateCurrentRace();
+        RacePlayer& local = AddSlot("Driver", PlayerLocal, 0, 1);
+        RacePlayer& ai = AddSlot("AI 1", PlayerAi, 0, 2);
+        ASSERT_EQ(LoadPlayerCar(local), 1);
+        ASSERT_EQ(LoadPlayerCar(ai), 1);
+        EXPECT_EQ(local.car->route.laysRubber, c.local);
+        EXPECT_EQ(ai.car->route.laysRubber, c.ai);
+    }
+    MutableSessionCars.replay = 0;
 }
 
 // A configuration whose racing path is no closed loop (the autocross

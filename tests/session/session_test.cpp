@@ -10,6 +10,8 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "session/local.h"
 #include "support/temp_folder.h"
@@ -24,6 +26,11 @@ struct FakeNet {
     int votes[4] = {};
     int connections = 1;
     int online = 0;
+    int host = 0;
+    int connecting = 0;
+    std::vector<uint32_t> leavesSent;  // game clock of each leave packet
+    std::vector<int> requests;         // race requests carried out
+    std::vector<std::string> notices;
 };
 FakeNet Net;
 
@@ -45,6 +52,14 @@ void InstallFakeNet()
     hooks.connectionVote = [](int c) { return c >= 0 && c < 4 ? Net.votes[c] : 0; };
     hooks.connectionCount = [] { return Net.connections; };
     hooks.isOnline = [] { return Net.online; };
+    hooks.isHost = [] { return Net.host; };
+    hooks.isConnecting = [] { return Net.connecting; };
+    hooks.disconnectFromHost = [] {
+        Net.leavesSent.push_back(GameTime.clockMs);
+        return 1;
+    };
+    hooks.raceRequest = [](int request) { Net.requests.push_back(request); };
+    hooks.printNotice = [](const char* text) { Net.notices.push_back(text); };
     SetRaceHooks(hooks);
 }
 
@@ -135,6 +150,76 @@ TEST_F(SessionTest, AnOfflineRaceWhoseLastDriverLeftEndsAtTheNextProcessedFrame)
     EXPECT_EQ(session.running, 0);
     UpdateSession(&session);  // the exit frame frees the session
     EXPECT_EQ(CurrentSession, nullptr);
+}
+
+// A requested leave is taken on the next frame: offline the player votes
+// to end the race; a guest sends the host its leave packet, again every
+// 4 s of game clock while the host has not let it go, and keeps the
+// request while a connection is being made; a replay viewer exits.
+TEST_F(SessionTest, ALeaveRequestIsCarriedOutOnTheNextFrame)
+{
+    struct Case {
+        const char* what;
+        int online, host, connecting, viewer;
+        std::vector<uint32_t> leavesSent;
+        std::vector<int> requests;
+        int leaveState;  // after the frames; a viewer's session is gone
+    } cases[] = {
+        {"offline: a vote to end the race", 0, 0, 0, 0, {}, {6}, 2},
+        {"a guest: the leave packet, again after 4 s", 1, 0, 0, 0, {10, 4020, 8030}, {}, 2},
+        {"a guest still connecting: kept", 1, 0, 1, 0, {}, {}, 1},
+        {"the host: sent once, never again", 1, 1, 0, 0, {10}, {}, 2},
+        {"a replay viewer: exits in the same frame", 0, 0, 0, 1, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InRaceSession& session = StartRace(1);
+        session.replayViewer = c.viewer;
+        Net.online = c.online;
+        Net.host = c.host;
+        Net.connecting = c.connecting;
+        Net.leavesSent.clear();
+        Net.requests.clear();
+        EXPECT_EQ(GetSessionLeaveState(), 0);
+        RequestSessionLeave();
+        EXPECT_EQ(GetSessionLeaveState(), 1) << "nothing happens before the frame";
+        for (uint32_t clock = 10; clock <= 9000 && CurrentSession; clock += 10) {
+            SetClock(clock, 10);
+            Net.processed = DueFrame();  // no steps: the leave alone
+            UpdateSession(CurrentSession);
+        }
+        EXPECT_EQ(Net.leavesSent, c.leavesSent);
+        EXPECT_EQ(Net.requests, c.requests);
+        EXPECT_EQ(GetSessionLeaveState(), c.leaveState);
+        EXPECT_EQ(CurrentSession == nullptr, c.viewer == 1);
+        if (CurrentSession) {
+            EXPECT_EQ(CurrentSession->running, 1);
+            RequestSessionExit();
+            UpdateSession(CurrentSession);
+        }
+        ASSERT_EQ(CurrentSession, nullptr);
+        EXPECT_EQ(GetSessionLeaveState(), 0) << "the exit ends the leave";
+        SetClock(0, 0);
+    }
+}
+
+// The exit puts the time scale back to 1 and says which kind of session
+// ended.
+TEST_F(SessionTest, TheExitResetsTheTimeScaleAndTellsTheSessionEnded)
+{
+    for (const int length : {0, 3}) {
+        InRaceSession& session = StartRace(1);
+        CurrentRace->raceLength = uint8_t(length);
+        Net.notices.clear();
+        SetTimeScale(0.5f);
+        RequestSessionExit();
+        UpdateSession(&session);
+        ASSERT_EQ(CurrentSession, nullptr);
+        EXPECT_EQ(GameTime.timeScale, 1.0f);
+        ASSERT_EQ(Net.notices.size(), 1u);
+        EXPECT_EQ(Net.notices[0], length == 0 ? "The practice has ended" : "The race has ended");
+        FreeCurrentRace();
+    }
 }
 
 TEST_F(SessionTest, TheHostsOwnVoteDecidesWithTheOnlineCountdown)

@@ -1142,6 +1142,66 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAcrossTheRoadPastCarsOnItsPlace)
     }
 }
 
+// Two cars stuck side by side on a narrow road, every other place within
+// reach taken by standing cars: each stands in the way of the other's
+// reset, and no place is clear for either. The car that began to wait
+// first (in the same step, the one of the earlier slot) is put back where
+// it stands at its next request; the other waits on until that car has
+// gone from beside it.
+TEST(ResetCheckTest, OfTwoCarsStuckSideBySideOneGetsItsReset)
+{
+    TestPath track;
+    for (RoadPlace& place : TestPath::places) {
+        place.leftEdge = place.leftLimit = -2.5f;
+        place.rightEdge = place.rightLimit = 2.5f;
+    }
+    // The requests in turn: the slot asking, its step after 1000, and the
+    // answer (0 put back where it stands, 1 a car in the way).
+    struct Ask {
+        int slot, step, expected;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Ask> asks;
+    } cases[] = {
+        {"the earlier slot asks in the step the later began: served at once", {{1, 0, 1}, {0, 0, 0}, {1, 50, 1}}},
+        {"the later slot began first", {{1, 0, 1}, {0, 10, 1}, {0, 60, 1}, {1, 60, 0}, {0, 110, 1}}},
+        {"the earlier slot began first", {{0, 0, 1}, {1, 10, 1}, {1, 60, 1}, {0, 60, 0}, {1, 110, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotCar pair[2];
+        const float laterals[2] = {-1, 1};
+        for (int i = 0; i < 2; i++) {
+            pair[i].car.tuning.largerHalfWidth = 1;
+            pair[i].car.position = MakeFixedVector(Raw(laterals[i]), Raw(25), 0);
+        }
+        std::vector<std::unique_ptr<SlotCar>> owned;
+        std::vector<CarObject*> slots = {&pair[0].car, &pair[1].car};
+        for (int node = -5; node <= 9; node++) {
+            if (node == 2)
+                continue;
+            for (const float x : {-3.0f, 3.0f}) {
+                owned.push_back(std::make_unique<SlotCar>());
+                owned.back()->car.position = MakeFixedVector(Raw(x), Raw(10.0 * node + 5), 0);
+                slots.push_back(&owned.back()->car);
+            }
+        }
+        for (const Ask& ask : c.asks) {
+            SCOPED_TRACE("slot " + std::to_string(ask.slot) + " at step " + std::to_string(ask.step));
+            CarObject& car = pair[ask.slot].car;
+            car.race.stepCounter = 1000 + ask.step;
+            CarPosRecord request = Request(2, laterals[ask.slot], 1);
+            EXPECT_EQ(CheckResetPlace(car, request, ask.slot, slots.data(), static_cast<int>(slots.size())),
+                      ask.expected);
+            if (ask.expected == 0) {
+                EXPECT_EQ(IntAt(request, 4), 2) << "at its own node";
+                EXPECT_EQ(FloatAt(request, 8), laterals[ask.slot]) << "where it stands";
+            }
+        }
+    }
+}
+
 // When every place across the road at its own node is taken (a wreck in a
 // pile-up, cars squeezing past it on both sides), a standing car's reset
 // goes to the nearest clear place along the road, ahead before behind, one

@@ -2,9 +2,12 @@
 // the configuration's path at constant speed is timed lap by lap, false
 // starts, wrong-way driving, lost cars and the blue and yellow flags; every
 // packet is checked against an independent layout (race_packets_reference.py).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/wait.h>
 #include <vector>
 
@@ -722,4 +725,39 @@ TEST_F(RaceTimingTest, DrivingOverTheNodesLaysRubberWhereTheCarRuns)
     for (const PathNode& node : path.nodes)
         for (int k = 0; k < RubberPointCount; k++)
             ASSERT_EQ(node.rubber[k].offset, float(k - 1));
+}
+
+// Rubber a car lays marks the path knowledge changed: the session's end
+// saves it once (a later load gives it back), and with nothing laid since
+// nothing is written again.
+TEST_F(RaceTimingTest, LaidRubberIsSavedOnceWhenItChanged)
+{
+    Path& path = *world->currentPath;
+    ASSERT_EQ(GetKnowledgePath(), &path);
+    char name[KnowledgeFileNameSize];
+    MakeKnowledgeFileName(world->siteCode, world->configuration, world->reversed, name);
+    std::string onDisk = name;
+    std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+    std::filesystem::remove(onDisk);
+
+    SaveChangedPathKnowledge();
+    EXPECT_FALSE(std::filesystem::exists(onDisk)) << "nothing laid, nothing saved";
+    NodeRubber laid;
+    laid.offset[0] = -2.5f, laid.offset[1] = 0.5f, laid.offset[2] = 3.0f;
+    laid.intensity[0] = laid.intensity[1] = laid.intensity[2] = 0.25f;
+    GetCarPathHooks().writeNodeRubber(7, laid);
+    SaveChangedPathKnowledge();
+    ASSERT_TRUE(std::filesystem::exists(onDisk));
+    std::filesystem::remove(onDisk);
+    SaveChangedPathKnowledge();
+    EXPECT_FALSE(std::filesystem::exists(onDisk)) << "saved once";
+
+    GetCarPathHooks().writeNodeRubber(7, laid);
+    SaveChangedPathKnowledge();
+    GetCarPathHooks().writeNodeRubber(7, NodeRubber{});
+    LoadPathKnowledge();
+    EXPECT_EQ(path.nodes[7].rubber[0].offset, -2.5f);
+    EXPECT_EQ(path.nodes[7].rubber[2].offset, 3.0f);
+    EXPECT_EQ(path.nodes[7].rubber[1].intensity, 0.25f);
+    std::filesystem::remove(onDisk);
 }
