@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "session/ai_driver_record.h"
+#include "session/ai_racing_line.h"
 #include "session/local.h"
 
 namespace {
@@ -12,13 +13,14 @@ namespace {
 // Shown when the file's line does not fit the route's road.
 constexpr const char* RegenerateText = "AI path info must be regenerated";
 
-// A damaged file's line is made again along the route's centre (a line
-// without keys) and its figures measured from the car's own profile, so the
-// driver still races and plans its fuel; the file itself is left alone.
+// A damaged file's line is made again as the data builder makes it (the
+// racing line of the car's width class, fitted to the route's road) and
+// its figures measured from the car's own profile, so the driver races no
+// worse and plans its fuel; the file itself is left alone.
 int BuildFreshKnowledge(AiKnowledge& knowledge, CarObject& car, const Path& route, const PathWorld& world)
 {
     FreeKnowledge(knowledge);
-    if (!BuildKnowledge(knowledge, route, car.tuning.largerHalfWidth, world))
+    if (!MakeKnowledgeLine(knowledge, route, KnowledgeHalfWidthClass(car.tuning.largerHalfWidth), world))
         return 0;
     knowledge.car = &car;
     ProfileKnowledgeForFile(knowledge, (route.flags & PathClosedLoop) ? 1 : 0);

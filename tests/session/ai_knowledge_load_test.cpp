@@ -16,6 +16,7 @@
 
 #include "ai_driver_fixture.h"
 #include "race_fixture.h"
+#include "session/ai_racing_line.h"
 #include "site_fixture.h"
 #include "support/temp_folder.h"
 
@@ -199,11 +200,16 @@ TEST_F(AiKnowledgeLoadTest, DamagedFileIsRefusedAndTheLineBuiltAfresh)
     EXPECT_EQ(HookLog().messages[0].text, "AI path info figures out of range : data\\knw\\AB1_XRT.knw");
     const AiKnowledge& k = ai->mainKnowledge;
     ASSERT_EQ(k.nodeCount, 64);
-    EXPECT_EQ(k.keyCount, 0) << "none of the file's keys";
+    // The line the data builder would make for the car, none of the file's.
+    AiKnowledge built;
+    ASSERT_EQ(MakeKnowledgeLine(built, *view.pathWorld.currentPath, KnowledgeHalfWidthClass(car.tuning.largerHalfWidth),
+                                view.pathWorld),
+              1);
+    EXPECT_EQ(k.keyCount, built.keyCount);
     double lap = 0;
     for (int i = 0; i < k.nodeCount; i++) {
         const KnowledgeNode& node = k.nodes[size_t(i)];
-        EXPECT_EQ(node.offset, 0) << "the route's centre at node " << i;
+        EXPECT_EQ(node.offset, built.nodes[size_t(i)].offset) << "the builder's line at node " << i;
         const KnowledgeNode& next = k.nodes[size_t((i + 1) % k.nodeCount)];
         lap += node.length / ((node.speed + next.speed) / 2);
     }
