@@ -258,8 +258,7 @@ void LoadEntryBackground()
     if (ProgramMode.quitState != 0 &&
         !(std::strcmp(EntryBackground.name, "entry") == 0 && GetShellHooks().quitReturnTarget() != 0))
         return;
-    if (std::strchr(EntryBackground.name, '/') || std::strchr(EntryBackground.name, '\\') ||
-        std::strstr(EntryBackground.name, ".."))
+    if (!IsSafeFileName(EntryBackground.name))
         return;
     char file[96];
     std::snprintf(file, sizeof file, "bkg_%s.jpg", EntryBackground.name);
