@@ -38,11 +38,7 @@ inline float Absolute(float v) { return v < 0 ? -v : v; }
 inline bool SameTextNoCase(const char* a, const char* b, int n)
 {
     for (int i = 0; i < n; i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
+        const char x = AsciiToUpper(a[i]), y = AsciiToUpper(b[i]);
         if (x != y)
             return false;
         if (!x)
