@@ -239,7 +239,7 @@ int MaterialSlotIndex(const Material* material)
 
 void SetEntryBackground(const char* name)
 {
-    if (GameKind != 1 || !ProgramMode.graphicsOn)
+    if (GameKind != GameKindFrontEnd || !ProgramMode.graphicsOn)
         return;
     if (name == nullptr || std::strcmp(name, EntryBackground.name) != 0) {
         FreeMaterialAndTexture(MutableBuiltinMaterials.background);

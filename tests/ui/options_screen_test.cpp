@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         UiTablesTest::SetUp();
-        SetGameKind(1);
+        SetGameKind(GameKindFrontEnd);
         InitScreen(&parent, nullptr, StayingFrame, nullptr, nullptr, nullptr, 1);
     }
     void TearDown() override
@@ -34,7 +34,7 @@ protected:
                 CloseScreen(deepest);
             Frame();
         }
-        SetGameKind(1);
+        SetGameKind(GameKindFrontEnd);
         UiTablesTest::TearDown();
     }
 
@@ -148,7 +148,7 @@ TEST_F(OptionsScreenTest, ANumberNamingNoTabOpensNothingAndTheScreenCloses)
 
 TEST_F(OptionsScreenTest, DuringAReplayTheDriverTabOpensAsAudio)
 {
-    SetGameKind(3);
+    SetGameKind(GameKindReplay);
     StoreTab(OptionsTabDriver);
     Open();
     EXPECT_EQ(ShownOptionsTab, OptionsTabAudio);
