@@ -27,8 +27,8 @@ void ResetInputs(CarObject& car)
 {
     for (uint16_t& input : car.inputs.words)
         input = 0;
-    car.inputs.words[0] = SteeringCentre;
-    car.inputs.words[14] = NoHShifterGear;
+    car.inputs.words[InputSteer] = SteeringCentre;
+    car.inputs.words[InputShifterGear] = NoHShifterGear;
 }
 
 // The car turned to the heading about the vertical, then tilted so that
