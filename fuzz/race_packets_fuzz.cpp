@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         HandleGamePacket(sender, packet, length);
         CheckRace();
     }
-    SetGameKind(1);
+    SetGameKind(GameKindFrontEnd);
     FreeCurrentRace();
     return 0;
 }

@@ -108,19 +108,6 @@ void CopyField(char* field, size_t size, const char* text)
     field[n] = 0;
 }
 
-// A name that becomes part of a path: no character that file names cannot
-// hold (separators included) and not a folder step.
-bool IsPlainName(const char* text)
-{
-    if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0)
-        return false;
-    for (const char* p = text; *p != 0; ++p) {
-        if (CharToEscapeLetter(*p) != 0)
-            return false;
-    }
-    return true;
-}
-
 // The folder name with every "%" doubled, for use inside a format.
 std::string EscapePercent(const char* text)
 {
@@ -392,7 +379,7 @@ private:
     {
         if (!Short(value, 15, tooLong))
             return false;
-        if (!IsPlainName(value.c_str()))
+        if (!IsSafeFileName(value.c_str()))
             return Fail(CommandLineText("Parameter %d is invalid"), number_);
         if (MakeDataFolder(value.c_str()) != 0)
             return Fail("%s", CommandLineText(notCreated));
@@ -441,7 +428,7 @@ private:
         case OptHlvc:
             if (!Short(value, ReplayNameLength, "Replay name is too long"))
                 return false;
-            if (!IsPlainName(text))
+            if (!IsSafeFileName(text))
                 return Fail(CommandLineText("Parameter %d is invalid"), number_);
             mode.startMode = 4;
             CopyField(CommandLine.replayToOpen, sizeof CommandLine.replayToOpen, text);

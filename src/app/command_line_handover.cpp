@@ -224,12 +224,8 @@ int OnFileRequest(int kind, const char* name)
     // replay check would drop the request, so it says it is busy.
     if (ProgramMode.startMode != 1 || !IsIdleForFileRequest())
         return 3;
-    if (name == nullptr || name[0] == 0 || std::strlen(name) > static_cast<size_t>(ReplayNameLength))
+    if (!IsSafeFileName(name) || std::strlen(name) > static_cast<size_t>(ReplayNameLength))
         return 4;
-    for (const char* p = name; *p != 0; ++p) {
-        if (CharToEscapeLetter(*p) != 0)
-            return 4;
-    }
     std::strcpy(CommandLine.replayToOpen, name);
     CommandLine.replayOpenRequest = kind;
     LogPrintf("OnFileRequest : replay handed over : %s", name);

@@ -19,7 +19,10 @@ namespace {
 
 // A menu shows instead of a car: the front end, or a session that shows
 // no car. The frame is then paced more slowly.
-int MenuShown() { return GameKind == 1 || (CurrentSession != nullptr && SessionShowsNoCar(*CurrentSession)); }
+int MenuShown()
+{
+    return GameKind == GameKindFrontEnd || (CurrentSession != nullptr && SessionShowsNoCar(*CurrentSession));
+}
 
 // The game clock of the pass; a fast time scale that a long stall brought
 // back to 1 is announced.

@@ -72,11 +72,11 @@ void StartReplayPlayback(RootScreen* root)
     SetSessionStartTime(GameTime.clockMs);
     if (root->multiplayerReplay) {
         SetMprMessageBlocking(Settings.mprMessageBlock);
-        SetGameKind(2);
+        SetGameKind(GameKindRacing);
         CreateSession(root, 2, MprConnectionCount());
     } else {
         SetRacePhase(HostOptions.qualifyMinutes != 0 ? 2 : 1);
-        SetGameKind(3);
+        SetGameKind(GameKindReplay);
         CreateSession(root, 2, 0);
     }
     root->sessionRunning = 1;

@@ -83,13 +83,13 @@ int HandleFunctionKey(int key)
     }
     if (number >= 9 && !CtrlHeld()) {
         Shell.panelSelection = 0;
-        if (GameKind == 3 && number >= 11)
+        if (GameKind == GameKindReplay && number >= 11)
             Shell.infoPanel = 0;
         else
             SelectInfoPanel(number - 8);
         return 1;
     }
-    bool replayPlays = MultiplayerReplayPlaying || GameKind == 3;
+    bool replayPlays = MultiplayerReplayPlaying || GameKind == GameKindReplay;
     if (replayPlays && number <= 3 && !CtrlHeld())
         return 0;
     RunMessageKey(CtrlHeld() ? 7 + number : number - 1);

@@ -40,12 +40,8 @@ std::string CopyLogName(int copy)
 // folder that ends in ".log".
 bool IsLogFileName(std::string_view name)
 {
-    if (name.size() <= 4 || name == "..")
+    if (name.size() <= 4 || !IsSafeFileName(std::string(name).c_str()))
         return false;
-    for (char c : name) {
-        if (c < 32 || CharToEscapeLetter(c) != 0)
-            return false;
-    }
     std::string_view extension = name.substr(name.size() - 4);
     return extension[0] == '.' && AsciiToUpper(extension[1]) == 'L' && AsciiToUpper(extension[2]) == 'O' &&
            AsciiToUpper(extension[3]) == 'G';

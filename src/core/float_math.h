@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/fixed_math.h"
 #include "core/float_lanes.h"
@@ -11,11 +12,14 @@
 // (its nearest single-precision value, so float code keeps computing in
 // float): the program's one value of pi, with no copy of its own.
 
-// The value held to low..high (low <= high); a NaN value passes through
-// unchanged, as the comparisons are false for it. The one clamp of the
-// program for plain values.
+// The value held to low..high, in the value's type (the bounds convert to
+// it). Bounds from data that cross give low for a value below low and high
+// for any other (std::clamp leaves them undefined). A NaN value passes
+// through unchanged, so that a fault before the clamp stays visible after
+// it rather than turning into a bound; a NaN bound holds nothing on its
+// side. The one clamp of the program for plain values.
 template <typename T>
-constexpr T Clamp(T value, T low, T high)
+constexpr T Clamp(T value, std::type_identity_t<T> low, std::type_identity_t<T> high)
 {
     return value < low ? low : (value > high ? high : value);
 }

@@ -84,17 +84,6 @@ std::string LanguagePath(const char* name)
     return std::string("data\\language\\") + name + ".txt";
 }
 
-// A name that becomes a file name must stay one file in the language
-// folder: no path separators or other characters that file names cannot
-// hold.
-bool IsPlainFileName(const char* name)
-{
-    for (const char* c = name; *c; ++c)
-        if (CharToEscapeLetter(*c))
-            return false;
-    return name[0] != 0;
-}
-
 // Walks the lines of a language file image (size bytes followed by a zero
 // byte). Lines end at CR or LF; empty lines and zero bytes between lines are
 // skipped. Each line is cut to MaxLanguageLine characters and terminated in
@@ -251,7 +240,7 @@ int LoadLanguage(const char* name, bool report)
     std::string path = LanguagePath(name);
     size_t size = 0;
     std::unique_ptr<char[]> image;
-    if (IsPlainFileName(name))
+    if (IsSafeFileName(name))
         image = ReadLanguageImage(path, size);
     if (!image) {
         LogPrintf("LoadLanguage : Could not open file : %s", path.c_str());
@@ -332,7 +321,7 @@ void ReadLanguageHeader(const char* fileName, char* output, int size)
     std::string path = LanguagePath(fileName);
     size_t length = 0;
     std::unique_ptr<char[]> image;
-    if (IsPlainFileName(fileName))
+    if (IsSafeFileName(fileName))
         image = ReadLanguageImage(path, length);
     if (!image) {
         GetInterfaceHooks().printLoadError(path.c_str());

@@ -28,11 +28,8 @@ constexpr int EnglishPrimaryLanguage = 9;
 std::string ProfilePath()
 {
     const char* name = Settings.plyName;
-    if (!name[0])
+    if (!IsSafeFileName(name))
         return {};
-    for (const char* c = name; *c; ++c)
-        if (CharToEscapeLetter(*c))
-            return {};
     return std::string("data\\misc\\") + name + ".ply";
 }
 

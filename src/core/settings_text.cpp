@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/text_codes.h"
+
 namespace {
 
 bool IsScanSpace(int c)
@@ -17,14 +19,12 @@ bool IsScanSpace(int c)
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // 1 when the characters at the cursor spell the word (letters without
 // regard to case).
 bool LooksAt(const TextCursor& cursor, size_t at, const char* word)
 {
     for (size_t i = 0; word[i] != 0; ++i) {
-        if (at + i >= cursor.size || LowerAscii(static_cast<unsigned char>(cursor.text[at + i])) != word[i])
+        if (at + i >= cursor.size || platform::AsciiToLower(cursor.text[at + i]) != word[i])
             return false;
     }
     return true;

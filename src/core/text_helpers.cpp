@@ -290,8 +290,7 @@ int IsSafeFileName(const char* name)
     if (name == nullptr || name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return 0;
     for (const char* p = name; *p != 0; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 32 || c == '/' || c == '\\' || c == ':')
+        if (static_cast<unsigned char>(*p) < 32 || CharToEscapeLetter(*p) != 0)
             return 0;
     }
     return 1;

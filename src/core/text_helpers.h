@@ -86,8 +86,13 @@ const char* PluralSuffix(int count);
 // at the start of two player records: 0 when equal (up to the first zero
 // or all 8 characters), 1 when different.
 int CompareNumberPlates(const char* firstRecord, const char* secondRecord);
-// Whether a name can stand as a file name inside a folder: not empty, not
-// "." or "..", without a path separator, drive colon or control character.
+// The one guard for a name that becomes a file name (or a folder name)
+// inside a folder of the game: 1 when it is not empty, not "." or "..", and
+// holds no control character and none of the characters file names cannot
+// hold (\ / : * ? " < > |, separators and drive colons among them). A name
+// without separators is one component, so only "." and ".." lead out of the
+// folder; "a..b" stays a plain name, as names that users gave their files
+// may hold it.
 int IsSafeFileName(const char* name);
 // The decimal integer the text begins with (after blanks); 0 when none.
 int ParseInt(const char* text);

@@ -239,7 +239,7 @@ int MaterialSlotIndex(const Material* material)
 
 void SetEntryBackground(const char* name)
 {
-    if (GameKind != 1 || !ProgramMode.graphicsOn)
+    if (GameKind != GameKindFrontEnd || !ProgramMode.graphicsOn)
         return;
     if (name == nullptr || std::strcmp(name, EntryBackground.name) != 0) {
         FreeMaterialAndTexture(MutableBuiltinMaterials.background);
@@ -258,8 +258,7 @@ void LoadEntryBackground()
     if (ProgramMode.quitState != 0 &&
         !(std::strcmp(EntryBackground.name, "entry") == 0 && GetShellHooks().quitReturnTarget() != 0))
         return;
-    if (std::strchr(EntryBackground.name, '/') || std::strchr(EntryBackground.name, '\\') ||
-        std::strstr(EntryBackground.name, ".."))
+    if (!IsSafeFileName(EntryBackground.name))
         return;
     char file[96];
     std::snprintf(file, sizeof file, "bkg_%s.jpg", EntryBackground.name);

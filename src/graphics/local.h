@@ -324,8 +324,6 @@ int ReadRawImage(const char* path, int maxSize, int halve, RawImage& image);
 void HalveRawImage(RawImage& image);
 // One texel of a raw image in a texture format.
 void PackRawTexel(uint32_t format, int duzez, const uint8_t* rgba, uint8_t* out);
-// True when the name could leave the data folder as part of a path.
-bool TextureNameUnsafe(const char* name);
 
 // ---------------------------------------------------------------------------
 // Materials (material.cpp).

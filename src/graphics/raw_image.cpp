@@ -65,13 +65,6 @@ DuzezInfo DuzezModeFromName(const char* name)
     return {DuzezNone, FmtR5G6B5, 0, false};
 }
 
-bool TextureNameUnsafe(const char* name)
-{
-    if (!name)
-        return false;
-    return std::strchr(name, '/') || std::strchr(name, '\\') || std::strchr(name, ':') || std::strstr(name, "..");
-}
-
 int ReadRawImage(const char* path, int maxSize, int halve, RawImage& image)
 {
     image = RawImage{};

@@ -302,7 +302,7 @@ TextureRecord* LoadNamedTexture(const char* name, int lodIndex)
 {
     if (!name || !*name)
         return MutableDefaultTexture;
-    if (TextureNameUnsafe(name) || std::strlen(name) > TextureNameLength) {
+    if (!IsSafeFileName(name) || std::strlen(name) > TextureNameLength) {
         LogPrintf("LoadNamedTexture : name refused : %s", name);
         return MutableDefaultTexture;
     }

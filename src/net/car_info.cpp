@@ -107,11 +107,11 @@ void ApplyCarInfo(RacePlayer& slot, const uint8_t* packet, int c)
     int installed = 0;
     if (carIndex < 0) {
         ReportLine(ColourLightRed, "Unknown car refused : %s", CarNameOf(packet));
-    } else if (GameKind == 1) {
+    } else if (GameKind == GameKindFrontEnd) {
         InstallCarBlock(slot, packet);
         LoadPlayerCar(slot);
         installed = 1;
-    } else if (GameKind == 2) {
+    } else if (GameKind == GameKindRacing) {
         installed = JoinRunningRace(slot, packet);
     }
     if (installed)

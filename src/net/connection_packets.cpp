@@ -63,7 +63,7 @@ void SendStartInfo()
     uint8_t frame[1 + StartFrameSize] = {StartFrameSize};
     WriteStartFrame(frame + 1);
     SendOnLink(link, frame, 0);
-    if (GameKind == 2)
+    if (GameKind == GameKindRacing)
         MutableStateCheck.suppressed = 1;
 }
 
@@ -81,7 +81,7 @@ void SendStartFrameToNewGuest(int ucid)
 void QueueVotesPacket()
 {
     uint8_t packet[VotesAt + MaxConnections] = {GpVotes};
-    const bool racing = GameKind == 2;
+    const bool racing = GameKind == GameKindRacing;
     packet[1] = racing ? GameVotes : EntryVotes;
     if (racing && SessionVotes.decidedVote) {
         packet[2] = SessionVotes.decidedVote;
@@ -271,7 +271,7 @@ void HandleVotesPacket(int, const uint8_t* packet, int)
     MutableSessionVotes.votesBlocked = 0;
     MutableSessionVotes.votesSent = 0;
     if (packet[1] == EntryVotes) {
-        if (GameKind != 1) {
+        if (GameKind != GameKindFrontEnd) {
             ReportLine(ColourLightRed, "Received entry screen votes in wrong mode");
             return;
         }
@@ -280,7 +280,7 @@ void HandleVotesPacket(int, const uint8_t* packet, int)
         BeginSession();
         return;
     }
-    if (GameKind != 2) {
+    if (GameKind != GameKindRacing) {
         ReportLine(ColourLightRed, "Received game vote packets in wrong mode");
         return;
     }

@@ -70,7 +70,7 @@ int HasFinished(const Race& race, int laps, uint32_t totalTime)
 
 int HasRaceStarted()
 {
-    if (GameKind != 2 || !CurrentRace)
+    if (GameKind != GameKindRacing || !CurrentRace)
         return 0;
     return CurrentRace->stepCounter >= static_cast<uint32_t>(CurrentRace->startCountdown) * StepsPerSecond;
 }

@@ -99,7 +99,7 @@ void HandlePlayerJoins(const uint8_t* packet)
     SanitiseSkinName(descriptor.helmetSkin, sizeof descriptor.helmetSkin);
     if (descriptor.connection >= ConnectionTable.count || !CurrentRace)
         return;
-    if (GameKind == 2) {
+    if (GameKind == GameKindRacing) {
         StopSessionRecordingIfAny();
         AddPlayerFromRecord(*CurrentRace, descriptor);
         return;
@@ -263,7 +263,7 @@ void HandleLeaveRace(int c)
         RefuseGuestConnecting("pit", c);
         return;
     }
-    if (GameKind == 2 && OutsideVoteFinalCountdown() && CurrentRace) {
+    if (GameKind == GameKindRacing && OutsideVoteFinalCountdown() && CurrentRace) {
         PostponeStateCheck();
         Race& race = *CurrentRace;
         for (int i = 0; i < RaceSlotsInUse(race); ++i) {
@@ -279,7 +279,7 @@ void HandleLeaveRace(int c)
             }
             slot.descriptor.flags |= PlayerLeftRace;
         }
-    } else if (GameKind == 1) {
+    } else if (GameKind == GameKindFrontEnd) {
         MutableConnectionTable.connections[c].entryVote = 0;
     }
 }

@@ -48,7 +48,7 @@ constexpr int MinPositionRate = 3, MaxPositionRate = 12;
 // Packet 40: generator state, strength and direction.
 constexpr int WindStateAt = 2, WindStrengthAt = 4, WindDirectionAt = 8;
 
-bool InRaceSetup() { return GameKind == 1 && CurrentRace; }
+bool InRaceSetup() { return GameKind == GameKindFrontEnd && CurrentRace; }
 bool IsHotLapping() { return CurrentRace && CurrentRace->hotLapOption; }
 
 // --- Track and grid.
@@ -156,7 +156,7 @@ void HandleRaceControl(int c, const uint8_t* packet)
             SetRacePhase(PhasePractice);
         return;
     }
-    if (GameKind == 2 || MutableNet.multiplayerReplayPlaying)
+    if (GameKind == GameKindRacing || MutableNet.multiplayerReplayPlaying)
         HandleRaceControlPacket(CurrentSession, c, packet);
 }
 

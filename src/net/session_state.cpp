@@ -28,7 +28,7 @@ HostStatus SessionStatus(const char** names, char* trackCode)
     HostStatus status;
     status.replayPlaying = MultiplayerReplayPlaying != 0;
     status.guest = !MultiplayerMode.host;
-    status.inGame = GameKind == 2;
+    status.inGame = GameKind == GameKindRacing;
     status.sessionRunning = Online != 0;
     status.joinedHost = Settings.serverName;
     status.gamePort = Settings.gamePort;
@@ -78,7 +78,7 @@ void ResetSession(int count, int ownIndex)
     MutableSessionVotes = SessionVotesRecord{};
     MutableStateCheck = StateCheckRecord{};
     MutableGameBundle = GameBundleRecord{};
-    SetGameKind(1);
+    SetGameKind(GameKindFrontEnd);
 }
 
 void SetMultiplayerMode(int on)

@@ -46,7 +46,7 @@ void DropOutOfSync(int c, const char* list)
         uint32_t word = static_cast<uint32_t>(guest.masterToken);
         if (link >= 0 && ClientLinkTable.links[link].versionLetter == 'Z')
             word |= OosVersionZ;
-        if (GameKind == 1)
+        if (GameKind == GameKindFrontEnd)
             word |= OosInRaceSetup;
         if (!guest.inSync)
             word |= OosNeverInSync;

@@ -1,5 +1,6 @@
 // Game paths on a Linux file system, file times and safe saves.
 #include "platform/files.h"
+#include "platform/text_codes.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -13,14 +14,12 @@
 namespace platform {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
             return false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx_backend_local.h"
 #include "platform/gfx_texture_file.h"
 
 namespace platform {
@@ -118,9 +119,7 @@ GfxResult GfxParseDds(const uint8_t* data, size_t size, GfxDdsLayout& layout, st
     uint32_t format = FormatOfPixelFormat(h);
     if (format == FmtUnknown)
         return Refuse(error, "DDS pixel format not supported");
-    uint32_t fullChain = 1;
-    for (uint32_t side = std::max(width, height); side > 1; side /= 2)
-        ++fullChain;
+    const uint32_t fullChain = GfxFullLevelCount(width, height);
     uint32_t levels = 1;
     if ((Le32(h + HFlags) & FlagMipMapCount) || (Le32(h + HCaps) & CapsMipMap))
         levels = std::max(1u, Le32(h + HMipMapCount));

@@ -10,6 +10,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/gfx_backend_local.h"
 #include "platform/gfx_gl_local.h"
 #include "platform/gfx_util.h"
 
@@ -17,27 +18,6 @@ namespace platform::gl {
 
 namespace {
 
-// Holds one reference to whatever it is set to.
-template <class T>
-class Binding {
-public:
-    Binding() = default;
-    ~Binding() { Set(nullptr); }
-    Binding(const Binding&) = delete;
-    Binding& operator=(const Binding&) = delete;
-    void Set(T* object)
-    {
-        if (object)
-            object->AddRef();
-        if (held)
-            held->Release();
-        held = object;
-    }
-    T* Get() const { return held; }
-
-private:
-    T* held = nullptr;
-};
 
 float FloatOf(uint32_t bits)
 {
@@ -258,7 +238,7 @@ bool CaptureRunPasses(const ShaderRecord& shader, uint32_t count, int captureInp
 
 } // namespace
 
-class GlDevice : public Counted<GfxDevice> {
+class GlDevice : public GfxDeviceSurfaces<Counted<GfxDevice>, GlSurface, GlSurface> {
 public:
     GlDevice(const ContextPtr& shared, const AdapterFacts& adapterFacts, const GfxPresentParams& presentParams)
         : context(shared), adapter(adapterFacts)
@@ -290,9 +270,7 @@ public:
             texture.Set(nullptr);
         stream.Set(nullptr);
         indices.Set(nullptr);
-        renderTarget.Set(nullptr);
-        depth.Set(nullptr);
-        ReleaseOwnSurfaces();
+        ReleaseSurfaces();
         for (auto& entry : shaders)
             Api.DeleteProgramsARB(1, &entry.second.program);
         for (auto& entry : fixedPrograms)
@@ -314,18 +292,14 @@ public:
 
     GfxResult Reset(GfxPresentParams& presentParams) override
     {
-        uint32_t backRefs = backBuffer->RefCount() - 1 - (renderTarget.Get() == backBuffer ? 1 : 0);
-        uint32_t depthRefs = autoDepth ? autoDepth->RefCount() - 1 - (depth.Get() == autoDepth ? 1 : 0) : 0;
-        if (backRefs || depthRefs || context->liveDefaultPool > 0 || inScene)
+        if (OwnSurfacesHeld() || context->liveDefaultPool > 0 || inScene)
             return GfxResult::InvalidCall;
         MakeCurrent(*context);
         for (auto& texture : textures)
             texture.Set(nullptr);
         stream.Set(nullptr);
         indices.Set(nullptr);
-        renderTarget.Set(nullptr);
-        depth.Set(nullptr);
-        ReleaseOwnSurfaces();
+        ReleaseSurfaces();
         if (presentParams.backBufferFormat == FmtUnknown)
             presentParams.backBufferFormat = params.backBufferFormat;
         MakeDefaults(presentParams);
@@ -417,36 +391,7 @@ public:
     }
 
     // -----------------------------------------------------------------------
-    // Surfaces and render targets.
-
-    GfxResult GetBackBuffer(uint32_t index, GfxSurface** surface) override
-    {
-        if (!surface || index != 0)
-            return GfxResult::InvalidCall;
-        backBuffer->AddRef();
-        *surface = backBuffer;
-        return GfxResult::Ok;
-    }
-
-    GfxResult GetDepthStencilSurface(GfxSurface** surface) override
-    {
-        if (!surface)
-            return GfxResult::InvalidCall;
-        *surface = depth.Get();
-        if (!*surface)
-            return GfxResult::NotAvailable;
-        (*surface)->AddRef();
-        return GfxResult::Ok;
-    }
-
-    GfxResult GetRenderTarget(GfxSurface** surface) override
-    {
-        if (!surface)
-            return GfxResult::InvalidCall;
-        *surface = renderTarget.Get();
-        (*surface)->AddRef();
-        return GfxResult::Ok;
-    }
+    // Render targets (the getters are the shared GfxDeviceSurfaces').
 
     GfxResult SetRenderTarget(GfxSurface* colour, GfxSurface* depthSurface) override
     {
@@ -507,9 +452,7 @@ public:
         if (!texture || width == 0 || height == 0 || !renderTargetOk || width > adapter.caps.maxTextureWidth ||
             height > adapter.caps.maxTextureHeight || GfxFormatIsDepth(format))
             return GfxResult::InvalidCall;
-        uint32_t full = 1;
-        for (uint32_t side = std::max(width, height); side > 1; side /= 2)
-            ++full;
+        const uint32_t full = GfxFullLevelCount(width, height);
         if (levels == 0 || levels > full)
             levels = full;
         MakeCurrent(*context);
@@ -829,8 +772,7 @@ private:
             autoDepth->Release();
             autoDepth = nullptr;
         }
-        renderTarget.Set(backBuffer);
-        depth.Set(autoDepth);
+        BindOwnSurfaces();
         AttachTargets();
         for (uint32_t state = 0; state < GfxRenderStateCount; ++state) {
             renderStates[state] = GfxDefaultRenderState(state, autoDepth != nullptr);
@@ -856,15 +798,6 @@ private:
         boundVertexProgram = boundFragmentProgram = 0;
         boundIndexBuffer = 0;
         Api.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-
-    void ReleaseOwnSurfaces()
-    {
-        if (backBuffer)
-            backBuffer->Release();
-        if (autoDepth)
-            autoDepth->Release();
-        backBuffer = autoDepth = nullptr;
     }
 
     void AttachTargets()
@@ -1183,12 +1116,9 @@ private:
     ContextPtr context;
     AdapterFacts adapter;
     GfxPresentParams params;
-    GlSurface* backBuffer = nullptr;
-    GlSurface* autoDepth = nullptr;
-    Binding<GlSurface> renderTarget, depth;
-    Binding<GlTexture> textures[GfxStageCount];
-    Binding<GlVertexBuffer> stream;
-    Binding<GlIndexBuffer> indices;
+    GfxBinding<GlTexture> textures[GfxStageCount];
+    GfxBinding<GlVertexBuffer> stream;
+    GfxBinding<GlIndexBuffer> indices;
     uint32_t streamStride = 0, baseVertex = 0;
     uint32_t renderStates[GfxRenderStateCount] = {};
     uint32_t stageStates[GfxStageCount][GfxStageStateCount] = {};

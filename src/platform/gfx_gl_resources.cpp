@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx_backend_local.h"
 #include "platform/gfx_gl_local.h"
 #include "platform/gfx_util.h"
 
@@ -77,14 +78,8 @@ GfxResult Image::Lock(uint32_t index, GfxLockedRect& locked, const GfxRect* area
         return GfxResult::InvalidCall;
     Level& level = levels[index];
     uint32_t x = 0, y = 0;
-    if (area) {
-        if (area->left < 0 || area->top < 0 || area->right > static_cast<int32_t>(level.width) ||
-            area->bottom > static_cast<int32_t>(level.height) || area->left >= area->right ||
-            area->top >= area->bottom)
-            return GfxResult::InvalidCall;
-        x = static_cast<uint32_t>(area->left);
-        y = static_cast<uint32_t>(area->top);
-    }
+    if (!GfxLockCorner(area, level.width, level.height, x, y))
+        return GfxResult::InvalidCall;
     if (level.bytes.empty())
         level.bytes.assign(GfxFormatLevelSize(format, level.width, level.height), 0);
     if (renderTarget)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx_backend_local.h"
 #include "platform/gfx_util.h"
 
 namespace platform {
@@ -136,14 +137,8 @@ struct PixelStore {
 GfxResult LockStore(PixelStore& store, GfxLockedRect& locked, const GfxRect* area)
 {
     uint32_t x = 0, y = 0;
-    if (area) {
-        if (area->left < 0 || area->top < 0 || area->right > static_cast<int32_t>(store.width) ||
-            area->bottom > static_cast<int32_t>(store.height) || area->left >= area->right ||
-            area->top >= area->bottom)
-            return GfxResult::InvalidCall;
-        x = static_cast<uint32_t>(area->left);
-        y = static_cast<uint32_t>(area->top);
-    }
+    if (!GfxLockCorner(area, store.width, store.height, x, y))
+        return GfxResult::InvalidCall;
     uint32_t pitch = store.Pitch();
     size_t offset;
     if (GfxFormatIsCompressed(store.format))
@@ -367,32 +362,10 @@ private:
 using NullVertexBuffer = NullBuffer<GfxVertexBuffer>;
 using NullIndexBuffer = NullBuffer<GfxIndexBuffer>;
 
-// Holds one reference to whatever it is set to.
-template <class T>
-class Binding {
-public:
-    Binding() = default;
-    ~Binding() { Set(nullptr); }
-    Binding(const Binding&) = delete;
-    Binding& operator=(const Binding&) = delete;
-    void Set(T* object)
-    {
-        if (object)
-            object->AddRef();
-        if (held)
-            held->Release();
-        held = object;
-    }
-    T* Get() const { return held; }
-
-private:
-    T* held = nullptr;
-};
-
 // ---------------------------------------------------------------------------
 // The device.
 
-class NullDevice : public Counted<GfxDevice> {
+class NullDevice : public GfxDeviceSurfaces<Counted<GfxDevice>, NullSurface, GfxSurface> {
 public:
     NullDevice(std::shared_ptr<Core> core, const GfxPresentParams& params) : core(std::move(core))
     {
@@ -400,13 +373,11 @@ public:
     }
     ~NullDevice() override
     {
-        for (Binding<GfxTexture>& texture : textures)
+        for (GfxBinding<GfxTexture>& texture : textures)
             texture.Set(nullptr);
         stream.Set(nullptr);
         indices.Set(nullptr);
-        renderTarget.Set(nullptr);
-        depth.Set(nullptr);
-        ReleaseOwnSurfaces();
+        ReleaseSurfaces();
         core->state.exists = false;
     }
 
@@ -432,22 +403,18 @@ public:
         };
         if (LossState == Loss::Lost)
             return fail(GfxResult::DeviceLost, "device lost");
-        uint32_t backRefs = backBuffer->RefCount() - 1 - (renderTarget.Get() == backBuffer ? 1 : 0);
-        uint32_t depthRefs = autoDepth ? autoDepth->RefCount() - 1 - (depth.Get() == autoDepth ? 1 : 0) : 0;
-        if (backRefs || depthRefs)
+        if (OwnSurfacesHeld())
             return fail(GfxResult::InvalidCall, "back buffer or depth surface still held");
         if (core->state.liveDefaultPool > 0)
             return fail(GfxResult::InvalidCall,
                         std::to_string(core->state.liveDefaultPool) + " default-pool resources alive");
         if (core->state.inScene)
             return fail(GfxResult::InvalidCall, "inside a scene");
-        for (Binding<GfxTexture>& texture : textures)
+        for (GfxBinding<GfxTexture>& texture : textures)
             texture.Set(nullptr);
         stream.Set(nullptr);
         indices.Set(nullptr);
-        renderTarget.Set(nullptr);
-        depth.Set(nullptr);
-        ReleaseOwnSurfaces();
+        ReleaseSurfaces();
         MakeDefaults(params);
         ++core->state.resetCount;
         LossState = Loss::None;
@@ -532,35 +499,6 @@ public:
         return GfxResult::Ok;
     }
 
-    GfxResult GetBackBuffer(uint32_t index, GfxSurface** surface) override
-    {
-        if (!surface || index != 0)
-            return GfxResult::InvalidCall;
-        backBuffer->AddRef();
-        *surface = backBuffer;
-        return GfxResult::Ok;
-    }
-
-    GfxResult GetDepthStencilSurface(GfxSurface** surface) override
-    {
-        if (!surface)
-            return GfxResult::InvalidCall;
-        *surface = depth.Get();
-        if (!*surface)
-            return GfxResult::NotAvailable;
-        (*surface)->AddRef();
-        return GfxResult::Ok;
-    }
-
-    GfxResult GetRenderTarget(GfxSurface** surface) override
-    {
-        if (!surface)
-            return GfxResult::InvalidCall;
-        *surface = renderTarget.Get();
-        (*surface)->AddRef();
-        return GfxResult::Ok;
-    }
-
     GfxResult SetRenderTarget(GfxSurface* colour, GfxSurface* depthSurface) override
     {
         GfxCall* call = Record(GfxCallKind::SetRenderTarget, {IdOf(colour), IdOf(depthSurface)});
@@ -637,9 +575,7 @@ public:
                 call->result = GfxResult::InvalidCall;
             return GfxResult::InvalidCall;
         }
-        uint32_t full = 1;
-        for (uint32_t side = std::max(width, height); side > 1; side /= 2)
-            ++full;
+        const uint32_t full = GfxFullLevelCount(width, height);
         if (levels == 0 || levels > full)
             levels = full;
         *texture = new NullTexture(core, width, height, levels, usage, format, pool);
@@ -961,8 +897,7 @@ private:
                         ? new NullSurface(core, params.autoDepthStencilFormat, width, height, UsageDepthStencil,
                                           params.multiSampleType, false)
                         : nullptr;
-        renderTarget.Set(backBuffer);
-        depth.Set(autoDepth);
+        BindOwnSurfaces();
         s.backBuffer = s.renderTarget = backBuffer->id;
         s.autoDepthSurface = s.depthSurface = autoDepth ? autoDepth->id : 0;
         for (uint32_t state = 0; state < GfxRenderStateCount; ++state)
@@ -979,22 +914,10 @@ private:
         s.streamBuffer = s.streamStride = s.indexBuffer = s.baseVertex = 0;
     }
 
-    void ReleaseOwnSurfaces()
-    {
-        if (backBuffer)
-            backBuffer->Release();
-        if (autoDepth)
-            autoDepth->Release();
-        backBuffer = autoDepth = nullptr;
-    }
-
     std::shared_ptr<Core> core;
-    NullSurface* backBuffer = nullptr;
-    NullSurface* autoDepth = nullptr;
-    Binding<GfxSurface> renderTarget, depth;
-    Binding<GfxTexture> textures[GfxStageCount];
-    Binding<NullVertexBuffer> stream;
-    Binding<NullIndexBuffer> indices;
+    GfxBinding<GfxTexture> textures[GfxStageCount];
+    GfxBinding<NullVertexBuffer> stream;
+    GfxBinding<NullIndexBuffer> indices;
 };
 
 // ---------------------------------------------------------------------------

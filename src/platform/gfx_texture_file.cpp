@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/gfx_backend_local.h"
 #include "platform/gfx_texture_file.h"
 #include "platform/gfx_util.h"
 
@@ -20,14 +21,6 @@ uint32_t PowerOfTwoAtLeast(uint32_t value)
     while (side < value && side < GfxMaxImageSide)
         side *= 2;
     return side;
-}
-
-uint32_t FullChain(uint32_t width, uint32_t height)
-{
-    uint32_t levels = 1;
-    for (uint32_t side = std::max(width, height); side > 1; side /= 2)
-        ++levels;
-    return levels;
 }
 
 // Copies one level's bytes (rows packed) into a locked level of the given
@@ -95,7 +88,8 @@ GfxResult GfxCreateTextureFromFileInMemory(GfxDevice* device, const uint8_t* dat
     uint32_t format = request.format != FmtUnknown ? request.format
                       : file.format == GfxDdsDxt5  ? FmtA8R8G8B8
                                                    : file.format;
-    uint32_t levels = request.levels == 0 ? FullChain(width, height) : std::min(request.levels, FullChain(width, height));
+    const uint32_t full = GfxFullLevelCount(width, height);
+    uint32_t levels = request.levels == 0 ? full : std::min(request.levels, full);
     // The device's size limit may halve the texture.
     GfxTexture* made = nullptr;
     GfxResult created = GfxCreateTexture(device, width, height, levels, request.usage, format, request.pool, &made);

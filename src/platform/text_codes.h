@@ -8,6 +8,11 @@
 
 namespace platform {
 
+// The lower case of the letters A to Z, any other byte as it is: the same
+// in every locale, so that a name never matches differently on another
+// machine. The one lower-casing of the program.
+inline char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // The bytes of a text in a Windows ANSI code page (1252, 932, 949, ...) as
 // UTF-8. Bytes below 32 and bytes the page does not define (a lead byte
 // without its trail, an unassigned byte) are left out.

@@ -581,7 +581,7 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     }
     if (!view.paused) {
         if (!InPitLane(car) && car.race.pitSpeedLimit != 0)
-            car.inputs.words[AiPitLimiterWord] = 1;
+            car.inputs.words[InputPitLimiter] = 1;
         AiHandleStuck(ai, view);
         if (ai.state != AiRacing && ai.state != AiEndOfRun && ai.state != AiStopping)
             return;
@@ -599,7 +599,7 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     else if (!(route->flags & PathSingleLane))
         AiUpdateTraffic(ai, view);
     const int crawling = AiCrawlToTurnRound(ai, view);
-    car.inputs.words[AiHandbrakeWord] = 0;
+    car.inputs.words[InputHandbrake] = 0;
     ai.throttleTarget = 0;
 
     AiLineStep step;

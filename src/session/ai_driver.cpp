@@ -135,7 +135,7 @@ float HoldingThrottle(const CarObject& car, float speed)
 void AiWaitForStart(AiDriver& ai, const AiRaceView& view)
 {
     CarObject& car = *ai.car;
-    car.inputs.words[AiHandbrakeWord] = 65535;
+    car.inputs.words[InputHandbrake] = 65535;
     ai.throttleTarget = HoldingThrottle(car, HoldingEngineSpeed(car, view.startLightPhase));
     if (ai.countdown != 0) {
         if (--ai.countdown == 0)
@@ -248,9 +248,9 @@ void AiStandStill(AiDriver& ai, int stop)
     ai.throttleTarget = 0;
     if (stop && speed < StandStillSpeed) {
         ai.brakeTarget = 0;
-        car.inputs.words[AiHandbrakeWord] = 65535;
+        car.inputs.words[InputHandbrake] = 65535;
         if (car.engine.running)
-            car.inputs.words[AiIgnitionWord] = 1;
+            car.inputs.words[InputIgnition] = 1;
     } else {
         const float full = ai.mainKnowledge.fullBrakeDecel;
         ai.brakeTarget = ai.mainKnowledge.nodeCount > 0 && full > 0 ? FMin(1.0f, StandStillDecel / full) : 1.0f;
@@ -422,7 +422,7 @@ void ResetAiDriver(AiDriver& ai, int startKind, uint16_t (*drawRandom)())
     ai.pitIntention = AiPitNone;
     ai.pitLineIndex = 0;
     ai.shiftTargetGear = ai.shiftCut = ai.shiftHold = 0;
-    ai.car->inputs.words[AiShiftUpWord] = ai.car->inputs.words[AiShiftDownWord] = 0;
+    ai.car->inputs.words[InputShiftUp] = ai.car->inputs.words[InputShiftDown] = 0;
     if (startKind == AiStartPit)
         ai.countdown = PitStartDelaySteps;
     else if (startKind != 0 && drawRandom)
@@ -633,7 +633,7 @@ void AiShiftUp(AiDriver& ai)
     CarObject& car = *ai.car;
     if (ai.shiftHold != 0 || car.step.upLatch)
         return;
-    car.inputs.words[AiShiftUpWord] = 1;
+    car.inputs.words[InputShiftUp] = 1;
     ai.shiftHold = ShiftUpHoldSteps;
     if (car.step.gear > AiNeutralGear)
         ai.shiftCut = 1;
@@ -645,7 +645,7 @@ void AiShiftDown(AiDriver& ai)
     CarObject& car = *ai.car;
     if (ai.shiftHold != 0 || car.step.downLatch)
         return;
-    car.inputs.words[AiShiftDownWord] = 1;
+    car.inputs.words[InputShiftDown] = 1;
     ai.shiftHold = ShiftDownHoldSteps;
 }
 
@@ -653,7 +653,7 @@ void AiApplyInputs(AiDriver& ai, float dt)
 {
     CarObject& car = *ai.car;
     uint16_t* words = car.inputs.words;
-    if (ai.shiftHold != 0 && words[AiShiftUpWord] != 0) {
+    if (ai.shiftHold != 0 && words[InputShiftUp] != 0) {
         if (car.data.gearboxKind == 1 && ai.shiftCut) {
             if (GetEngineSpeedFromWheels(car) >= car.engine.speed)
                 ai.shiftCut = 0;
@@ -664,17 +664,17 @@ void AiApplyInputs(AiDriver& ai, float dt)
         }
     }
     const float pedalStep = PedalRatePerSecond * dt;
-    if (words[AiBrakeWord] == 0) {
-        const float throttle = float(words[AiThrottleWord]) / 65535.0f;
-        words[AiThrottleWord] = PedalWordOf(MoveToward(throttle, Clamp(ai.throttleTarget, 0.0f, 1.0f), pedalStep));
+    if (words[InputBrake] == 0) {
+        const float throttle = float(words[InputThrottle]) / 65535.0f;
+        words[InputThrottle] = PedalWordOf(MoveToward(throttle, Clamp(ai.throttleTarget, 0.0f, 1.0f), pedalStep));
     }
-    if (words[AiThrottleWord] == 0) {
-        const float brake = float(words[AiBrakeWord]) / 65535.0f;
-        words[AiBrakeWord] = PedalWordOf(MoveToward(brake, Clamp(ai.brakeTarget, 0.0f, 1.0f), pedalStep));
+    if (words[InputThrottle] == 0) {
+        const float brake = float(words[InputBrake]) / 65535.0f;
+        words[InputBrake] = PedalWordOf(MoveToward(brake, Clamp(ai.brakeTarget, 0.0f, 1.0f), pedalStep));
     }
-    const float steer = (float(words[AiSteerWord]) - 32768.0f) / 32767.0f;
+    const float steer = (float(words[InputSteer]) - 32768.0f) / 32767.0f;
     const float next = Clamp(MoveToward(steer, Clamp(ai.steerTarget, -1.0f, 1.0f), dt * ai.maxSteerRate), -1.0f, 1.0f);
-    words[AiSteerWord] = uint16_t(std::lrint(next * 32767.0f) + 32768);
+    words[InputSteer] = uint16_t(std::lrint(next * 32767.0f) + 32768);
 }
 
 // A stalled engine (a spin or a hard stop in gear brings it to rest) still
@@ -687,14 +687,14 @@ int AiRestartStalledEngine(AiDriver& ai, const AiRaceView& view)
     if (ai.engineRestart) {
         ai.engineRestart = 0;
         if (!car.engine.running)
-            car.inputs.words[AiIgnitionWord] = 1;
+            car.inputs.words[InputIgnition] = 1;
         return 1;
     }
     const bool driving = ai.state == AiRacing || ai.state == AiEndOfRun || ai.state == AiReversing;
     if (!driving || view.paused || !car.engine.running || !(car.engine.speed < StalledEngineSpeed) ||
         !HasStarterMotor(car))
         return 0;
-    car.inputs.words[AiIgnitionWord] = 1;
+    car.inputs.words[InputIgnition] = 1;
     ai.engineRestart = 1;
     ai.throttleTarget = 0;
     return 1;
@@ -725,7 +725,7 @@ void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
     if (ai.state != AiStandingStill && ai.follower.position < 0)
         PlaceAiDriver(ai, view);
     if (ai.shiftHold != 0 && --ai.shiftHold == 0) {
-        car.inputs.words[AiShiftUpWord] = car.inputs.words[AiShiftDownWord] = 0;
+        car.inputs.words[InputShiftUp] = car.inputs.words[InputShiftDown] = 0;
         ai.shiftCut = 0;
     }
     AiAskResetWhenGettingNowhere(ai, view);

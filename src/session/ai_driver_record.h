@@ -37,12 +37,6 @@ enum : uint8_t {
     AiBoxPullOut = 6, AiBoxRejoin = 7,
 };
 
-// The input words an AI driver writes.
-enum : int {
-    AiSteerWord = 0, AiThrottleWord = 1, AiBrakeWord = 2, AiShiftUpWord = 3, AiShiftDownWord = 4,
-    AiIgnitionWord = 5, AiHandbrakeWord = 12, AiPitLimiterWord = 16,
-};
-
 // Two directions within 45 degrees of each other: their dot product at
 // least this.
 constexpr float AiSameWayCosine = 0.7071f;

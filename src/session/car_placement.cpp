@@ -23,7 +23,7 @@ int SlotIndexOf(const Race& race, const RacePlayer& slot)
 // A car driven by another computer or by a multiplayer replay.
 int IsRemoteSlot(const RacePlayer& slot)
 {
-    const bool multiplayerReplay = SessionCars.replay && GameKind == 2;
+    const bool multiplayerReplay = SessionCars.replay && GameKind == GameKindRacing;
     return multiplayerReplay || slot.descriptor.type == PlayerRemote || slot.descriptor.type == PlayerRemoteAi;
 }
 
@@ -39,7 +39,7 @@ int AiSkillForSlot(const Race& race, int slotIndex)
 // once it is loaded.
 void PrepareOwnCar(Race& race, RacePlayer& slot, const char* carCode)
 {
-    if (slot.car->net.remote || GameKind == 3)
+    if (slot.car->net.remote || GameKind == GameKindReplay)
         return;
     if (slot.descriptor.type == PlayerLocal)
         RunScript(carCode);

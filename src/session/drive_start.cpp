@@ -83,7 +83,7 @@ void SetDriveWorld(Race& race, int sprPlayback, int joinRunning)
     if (sprPlayback) {
         if (world)
             SeedWorldRandom(*world, race.worldRandom);
-        SetGameKind(3);
+        SetGameKind(GameKindReplay);
     } else {
         if (world) {
             race.worldRandom = world->random;
@@ -91,7 +91,7 @@ void SetDriveWorld(Race& race, int sprPlayback, int joinRunning)
             race.reversed = world->reversed;
             race.lighting = world->lightScheme;
         }
-        SetGameKind(2);
+        SetGameKind(GameKindRacing);
         race.startCountdown = static_cast<uint8_t>(ChooseDriveCountdown(race, joinRunning));
     }
     MutableSessionCars.startCountdown = race.startCountdown;

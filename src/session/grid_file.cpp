@@ -15,18 +15,6 @@ struct GridOptions {
     uint8_t qualifyMinutes = 0, startCountdown = 0, raceLength = 0, aiSkill = 0, wind = 0, hotLapOption = 0;
 };
 
-// A grid name becomes part of a path: no folder parts, no characters that
-// file names cannot hold.
-bool IsPlainGridName(const char* name)
-{
-    if (!name || !name[0] || std::strstr(name, ".."))
-        return false;
-    for (const char* c = name; *c; ++c)
-        if (CharToEscapeLetter(*c))
-            return false;
-    return true;
-}
-
 std::string GridPath(const char* name) { return std::string("data\\grids\\") + name + ".rac"; }
 
 int RefuseGrid(Screen* screen, TextId reason)
@@ -43,7 +31,7 @@ bool IsAiType(int type) { return type == PlayerAi || type == PlayerRemoteAi; }
 
 int SaveGrid(const Race& race, const char* name)
 {
-    if (!IsPlainGridName(name)) {
+    if (!IsSafeFileName(name)) {
         LogPrintf("SaveGrid : %s : %s", GetText(TX_3a_badgridn), name ? name : "");
         return 0;
     }
@@ -72,7 +60,7 @@ void WriteGridBody(const Race& race, DataFile& writer)
 
 int LoadGrid(Race& race, const char* name, Screen* screen, int readOptions)
 {
-    if (!IsPlainGridName(name))
+    if (!IsSafeFileName(name))
         return RefuseGrid(screen, TX_3a_badgridn);
     DataFile reader;
     int version = 0;

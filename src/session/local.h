@@ -11,7 +11,7 @@
 // names in its area headers. Set back by ResetSessionTables in one
 // assignment, after the race it owns is freed.
 struct SessionRecord {
-    int gameKind = 1;                       // GameKind
+    int gameKind = GameKindFrontEnd;        // GameKind
     InRaceSession* session = nullptr;       // CurrentSession
     uint32_t startTime = 0;                 // SessionStartTime
     int racePhase = 0;                      // RacePhase

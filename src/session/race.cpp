@@ -46,8 +46,8 @@ void RemoveAllPlayers(Race& race) { FreePlayerCars(race); }
 void ClearPlayerControls(RacePlayer& slot)
 {
     slot.controls = {};
-    slot.controls.words[0] = SteeringCentre;
-    slot.controls.words[14] = NoHShifterGear;
+    slot.controls.words[InputSteer] = SteeringCentre;
+    slot.controls.words[InputShifterGear] = NoHShifterGear;
     slot.pendingStep = 0;
     slot.pendingFlag = 0;
 }

@@ -15,13 +15,12 @@ struct ObjectSet;
 struct Screen;
 struct MouseEvent;
 
-// 1 front end, 2 a race runs (race, lesson, multiplayer replay), 3 a
-// single-player replay plays. Read-only outside the session; lives for the
-// whole run.
+// The game kind: the front end, a race running (race, lesson, multiplayer
+// replay) or a single-player replay playing. Read-only outside the
+// session; lives for the whole run.
+enum : int { GameKindFrontEnd = 1, GameKindRacing = 2, GameKindReplay = 3 };
 extern const int& GameKind;
 void SetGameKind(int kind);
-// The game kinds the subsystems ask for by name.
-enum : int { GameKindRacing = 2, GameKindReplay = 3 };
 // The running race session; null when none. Read-only outside the session.
 extern InRaceSession* const& CurrentSession;
 // Game time at which the running session started. Read-only outside the

@@ -3,14 +3,13 @@
 
 #include "session/race_car.h"
 #include "session/services.h"
+#include "platform/text_codes.h"
 
 namespace {
 
 constexpr int SelectionShowMs = 4000;
 
 bool IsOwnConnection(int connection) { return connection == GetRaceHooks().ownConnection(); }
-
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // 1 when the plain form of text holds the plain form of part, case ignored.
 bool PlainTextContains(const char* text, const char* part)
@@ -22,7 +21,7 @@ bool PlainTextContains(const char* text, const char* part)
         return true;
     for (const char* start = whole; *start; ++start) {
         int i = 0;
-        while (i < n && start[i] && FoldCase(start[i]) == FoldCase(piece[i]))
+        while (i < n && start[i] && platform::AsciiToLower(start[i]) == platform::AsciiToLower(piece[i]))
             ++i;
         if (i == n)
             return true;

@@ -221,7 +221,7 @@ void ReportCarHitAt(const FixedVector& point, float radius)
     const RaceHooks& hooks = GetRaceHooks();
     if (slot.car == SessionCars.viewedCar)
         hooks.playInterfaceSound(SoundCarHit);
-    if (!(SessionCars.replay && GameKind == 2)) {
+    if (!(SessionCars.replay && GameKind == GameKindRacing)) {
         const uint8_t packet[4] = {CarHitPacketType, slot.descriptor.playerId, CarHitPacketKind, 0};
         hooks.queueGamePacket(packet, 4);
     }

@@ -64,7 +64,7 @@ void SetupSessionCars(InRaceSession& session, int joinRunning)
     const RaceHooks& hooks = GetRaceHooks();
     if (!joinRunning)
         hooks.shiftClockOrigin(hooks.isOnline() ? loaded * OnlineLoadAllowanceMs : loadingMs);
-    StartDrive(&session, GameKind == 3 ? 1 : 0, joinRunning, race && joinRunning ? race->stepCounter : 0);
+    StartDrive(&session, GameKind == GameKindReplay ? 1 : 0, joinRunning, race && joinRunning ? race->stepCounter : 0);
     if (!SessionCars.playerCar)
         MutableSessionCars.playerCar = FindLocalPlayerCar();
     if (!SessionCars.viewedCar)

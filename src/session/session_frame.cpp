@@ -68,7 +68,7 @@ void RunOnlineSteps(InRaceSession& session)
     const RaceHooks& hooks = GetRaceHooks();
     SessionFrameRecord& frame = MutableSessionFrame;
     const uint32_t due = uint32_t(hooks.onlineDueStep() < 0 ? 0 : hooks.onlineDueStep());
-    while (CurrentRace && GameKind == 2 && !ProgramMode.quitState && CurrentRace->stepCounter < due &&
+    while (CurrentRace && GameKind == GameKindRacing && !ProgramMode.quitState && CurrentRace->stepCounter < due &&
            !frame.stepsStopped) {
         const int remaining = int(due - CurrentRace->stepCounter);
         if (ProgramMode.dedicatedMode) {

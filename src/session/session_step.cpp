@@ -29,7 +29,7 @@ bool IsMultiplayerReplayPlaying() { return GetCarNetHooks().isReplayPlaying() !=
 // their place), unless a replay drives the cars.
 void DriveCars()
 {
-    if (!CurrentRace || GameKind == 3 || IsMultiplayerReplayPlaying())
+    if (!CurrentRace || GameKind == GameKindReplay || IsMultiplayerReplayPlaying())
         return;
     UpdateAiDrivers(*CurrentRace, nullptr);
     if (StepDrivers)
@@ -93,7 +93,7 @@ void AdvanceRaceStep(InRaceSession&)
 
 int SimulateStep(InRaceSession& session, int mode, int remaining)
 {
-    if (GameKind == 1)
+    if (GameKind == GameKindFrontEnd)
         return 1;
     // Every step starts from the same rounding and exception state, so
     // that nothing a previous frame left behind can change a result.

@@ -160,7 +160,7 @@ int DecideGameVote(const uint8_t* votes, int connectionCount)
 
 void ProcessVotes(InRaceSession& session)
 {
-    if (GameKind == 1)
+    if (GameKind == GameKindFrontEnd)
         return;
     const RaceHooks& hooks = GetRaceHooks();
     GameVoteWords words;

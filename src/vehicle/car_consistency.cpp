@@ -102,7 +102,7 @@ int WrongWayWeight(const CarObject& car)
 {
     if (car.step.gear == Neutral)
         return 1;
-    const uint16_t throttle = car.inputs.words[1];
+    const uint16_t throttle = car.inputs.words[InputThrottle];
     if (throttle > MuchThrottle)
         return 6;
     return throttle > SomeThrottle ? 3 : 1;

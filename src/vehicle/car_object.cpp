@@ -27,8 +27,8 @@ void ResetInputs(CarObject& car)
 {
     for (uint16_t& input : car.inputs.words)
         input = 0;
-    car.inputs.words[0] = SteeringCentre;
-    car.inputs.words[14] = NoHShifterGear;
+    car.inputs.words[InputSteer] = SteeringCentre;
+    car.inputs.words[InputShifterGear] = NoHShifterGear;
 }
 
 // The car turned to the heading about the vertical, then tilted so that
@@ -460,12 +460,6 @@ void DropAnimation(AnimHolder*& animation)
     animation = nullptr;
 }
 
-// A name that becomes part of a file name: no folder parts.
-bool IsPlainName(const char* name)
-{
-    return !std::strchr(name, '\\') && !std::strchr(name, '/') && !std::strstr(name, "..");
-}
-
 // The two passenger animations; the lower bit of a passenger's field picks.
 const char* const PassengerAnimationNames[2] = {"pass2", "pass1"};
 
@@ -497,7 +491,7 @@ AnimHolder* LoadDriverAnimation(CarObject& car, int index, const char* name, int
         std::snprintf(path, sizeof path, "data\\move\\%s_%s%s.ban", name, movement, set == 1 ? "_F" : "");
         // Without a file (or with a movement name that would leave the
         // folder) the figure sits in its rest pose.
-        AnimHolder* file = figures.loadAnimation(set, IsPlainName(name) && IsPlainName(movement) ? path : nullptr);
+        AnimHolder* file = figures.loadAnimation(set, IsSafeFileName(name) && IsSafeFileName(movement) ? path : nullptr);
         if (!file)
             return nullptr;
         animation = figures.copyAnimation(*file);

@@ -19,9 +19,18 @@ struct PathFollower;      // world: a car's place on the current path
 struct Path;              // world: a configuration's path of nodes
 struct AnimHolder;        // world: a driver-movement animation
 
+// The meaning of each input word: axes 0..65535 (steering 32768 at the
+// centre), shifts and requests non-zero on their step, the H-shifter word
+// a gear; words 6 and 8 carry nothing.
+enum CarInputWord : int {
+    InputSteer = 0, InputThrottle = 1, InputBrake = 2, InputShiftUp = 3, InputShiftDown = 4, InputIgnition = 5,
+    InputHeadlights = 7, InputHorn = 9, InputFlash = 10, InputClutch = 11, InputHandbrake = 12, InputIndicators = 13,
+    InputShifterGear = 14, InputLook = 15, InputPitLimiter = 16, InputTractionSwitch = 17, InputWordCount = 18
+};
+
 // The eighteen words that say what a car's driver does this 10 ms step.
 struct CarInputs {
-    uint16_t words[18] = {};  // the table of word meanings is with the controls
+    uint16_t words[InputWordCount] = {};  // indexed by CarInputWord
 };
 
 // The 56-byte record that carries a car's damage and tyre state between

@@ -11,7 +11,6 @@ namespace {
 // Activity below this change since the stored activity leaves a sleeping
 // car asleep (a steering twitch does not wake it).
 constexpr int WakeActivity = 512;
-constexpr int IgnitionWord = 5;
 
 CarObject& AsCar(RigidBody& body) { return static_cast<CarObject&>(body); }
 
@@ -52,7 +51,7 @@ int ListRaceCars(RigidBody** cars)
 bool CarMayStayAsleep(RigidBody& body)
 {
     const CarObject& car = AsCar(body);
-    if (car.inputs.words[IgnitionWord] != 0)
+    if (car.inputs.words[InputIgnition] != 0)
         return false;
     if (!IsExactlyZero(car.step.speed) || !IsExactlyZero(car.engine.speed))
         return false;

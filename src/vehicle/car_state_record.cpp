@@ -69,7 +69,7 @@ uint8_t DriveFlags(const CarObject& car)
         flags |= StateEngineRunning;
     if (car.race.pitSpeedLimit)
         flags |= StatePitLimiter;
-    flags |= uint8_t((car.inputs.words[11] >> 14) << StateClutchShift);
+    flags |= uint8_t((car.inputs.words[InputClutch] >> 14) << StateClutchShift);
     flags |= uint8_t((RoundWithin(car.step.handbrake * 65535, 0, 65535) >> 14) << StateHandbrakeShift);
     return flags;
 }
@@ -92,11 +92,11 @@ void MakeCarStateRecord(const CarObject& car, CarStateRecord& record)
 {
     uint8_t* b = record.bytes;
     const uint16_t* w = car.inputs.words;
-    PutShort(b + StateSteering, w[0]);
-    b[StateThrottle] = uint8_t(w[1] >> 8);
-    b[StateBrake] = uint8_t(w[2] >> 8);
+    PutShort(b + StateSteering, w[InputSteer]);
+    b[StateThrottle] = uint8_t(w[InputThrottle] >> 8);
+    b[StateBrake] = uint8_t(w[InputBrake] >> 8);
     b[StateGearFlags] = GearFlags(car);
-    b[StateLookFlags] = uint8_t((w[15] & StateLookMask) | (car.tuning.tcSwitchedOff ? StateTcOff : 0));
+    b[StateLookFlags] = uint8_t((w[InputLook] & StateLookMask) | (car.tuning.tcSwitchedOff ? StateTcOff : 0));
     b[StateDriveFlags] = DriveFlags(car);
     b[11] = 0;
     PutInt(b + StatePosition, car.position.x.raw);

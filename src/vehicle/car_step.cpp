@@ -108,7 +108,7 @@ bool StepRemoteCar(CarObject& car, float dt)
 // its first half, easing off in its second).
 float ClutchDemand(CarObject& car, float dt)
 {
-    float c = Word(car, 11);
+    float c = Word(car, InputClutch);
     const float duration = car.data.gearTimings[ClutchHoldTiming];
     if (car.step.clutchHoldTimer > 0) {
         const float half = 0.5f * duration;
@@ -131,7 +131,7 @@ float AutoClutchDemand(const CarObject& car)
     const float low = 1.25f * engine.idleSpeed;
     if (engine.speed < low)
         return 1;
-    const float d = Larger(1.5f * engine.idleSpeed, Word(car, 1) * engine.maxTorqueSpeed * 0.667f);
+    const float d = Larger(1.5f * engine.idleSpeed, Word(car, InputThrottle) * engine.maxTorqueSpeed * 0.667f);
     if (!(d > low))
         return 0;
     float e = 1 - (engine.speed - low) / (d - low);
@@ -149,7 +149,7 @@ void StepThrottleAndClutch(CarObject& car, float clutch, float dt)
     float idleThrottle = 0;
     if (engine.running && engine.speed < engine.idleSpeed && engine.idleSpeed > 0)
         idleThrottle = 1 - engine.speed / engine.idleSpeed;
-    float t = Larger(idleThrottle, Word(car, 1) < 1 ? Word(car, 1) : 1.0f);
+    float t = Larger(idleThrottle, Word(car, InputThrottle) < 1 ? Word(car, InputThrottle) : 1.0f);
     if (car.race.pitSpeedLimit) {
         // Full throttle up to 7/8 of the limit, none at the limit.
         const float g = float(car.race.pitSpeedLimit) / 3.6f, h = g / 8;
@@ -180,7 +180,7 @@ void StepThrottleAndClutch(CarObject& car, float clutch, float dt)
 
 void StepBrakes(CarObject& car, float dt)
 {
-    const float b = Word(car, 2);
+    const float b = Word(car, InputBrake);
     if (car.tuning.brakeHelp && !car.net.remote)
         car.step.antiLockTimer = CountDown(car.step.antiLockTimer, dt);
     else
@@ -224,7 +224,7 @@ void UpdateStepLights(CarObject& car)
         car.lamps.reverseLightState = reversing;
         SetCarLight(car, ReverseLightSwitch, reversing);
     }
-    const int flash = car.inputs.words[10] ? 1 : 0;
+    const int flash = car.inputs.words[InputFlash] ? 1 : 0;
     if (flash != car.lamps.flashLightState) {
         car.lamps.flashLightState = flash;
         // Headlights that are on stay on when the flash ends.
@@ -251,9 +251,9 @@ void UpdateGearBookkeeping(CarObject& car)
 
 bool IsTractionControlActive(const CarObject& car)
 {
-    return (car.data.tractionControl & TcFitted) && car.data.setup && car.engine.throttle > 0.1f && Word(car, 1) > 0.1f &&
-           !car.tuning.tcSwitchedOff && car.step.speed > float(car.data.setup->tcMinSpeed) && car.step.totalRatio > 1 &&
-           car.engine.clutchPedal < 0.5f;
+    return (car.data.tractionControl & TcFitted) && car.data.setup && car.engine.throttle > 0.1f &&
+           Word(car, InputThrottle) > 0.1f && !car.tuning.tcSwitchedOff &&
+           car.step.speed > float(car.data.setup->tcMinSpeed) && car.step.totalRatio > 1 && car.engine.clutchPedal < 0.5f;
 }
 
 // The rotation's axes made unit and square again: forward kept, up rebuilt
@@ -313,8 +313,8 @@ int GetLocalPlayerSlot(const CarObject& car)
 int GetInputActivity(const CarObject& car)
 {
     const uint16_t* w = car.inputs.words;
-    int sum = w[0] + w[1] + w[2] + w[11] + w[12];
-    if (w[3] || w[4] || w[9] || w[10])
+    int sum = w[InputSteer] + w[InputThrottle] + w[InputBrake] + w[InputClutch] + w[InputHandbrake];
+    if (w[InputShiftUp] || w[InputShiftDown] || w[InputHorn] || w[InputFlash])
         sum += 1024;
     return sum;
 }
@@ -396,7 +396,7 @@ void HandlePlayerRequests(CarObject& car, int slot)
         RunTimedRaceMessages(car, slot);
     uint16_t* w = car.inputs.words;
     EngineRecord& engine = car.engine;
-    if (w[5]) {
+    if (w[InputIgnition]) {
         if (engine.running) {
             StopEngine(engine);
         } else if (!HasStarterMotor(car)) {
@@ -406,10 +406,10 @@ void HandlePlayerRequests(CarObject& car, int slot)
             if (GetCarSoundHooks().isSoundRunning())
                 car.step.starterSound = 1;
         }
-        w[5] = 0;
+        w[InputIgnition] = 0;
         MarkActive(car);
     }
-    if (w[16]) {
+    if (w[InputPitLimiter]) {
         if (car.race.pitSpeedLimit) {
             car.race.pitSpeedLimit = 0;
         } else if (!(car.data.dataFlags & CarDataPitLimiter)) {
@@ -421,34 +421,34 @@ void HandlePlayerRequests(CarObject& car, int slot)
             else
                 car.race.pitSpeedLimit = uint8_t(limit > 255 ? 255 : limit);
         }
-        w[16] = 0;
+        w[InputPitLimiter] = 0;
         MarkActive(car);
     }
-    if (w[17]) {
+    if (w[InputTractionSwitch]) {
         if (car.tuning.tcSwitchedOff)
             car.tuning.tcSwitchedOff = 0;
         else if (car.data.tractionControl & TcFitted)
             car.tuning.tcSwitchedOff = 1;
         else
             TellPlayer(GetText(TX_3h_thisnotc));
-        w[17] = 0;
+        w[InputTractionSwitch] = 0;
         MarkActive(car);
     }
-    if (w[7]) {
+    if (w[InputHeadlights]) {
         car.lamps.headlightsOn = car.lamps.headlightsOn ? 0 : 1;
         SetCarLight(car, HeadlightSwitch, car.lamps.headlightsOn);
         SetCarLight(car, HeadlightSwitch2, car.lamps.headlightsOn);
-        w[7] = 0;
+        w[InputHeadlights] = 0;
         MarkActive(car);
     }
-    if (w[13]) {
+    if (w[InputIndicators]) {
         static const int left[4] = {0, 1, 0, 1}, right[4] = {0, 0, 1, 1};
-        const int request = w[13] >= 1 && w[13] <= 4 ? w[13] : 1;
+        const int request = w[InputIndicators] >= 1 && w[InputIndicators] <= 4 ? w[InputIndicators] : 1;
         car.lamps.indicatorMode = request - 1;
         SetCarLight(car, LeftIndicatorSwitch, left[request - 1]);
         SetCarLight(car, RightIndicatorSwitch, right[request - 1]);
         car.lamps.blinkerTimerMs = 0;
-        w[13] = 0;
+        w[InputIndicators] = 0;
         MarkActive(car);
     }
 }
@@ -470,8 +470,9 @@ void AccumulateInputChange(CarObject& car)
 {
     const uint16_t* w = car.inputs.words;
     auto difference = [](int a, int b) { return a > b ? a - b : b - a; };
-    const int change = difference(w[0], car.net.sentSteering) / 8 + 2 * difference(w[1] >> 8, car.net.sentThrottle) +
-                       2 * difference(w[2] >> 8, car.net.sentBrake);
+    const int change = difference(w[InputSteer], car.net.sentSteering) / 8 +
+                       2 * difference(w[InputThrottle] >> 8, car.net.sentThrottle) +
+                       2 * difference(w[InputBrake] >> 8, car.net.sentBrake);
     car.net.inputChangeTotal += change;
     car.net.sendBudget -= car.net.inputChangeTotal;
     if (car.net.sendBudget <= 0)
@@ -506,7 +507,7 @@ float TakeDriverRequests(CarObject& car, int slot, float dt)
     if (car.race.stopped && car.step.handbrake > 0.1f && (car.step.gear == Neutral || engine.clutchPedal > 0.9f))
         car.step.handbrake = 1;
     else
-        car.step.handbrake = Word(car, 12);
+        car.step.handbrake = Word(car, InputHandbrake);
     return clutch;
 }
 
@@ -663,7 +664,7 @@ void StepCar(CarObject& car, float dt, float gravity)
     }
     ApplyDriverAids(car, slot, clutch, dt);
     car.step.steerTargetPrevious = car.step.steerTarget;
-    car.step.steerTarget = SteerAngleFromWord(car, car.inputs.words[0]);
+    car.step.steerTarget = SteerAngleFromWord(car, car.inputs.words[InputSteer]);
     ComputeAeroForces(car);
     CutIgnition(car, dt);
     PrepareDrive(car);

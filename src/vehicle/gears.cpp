@@ -227,10 +227,10 @@ void SelectGear(CarObject& car)
     if (car.step.settleCounter < CarSettledSteps)
         return;
     const uint16_t* words = car.inputs.words;
-    if (words[14] != NoHShifterGear) {
-        car.step.gearTarget = words[14];
+    if (words[InputShifterGear] != NoHShifterGear) {
+        car.step.gearTarget = words[InputShifterGear];
     } else {
-        const bool down = words[4] != 0, up = words[3] != 0;
+        const bool down = words[InputShiftDown] != 0, up = words[InputShiftUp] != 0;
         if (down && up && !car.step.downLatch && !car.step.upLatch) {
             car.step.gearTarget = car.step.gear;
             car.step.downLatch = car.step.upLatch = 1;

@@ -32,25 +32,13 @@ inline float Smaller(float a, float b) { return b < a ? b : a; }
 inline float Larger(float a, float b) { return a < b ? b : a; }
 // v < 0 ? -v : v: -0 and NaN pass unchanged (AbsoluteLanes lane by lane).
 inline float Absolute(float v) { return v < 0 ? -v : v; }
-// The value held within low..high (of the value's type); high wins when
-// the two cross, and a float that is not a number stays one.
-template <typename T>
-constexpr T Clamp(T value, std::type_identity_t<T> low, std::type_identity_t<T> high)
-{
-    const T raised = value < low ? low : value;
-    return raised > high ? high : raised;
-}
 
 // Whether two texts are the same in their first n characters (or up to
 // their end), letters A to Z without regard to case, whatever the locale.
 inline bool SameTextNoCase(const char* a, const char* b, int n)
 {
     for (int i = 0; i < n; i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
+        const char x = AsciiToUpper(a[i]), y = AsciiToUpper(b[i]);
         if (x != y)
             return false;
         if (!x)

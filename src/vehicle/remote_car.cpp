@@ -135,16 +135,16 @@ void ApplyRecordControls(CarObject& car, const uint8_t* b)
         car.step.restCounter = 0;
     }
     uint16_t* w = car.inputs.words;
-    w[15] = lookFlags & StateLookMask;
+    w[InputLook] = lookFlags & StateLookMask;
     car.tuning.tcSwitchedOff = lookFlags & StateTcOff ? 1 : 0;
     car.step.lost = driveFlags & StateLost ? 1 : 0;
     const int limit = driveFlags & StatePitLimiter ? GetCarPathHooks().lowestSpeedLimit() : 0;
     car.race.pitSpeedLimit = uint8_t(Clamp(limit, 0, 255));
-    w[11] = QuarterWord(driveFlags >> StateClutchShift & 3);
-    w[12] = QuarterWord(driveFlags >> StateHandbrakeShift & 3);
-    w[0] = uint16_t(GetShort(b + StateSteering));
-    w[1] = uint16_t(b[StateThrottle] * 257);
-    w[2] = uint16_t(b[StateBrake] * 257);
+    w[InputClutch] = QuarterWord(driveFlags >> StateClutchShift & 3);
+    w[InputHandbrake] = QuarterWord(driveFlags >> StateHandbrakeShift & 3);
+    w[InputSteer] = uint16_t(GetShort(b + StateSteering));
+    w[InputThrottle] = uint16_t(b[StateThrottle] * 257);
+    w[InputBrake] = uint16_t(b[StateBrake] * 257);
     const int running = driveFlags & StateEngineRunning ? 1 : 0;
     if (running != (car.engine.running ? 1 : 0)) {
         if (!running) {
@@ -165,7 +165,7 @@ void ApplyRecordSteering(CarObject& car)
         s.steerTargetRate = s.steerRate = 0;
         return;
     }
-    const float target = SteerAngleFromWord(car, car.inputs.words[0]);
+    const float target = SteerAngleFromWord(car, car.inputs.words[InputSteer]);
     if (!car.awake || target == s.steerTarget)
         return;
     s.steerTargetPrevious = s.steerTarget = s.steerTargetNow = s.steerAngle = target;

@@ -108,12 +108,6 @@ void WriteSetupAxle(const SetupAxle& a, DataFile& writer)
     WriteShort(writer, a.pressureRight);
 }
 
-// A name that becomes part of a file name: no folder parts.
-bool IsPlainFileName(const char* name)
-{
-    return name[0] && !std::strpbrk(name, "/\\:") && !std::strstr(name, "..");
-}
-
 } // namespace
 
 int ReadSetup(CarSetup& s, DataFile& reader, int version)
@@ -276,7 +270,7 @@ int LoadCarSetupFile(CarSetup& setup, const char* carCode)
     }
     char path[96];
     MutableChosenSetup.name[sizeof MutableChosenSetup.name - 1] = 0;
-    bool named = IsPlainFileName(MutableChosenSetup.name) && IsPlainFileName(carCode);
+    bool named = IsSafeFileName(MutableChosenSetup.name) && IsSafeFileName(carCode);
     if (named)
         std::snprintf(path, sizeof path, "data\\setups\\%s_%s.set", carCode, MutableChosenSetup.name);
     if (!named || !LoadSetup(setup, path)) {

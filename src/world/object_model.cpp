@@ -6,6 +6,7 @@
 
 #include "world/local.h"
 #include "world/mesh_nodes.h"
+#include "platform/text_codes.h"
 
 namespace {
 
@@ -367,15 +368,10 @@ const TextureOrientation TextureOrientations[8] = {
     {-1, 0, 0, 1, 1, 0},  {0, 1, 1, 0, 0, 0},  {1, 0, 0, -1, 0, 1},  {0, -1, -1, 0, 1, 1},
 };
 
-static char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameNameAscii(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; i++) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (platform::AsciiToLower(a[i]) != platform::AsciiToLower(b[i]))
             return false;
         if (a[i] == 0)
             return true;
@@ -386,7 +382,7 @@ bool SameNameAscii(const char* a, const char* b, size_t n)
 bool StartsWithAscii(const char* name, const char* prefix)
 {
     for (; *prefix; prefix++, name++) {
-        if (LowerAscii(*name) != LowerAscii(*prefix))
+        if (platform::AsciiToLower(*name) != platform::AsciiToLower(*prefix))
             return false;
     }
     return true;

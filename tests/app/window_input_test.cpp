@@ -116,7 +116,7 @@ protected:
         ResetUiTables();
         ResetAppTables();
         InstallAppCoreHooks();
-        SetGameKind(1);
+        SetGameKind(GameKindFrontEnd);
         SetClientSize(800, 600);
         DisplayPassRecord pass;
         pass.pixelScaleX = 2.0f / 800.0f;

@@ -308,6 +308,32 @@ TEST_F(FloatMathTest, Vec2Helpers)
     EXPECT_EQ(zero, Vec2{});
 }
 
+// The program's one clamp: inside, on and beyond each bound, bounds from
+// data that cross (low below low, else high), and NaN: a NaN value comes
+// out a NaN, so a fault upstream is not hidden as a bound; a NaN bound
+// holds nothing.
+TEST_F(FloatMathTest, ClampHoldsToTheBoundsAndPassesANaNThrough)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value, low, high, expected;
+    };
+    const Case cases[] = {
+        {0.5f, 0, 1, 0.5f},  {-2, 0, 1, 0},      {7, 0, 1, 1},        {0, 0, 1, 0},     {1, 0, 1, 1},
+        {-inf, -1, 1, -1},   {inf, -1, 1, 1},    {5, 3, 3, 3},        {0.5f, 2, 1, 2},  {-9, 2, 1, 2},
+        {9, 2, 1, 1},        {-5, nan, 1, -5},   {5, nan, 1, 1},      {-5, 0, nan, 0},  {5, 0, nan, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Clamp(c.value, c.low, c.high), c.expected) << c.value << " in " << c.low << ".." << c.high;
+    EXPECT_TRUE(std::isnan(Clamp(nan, 0.0f, 1.0f)));
+    EXPECT_TRUE(std::isnan(Clamp(-nan, -1.0f, 1.0f)));
+    // Whole numbers, with bounds of another type taken in the value's.
+    EXPECT_EQ(Clamp(300, 0, 255), 255);
+    EXPECT_EQ(Clamp<int64_t>(-(int64_t{1} << 40), INT32_MIN, INT32_MAX), INT32_MIN);
+    EXPECT_EQ(Clamp(0.25, 0.5f, 1.0f), 0.5);
+    EXPECT_EQ(Clamp(uint8_t{9}, 10, 60), 10);
+}
+
 // FMin and FMax stand in for std::fmin and std::fmax in the AI's profile and
 // control, whose results the races' traces pin: they must give the library's
 // very bits, NaNs and infinities included, wherever the library's answer does

@@ -147,6 +147,27 @@ TEST_F(TextHelpersTest, FileNameSpecials)
     EXPECT_STREQ(text, "abcdefghij");
 }
 
+// Names from files, packets, the command line and typed text become file
+// and folder names: each hostile one is refused, and the plain names that
+// users and the data give their files pass.
+TEST_F(TextHelpersTest, SafeFileNamesRefuseEveryWayOutOfTheirFolder)
+{
+    const std::string hostile[] = {
+        "",          ".",           "..",         "../x",      "..\\x",   "a/b",         "a\\b",
+        "/etc",      "\\server",  "c:x",        "C:",        "a:b.spr",   "star*",       "what?",
+        "say\"hi",  "<in",         "out>",       "a|b",       "tab\there", "line\nfeed", "bell\x07",
+        "\x1f",     "x/..",        "./x",
+    };
+    for (const std::string& name : hostile)
+        EXPECT_EQ(IsSafeFileName(name.c_str()), 0) << '"' << name << '"';
+    EXPECT_EQ(IsSafeFileName(nullptr), 0);
+
+    const char* plain[] = {"a", "name", "a.b", "..x", "x..", "a..b", "...", "^s..^setc", "my setup_1-2",
+                           "caf\xE9", "\x81\x40", "^1col^8our", "AS1_race.lyt"};
+    for (const char* name : plain)
+        EXPECT_EQ(IsSafeFileName(name), 1) << '"' << name << '"';
+}
+
 TEST_F(TextHelpersTest, BoundedCopies)
 {
     char field[6];

@@ -248,10 +248,13 @@ TEST_F(TextureTest, NamesThatWouldLeaveTheDataFolderAreRefused)
     WriteBytes("secret.raw", std::vector<uint8_t>(48, 1)); // a 4 x 4 picture outside the data folder
     ASSERT_TRUE(MakeFolder("data\\pic\\sub"));
     WriteBytes("data\\pic\\sub\\x.raw", std::vector<uint8_t>(48, 1));
-    for (const char* name : {"..\\..\\secret", "../../secret", "sub\\x", "sub/x", "C:\\secret", "a..b"}) {
+    for (const char* name : {"..\\..\\secret", "../../secret", "sub\\x", "sub/x", "C:\\secret", "..", "a*b"}) {
         EXPECT_EQ(LoadNamedTexture(name, 0), DefaultTexture) << name;
         EXPECT_NE(Log().find(std::string("name refused : ") + name), std::string::npos) << name;
     }
+    // Two dots inside one name stay in the folder: a plain name, not found.
+    EXPECT_EQ(LoadNamedTexture("a..b", 0), DefaultTexture);
+    EXPECT_EQ(Log().find("name refused : a..b"), std::string::npos);
     // A name of 35 characters does not fit the registry.
     EXPECT_EQ(LoadNamedTexture(std::string(35, 'A').c_str(), 0), DefaultTexture);
 }

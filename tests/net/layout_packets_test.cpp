@@ -408,11 +408,11 @@ TEST_F(LayoutPacketsTest, RaceLengthIsLockedWhileARaceRunsOrALayoutArrives)
         race.raceLength = uint8_t(c.length);
         if (c.arrivingFrom >= 0)
             Send(c.arrivingFrom, ObjectsPacket({At(0, 12, 0, cone)}, 0, 1, false));
-        EXPECT_EQ(IsRaceSettingsLocked(), c.gameKind == 2 && c.phase == 1 ? 1 : c.arrivingFrom >= 0 ? 1 : 0);
+        EXPECT_EQ(IsRaceSettingsLocked(), c.gameKind == GameKindRacing && c.phase == 1 ? 1 : c.arrivingFrom >= 0 ? 1 : 0);
         Send(c.sender, c.packet);
         EXPECT_EQ(race.raceLength, c.expected);
     }
-    SetGameKind(1);
+    SetGameKind(GameKindFrontEnd);
     SetRacePhase(1);
 
     // The layout's last packet ends the lock on every participant.
@@ -441,7 +441,7 @@ TEST_F(LayoutPacketsTest, PlayersBeyondTheStartPlacesLeaveTheGrid)
     Become(0);
     InstallNetSessionHooks();
     Race& race = StartRace({0, 1});
-    SetGameKind(1);
+    SetGameKind(GameKindFrontEnd);
     Send(0, EditPacket(LayoutEditAdd, At(0, 5, LayoutFlagMarker, LayoutKindMarker)));
     ASSERT_EQ(HasLayoutStartPosition(), 1);
     EXPECT_EQ(race.playerCount, 2);
@@ -465,7 +465,7 @@ TEST_F(LayoutPacketsTest, OnAnAutocrossEachCarRunsItsLapsAgainstTheClock)
         race.players[i].car = car;
     }
     race.raceLength = 3;
-    SetGameKind(2);
+    SetGameKind(GameKindRacing);
     SetRacePhase(1);
     auto lap = [](int playerId, int laps, uint32_t lapTime, uint32_t total) {
         return Bytes{GpLapTime, uint8_t(playerId), uint8_t(laps), 0, uint8_t(lapTime), uint8_t(lapTime >> 8),
@@ -484,7 +484,7 @@ TEST_F(LayoutPacketsTest, OnAnAutocrossEachCarRunsItsLapsAgainstTheClock)
     Send(1, lap(2, 3, 4000, 13500));
     EXPECT_EQ(second.race.result.finished, 1);
     EXPECT_EQ(RaceResultRows(race), 2);
-    SetGameKind(1);
+    SetGameKind(GameKindFrontEnd);
     // The cars' followers go back to the world that made them.
     FreeCurrentRace();
 }

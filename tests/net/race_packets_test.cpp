@@ -109,7 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        SetGameKind(1);
+        SetGameKind(GameKindFrontEnd);
         NetTest::TearDown();
         SetRaceHooks({});
     }
@@ -136,7 +136,7 @@ TEST_F(RacePacketsTest, EachPacketChangesTheRaceAsItShouldOrIsRefused)
 // A false start's time penalty counts before the start; any other waits.
 TEST_F(RacePacketsTest, OnlyAFalseStartPenaltyCountsBeforeTheStart)
 {
-    SetGameKind(2);
+    SetGameKind(GameKindRacing);
     CurrentRace->startCountdown = 10;
     const uint8_t falseStart[4] = {GpTimePenalty, 2, 30, 3};
     const uint8_t wrongWay[4] = {GpTimePenalty, 2, 45, 2};

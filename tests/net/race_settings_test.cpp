@@ -102,7 +102,7 @@ TEST_F(RaceSettingsTest, TheBlockMatchesAnIndependentCrcOfItsFields)
 {
     for (int racing : {0, 1}) {
         SCOPED_TRACE(racing);
-        SetGameKind(racing ? 2 : 1);
+        SetGameKind(racing ? GameKindRacing : GameKindFrontEnd);
         RaceSettingsFields fields;
         GatherRaceSettingsFields(fields);
         EXPECT_EQ(fields.connectionCount, 3);
@@ -177,7 +177,7 @@ TEST_F(RaceSettingsTest, MismatchWords)
 // them again five times before it is dropped; any other difference drops it.
 TEST_F(RaceSettingsTest, TheHostComparesReportsWithItsOwnBlock)
 {
-    SetGameKind(2);
+    SetGameKind(GameKindRacing);
     MutableFrameClock.processedFrame = 5000;
     BuildRaceSettings(42);
     uint8_t report[RaceSettingsBlockSize];

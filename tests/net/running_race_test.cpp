@@ -311,7 +311,7 @@ protected:
         SetRaceLengthByte(race, 3);
         race.startCountdown = 2;
         MutableRaceOptions.raceFlags |= RaceFlagCarReset;
-        SetGameKind(2);
+        SetGameKind(GameKindRacing);
         SetRacePhase(1);
         // Each car joins the session (loaded from its car block), then the
         // drive starts with every car on its grid place.
@@ -409,27 +409,27 @@ const RaceCase Cases[] = {
     // withdraws the first. A decided vote acts after its countdown of 300
     // frames (online, several connections).
     {"two of three vote to end", [] { Send(1, Control(0)); Send(2, Control(0)); }, DecidedVoteFrames,
-     [] { return GameKind == 1; }, "Guest2 voted to END RACE"},
+     [] { return GameKind == GameKindFrontEnd; }, "Guest2 voted to END RACE"},
     {"one of three votes to end", [] { Send(1, Control(0)); }, DecidedVoteFrames,
-     [] { return GameKind == 2 && ConnectionTable.connections[1].gameVote == 1 && SessionVotes.decidedVote == 0; },
+     [] { return GameKind == GameKindRacing && ConnectionTable.connections[1].gameVote == 1 && SessionVotes.decidedVote == 0; },
      "Guest1 voted to END RACE"},
-    {"the host's own vote ends the race", [] { Send(0, Control(0)); }, DecidedVoteFrames, [] { return GameKind == 1; },
+    {"the host's own vote ends the race", [] { Send(0, Control(0)); }, DecidedVoteFrames, [] { return GameKind == GameKindFrontEnd; },
      ""},
     {"a second vote withdraws the first", [] { Send(1, Control(0)); Send(1, Control(0)); Send(2, Control(0)); },
-     DecidedVoteFrames, [] { return GameKind == 2 && ConnectionTable.connections[1].gameVote == 0; }, ""},
+     DecidedVoteFrames, [] { return GameKind == GameKindRacing && ConnectionTable.connections[1].gameVote == 0; }, ""},
     {"two of three vote to qualify", [] { Send(1, Control(2)); Send(2, Control(2)); }, DecidedVoteFrames,
-     [] { return GameKind == 2 && RacePhase == 2 && ConnectionTable.connections[1].gameVote == 0; },
+     [] { return GameKind == GameKindRacing && RacePhase == 2 && ConnectionTable.connections[1].gameVote == 0; },
      "Guest1 voted to QUALIFY"},
     // The host's own qualify request: refused while the race has no
     // qualifying length; with one, it decides and qualifying starts.
     {"a qualify request without a qualifying length", [] { VoteQualify(); }, DecidedVoteFrames,
-     [] { return GameKind == 2 && RacePhase == 1; }, "Can't qualify - Not enabled"},
+     [] { return GameKind == GameKindRacing && RacePhase == 1; }, "Can't qualify - Not enabled"},
     {"a qualify request with a qualifying length",
      [] {
          CurrentRace->qualifyMinutes = 10;
          VoteQualify();
      },
-     DecidedVoteFrames, [] { return GameKind == 2 && RacePhase == 2; }, ""},
+     DecidedVoteFrames, [] { return GameKind == GameKindRacing && RacePhase == 2; }, ""},
     // A decided restart sends the grid order of the start order setting:
     // none keeps the slots, random order draws them anew.
     {"a restart keeps the grid without a start order",
@@ -462,7 +462,7 @@ const RaceCase Cases[] = {
     // A guest's restart vote three seconds into the race comes too early:
     // every vote is cancelled.
     {"an early restart vote", [] { Send(2, Control(0)); Send(1, Control(1)); }, 20,
-     [] { return GameKind == 2 && ConnectionTable.connections[1].gameVote == 0; }, "Vote cancelled"},
+     [] { return GameKind == GameKindRacing && ConnectionTable.connections[1].gameVote == 0; }, "Vote cancelled"},
     // Pit requests: one car, or every car, back to the pit lane.
     {"one car to the pits", [] { Send(0, Control(10, 2, 1)); }, 1,
      [] { return InPitBox(CarOfPlayer(2)) && !InPitBox(CarOfPlayer(3)); }, "Guest1 returned to the pit lane"},

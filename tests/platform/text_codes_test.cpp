@@ -53,4 +53,19 @@ TEST(TextCodesTest, ControlCharactersAndInvalidSequencesAreDropped)
     EXPECT_EQ(Utf8ToCodePage(12345, "abc"), "") << "an unknown code page";
 }
 
+// Only A to Z fold: the neighbours of the letters in the byte table and the
+// code-page letters above 127 stay as they are, so that a name matches the
+// same on every machine.
+TEST(TextCodesTest, LowerCaseFoldsOnlyTheLettersAToZ)
+{
+    for (int c = 0; c < 256; ++c) {
+        const char byte = static_cast<char>(c);
+        const char expected = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : byte;
+        EXPECT_EQ(platform::AsciiToLower(byte), expected) << c;
+    }
+    EXPECT_EQ(platform::AsciiToLower('@'), '@');
+    EXPECT_EQ(platform::AsciiToLower('['), '[');
+    EXPECT_EQ(platform::AsciiToLower('\xC9'), '\xC9');
+}
+
 } // namespace

@@ -7,14 +7,17 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/text_codes.h"
 #include "platform/window.h"
 #include "support/x_display.h"
+
+// Last: the X headers' macros (None among them) would rename the
+// program's own names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 // The window system's desktop-bus connection keeps a buffer until the
 // process ends.
@@ -41,22 +44,27 @@ protected:
     }
     void TearDown() override { CloseWindowSystem(); }
 
-    // The size changes told until the window system has been quiet for a
-    // while (the X server answers on its own time).
-    static std::vector<std::pair<int, int>> SizesToldUntilQuiet()
+    // The size changes told for everything the window system has been
+    // asked so far. A round trip to the X server (XSync) returns once the
+    // server has handled every request and its events are in hand, and the
+    // program then tells them; rounds go on while the last one told
+    // something, as SDL may ask the server again when it handles an answer.
+    static std::vector<std::pair<int, int>> SizesTold()
     {
         std::vector<std::pair<int, int>> sizes;
-        auto quietSince = std::chrono::steady_clock::now();
-        auto start = quietSince;
-        while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(400) &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-            WindowEvent event;
-            if (PollEvent(event)) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        auto* window = static_cast<SDL_Window*>(MainWindowHandle());
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+            ADD_FAILURE() << "no X11 window: " << SDL_GetError();
+            return sizes;
+        }
+        for (int told = 1, rounds = 0; told > 0 && rounds < 16; ++rounds) {
+            XSync(info.info.x11.display, False);
+            told = 0;
+            for (WindowEvent event; PollEvent(event); ++told) {
                 if (event.kind == WindowEventKind::Resize)
                     sizes.emplace_back(event.width, event.height);
-                quietSince = std::chrono::steady_clock::now();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         return sizes;
@@ -91,7 +99,7 @@ TEST_F(WindowSdlTest, StyleSetAgainMakesNoEventAndANewSizeIsToldOnce)
         if (c.fullScreen) {
             ASSERT_EQ(SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN), 0) << SDL_GetError();
         }
-        SizesToldUntilQuiet();
+        SizesTold();
         if (c.fullScreen) {
             int width = 0, height = 0;
             GetClientSize(width, height);
@@ -100,7 +108,7 @@ TEST_F(WindowSdlTest, StyleSetAgainMakesNoEventAndANewSizeIsToldOnce)
         }
         for (int again = 0; again < 3; ++again)
             SetWindowStyle(c.windowed, c.width, c.height);
-        EXPECT_EQ(SizesToldUntilQuiet(), c.told);
+        EXPECT_EQ(SizesTold(), c.told);
     }
 }
 

@@ -21,17 +21,17 @@ TEST_F(AiDriverTest, ThrottleAndBrakeAreNeverBothPressedAndMoveAtTheirRate)
 {
     ai->throttleTarget = 1;
     AiApplyInputs(*ai, 0.01f);
-    EXPECT_NEAR(Word(car, AiThrottleWord), 6553.5, 1) << "a tenth of the range per 10 ms";
+    EXPECT_NEAR(Word(car, InputThrottle), 6553.5, 1) << "a tenth of the range per 10 ms";
     for (int i = 0; i < 20; i++)
         AiApplyInputs(*ai, 0.01f);
-    EXPECT_EQ(Word(car, AiThrottleWord), 65535);
+    EXPECT_EQ(Word(car, InputThrottle), 65535);
 
     ai->throttleTarget = 0;
     ai->brakeTarget = 1;
     int steps = 0;
-    while (Word(car, AiBrakeWord) == 0 && steps < 50) {
+    while (Word(car, InputBrake) == 0 && steps < 50) {
         AiApplyInputs(*ai, 0.01f);
-        ASSERT_TRUE(Word(car, AiThrottleWord) == 0 || Word(car, AiBrakeWord) == 0) << "step " << steps;
+        ASSERT_TRUE(Word(car, InputThrottle) == 0 || Word(car, InputBrake) == 0) << "step " << steps;
         steps++;
     }
     // About 0.1 s (the words are rounded each step), all of it with the
@@ -49,15 +49,15 @@ TEST_F(AiDriverTest, SteeringWordMovesAtMostTheCarsSteeringRate)
     const Case cases[] = {{1500, 0.8f * 3.14159265f}, {6000, 0.4f * 3.14159265f}};
     for (const Case& c : cases) {
         car.mass = c.mass;
-        car.inputs.words[AiSteerWord] = SteeringCentre;
+        car.inputs.words[InputSteer] = SteeringCentre;
         ResetAiDriver(*ai, AiStartGrid, DrawTestRandom);
         ai->steerTarget = 1;
         AiApplyInputs(*ai, 0.01f);
-        const float moved = (float(Word(car, AiSteerWord)) - 32768) / 32767;
+        const float moved = (float(Word(car, InputSteer)) - 32768) / 32767;
         EXPECT_NEAR(moved, c.locksPerSecond * 0.01f, 1.0f / 32767) << c.mass << " kg";
         for (int i = 0; i < 200; i++)
             AiApplyInputs(*ai, 0.01f);
-        EXPECT_EQ(Word(car, AiSteerWord), 65535) << "full lock, and no further";
+        EXPECT_EQ(Word(car, InputSteer), 65535) << "full lock, and no further";
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(AiDriverTest, GridStartHoldsTheHandbrakeAndLeavesAfterItsReaction)
     for (int i = 0; i < 50; i++) {
         StepAiDriver(*ai, view, 0.01f);
         ASSERT_EQ(ai->state, AiWaitingOnGrid);
-        ASSERT_EQ(Word(car, AiHandbrakeWord), 65535);
+        ASSERT_EQ(Word(car, InputHandbrake), 65535);
     }
     view.startLightPhase = 4;
     int steps = 0;
@@ -458,9 +458,9 @@ TEST_F(AiDriverTest, InSlowModeAChangeUpWaitsForTheWheels)
         const PathNode& start = path.nodes[0];
         car.velocity = {start.direction.x * c.speed, start.direction.y * c.speed, 0};
         ai->shiftHold = 0;
-        car.inputs.words[AiShiftUpWord] = 0;
+        car.inputs.words[InputShiftUp] = 0;
         DriveAiCar(*ai, view, 0.01f);
-        EXPECT_EQ(Word(car, AiShiftUpWord), c.changesUp);
+        EXPECT_EQ(Word(car, InputShiftUp), c.changesUp);
     }
     FreePathFollower(car.follower);
     car.follower = nullptr;
@@ -669,10 +669,10 @@ TEST_F(AiDriverTest, AStalledEngineIsSwitchedOffAndOnAgain)
         int presses = 0;
         for (int step = 0; step < 2; step++) {
             StepAiDriver(*ai, view, 0.01f);
-            if (Word(car, AiIgnitionWord) != 0) {
+            if (Word(car, InputIgnition) != 0) {
                 presses++;
                 car.engine.running = !car.engine.running;
-                car.inputs.words[AiIgnitionWord] = 0;
+                car.inputs.words[InputIgnition] = 0;
             }
         }
         EXPECT_EQ(presses, 2 * c.restarted);
@@ -688,9 +688,9 @@ TEST_F(AiDriverTest, StandingStillStopsTheEngineWithTheHandbrakeOn)
     car.engine.running = 1;
     SetAiState(*ai, AiStandingStill);
     StepAiDriver(*ai, view, 0.01f);
-    EXPECT_EQ(Word(car, AiHandbrakeWord), 65535);
-    EXPECT_EQ(Word(car, AiIgnitionWord), 1);
-    EXPECT_EQ(Word(car, AiThrottleWord), 0);
+    EXPECT_EQ(Word(car, InputHandbrake), 65535);
+    EXPECT_EQ(Word(car, InputIgnition), 1);
+    EXPECT_EQ(Word(car, InputThrottle), 0);
 }
 
 // --- Pit decisions at the last split.

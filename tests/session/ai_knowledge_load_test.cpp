@@ -400,12 +400,12 @@ protected:
         ASSERT_TRUE(LoadWholeSite(world, 0));
         Race& race = CreateCurrentRace();
         SetRaceLengthByte(race, RaceLaps);
-        SetGameKind(2);
+        SetGameKind(GameKindRacing);
     }
     void TearDown() override
     {
         FreeCurrentRace();
-        SetGameKind(1);
+        SetGameKind(GameKindFrontEnd);
         SetRacePhase(0);
         SetRaceHooks(RaceHooks{});
         GeneratedKnowledgeTest::TearDown();

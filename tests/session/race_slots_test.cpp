@@ -256,12 +256,12 @@ TEST_F(RaceSlotsTest, CarBlocksControlsAndFreeing)
     EXPECT_EQ(slot.carBlock.setup.rearWing, 0);
     EXPECT_EQ(slot.carBlock.skinFlag, 0);
 
-    slot.controls.words[1] = 900;
+    slot.controls.words[InputThrottle] = 900;
     slot.pendingFlag = 1;
     ClearPlayerControls(slot);
-    EXPECT_EQ(slot.controls.words[0], SteeringCentre);
-    EXPECT_EQ(slot.controls.words[14], NoHShifterGear);
-    EXPECT_EQ(slot.controls.words[1], 0);
+    EXPECT_EQ(slot.controls.words[InputSteer], SteeringCentre);
+    EXPECT_EQ(slot.controls.words[InputShifterGear], NoHShifterGear);
+    EXPECT_EQ(slot.controls.words[InputThrottle], 0);
     EXPECT_EQ(slot.pendingFlag, 0);
 
     GiveCar(0);

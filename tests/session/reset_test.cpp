@@ -32,7 +32,7 @@ TEST(SessionResetTest, ResetFreesTheRaceAndGivesBackEveryRecordAtItsDefaults)
     EXPECT_EQ(MutableSession, SessionRecord{});
     EXPECT_EQ(MutableSessionCars, SessionCarState{});
     EXPECT_EQ(MutableSessionFrame, SessionFrameRecord{});
-    EXPECT_EQ(GameKind, 1);
+    EXPECT_EQ(GameKind, GameKindFrontEnd);
     EXPECT_EQ(CurrentRace, nullptr);
     EXPECT_EQ(RaceLengthSetting, 5);
     const DriverNameEntry empty{};

@@ -166,7 +166,7 @@ TEST_F(SessionCarsTest, DriveStartPlacesEveryCarAndViewsTheLocalCar)
 
     StartDrive(nullptr, 0, 0, 0);
 
-    EXPECT_EQ(GameKind, 2);
+    EXPECT_EQ(GameKind, GameKindRacing);
     EXPECT_EQ(race().startCountdown, 3 / 2 + 8);
     EXPECT_EQ(set.count, 3);
     for (int i = 0; i < 3; ++i) {

@@ -104,7 +104,7 @@ protected:
         Race& race = CreateCurrentRace();
         for (int i = 0; i < drivers; ++i)
             CheckCarsPerConnection(race, Driver(i));
-        SetGameKind(2);
+        SetGameKind(GameKindRacing);
         SetRacePhase(1);
         return *CreateSession(nullptr, 0, 0);
     }
@@ -146,7 +146,7 @@ TEST_F(SessionTest, AnOfflineRaceWhoseLastDriverLeftEndsAtTheNextProcessedFrame)
     RemovePlayer(*CurrentRace, 0);
     SetClock(10, 10);
     UpdateSession(&session);
-    EXPECT_EQ(GameKind, 1);
+    EXPECT_EQ(GameKind, GameKindFrontEnd);
     EXPECT_EQ(session.running, 0);
     UpdateSession(&session);  // the exit frame frees the session
     EXPECT_EQ(CurrentSession, nullptr);
@@ -249,7 +249,7 @@ TEST_F(SessionTest, AnEndVoteOfTheDriversEndsTheRaceAfterItsCountdown)
     EXPECT_EQ(session.running, 1) << "the countdown has one frame left";
     ProcessVotes(session);
     EXPECT_EQ(session.running, 0);
-    EXPECT_EQ(GameKind, 1);
+    EXPECT_EQ(GameKind, GameKindFrontEnd);
     EXPECT_EQ(RacePhase, 0);
 }
 

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         UiTablesTest::SetUp();
-        SetGameKind(1);
+        SetGameKind(GameKindFrontEnd);
         InitScreen(&parent, nullptr, StayingFrame, nullptr, nullptr, nullptr, 1);
     }
     void TearDown() override
@@ -36,7 +36,7 @@ protected:
                 CloseScreen(deepest);
             Frame();
         }
-        SetGameKind(1);
+        SetGameKind(GameKindFrontEnd);
         UiTablesTest::TearDown();
     }
 
@@ -150,7 +150,7 @@ TEST_F(OptionsScreenTest, ANumberNamingNoTabOpensNothingAndTheScreenCloses)
 
 TEST_F(OptionsScreenTest, DuringAReplayTheDriverTabOpensAsAudio)
 {
-    SetGameKind(3);
+    SetGameKind(GameKindReplay);
     StoreTab(OptionsTabDriver);
     Open();
     EXPECT_EQ(ShownOptionsTab, OptionsTabAudio);

@@ -151,7 +151,7 @@ TEST_F(CarConsistencyTest, WrongWayWarningsRiseToTheSanction)
         CarObject& car = owned.car;
         TheFakeRace().slotCars[0] = &car;
         car.step.gear = c.gear;
-        car.inputs.words[1] = c.throttle;
+        car.inputs.words[InputThrottle] = c.throttle;
         std::vector<int> levels;
         int step = 0;
         for (; step < 100 && car.pit.kickLevel < 3; step++) {
@@ -178,7 +178,7 @@ TEST_F(CarConsistencyTest, WrongWayIsNeverSanctionedWhereTheHostAllowsIt)
     TheFakeRace().hostRules = 0x200;
     OwnedCar owned;
     owned.car.step.gear = 2;
-    owned.car.inputs.words[1] = 65535;
+    owned.car.inputs.words[InputThrottle] = 65535;
     for (int i = 0; i < 100; i++)
         AutoKickWrongWay(owned.car);
     EXPECT_EQ(owned.car.pit.kickLevel, 0);

@@ -183,7 +183,7 @@ TEST_F(CarTest, EveryCarBuildsWithTheMassModelOfItsParts)
         // Reset and placement on the flat ground at a heading.
         car.position = MakeFixedVector(10 << 16, -(4 << 16), 7 << 16);
         car.velocity = {3, 0, 0};
-        car.inputs.words[0] = 1000;
+        car.inputs.words[InputSteer] = 1000;
         car.step.gear = car.step.gearTarget = 3;
         car.step.upLatch = 1;
         car.step.autoShiftDelay = 100;
@@ -198,8 +198,8 @@ TEST_F(CarTest, EveryCarBuildsWithTheMassModelOfItsParts)
         EXPECT_NEAR(car.rotation.m[0], 0, 1e-6);
         EXPECT_NEAR(car.rotation.m[3], 1, 1e-6);
         EXPECT_EQ(car.velocity, Vec3{});
-        EXPECT_EQ(car.inputs.words[0], SteeringCentre);
-        EXPECT_EQ(car.inputs.words[14], NoHShifterGear);
+        EXPECT_EQ(car.inputs.words[InputSteer], SteeringCentre);
+        EXPECT_EQ(car.inputs.words[InputShifterGear], NoHShifterGear);
         EXPECT_EQ(car.step.gear, 1);
         EXPECT_EQ(car.step.gearTarget, 1);
         EXPECT_EQ(car.step.upLatch, 0);

@@ -223,7 +223,7 @@ TEST_F(CarRuleTest, PitLimiterOpensFullyToSevenEighthsOfTheLimitAndShutsAtIt)
         CarObject& car = bare.car;
         car.race.pitSpeedLimit = 60;
         car.step.speed = c.kmh / 3.6f;
-        car.inputs.words[1] = 65535;
+        car.inputs.words[InputThrottle] = 65535;
         for (int step = 0; step < 10; ++step)
             StepThrottleAndClutch(car, 0, 0.01f);
         EXPECT_NEAR(car.engine.throttle, c.throttle, 1e-4f);
@@ -231,7 +231,7 @@ TEST_F(CarRuleTest, PitLimiterOpensFullyToSevenEighthsOfTheLimitAndShutsAtIt)
     // Without a limit the throttle follows the pedal at any speed.
     BareCar free;
     free.car.step.speed = 80;
-    free.car.inputs.words[1] = 65535;
+    free.car.inputs.words[InputThrottle] = 65535;
     for (int step = 0; step < 10; ++step)
         StepThrottleAndClutch(free.car, 0, 0.01f);
     EXPECT_EQ(free.car.engine.throttle, 1.0f);
@@ -241,8 +241,8 @@ TEST_F(CarRuleTest, PedalsRampByAFifthPerStep)
 {
     BareCar bare;
     CarObject& car = bare.car;
-    car.inputs.words[2] = 65535;
-    car.inputs.words[1] = 65535;
+    car.inputs.words[InputBrake] = 65535;
+    car.inputs.words[InputThrottle] = 65535;
     for (int step = 1; step <= 5; ++step) {
         StepBrakes(car, 0.01f);
         StepThrottleAndClutch(car, 1, 0.01f);
@@ -254,7 +254,7 @@ TEST_F(CarRuleTest, PedalsRampByAFifthPerStep)
     EXPECT_EQ(car.step.brake, 1.0f);
     EXPECT_EQ(car.engine.throttle, 1.0f);
     EXPECT_EQ(car.engine.clutchPedal, 1.0f);
-    car.inputs.words[2] = 0;
+    car.inputs.words[InputBrake] = 0;
     StepBrakes(car, 0.01f);
     EXPECT_NEAR(car.step.brake, 0.8f, 1e-6f);
 }
@@ -459,7 +459,7 @@ TEST_F(CarRuleTest, AutomaticClutchEngagesBetweenOneAndAQuarterIdleAndTheBitePoi
         car.engine.idleSpeed = 100;
         car.engine.maxTorqueSpeed = 400;
         car.engine.speed = c.speedInIdles * 100;
-        car.inputs.words[1] = uint16_t(c.throttleWord * 65535);
+        car.inputs.words[InputThrottle] = uint16_t(c.throttleWord * 65535);
         EXPECT_NEAR(AutoClutchDemand(car), c.demand, 1e-4f);
     }
     // No idle speed: no division, the clutch is let out.
@@ -479,10 +479,10 @@ TEST_F(CarRuleTest, HazardLightsBlinkBothLampsHalfASecondOnAndOff)
     car.lamps.lightSwitches[LeftIndicatorSwitch].targets[0] = &left;
     car.lamps.lightSwitches[RightIndicatorSwitch].targets[0] = &right;
     car.lamps.lightSwitches[LeftIndicatorSwitch].onValue = car.lamps.lightSwitches[RightIndicatorSwitch].onValue = 0.9f;
-    car.inputs.words[13] = 4;
+    car.inputs.words[InputIndicators] = 4;
     HandlePlayerRequests(car, 0);
     EXPECT_EQ(car.lamps.indicatorMode, 3);
-    EXPECT_EQ(car.inputs.words[13], 0);
+    EXPECT_EQ(car.inputs.words[InputIndicators], 0);
     for (int ms = 10; ms <= 2000; ms += 10) {
         UpdateBlinkers(car);
         const bool on = (ms % 1000) < 500;
@@ -490,7 +490,7 @@ TEST_F(CarRuleTest, HazardLightsBlinkBothLampsHalfASecondOnAndOff)
         ASSERT_EQ(right, on ? 0.9f : 0.0f) << ms << " ms";
     }
     // Off: both lamps out, and they stay out.
-    car.inputs.words[13] = 1;
+    car.inputs.words[InputIndicators] = 1;
     HandlePlayerRequests(car, 0);
     for (int ms = 0; ms < 1500; ms += 10)
         UpdateBlinkers(car);
@@ -939,7 +939,7 @@ TEST_F(CarDrivingTest, AGeneratedCarSettlesOnFlatGroundAndDrivesForward)
         car.race.fuel = 20;
         car.tuning.autoClutch = 1;
         car.step.gear = car.step.gearTarget = 2;
-        car.inputs.words[1] = 65535;
+        car.inputs.words[InputThrottle] = 65535;
         for (int step = 0; step < 300; ++step)
             UpdatePhysicsObjects(set, 0);
         const Vec3 forward = {car.rotation.m[1], car.rotation.m[4], car.rotation.m[7]};
@@ -955,7 +955,7 @@ TEST_F(CarDrivingTest, AGeneratedCarSettlesOnFlatGroundAndDrivesForward)
         // Coasting in gear with the engine off turns the engine but burns
         // no fuel.
         StopEngine(car.engine);
-        car.inputs.words[1] = 0;
+        car.inputs.words[InputThrottle] = 0;
         const float fuel = car.race.fuel;
         for (int step = 0; step < 50; ++step)
             UpdatePhysicsObjects(set, 0);
@@ -1409,13 +1409,13 @@ TEST_F(CarDrivingTest, AResetCarStepsLikeAFreshOne)
     driven.tuning.autoClutch = 1;
     driven.tuning.brakeHelp = 1;
     driven.step.gear = driven.step.gearTarget = 2;
-    driven.inputs.words[1] = 65535;
-    driven.inputs.words[0] = SteeringCentre + 20000;
+    driven.inputs.words[InputThrottle] = 65535;
+    driven.inputs.words[InputSteer] = SteeringCentre + 20000;
     for (int step = 0; step < 150; ++step)
         UpdatePhysicsObjects(set, 0);
-    driven.inputs.words[1] = 0;
-    driven.inputs.words[2] = 65535;
-    driven.inputs.words[12] = 65535;
+    driven.inputs.words[InputThrottle] = 0;
+    driven.inputs.words[InputBrake] = 65535;
+    driven.inputs.words[InputHandbrake] = 65535;
     for (int step = 0; step < 20; ++step)
         UpdatePhysicsObjects(set, 0);
     ASSERT_GT(driven.step.brake, 0.3f);
@@ -1457,8 +1457,8 @@ TEST_F(CarDrivingTest, AResetCarStepsLikeAFreshOne)
         StartEngineAtIdle(car->engine);
         car->tuning.autoClutch = car->tuning.brakeHelp = 1;
         car->step.gear = car->step.gearTarget = 2;
-        car->inputs.words[1] = 40000;
-        car->inputs.words[0] = SteeringCentre - 8000;
+        car->inputs.words[InputThrottle] = 40000;
+        car->inputs.words[InputSteer] = SteeringCentre - 8000;
     }
     for (int step = 0; step < 100; ++step) {
         UpdatePhysicsObjects(set, 0);

@@ -232,7 +232,7 @@ TEST_F(ControlsTest, KeyboardSteeringMovesAtMostALittleEachStep)
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         EditSettings([&](SettingsRecord& record) { record.steerKb = mode; });
-        car.inputs.words[0] = SteeringCentre;
+        car.inputs.words[InputSteer] = SteeringCentre;
         controls.keyboardSteer = 0;
         KeysDown[SteerFast] = true;
         for (int key : {int(SteerLeft), int(SteerRight), -1}) {

@@ -119,13 +119,13 @@ public:
         uint16_t* words = car.inputs.words;
         const bool braking = (step >= 1400 && step < 1650) || step >= 2700;
         const bool cornering = step >= 1900 && step < 2500;
-        words[0] = DriveSteering(step);
-        words[1] = braking ? 0 : cornering ? 30000 : 65535;
-        words[2] = braking ? 52000 : 0;
+        words[InputSteer] = DriveSteering(step);
+        words[InputThrottle] = braking ? 0 : cornering ? 30000 : 65535;
+        words[InputBrake] = braking ? 52000 : 0;
         ChooseShift(car, step, braking);
         const bool held = step < pressUntil_;
-        words[3] = held && pressUp_;
-        words[4] = held && !pressUp_;
+        words[InputShiftUp] = held && pressUp_;
+        words[InputShiftDown] = held && !pressUp_;
     }
 
 private:

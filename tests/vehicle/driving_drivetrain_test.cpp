@@ -152,7 +152,7 @@ TEST_F(DrivingDrivetrainTest, AutomaticGearboxChangesUpAtPeakPower)
             const Wheel& w = car.wheels[k];
             slipping = slipping || (w.driven && w.combinedSlip > w.curveSlip);
         }
-        car.inputs.words[1] = 65535;
+        car.inputs.words[InputThrottle] = 65535;
         StepWithGearSelection(car);
         if (car.step.gearTarget > target) {
             SCOPED_TRACE(s);
@@ -188,18 +188,18 @@ TEST_F(DrivingDrivetrainTest, ShiftWordsFollowTheGearboxKind)
         Step(40);
         Roll(car, 6);
         EngageGear(car, FirstGear, 6, 0.2f);
-        car.inputs.words[3] = 1;
+        car.inputs.words[InputShiftUp] = 1;
         for (int s = 0; s < 20; s++)
             StepWithGearSelection(car);
         EXPECT_EQ(car.step.gear, FirstGear);
         EXPECT_EQ(car.step.gearTarget, FirstGear + 1);
-        car.inputs.words[11] = 65535;
+        car.inputs.words[InputClutch] = 65535;
         for (int s = 0; s < 20; s++)
             StepWithGearSelection(car);
         EXPECT_EQ(car.step.gear, FirstGear + 1);
-        car.inputs.words[3] = 0;
+        car.inputs.words[InputShiftUp] = 0;
         StepWithGearSelection(car);
-        car.inputs.words[3] = 1;
+        car.inputs.words[InputShiftUp] = 1;
         StepWithGearSelection(car);
         EXPECT_EQ(car.step.gearTarget, FirstGear + 2) << "released and pressed again: the next gear";
     }
@@ -226,11 +226,11 @@ TEST_F(DrivingDrivetrainTest, ShiftWordsFollowTheGearboxKind)
         ApplyPlayerAids(car, 0);
         Step(10);
         ASSERT_GE(std::fabs(car.engine.clutchTorque), 0.3f * car.engine.maxTorque) << "not under load";
-        car.inputs.words[3] = 1;
+        car.inputs.words[InputShiftUp] = 1;
         int changedAt = -1;
         for (int s = 0; s < 40 && changedAt < 0; s++) {
             if (s == 15)
-                car.inputs.words[1] = 0;  // lift
+                car.inputs.words[InputThrottle] = 0;  // lift
             const float torque = std::fabs(car.engine.clutchTorque);
             StepWithGearSelection(car);
             if (car.step.gear == FirstGear + 2) {
@@ -247,10 +247,10 @@ TEST_F(DrivingDrivetrainTest, ShiftWordsFollowTheGearboxKind)
             EXPECT_GE(changedAt, 15) << "changed under full load";
         }
         // Down from neutral is reverse.
-        car.inputs.words[3] = 0;
+        car.inputs.words[InputShiftUp] = 0;
         StepWithGearSelection(car);
         car.step.gear = car.step.gearTarget = Neutral;
-        car.inputs.words[4] = 1;
+        car.inputs.words[InputShiftDown] = 1;
         StepWithGearSelection(car);
         EXPECT_EQ(car.step.gearTarget, 0);
     }
@@ -266,7 +266,7 @@ TEST_F(DrivingDrivetrainTest, ShiftWordsFollowTheGearboxKind)
         Roll(car, v);
         EngageGear(car, FirstGear, v, 0.1f);
         Step();
-        car.inputs.words[3] = 1;
+        car.inputs.words[InputShiftUp] = 1;
         StepWithGearSelection(car);
         EXPECT_EQ(car.step.gearTarget, v < 2 ? Neutral : FirstGear + 1);
     }
@@ -333,7 +333,7 @@ TEST_F(DrivingDrivetrainTest, EveryUpshiftCompletesAtEveryGearUpToTheRevLimit)
                 car->step.speed = static_cast<float>(v);  // the motorbike box reads it for first to second
                 EngageGear(*car, gear, v, 1);
                 ApplyPlayerAids(*car, PlayerAidAutoGears | PlayerAidAutoClutch);
-                car->inputs.words[3] = ask.shiftWord ? 1 : 0;
+                car->inputs.words[InputShiftUp] = ask.shiftWord ? 1 : 0;
                 int engagedAt = -1;
                 for (int s = 0; s < 50 && engagedAt < 0; s++) {
                     StepWithGearSelection(*car);
@@ -357,7 +357,7 @@ TEST_F(DrivingDrivetrainTest, TheCarsOwnStepsSettleItAndMarkItStopped)
     CarObject* placed = Place(FindCarByCode("KTA"));
     ASSERT_TRUE(placed);
     CarObject& car = *placed;
-    car.inputs.words[3] = 1;  // shift up held from the start
+    car.inputs.words[InputShiftUp] = 1;  // shift up held from the start
     for (int s = 0; s < 99; s++) {
         Step();
         SelectGear(car);
@@ -371,11 +371,11 @@ TEST_F(DrivingDrivetrainTest, TheCarsOwnStepsSettleItAndMarkItStopped)
     EXPECT_EQ(car.race.stopped, 1) << "a settled car standing still is stopped";
     EXPECT_EQ(car.race.stopStep, car.step.activityStep);
 
-    car.inputs.words[3] = 0;
+    car.inputs.words[InputShiftUp] = 0;
     Roll(car, 3);
     Step(2);  // the step reads the speed of the step before
     EXPECT_EQ(car.race.stopped, 0);
-    car.inputs.words[2] = 65535;  // brake to a stop
+    car.inputs.words[InputBrake] = 65535;  // brake to a stop
     int stoppedAt = -1;
     for (int s = 0; s < 300 && stoppedAt < 0; s++) {
         const double before = car.step.speed;

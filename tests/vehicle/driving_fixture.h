@@ -160,8 +160,8 @@ inline void HoldSpeed(CarObject& car, double target, double gain = 0.4, double b
 {
     double error = target - ForwardSpeed(car);
     double t = base + gain * error;
-    car.inputs.words[1] = PedalWord(t);
-    car.inputs.words[2] = PedalWord(error < -1 ? -0.2 * error : 0);
+    car.inputs.words[InputThrottle] = PedalWord(t);
+    car.inputs.words[InputBrake] = PedalWord(error < -1 ? -0.2 * error : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -241,13 +241,13 @@ protected:
         car.step.gear = car.step.gearTarget = gear;
         car.step.totalRatio = car.tuning.gearRatios[gear] * car.tuning.finalDrive;
         car.tuning.autoClutch = 0;
-        car.inputs.words[11] = 0;
+        car.inputs.words[InputClutch] = 0;
         car.engine.clutchPedal = 0;
         StartEngine(car.engine);
         car.engine.speed = static_cast<float>(v * car.step.totalRatio / DrivenTyreRadius(car));
         car.engine.clutchAngle = car.engine.crankAngle;
         car.engine.throttle = throttle;
-        car.inputs.words[1] = PedalWord(throttle);
+        car.inputs.words[InputThrottle] = PedalWord(throttle);
     }
 
     // Drives anticlockwise round a circle of radius R whose centre is R to
@@ -289,7 +289,8 @@ protected:
         for (int s = 0; s < steps; s++) {
             const Point3 rear = CarPointInWorld(car, {0, car.tuning.axleY[0], 0});
             trim += trimPerMetreSecond * (std::hypot(rear.x - cx, rear.y - cy) - R) * 0.01;
-            car.inputs.words[0] = SteeringWordFor(car, CircleSteer(car, cx, cy, R, std::fmax(8.0, 0.2 * R)) + trim);
+            car.inputs.words[InputSteer] =
+                SteeringWordFor(car, CircleSteer(car, cx, cy, R, std::fmax(8.0, 0.2 * R)) + trim);
             HoldSpeed(car, v0 + ramp * 0.01 * s);
             if (changeGears)
                 ChangeGearForSpeed(car);
@@ -355,8 +356,8 @@ protected:
     {
         int fast = 0, turning = 0;
         Roll(car, v0);
-        car.inputs.words[1] = 0;
-        car.inputs.words[2] = 65535;
+        car.inputs.words[InputThrottle] = 0;
+        car.inputs.words[InputBrake] = 65535;
         car.step.brake = 1;
         const Point3 start = CarPointInWorld(car, {});
         double travelled = 0, speed = v0;

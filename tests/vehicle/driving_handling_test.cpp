@@ -100,7 +100,7 @@ TEST_F(DrivingHandlingTest, WalkingPaceTurnFollowsTheSteeringGeometry)
     Roll(car, v);
     EngageGear(car, 2, v, 0.1f);
     const double angle = 0.4 * car.data.setup->maxLock * Pi / 180;
-    car.inputs.words[0] = SteeringWordFor(car, angle);
+    car.inputs.words[InputSteer] = SteeringWordFor(car, angle);
     std::vector<Point3> path;
     double column = 0, wheelsCot = 0;
     int counted = 0;
@@ -156,7 +156,7 @@ TEST_F(DrivingHandlingTest, EveryCarLapsTheTestCircle)
         double swept = 0, previous = std::atan2(start.y - cy, start.x - cx), worst = 0;
         int airborne = 0, steps = 0;
         while (swept < 2 * Pi && steps < 2000) {
-            car.inputs.words[0] = SteeringWordFor(car, CircleSteer(car, cx, cy, R, 5));
+            car.inputs.words[InputSteer] = SteeringWordFor(car, CircleSteer(car, cx, cy, R, 5));
             HoldSpeed(car, v);
             Step();
             steps++;

@@ -233,7 +233,7 @@ TEST_F(DrivingMotionTest, TopSpeedIsThePowerBalance)
 
     Roll(car, vTop);
     EngageGear(car, top, vTop, 1);
-    car.inputs.words[2] = 0;
+    car.inputs.words[InputBrake] = 0;
     double a = 0, v2 = 0;
     MeasureDeceleration(car, 30, 60, a, v2);
     const double v = std::sqrt(v2);

@@ -158,7 +158,7 @@ TEST_F(DrivingStaticsTest, BrakedCarHoldsOnARamp)
     const float c = static_cast<float>(std::cos(slope)), s = static_cast<float>(std::sin(slope));
     car.rotation = {{1, 0, 0, 0, c, -s, 0, s, c}};
     car.predictedRotation = car.rotation;
-    car.inputs.words[2] = 65535;
+    car.inputs.words[InputBrake] = 65535;
     RestingLoads rest = SettleAndMeasure(car, 150, 50);
     EXPECT_EQ(rest.touching, car.wheelCount);
     EXPECT_NEAR(rest.total / (car.mass * G * std::cos(slope)), 1, 0.005);

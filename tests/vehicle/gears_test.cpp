@@ -48,9 +48,9 @@ struct GearCar {
 
     void Step(int up, int down, uint16_t shifter = NoHShifterGear)
     {
-        car.inputs.words[3] = static_cast<uint16_t>(up);
-        car.inputs.words[4] = static_cast<uint16_t>(down);
-        car.inputs.words[14] = shifter;
+        car.inputs.words[InputShiftUp] = static_cast<uint16_t>(up);
+        car.inputs.words[InputShiftDown] = static_cast<uint16_t>(down);
+        car.inputs.words[InputShifterGear] = shifter;
         SelectGear(car);
     }
     // The engine speed the rear wheels give in gear g, as a factor of the

@@ -602,11 +602,11 @@ TEST_F(PitLaneTest, PacketsMatchAnIndependentLayout)
     car.rotation = FloatMatrix{{c, -s, 0, s, c, 0, 0, 0, 1}};
     car.velocity = {-12, 16, 0.5f};
     car.angularMomentum = Rotate(car.rotation, Rotate(car.inertia, RotateByTranspose(car.rotation, Vec3{0.1f, -0.2f, 0.7f})));
-    car.inputs.words[0] = 40000;
-    car.inputs.words[1] = 0xC3FF;
-    car.inputs.words[2] = 0x1200;
-    car.inputs.words[11] = 0x9000;
-    car.inputs.words[15] = 5;
+    car.inputs.words[InputSteer] = 40000;
+    car.inputs.words[InputThrottle] = 0xC3FF;
+    car.inputs.words[InputBrake] = 0x1200;
+    car.inputs.words[InputClutch] = 0x9000;
+    car.inputs.words[InputLook] = 5;
     car.step.gear = 4;
     car.step.handbrake = 1;
     car.lamps.indicatorMode = 2;

@@ -59,8 +59,8 @@ protected:
     // to side.
     void Drive(int step)
     {
-        local->inputs.words[0] = SteeringWordFor(*local, 0.05 * std::sin(step * 0.01));
-        local->inputs.words[1] = 65535;
+        local->inputs.words[InputSteer] = SteeringWordFor(*local, 0.05 * std::sin(step * 0.01));
+        local->inputs.words[InputThrottle] = 65535;
     }
 
     CarObject* local = nullptr;

@@ -146,7 +146,7 @@ protected:
         f.powerKw = car.engine.maxPower / 1000;
         ApplyPlayerAids(car, PlayerAidAutoGears | PlayerAidAutoClutch);
         car.step.gearTarget = 2;
-        car.inputs.words[1] = 65535;
+        car.inputs.words[InputThrottle] = 65535;
         const Point3 start = CentreOfMass(car);
         double best = 0, secondAgo = 0;
         const int steps = static_cast<int>(seconds * 100);

@@ -81,7 +81,8 @@ public:
         const double along = dx * forward[0] + dy * forward[1], across = -(dx * right[0] + dy * right[1]);
         const double steer = std::atan(2 * car.tuning.wheelbase * across / (along * along + across * across));
         const double lock = car.data.setup->maxLock * 3.14159265358979 / 180;
-        car.inputs.words[0] = static_cast<uint16_t>(std::lround(std::clamp(32768 - steer / lock * 32768, 1.0, 65535.0)));
+        car.inputs.words[InputSteer] =
+            static_cast<uint16_t>(std::lround(std::clamp(32768 - steer / lock * 32768, 1.0, 65535.0)));
         const double error = allowed[size_t(node)] - speed;
         // Traction and stability help: the throttle eases while a driven
         // wheel slips past its peak or the car slides sideways.
@@ -93,8 +94,8 @@ public:
         double throttle = 0.35 + 0.4 * error;
         if (slip > 0.6 || sideways > 0.04)
             throttle = std::min(throttle, 0.1);
-        car.inputs.words[1] = Pedal(throttle);
-        car.inputs.words[2] = Pedal(error < -0.5 ? -0.25 * error : 0);
+        car.inputs.words[InputThrottle] = Pedal(throttle);
+        car.inputs.words[InputBrake] = Pedal(error < -0.5 ? -0.25 * error : 0);
     }
 
     // The car's lateral offset at its node and the node's limits.

@@ -492,7 +492,7 @@ TEST_F(RaceTimingTest, DrivingBackwardsWhereTheHostAutoKicksWarnsThenSanctions)
     Fake.facts.hotLapTracked = 1;
     Fake.autoKickOn = 1;
     car.step.gear = 2;
-    car.inputs.words[1] = 65535;
+    car.inputs.words[InputThrottle] = 65535;
     const int start = 100 % path.nodeCount;
     double s = 0.5;
     PlaceOnLine(moved, line, start, s, 0);

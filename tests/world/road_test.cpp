@@ -144,7 +144,9 @@ TEST_F(RoadSurfaceTest, FlatRectangleIsHitAtItsHeightWithAnUprightNormal)
 // A damaged world file may give profiles wider or taller than the 32-bit
 // range of 16.16 metres: the surface still initialises and answers queries
 // (whatever it answers), its differences wrapping as every 16.16 one does.
-TEST_F(RoadSurfaceTest, ProfilesBeyondTheFixedPointRangeAreQueriedSafely)
+// The test asserts nothing itself: the sanitizer build fails it on a signed
+// overflow or a read outside a buffer.
+TEST_F(RoadSurfaceTest, ProfilesBeyondTheFixedPointRangeAreQueriedCleanUnderTheSanitizers)
 {
     const std::vector<ProfilePointSpec> wide = {{-30000, 0, 0, EdgeLeft}, {30000, 0, 0, EdgeRight}};
     const std::vector<ProfilePointSpec> tall = {{-5, 30000, 0, EdgeLeft}, {5, -30000, 0, EdgeRight}};

@@ -547,8 +547,9 @@ TEST_F(SceneryTest, SolidLevelsStayInRangeForMirroredAndDamagedScales)
 
 // A damaged file's tree may stand or reach past the 32-bit range of 16.16
 // metres: its branches are still laid out, their positions wrapping as every
-// 16.16 sum does.
-TEST_F(SceneryTest, TreesReachingPastTheFixedPointRangeInitialise)
+// 16.16 sum does. The test asserts nothing itself: the sanitizer build fails
+// it on a signed overflow or a float that does not fit its integer.
+TEST_F(SceneryTest, TreesReachingPastTheFixedPointRangeInitialiseCleanUnderTheSanitizers)
 {
     struct Case {
         float baseHeight, trunkHeight;
@@ -565,8 +566,9 @@ TEST_F(SceneryTest, TreesReachingPastTheFixedPointRangeInitialise)
 
 // A damaged file's start grid or flag may stand at the edge of the 32-bit
 // range of 16.16 metres: its places and cloth are still laid out, their
-// positions wrapping as every 16.16 sum does.
-TEST_F(SceneryTest, GridsAndFlagsAtTheFixedPointRangeEdgeInitialise)
+// positions wrapping as every 16.16 sum does. The test asserts nothing
+// itself: the sanitizer build fails it on a signed overflow.
+TEST_F(SceneryTest, GridsAndFlagsAtTheFixedPointRangeEdgeInitialiseCleanUnderTheSanitizers)
 {
     struct Case {
         const char* label;

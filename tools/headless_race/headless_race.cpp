@@ -59,10 +59,7 @@ constexpr float GateApproach = 25.0f;     // m
 constexpr float GateSpeed = 14.0f;        // m/s
 constexpr float TurningSpeed = 6.0f;      // m/s
 
-// The input words the robots write, and the gears they name with the
-// H-shifter word.
-constexpr int SteerWord = 0, ThrottleWord = 1, BrakeWord = 2, ShiftUpWord = 3, ShiftDownWord = 4,
-              HShifterWord = 14;
+// The gears the robots name with the H-shifter word.
 constexpr uint16_t ReverseGear = 0, NeutralGear = 1, FirstGear = 2;
 
 // What a robot remembers between steps: how long it has been stuck, and
@@ -200,25 +197,25 @@ float SpeedOfCarAhead(const Race& race, const CarObject& car, float forwardX, fl
 void ChooseShiftWords(CarObject& car, RobotMemory& memory)
 {
     uint16_t* words = car.inputs.words;
-    words[HShifterWord] = NoHShifterGear;
+    words[InputShifterGear] = NoHShifterGear;
     if (memory.reverseSteps > 0 || memory.firstGearSteps > 0) {
-        words[HShifterWord] = memory.reverseSteps > 0 ? ReverseGear : FirstGear;
-        words[ShiftUpWord] = words[ShiftDownWord] = 0;
+        words[InputShifterGear] = memory.reverseSteps > 0 ? ReverseGear : FirstGear;
+        words[InputShiftUp] = words[InputShiftDown] = 0;
         return;
     }
     const EngineRecord& engine = car.engine;
-    const bool heldLastStep = words[ShiftUpWord] || words[ShiftDownWord];
-    words[ShiftUpWord] = words[ShiftDownWord] = 0;
+    const bool heldLastStep = words[InputShiftUp] || words[InputShiftDown];
+    words[InputShiftUp] = words[InputShiftDown] = 0;
     if (heldLastStep || car.step.gear != car.step.gearTarget)
         return;
     if (car.tuning.autoGears) {
-        words[ShiftUpWord] = car.step.gear <= NeutralGear ? 1 : 0;
+        words[InputShiftUp] = car.step.gear <= NeutralGear ? 1 : 0;
         return;
     }
     if (car.step.gear <= NeutralGear || engine.speed > 0.95f * engine.maxPowerSpeed)
-        words[ShiftUpWord] = 1;
+        words[InputShiftUp] = 1;
     else if (car.step.gear > FirstGear && engine.speed < 0.45f * engine.maxPowerSpeed)
-        words[ShiftDownWord] = 1;
+        words[InputShiftDown] = 1;
 }
 
 // A robot that asks for speed and does not move is stuck against a wall or
@@ -266,11 +263,11 @@ bool IsOnLooseGround(const CarObject& car)
 void HoldOnGrid(CarObject& car)
 {
     uint16_t* words = car.inputs.words;
-    words[SteerWord] = SteeringCentre;
-    words[ThrottleWord] = 0;
-    words[BrakeWord] = Pedal(1);
-    words[ShiftUpWord] = words[ShiftDownWord] = 0;
-    words[HShifterWord] = NoHShifterGear;
+    words[InputSteer] = SteeringCentre;
+    words[InputThrottle] = 0;
+    words[InputBrake] = Pedal(1);
+    words[InputShiftUp] = words[InputShiftDown] = 0;
+    words[InputShifterGear] = NoHShifterGear;
 }
 
 // On an autocross layout: through the route's gates in the order the
@@ -307,9 +304,9 @@ void DriveThroughGates(CarObject& car, RobotMemory& memory)
     const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
     const float error = wanted - speed;
     uint16_t* words = car.inputs.words;
-    words[SteerWord] = uint16_t(std::fmax(1.0f, std::fmin(65535.0f, 32768.0f - steer / lock * 32768.0f)));
-    words[ThrottleWord] = Pedal(0.3f + 0.3f * error);
-    words[BrakeWord] = Pedal(error < -1 ? -0.2f * error : 0);
+    words[InputSteer] = uint16_t(std::fmax(1.0f, std::fmin(65535.0f, 32768.0f - steer / lock * 32768.0f)));
+    words[InputThrottle] = Pedal(0.3f + 0.3f * error);
+    words[InputBrake] = Pedal(error < -1 ? -0.2f * error : 0);
     ChooseShiftWords(car, memory);
 }
 
@@ -328,8 +325,8 @@ void DriveRobot(const Race& race, CarObject& car, RobotMemory& memory)
         return;
     }
     if (node < 0) {
-        words[ThrottleWord] = 0;
-        words[BrakeWord] = Pedal(0.5f);
+        words[InputThrottle] = 0;
+        words[InputBrake] = Pedal(0.5f);
         return;
     }
     const float* m = car.rotation.m;
@@ -361,11 +358,11 @@ void DriveRobot(const Race& race, CarObject& car, RobotMemory& memory)
     }
     float word = 32768.0f - steer / lock * 32768.0f;
     word = word < 1 ? 1 : word > 65535 ? 65535 : word;
-    words[SteerWord] = uint16_t(word);
+    words[InputSteer] = uint16_t(word);
     const float throttle = 0.3f + 0.3f * error;
     const bool holdBack = speed > LooseGroundSpeed && IsOnLooseGround(car);
-    words[ThrottleWord] = Pedal(holdBack ? std::fmin(throttle, LooseGroundThrottle) : throttle);
-    words[BrakeWord] = Pedal(error < -1 ? -0.2f * error : 0);
+    words[InputThrottle] = Pedal(holdBack ? std::fmin(throttle, LooseGroundThrottle) : throttle);
+    words[InputBrake] = Pedal(error < -1 ? -0.2f * error : 0);
     ChooseShiftWords(car, memory);
 }
 
@@ -693,7 +690,7 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     for (int n = 0; n < options.cars; ++n)
         if (!AddRobot(race, n, options))
             return false;
-    SetGameKind(2);
+    SetGameKind(GameKindRacing);
     SetRacePhase(1);
     if (!CreateSession(nullptr, 0, 0))
         return false;
