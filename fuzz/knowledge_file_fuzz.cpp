@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "session/services.h"
+#include "support/plain_car.h"
 
 namespace {
 
@@ -31,41 +32,6 @@ Path MakeRing()
     path.nodeCount = RingNodes;
     return path;
 }
-
-// A plain front-driven car of 1000 kg, enough for the capability and the
-// profile.
-struct PlainCar {
-    PlainCar()
-    {
-        car.mass = 1000;
-        car.tuning.wheelbase = 2.5f;
-        car.tuning.axleY[0] = -1.25f;
-        car.tuning.axleY[1] = 1.25f;
-        car.tuning.groundClearance = 0.4f;
-        car.tuning.topSpeed = 60;
-        car.tuning.driveAxles = 1;
-        car.tuning.driveEfficiency = 1;
-        car.data.fuelCapacity = 50;
-        setup.axles[0].spring = setup.axles[1].spring = 50000;
-        car.data.setup = &setup;
-        for (int a = 0; a < 2; a++) {
-            car.axles[a].present = 1;
-            car.axles[a].tyreRadius = 0.3f;
-            car.axles[a].trackWidth = 1.6f;
-            car.axles[a].brakeTorque = 1000;
-        }
-        for (int i = 0; i < 4; i++) {
-            wheels[i].axleIndex = i / 2;
-            wheels[i].side = i % 2 ? 1.0f : -1.0f;
-            wheels[i].wheelInertia = 1;
-        }
-        car.wheels = wheels;
-        car.wheelCount = 4;
-    }
-    CarObject car;
-    CarSetup setup;
-    Wheel wheels[4];
-};
 
 bool InRange(float value, float low, float high)
 {

@@ -12,6 +12,7 @@
 
 #include "race_fixture.h"
 #include "session/local.h"
+#include "support/plain_car.h"
 #include "support/temp_folder.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -261,45 +262,6 @@ Path Stadium(double firstRadius, double secondRadius, bool closed = true)
     return TrackPath({{400, 0, 0}, {0, firstRadius, Pi}, {400, 0, 0}, {0, secondRadius, Pi}}, closed);
 }
 
-// A plain four-wheeled car: 1000 kg, weight even on the axles, brakes that
-// stop it at about 1.3 g, no downforce and no air drag.
-class TestCar {
-public:
-    TestCar()
-    {
-        car.mass = 1000;
-        car.tuning.wheelbase = 2.5f;
-        car.tuning.axleY[0] = -1.25f;
-        car.tuning.axleY[1] = 1.25f;
-        car.tuning.groundClearance = 0.4f;
-        car.tuning.topSpeed = 60;
-        car.tuning.driveAxles = 1;
-        car.tuning.driveEfficiency = 1;
-        car.data.fuelCapacity = 50;
-        setup.axles[0].spring = setup.axles[1].spring = 50000;
-        car.data.setup = &setup;
-        for (int a = 0; a < 2; a++) {
-            Axle& axle = car.axles[a];
-            axle.present = 1;
-            axle.tyreRadius = 0.3f;
-            axle.trackWidth = 1.6f;
-            axle.brakeTorque = 1000;
-            axle.tyreType = 0;
-        }
-        for (int i = 0; i < 4; i++) {
-            wheels[i].axleIndex = i / 2;
-            wheels[i].side = i % 2 ? 1.0f : -1.0f;
-            wheels[i].wheelInertia = 1;
-        }
-        car.wheels = wheels;
-        car.wheelCount = 4;
-    }
-    ~TestCar() { car.wheels = nullptr; }
-    CarObject car;
-    CarSetup setup;
-    Wheel wheels[4];
-};
-
 // Built along the path's centre (a file without keys) and profiled as an AI
 // driver's knowledge.
 AiKnowledge CentreLineProfile(const Path& path, CarObject& car, float scale)
@@ -428,7 +390,7 @@ float TarmacGrip() { return Gravity * GripTable[0][0] * 0.95f * HeldTyreFriction
 // it is the car's top speed; the slowest corner is nowhere exceeded.
 TEST(KnowledgeProfileTest, CornersAtTheGripLimitAndStraightsAtTopSpeed)
 {
-    TestCar test;
+    PlainCar test;
     for (const float scale : {1.0f, 0.9f}) {
         const Path path = Stadium(30, 60);
         const AiKnowledge knowledge = CentreLineProfile(path, test.car, scale);
@@ -451,7 +413,7 @@ TEST(KnowledgeProfileTest, CornersAtTheGripLimitAndStraightsAtTopSpeed)
 // rolling drag.
 TEST(KnowledgeProfileTest, BrakesIntoTheCornerAsTheTyresAllow)
 {
-    TestCar test;
+    PlainCar test;
     const Path path = Stadium(30, 60);
     const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
     const KnowledgeNode& straight = knowledge.nodes[100];
@@ -473,7 +435,7 @@ TEST(KnowledgeProfileTest, BrakesIntoTheCornerAsTheTyresAllow)
 // (as far as the corner it ends in leaves grip for braking).
 TEST(KnowledgeProfileTest, OpenLineEndsAtWalkingPace)
 {
-    TestCar test;
+    PlainCar test;
     const Path path = Stadium(30, 60, false);
     const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
     EXPECT_EQ(knowledge.nodes.front().speed, 1.0f);
@@ -487,7 +449,7 @@ TEST(KnowledgeProfileTest, OpenLineEndsAtWalkingPace)
 // of them; the AI's own profile marks no throttle.
 TEST(KnowledgeProfileTest, DisplayShowsBrakeAndThrottle)
 {
-    TestCar test;
+    PlainCar test;
     test.car.engine.maxPower = 100000;
     const Path path = Stadium(30, 60);
     AiKnowledge knowledge;
@@ -506,7 +468,7 @@ TEST(KnowledgeProfileTest, DisplayShowsBrakeAndThrottle)
 
 TEST(KnowledgeProfileTest, CapabilityOfTheCar)
 {
-    TestCar test;
+    PlainCar test;
     AiKnowledge knowledge;
     knowledge.car = &test.car;
     ComputeCarCapability(knowledge);
