@@ -42,6 +42,9 @@ void InstallAppCoreHooks()
     hooks.requestQuit = BeginQuit;
     hooks.quitReturnTarget = [] { return Shell.quitReturnTarget; };
     SetShellHooks(hooks);
+    ControlsHooks controls;
+    controls.simulateKeyPress = SimulateKeyPress;
+    SetControlsHooks(controls);
 }
 
 void InstallSubsystemHooks()

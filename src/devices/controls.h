@@ -1,9 +1,10 @@
-// The player's controls: the controllers (set-up, force feedback,
-// calibration), the controls file and its settings, and the controls as the
-// car's input words read them. The control table and the controller
-// polling are not built yet: no controller is attached, and the temporary
-// bodies (controls_pending.cpp) say so and answer failure.
+// The player's controls: the control and axis tables with their settings
+// and the controls file, the keyboard steering file, the per-frame control
+// values polled from the controllers, and the key names shown to the user.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 // The controls setting "Clutch": 0 clutch on an axis, 1 on a button (1 at
 // program start). Read-only outside devices; lives for the whole run,
@@ -11,40 +12,49 @@
 extern const int& ClutchControlMode;
 void SetClutchControlMode(int mode);
 
-// Controllers: DirectInput-style set-up (nonzero on failure), force
-// feedback (nonzero on failure) and their release.
-// Pending: no controllers; the set-ups log once and answer 1 (failure),
-// as a program without controllers starts without them.
-int InitDirectInput();
-int InitForceFeedback();
-// Pending: nothing to release; does nothing.
-void ReleaseControllers();
-// 1 while the controls file has still to be loaded (once, at start-up).
-// Read-only outside devices; lives for the whole run.
-extern const int& ControlsFilePending;
-void SetControlsFilePending(int pending);
-// The controls file and the calibration: loaded, saved (1 when saved).
-// Pending: no controls file; the load logs once, the saves log once and
-// answer 0.
-void LoadControls();
-int SaveControls();
-int SaveCalibration();
-// Pending: no calibration or key table; both do nothing.
-void ResetAxisCalibration(int keepFirstField);
-void SetDefaultKeys();
+// The control functions, each with a controller button and a keyboard key
+// (-1 none). Keys go only to the functions before CtrlF1; the Ctrl+F and
+// Alt+F functions take buttons only.
+constexpr int ControlCount = 53;
+constexpr int KeyedControlCount = 29;
+constexpr int CtrlF1Control = 29, AltF1Control = 41;
+enum ControlFunction : int {
+    SteerLeftControl = 0, SteerRightControl, SteerFastControl, SteerSlowControl, ThrottleControl,
+    BrakeControl, ShiftUpControl, ShiftDownControl, ClutchControl, HandbrakeControl, LeftViewControl,
+    RightViewControl, RearViewControl, HornControl, FlashControl, ResetControl, PitSpeedControl,
+    TcDisableControl, IgnitionControl, ZoomInControl, ZoomOutControl, ReverseControl, Gear1Control,
+};
+// The axis functions, each with a controller axis (0..63, -3 mouse
+// horizontal, -2 mouse vertical, -1 none) and an option (1 inverted).
+constexpr int AxisFunctionCount = 11;
+enum AxisFunction : int {
+    SteerAxisFunction = 0, CombinedAxisFunction, ThrottleAxisFunction, BrakeAxisFunction, LookHAxisFunction,
+    LookPAxisFunction, LookRAxisFunction, ClutchAxisFunction, HandbrakeAxisFunction, ShiftXAxisFunction,
+    ShiftYAxisFunction,
+};
+// Key codes: 1..5 mouse buttons and wheel, 32 space, digits, letters, 256
+// up, 257 down, 258 right, 259 left arrow, 260 page up, 261 page down.
+constexpr int KeyCodeCount = 262;
+constexpr int MouseHorizontalAxis = -3, MouseVerticalAxis = -2;
 
-// 1 when the control function's controller button is held or, with alsoKey
-// set, its keyboard key is down; else 0. Functions: 0 steer_left,
-// 1 steer_right, 2 steer_fast, 3 steer_slow, 4 throttle, 5 brake,
-// 6 shift_up, 7 shift_down, 8 clutch, 9 handbrake, 13 horn, 14 flash,
-// 15 reset, 16 pit_speed, 17 tc_disable, 18 ignition, 21 reverse, 22 to 28
-// gear_1 to gear_7.
-// Pending: no control table; answers 0 unless the stand-in answers.
-int IsControlActive(int control, int alsoKey);
-// Pending: a stand-in for the control table until it is built: when set,
-// IsControlActive answers through it (tests script the controls with it).
-// Cleared by ResetDevicesTables.
-void SetControlActiveStandIn(int (*standIn)(int control, int alsoKey));
+struct ControlEntry {
+    int16_t button = -1;
+    int16_t key = -1;
+    bool operator==(const ControlEntry&) const = default;
+};
+struct AxisEntry {
+    int16_t axis = -1;
+    int16_t option = 0;
+    bool operator==(const AxisEntry&) const = default;
+};
+using ControlTableRecord = std::array<ControlEntry, ControlCount>;
+using AxisTableRecord = std::array<AxisEntry, AxisFunctionCount>;
+// The tables, read-only outside devices; live for the whole run.
+extern const ControlTableRecord& ControlTable;
+extern const AxisTableRecord& AxisTable;
+// The names text commands use and lists show ("steer_left", "alt_f12").
+const char* GetControlName(int control);
+const char* GetAxisFunctionName(int function);
 
 // The control values the controller polling produces each frame.
 // Read-only outside devices; lives for the whole run.
@@ -59,18 +69,77 @@ struct ControllerValuesRecord {
     bool operator==(const ControllerValuesRecord&) const = default;
 };
 extern const ControllerValuesRecord& ControllerValues;
-// Pending: set by the controller polling once it is built; tests set them.
+// Sets the values in place of a poll (tests of the cars' controls).
 void SetControllerValues(const ControllerValuesRecord& values);
 
-// The settings of the controls file that the car's controls read (the
-// clutch on a button is ClutchControlMode). Read-only outside devices;
-// lives for the whole run.
+// The settings of the controls file (the clutch on a button is
+// ClutchControlMode). Read-only outside devices; lives for the whole run.
 struct ControlsSettingsRecord {
     float wheelTurn = 270;      // degrees, lock to lock of the steering controller
-    int pedalMode = 1;          // 2: throttle and brake share one axis
+    int pedalMode = 1;          // 0 one combined axis, 1 separate axes; others leave them unread
     int handbrakeOnButton = 0;  // the handbrake comes from its control, not its axis
+    float mouseSensitivity[2] = {1, 1};  // horizontal, vertical: 1 and up
+    int removeDeadZones = 0;
+    int forceFeedbackDevice = 0;       // among the force-feedback controllers
+    int forceFeedbackShiftDevice = 0;
+    int forceFeedback = 0;             // force feedback on
+    char path[128] = {};               // the controls file last formed; empty before
 
     bool operator==(const ControlsSettingsRecord&) const = default;
 };
 extern const ControlsSettingsRecord& ControlsSettings;
 void SetControlsSettings(const ControlsSettingsRecord& settings);
+
+// Every control to none, then the default keys and axes. Once at start-up.
+void SetDefaultKeys();
+// Gives the key, button or axis to one function and takes it from every
+// other function that had it; -1 clears the function. A control or axis
+// change marks the controls as the user's, so the next save writes them.
+void AssignKey(int control, int key);
+void AssignButton(int control, int button);
+void AssignAxis(int function, int axis);
+// Sets an axis function's option (1 inverted) or the settings, also marked
+// as the user's change.
+void SetAxisOption(int function, int option);
+void ChangeControlsSettings(const ControlsSettingsRecord& settings);
+
+// 1 while the controls file has still to be loaded (once, at start-up).
+// Read-only outside devices; lives for the whole run.
+extern const int& ControlsFilePending;
+void SetControlsFilePending(int pending);
+// Reads the controls file of the attached controllers ("DEFAULT" unless
+// exactly one is attached). A file that is short, of an unknown version or
+// names controls out of range leaves the defaults with one log line, and
+// is not written over until the user changes a control.
+void LoadControls();
+// Writes the controls file to the remembered path: 1 when written, 0 when
+// no path was formed, nothing may be written yet, or it cannot be created.
+int SaveControls();
+// The keyboard steering file "data\misc\<name>.kbs": 1 on success, 0 when
+// it cannot be created or opened (nothing changes then).
+int SaveKeyboardSteering(const char* name);
+int LoadKeyboardSteering(const char* name);
+
+// Polls the controllers and fills ControllerValues; once per frame.
+void ReadControllerControls();
+// 1 when the control's controller button is held or, with alsoKey set, its
+// keyboard key is down; else 0. Negative or out-of-table values are none.
+int IsControlActive(int control, int alsoKey);
+// The display name of a key code into the buffer ("[none]", "Space", "K").
+void GetKeyName(int code, char* text, int size);
+// The virtual-key code of a key name of the text commands ("f1", "left",
+// "esc"), without regard to case; 0 for any other name.
+int GetKeyCode(const char* name);
+// The keys the controls screen and the key command refuse, with the text
+// shown when tried; 0 when the key is free.
+constexpr int ReservedKeyCount = 13;
+const char* GetReservedKeyText(int key);
+
+// What the controls ask of the program shell: a key press made from a
+// controller button (Ctrl+F n and Alt+F n). Without the shell nothing is
+// pressed.
+struct ControlsHooks {
+    int (*simulateKeyPress)(int ctrl, int shift, int alt, int key) = [](int, int, int, int) { return 0; };
+    bool operator==(const ControlsHooks&) const = default;
+};
+void SetControlsHooks(const ControlsHooks& hooks);

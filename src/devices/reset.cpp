@@ -5,5 +5,7 @@ DevicesRecord MutableDevices;
 
 void ResetDevicesTables()
 {
+    ReleaseControllerInterfaces();
+    ReleaseHeadTrackerLibrary();
     MutableDevices = {};
 }

@@ -1,5 +1,6 @@
-// What sound output gives the race: the interface sounds. Effects through
-// the game-sound mix keep their silent body until the mixer plays them.
+// What the devices give the race: the interface sounds and the controls
+// polled each frame. Effects through the game-sound mix keep their silent
+// body until the mixer plays them.
 #include "devices/services.h"
 #include "session/services.h"
 
@@ -7,5 +8,6 @@ void InstallDevicesSessionHooks()
 {
     RaceHooks hooks = GetRaceHooks();
     hooks.playInterfaceSound = PlayUiSound;
+    hooks.readControllerControls = ReadControllerControls;
     SetRaceHooks(hooks);
 }

@@ -158,6 +158,8 @@ struct RaceHooks {
     void (*playInterfaceSound)(int effect) = [](int) {};
     // Answered by a part not yet built: the game-sound mixer.
     void (*playMixedEffect)(int effect) = [](int) {};
+    // The controllers polled into the control values, once per frame.
+    void (*readControllerControls)() = [] {};
 
     // The frame road as the session's frame drives it: every game frame
     // that is due and ready (offline: due by the game clock) is processed,

@@ -6,7 +6,7 @@ void HandleSessionKey(InRaceSession*, int) {}
 int HandleSessionMouse(InRaceSession*, MouseEvent*) { return 0; }
 int IsViewerSessionIdle() { return 0; }
 int IsFreeCameraActive() { return 0; }
-void PollControlsWithoutSession() {}
+void PollControlsWithoutSession() { GetRaceHooks().readControllerControls(); }
 void ShowTimeScaleText() {}
 void StartHeadTracking() {}
 void RebuildSessionGraphics() {}

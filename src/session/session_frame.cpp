@@ -171,6 +171,7 @@ void UpdateSession(InRaceSession* session)
     if (session->liveControlMs > MaxLiveControlMs)
         session->liveControlMs = MaxLiveControlMs;
     MeterFrameTime();
+    GetRaceHooks().readControllerControls();
     RunDueSteps(*session);
     if (!session->running)
         return;

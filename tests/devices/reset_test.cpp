@@ -1,6 +1,6 @@
-// The devices' reset, and the services that are not built yet: the reset
-// gives back the start-up record whatever it held, and a set-up or save
-// that did nothing answers failure and says so once.
+// The devices' reset gives back the start-up record whatever it held; a
+// program without controllers, controls file or head tracker sets nothing
+// up and writes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,31 +38,23 @@ TEST_F(DevicesTest, ResetGivesBackTheRecordAtItsDefaults)
     EXPECT_EQ(IsControlActive(4, 1), 0);
 }
 
-TEST_F(DevicesTest, ServicesNotBuiltYetAnswerFailureAndSaySoOnce)
+TEST_F(DevicesTest, WithoutControllersOrAControlsFileNameNothingIsSetUpOrWritten)
 {
     struct Case {
         const char* name;
         int (*call)();
-        int failure;
+        int answer;
     } cases[] = {
-        {"InitDirectInput", InitDirectInput, 1},
-        {"InitForceFeedback", InitForceFeedback, 1},
+        {"InitDirectInput", InitDirectInput, 0},
+        {"InitForceFeedback", InitForceFeedback, 0},
         {"SaveControls", SaveControls, 0},
-        {"SaveCalibration", SaveCalibration, 0},
-        {"LoadHeadTracker", LoadHeadTracker, 2},
+        {"LoadHeadTracker", LoadHeadTracker, 1},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.call(), c.failure) << c.name;
-        EXPECT_EQ(c.call(), c.failure) << c.name;
-    }
-    EXPECT_EQ(HeadTrackerState, 2);
-    const std::string log = folder.ReadFile("deb.log");
-    for (const Case& c : cases) {
-        const std::string line = std::string(c.name) + " : not available yet";
-        const size_t first = log.find(line);
-        ASSERT_NE(first, std::string::npos) << line;
-        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << line;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), c.answer) << c.name;
+    EXPECT_EQ(ControllerCount(), 0);
+    EXPECT_EQ(HeadTrackerState, 1);
+    EXPECT_EQ(folder.ReadFile("data/misc/DEFAULT.con"), "");
 }
 
 } // namespace
