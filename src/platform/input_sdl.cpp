@@ -34,6 +34,14 @@ bool HapticOpen = false;
 // The test's own handles on its virtual joysticks.
 std::map<int, SDL_Joystick*> VirtualJoysticks;
 
+// Controllers are read whether or not a window of the program has the
+// focus: the devices are polled only while the game runs in front.
+int InitJoystickSubsystem()
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    return SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+}
+
 uint8_t KindOfType(SDL_JoystickType type)
 {
     switch (type) {
@@ -292,8 +300,7 @@ InputResult InputSystemCreate()
 {
     if (SystemOpen)
         return InputOk;
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+    if (InitJoystickSubsystem() != 0)
         return InputNotInitialised;
     HapticOpen = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
     SystemOpen = true;
@@ -388,7 +395,7 @@ bool InputSystemDevicesChanged()
 
 int VirtualControllerAttach(const VirtualControllerDescription& description)
 {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+    if (InitJoystickSubsystem() != 0)
         return -1;
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;

@@ -59,7 +59,9 @@ TEST_F(CarInputsTest, TheCarFollowsAWheelReadThroughSdl)
     ASSERT_GE(wheel, 0);
     ASSERT_EQ(InitDirectInput(), 0);
     LoadControls();
-    ReadControllerControls();  // the wheel at rest is not input yet
+    // SDL takes each axis's first report after opening as its resting
+    // position: the wheel is read once at rest before it moves.
+    ReadControllerControls();
     for (int extreme : {-32768, 32767}) {
         for (int a = 0; a < 3; ++a)
             platform::VirtualControllerSetAxis(wheel, a, extreme);
