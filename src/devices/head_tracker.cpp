@@ -83,6 +83,8 @@ int LoadClient()
     Client.library = platform::TrackerLibraryLoad(path);
     if (!Client.library)
         return 1;
+    // The client registers the program without a window of its own: on
+    // this system it does not draw into ours.
     uint16_t version = 0;
     if (ResolveEntryPoints() && Client.registerWindowHandle(nullptr) == 0 && Client.queryVersion(&version) == 0 &&
         Client.requestData(HeadTrackerDataMask) == 0 && Client.registerProgramProfileId(ProgramProfileId) == 0)

@@ -59,8 +59,7 @@ TEST_F(CarInputsTest, TheCarFollowsAWheelReadThroughSdl)
     ASSERT_GE(wheel, 0);
     ASSERT_EQ(InitDirectInput(), 0);
     LoadControls();
-    // SDL takes each axis's first report after opening as its resting
-    // position: the wheel is read once at rest before it moves.
+    // The first poll after the set-up acquires the wheel.
     ReadControllerControls();
     for (int extreme : {-32768, 32767}) {
         for (int a = 0; a < 3; ++a)

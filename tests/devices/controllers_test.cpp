@@ -52,6 +52,7 @@ protected:
     // ranges span -1000..1000.
     void Sweep(int handle, int axes)
     {
+        PollControllerDevices();  // acquires the controllers the first time
         for (int extreme : {SdlMin, SdlMax}) {
             for (int a = 0; a < axes; ++a)
                 platform::VirtualControllerSetAxis(handle, a, extreme);
@@ -87,8 +88,6 @@ TEST_F(ControllersTest, AxisValuesReachTheControlValuesThroughCalibration)
     const int wheel = AttachWheel();
     const int pad = AttachPad();
     ASSERT_EQ(InitDirectInput(), 0);
-    platform::VirtualControllerSetAxis(wheel, 0, 0);
-    EXPECT_EQ(PollControllerDevices(), 0) << "a state of only centred axes is not input yet";
     Sweep(wheel, 3);
     Sweep(pad, 6);
     ASSERT_EQ(DirectInputState(), 2);
@@ -147,6 +146,9 @@ TEST_F(ControllersTest, LockedAndUnlockedCalibration)
 {
     const int wheel = AttachWheel();
     ASSERT_EQ(InitDirectInput(), 0);
+    EXPECT_EQ(PollControllerDevices(), 0) << "the first poll acquires the controllers";
+    EXPECT_EQ(PollControllerDevices(), 0) << "a state of only centred axes is not input yet";
+    EXPECT_EQ(DirectInputState(), 1);
     // Unlocked: only ever 0 reads 0; after both ends, 0 and 500 read 0 and 0.5.
     platform::VirtualControllerSetAxis(wheel, 1, SdlFor(300));  // live, axis 0 still centred
     PollControllerDevices();
