@@ -264,6 +264,8 @@ int DirectInputState() { return Controllers().state; }
 void ReleaseControllers()
 {
     ReleaseControllerInterfaces();
+    // Released controllers hold no button until they are set up again.
+    Controllers().buttons.held = {};
     Controllers().state = 0;
 }
 

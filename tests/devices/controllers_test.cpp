@@ -217,6 +217,12 @@ TEST_F(ControllersTest, ButtonsAndHatsHoldTheirNumbersAndTheControls)
         EXPECT_EQ(IsControlActive(ShiftDownControl, 0), c.down);
         EXPECT_EQ(IsControlActive(HornControl, 0), c.horn);
     }
+    // Released (the window went to the back), nothing is held.
+    platform::VirtualControllerSetButton(pad, 1, 1);
+    PollControllerDevices();
+    ASSERT_EQ(IsControlActive(ShiftDownControl, 0), 1);
+    ReleaseControllers();
+    EXPECT_EQ(IsControlActive(ShiftDownControl, 0), 0);
     // The key counts only when asked for.
     SetKeyHeld('J', 1);
     EXPECT_EQ(IsControlActive(SteerLeftControl, 0), 0);
