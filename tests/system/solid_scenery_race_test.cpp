@@ -82,21 +82,19 @@ bool InsideHull(const RigidBody& body, const FixedVector& point)
     return true;
 }
 
-// One run of the car at one object: from a start on level ground clear of
-// every other solid, straight at the object's centre.
-struct Approach {
-    const SolidObject* solid = nullptr;
-    std::string kind;
-    double startX = 0, startY = 0, ground = 0;
-    double towardX = 0, towardY = 0;   // unit, start to the object's centre
-    double distance = 0;               // m, start to the object's centre
-    // What the run showed.
-    bool ran = false;
-    bool touched = false;              // a point of the car met the object's body
-    double farthest = 0;               // m along the run the car's centre reached
-    float slowest = RunSpeed;          // m/s, least speed toward the object once rolling
-    int insideSteps = 0;               // steps the car's centre was inside the object
+// What a run aims at: a solid object's collision body, or a post (an
+// object with a contact radius, such as a tree), which pushes bodies away
+// from its vertical axis.
+struct Target {
+    const WorldObject* object = nullptr;
+    const RigidBody* body = nullptr;  // null for a post
+    double x = 0, y = 0;              // m, the body's origin or the post's axis
+    double base = 0;                  // m, the height of its foot
+    double radius = 0;                // m, the body's bounding radius or the post's
 };
+
+// The post's radius (m); 0 for an object without a contact radius.
+double PostRadius(const WorldObject& object) { return object.contactRadius * (double(ContactRadiusUnit) / 65536.0); }
 
 // Whether (x, y) lies on the body's plan, widened by margin (m).
 bool OnPlan(const RigidBody& body, double x, double y, double margin)
@@ -106,25 +104,50 @@ bool OnPlan(const RigidBody& body, double x, double y, double margin)
            local.y <= body.maxY + margin;
 }
 
-// The car's way from the start until it reaches the object's plan is
-// clear: no other solid's plan and no post (an object with a contact
-// radius, such as a tree) within the car's half width of it.
-bool LaneIsClear(const World& world, const SolidObject& target, const Approach& run)
+// Whether (x, y) lies on the target's plan, widened by margin (m).
+bool Covers(const Target& target, double x, double y, double margin)
+{
+    if (target.body)
+        return OnPlan(*target.body, x, y, margin);
+    const double dx = x - target.x, dy = y - target.y, reach = target.radius + margin;
+    return dx * dx + dy * dy < reach * reach;
+}
+
+// One run of the car at one target: from a start on level ground clear of
+// every other solid and post, straight at the target's centre.
+struct Approach {
+    Target target;
+    std::string kind;
+    double startX = 0, startY = 0, ground = 0;
+    double towardX = 0, towardY = 0;   // unit, start to the target's centre
+    double distance = 0;               // m, start to the target's centre
+    // What the run showed.
+    bool ran = false;
+    bool touched = false;              // the car met the target
+    double farthest = 0;               // m along the run the car's centre reached
+    float slowest = RunSpeed;          // m/s, least speed toward the target once rolling
+    int insideSteps = 0;               // steps the car's centre was inside the target
+};
+
+// The car's way from the start until it reaches the target's plan is
+// clear: no other solid's plan and no other post within the car's half
+// width of it.
+bool LaneIsClear(const World& world, const Approach& run)
 {
     const double sideX = -run.towardY, sideY = run.towardX;
-    for (double along = 0; along < run.distance && !OnPlan(*target.body, run.startX + along * run.towardX,
-                                                            run.startY + along * run.towardY, 0);
+    for (double along = 0;
+         along < run.distance && !Covers(run.target, run.startX + along * run.towardX, run.startY + along * run.towardY, 0);
          along += 0.5) {
         for (double side : {-LaneHalfWidth, 0.0, LaneHalfWidth}) {
             const double x = run.startX + along * run.towardX + side * sideX;
             const double y = run.startY + along * run.towardY + side * sideY;
             for (const SolidObject* other : world.celledSolids)
-                if (other != &target && other->body && OnPlan(*other->body, x, y, 0.3))
+                if (other != run.target.object && other->body && OnPlan(*other->body, x, y, 0.3))
                     return false;
             for (const WorldObject* post : world.objects) {
                 const double px = post->x.raw / 65536.0 - x, py = post->y.raw / 65536.0 - y;
-                const double reach = post->contactRadius * (double(ContactRadiusUnit) / 65536.0) + 0.3;
-                if (post->contactRadius && px * px + py * py < reach * reach)
+                const double reach = PostRadius(*post) + 0.3;
+                if (post != run.target.object && post->contactRadius && px * px + py * py < reach * reach)
                     return false;
             }
         }
@@ -132,36 +155,34 @@ bool LaneIsClear(const World& world, const SolidObject& target, const Approach& 
     return true;
 }
 
-// A start from which the run to the object crosses level ground and no
-// other solid; false when no direction gives one. reachable is set when
-// level drivable ground leads to the object from some start, whether or
-// not other solids stand in the way.
-bool FindApproach(const World& world, const SolidObject& solid, Approach& run, bool& reachable)
+// A start from which the run to the target crosses level ground and no
+// other solid or post; false when no direction gives one. reachable is
+// set when level drivable ground leads to the target from some start,
+// whether or not other objects stand in the way.
+bool FindApproach(const World& world, const Target& target, Approach& run, bool& reachable)
 {
-    const RigidBody& body = *solid.body;
-    const double cx = XOf(body.position), cy = YOf(body.position), base = solid.height;
-    run.distance = body.radius + RunUp;
+    run.target = target;
+    run.distance = target.radius + RunUp;
     for (int h = 0; h < ApproachHeadings; h++) {
         const double angle = 2 * 3.14159265358979 * h / ApproachHeadings;
-        run.startX = cx + run.distance * std::cos(angle);
-        run.startY = cy + run.distance * std::sin(angle);
+        run.startX = target.x + run.distance * std::cos(angle);
+        run.startY = target.y + run.distance * std::sin(angle);
         run.towardX = -std::cos(angle);
         run.towardY = -std::sin(angle);
-        if (!GroundAt(run.startX, run.startY, base, run.ground) || std::fabs(run.ground - base) > LevelGround)
+        if (!GroundAt(run.startX, run.startY, target.base, run.ground) ||
+            std::fabs(run.ground - target.base) > LevelGround)
             continue;
         bool level = true;
         for (double along = 0.5; along < run.distance && level; along += 0.5) {
             const double x = run.startX + along * run.towardX, y = run.startY + along * run.towardY;
-            if (OnPlan(body, x, y, 0))
+            if (Covers(target, x, y, 0))
                 break;
             double ground = 0;
-            level = GroundAt(x, y, base, ground) && std::fabs(ground - run.ground) <= LevelGround;
+            level = GroundAt(x, y, target.base, ground) && std::fabs(ground - run.ground) <= LevelGround;
         }
         reachable = reachable || level;
-        if (level && LaneIsClear(world, solid, run)) {
-            run.solid = &solid;
+        if (level && LaneIsClear(world, run))
             return true;
-        }
     }
     return false;
 }
@@ -176,28 +197,41 @@ struct SiteRuns {
 };
 SiteRuns Site;
 
-// After the drive start: one run for each kind of celled solid object.
+// After the drive start: one run for each kind of celled solid object,
+// and one at a post.
 bool PlanRuns(Race&)
 {
     const World& world = *CurrentWorld;
     Site.celledSolids = int(world.celledSolids.size());
     std::map<std::string, int> tried;
     std::map<std::string, bool> found, reachable;
-    for (const SolidObject* solid : world.celledSolids) {
-        const std::string kind = KindName(world, *solid);
+    auto consider = [&](const std::string& kind, const Target& target) {
         if (!found.count(kind))
             found[kind] = false;
-        if (found[kind] || tried[kind]++ >= CandidatesPerKind || !solid->body)
-            continue;
+        if (found[kind] || tried[kind]++ >= CandidatesPerKind)
+            return;
         Approach run;
         run.kind = kind;
-        if (FindApproach(world, *solid, run, reachable[kind])) {
+        if (FindApproach(world, target, run, reachable[kind])) {
             Site.runs.push_back(run);
             found[kind] = true;
         }
+    };
+    for (const SolidObject* solid : world.celledSolids)
+        if (solid->body)
+            consider(KindName(world, *solid),
+                     {solid, solid->body, XOf(solid->body->position), YOf(solid->body->position), solid->height,
+                      solid->body->radius});
+    for (const WorldObject* post : world.objects) {
+        double base = 0;
+        const double x = post->x.raw / 65536.0, y = post->y.raw / 65536.0;
+        const double foot = (double(post->centre.z.raw) - post->radius) / 65536.0;
+        if (post->contactRadius && GroundAt(x, y, foot, base))
+            consider("post", {post, nullptr, x, y, base, PostRadius(*post)});
     }
     // Kinds that no level drivable ground leads to (garages behind the pit
-    // wall, barriers beyond the end of the surface) have no run.
+    // wall, barriers beyond the end of the surface, trees beyond the
+    // verges) have no run.
     for (const auto& [kind, ok] : found)
         if (!ok && reachable[kind])
             Site.kindsWithoutApproach.push_back(kind);
@@ -260,26 +294,24 @@ void DriveRuns(Race& race)
     const double along = (XOf(car->position) - run.startX) * run.towardX + (YOf(car->position) - run.startY) * run.towardY;
     run.farthest = std::max(run.farthest, along);
     run.slowest = std::min(run.slowest, float(car->velocity.x * run.towardX + car->velocity.y * run.towardY));
-    for (int p = 0; p < car->pointCount; p++)
-        run.touched = run.touched || car->points[p].query.hitBody == run.solid->body;
-    run.insideSteps += InsideHull(*run.solid->body, car->position) ? 1 : 0;
+    if (run.target.body) {
+        for (int p = 0; p < car->pointCount; p++)
+            run.touched = run.touched || car->points[p].query.hitBody == run.target.body;
+        run.insideSteps += InsideHull(*run.target.body, car->position) ? 1 : 0;
+    } else {
+        // A post pushes the car once the car's body reaches round it.
+        const double reach = car->radius + run.target.radius;
+        const double dx = XOf(car->position) - run.target.x, dy = YOf(car->position) - run.target.y;
+        run.touched = run.touched || dx * dx + dy * dy < reach * reach;
+        run.insideSteps += Covers(run.target, XOf(car->position), YOf(car->position), 0) ? 1 : 0;
+    }
     if (step >= SettleSteps + RunSteps) {
         Site.current++;
         Site.step = 0;
     }
 }
 
-class SolidSceneryRaceTest : public GameFolderTest {
-protected:
-    void SetUp() override
-    {
-        GameFolderTest::SetUp();
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder.Path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous); }
-    std::filesystem::path previous;
-};
+using SolidSceneryRaceTest = InGameFolderTest;
 
 // On every site, a car rolled at 20 m/s at one solid object of each kind
 // that a car can reach stops at it or glances off.
@@ -313,8 +345,9 @@ TEST_F(SolidSceneryRaceTest, CarDrivenIntoEachKindOfSolidObjectStopsOrGlancesOff
             EXPECT_LT(run.slowest, RunSpeed / 4) << "the car kept its speed toward the object";
         }
     }
-    // Garages, grandstands and barriers stand off the drivable ground on
-    // every site; the tyre stacks stand on the run-off of tight corners.
+    // Garages, grandstands, barriers and the trees (posts) stand off the
+    // drivable ground on every site; the tyre stacks stand on the run-off
+    // of tight corners.
     EXPECT_EQ(kindsRun.count("tyre_stack"), 1u) << "no run met a tyre stack";
 }
 
