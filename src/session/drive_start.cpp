@@ -180,10 +180,14 @@ void StartDriveRecording(int sprPlayback, int joinRunning)
     }
 }
 
-// The object set holds exactly the cars of the occupied slots.
-void RefillObjectSet()
+// Every solid object of the world stands at its own place, linked into
+// the object cells with a fresh collision body, and the object set holds
+// exactly the cars of the occupied slots.
+void RebuildDriveObjects()
 {
-    if (ObjectSet* set = PhysicsStep.currentSet) {
+    if (CurrentWorld) {
+        RebuildObjectCells(*CurrentWorld);
+    } else if (ObjectSet* set = PhysicsStep.currentSet) {
         ClearObjectSet(*set);
         FillObjectSetWithCars(*set);
     }
@@ -233,7 +237,7 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
     StartDriveRecording(sprPlayback, joinRunning);
     if (!cars.restartingReplay)
         cars.viewMode = view;
-    RefillObjectSet();
+    RebuildDriveObjects();
     cars.startWords[0] = cars.startWords[1] = 0;
     for (uint8_t& flag : cars.startFlags)
         flag = 1;

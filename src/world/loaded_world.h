@@ -59,9 +59,9 @@ int GetWorldSkyLight(WorldSkyLight& out);
 // a world or when it has no speed zone (the car's pit limiter then stays
 // off).
 int GetLowestSpeedLimit();
-// True when the object is not marked as ignored and its lowest point lies
-// below z (16.16).
-// Pending: the ignore mark of scenery objects is not built; answers false.
+// True when the object is not marked as ignored (an object without extent,
+// such as a camera, carries the mark) and its lowest point lies below z
+// (16.16).
 bool CanCarTouchObject(const WorldObject& object, Fixed belowZ);
 // The node of the car's path follower, -1 when it has no path position
 // (path_links.cpp).

@@ -1,10 +1,8 @@
-// Temporary bodies of the loaded world's drawing, its skies and the
-// scenery's ignore mark, until layouts, light maps, the world meshes, the
-// solid objects' own drawables, the light schemes' skies and the marks are
-// built: there is no layout object, no light map, no world mesh, no own
-// drawable and no sky, so there is nothing to free or rebuild, the mesh
-// build never begins, and no car touches a scenery object through this
-// question.
+// Temporary bodies of the loaded world's drawing and its skies, until
+// layouts, light maps, the world meshes, the solid objects' own drawables
+// and the light schemes' skies are built: there is no layout object, no
+// light map, no world mesh, no own drawable and no sky, so there is
+// nothing to free or rebuild and the mesh build never begins.
 #include "world/local.h"
 
 void RequestWorldMeshRebuild() {}
@@ -19,5 +17,3 @@ int BeginWorldMeshes(World&)
 void BuildFlatLightMap() {}
 void FreeLightMapTextures() {}
 int GetWorldSkyLight(WorldSkyLight&) { return 0; }
-
-bool CanCarTouchObject(const WorldObject&, Fixed) { return false; }

@@ -166,3 +166,29 @@ TEST_F(ObjectCellsTest, LinkPoolOfASolidOfAnyScaleStaysWithinTheGrid)
 }
 
 }  // namespace
+
+// A car counts an object among those it touched only when the object
+// reaches below the car's top and has an extent: an object without one
+// (a camera, flagged by its bounds) never counts.
+TEST(CarTouchTest, ObjectCountsWhenItReachesBelowTheCarsTopAndHasAnExtent)
+{
+    const struct {
+        float centreZ, radius;
+        bool withoutExtent;
+        float carTop;
+        bool touchable;
+    } cases[] = {
+        {1.0f, 0.5f, false, 2.0f, true},   // lowest point 0.5 m below the top at 2 m
+        {3.0f, 0.5f, false, 2.0f, false},  // lowest point 2.5 m, above the top
+        {2.5f, 0.5f, false, 2.0f, false},  // lowest point exactly at the top
+        {1.0f, 0.5f, true, 2.0f, false},   // no extent
+    };
+    for (const auto& c : cases) {
+        SolidObject object;
+        object.centre = MakeFixedVector(0, 0, FixedFromMetres(c.centreZ).raw);
+        object.radius = FixedFromMetres(c.radius).raw;
+        object.flags = c.withoutExtent ? ObjectFlagKept : 0;
+        EXPECT_EQ(CanCarTouchObject(object, FixedFromMetres(c.carTop)), c.touchable)
+            << c.centreZ << " " << c.radius << " " << c.withoutExtent;
+    }
+}

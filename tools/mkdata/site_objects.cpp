@@ -44,6 +44,9 @@ constexpr double CameraSpacing = 400, CameraZone = 200, CameraHeight = 5;
 constexpr int MaxCameras = MaxZonePoints / 4;
 // Corners tighter than this radius get tyre walls and a marshal.
 constexpr double TightCorner = 1.0 / 80.0;
+// A tyre stack stands wholly beyond the outer edge of every other road:
+// its radius (m).
+constexpr double TyreStackClearance = 0.6;
 // Barrier blocks (4 m long) across an open end, this far beyond it.
 constexpr double BarrierLength = 4, BarrierBeyondEnd = 2;
 // Trees stand this far apart along the roads.
@@ -69,10 +72,12 @@ Spot SpotOn(const RoadSection& section, double s, double q)
     return {a->x + along * ch + q * sh, a->y + along * sh - q * ch, a->z + along * a->grade, a->heading};
 }
 
-bool ClearOfRoads(const RoadNetwork& roads, double x, double y, double margin)
+// Whether (x, y) lies farther than margin beyond the outer edge of every
+// surfaced section but the one excepted (none when except is null).
+bool ClearOfRoads(const RoadNetwork& roads, double x, double y, double margin, const RoadSection* except = nullptr)
 {
     for (const RoadSection& section : roads.sections) {
-        if (!section.surfaced)
+        if (!section.surfaced || &section == except)
             continue;
         const double reach = std::max(section.cross.Extent(0), section.cross.Extent(1)) + margin;
         for (const ProfileSample& p : section.profiles)
@@ -331,8 +336,13 @@ void AddScenery(World& world, const RoadNetwork& roads)
             if (runoff < 3)
                 continue;
             const double sign = outside ? 1 : -1;
-            PlaceSolid(world, ModelTyreStack, SpotOn(section, p.s, sign * (section.cross.Extent(outside) - 0.8)), 0,
-                       0xFFFFFFFFu);
+            // A stack on the run-off of one road may stand on another that
+            // passes close by (a crossing, the other leg of a hairpin):
+            // there it would block that road, so it is left out.
+            const Spot stack = SpotOn(section, p.s, sign * (section.cross.Extent(outside) - 0.8));
+            if (!ClearOfRoads(roads, stack.x, stack.y, TyreStackClearance, &section))
+                continue;
+            PlaceSolid(world, ModelTyreStack, stack, 0, 0xFFFFFFFFu);
             if (!marshal) {
                 const Spot at = SpotOn(section, p.s, sign * (section.cross.Extent(outside) + 3));
                 auto* figure = Place<FigureObject>(world, at.x, at.y, 0xFFFFFFFFu);
@@ -342,6 +352,25 @@ void AddScenery(World& world, const RoadNetwork& roads)
             }
         }
     }
+}
+
+// Grandstands stand this far out from the pit straight's centre line
+// beyond its right edge, and reach this far along it and across it on
+// either side of their middle (m).
+constexpr double StandOffset = 12, StandHalfLength = 15, StandHalfDepth = 6;
+
+// Whether a grandstand at s along the section, q across it, keeps clear of
+// every other road: a street of another configuration may pass close
+// behind the pit straight, and a stand there would stand on it.
+bool StandClearOfOtherRoads(const RoadNetwork& roads, const RoadSection& section, double s, double q)
+{
+    for (double along = -StandHalfLength; along <= StandHalfLength; along += StandHalfLength / 3)
+        for (double across = -StandHalfDepth; across <= StandHalfDepth; across += StandHalfDepth / 2) {
+            const Spot at = SpotOn(section, s + along, q + across);
+            if (!ClearOfRoads(roads, at.x, at.y, 1.0, &section))
+                return false;
+        }
+    return true;
 }
 
 // Crowds, grandstands and flags along the pit straight, and a windmill
@@ -358,9 +387,10 @@ void AddStraightScenery(World& world, const SiteDesign& design)
         crowd->heading = static_cast<float>(row.heading);
         crowd->length = 20;
         crowd->startHeight = crowd->endHeight = static_cast<float>(row.z);
-        if (k % 2 == 0) {
-            const Spot stand = SpotOn(section, middle + k * 25, right + 12);
-            PlaceSolid(world, ModelGrandstand, stand, FacingHeading(stand.heading), 0xFFFFFFFFu);
+        if (k % 2 == 0 && StandClearOfOtherRoads(roads, section, middle + k * 25, right + StandOffset)) {
+            const Spot stand = SpotOn(section, middle + k * 25, right + StandOffset);
+            // Its length along the straight, its tiers rising away from it.
+            PlaceSolid(world, ModelGrandstand, stand, stand.heading + Pi, 0xFFFFFFFFu);
         }
     }
     for (int k = 0; k < 3; k++) {
