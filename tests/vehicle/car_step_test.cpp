@@ -1378,9 +1378,13 @@ TEST_F(CarDrivingTest, AFollowerInTheLeadersWakeMeetsLessDrag)
     SetCurrentObjectSet(&set);
     UpdatePhysicsObjects(set, 1);
     ClearCurrentObjectSet();
-    // The drawn step's contact pass starts the car's list again; each
-    // member's step tick counts.
-    EXPECT_EQ(follower.step.touchedCount, 0);
+    // The drawn step's contact pass starts the car's list again: the two
+    // stale empty entries are gone, and what it holds now is what the car
+    // met this step (at most the ground it stands on). Each member's step
+    // tick counts.
+    EXPECT_LE(follower.step.touchedCount, 1);
+    for (int i = 0; i < follower.step.touchedCount; ++i)
+        EXPECT_NE(follower.step.touchedObjects[size_t(i)], nullptr);
     EXPECT_EQ(leader.race.stepCounter, 1);
     EXPECT_EQ(follower.race.stepCounter, 1);
     EXPECT_GT(follower.step.slipstream.y, 0.0f);
