@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program, the benchmarks and every test
-# optimised in one tree and the tests again under the sanitizers, makes the
-# default data folder, then runs the whole suite in the optimised build and
-# all but the whole-program tests (label "system") and the checks of the
-# source tree (label "house_rules") under the sanitizers: those run once.
+# optimised in one tree and the test suites again under the sanitizers (not
+# the program, nor the whole-program tests), makes the default data folder,
+# then runs the whole suite in the optimised build and all but the checks
+# of the source tree (label "house_rules") under the sanitizers: the
+# whole-program tests (label "system") and those checks run once.
 # Options pass to both ctest runs, e.g. ./test.sh -R Headless
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -12,7 +13,7 @@ qv_install_packages
 qv_make_locales
 qv_build "$here/build" Release OFF all
 qv_make_data "$here/build" "$here/game"
-qv_build "$here/build-test" RelWithDebInfo ON -DQV_BENCH=OFF all
+qv_build "$here/build-test" RelWithDebInfo ON -DQV_BENCH=OFF -DQV_SYSTEM_TESTS=OFF test_suites
 # The headless race test compares the race of both builds.
 failed=0
 QV_OTHER_HEADLESS_RACE="$here/build-test/bin/headless_race" qv_run_tests "$here/build" "$@" || failed=1

@@ -33,15 +33,15 @@ void StartRaceOfThree()
         HandleGamePacket(0, packet, sizeof packet);
     }
     Race& race = CreateCurrentRace();
-    race.playerCount = 3;
     for (int i = 0; i < 3; ++i) {
-        RacePlayer& slot = race.players[i];
-        slot.descriptor.connection = static_cast<uint8_t>(i);
-        slot.descriptor.playerId = static_cast<uint8_t>(i + 1);
-        std::memcpy(slot.descriptor.name, ConnectionTable.connections[i].name, PlayerNameSize - 1);
-        slot.car = new CarObject;
-        ConstructCar(*slot.car);
-        slot.car->net.remote = i != 0;
+        PlayerDescriptor descriptor;
+        descriptor.connection = static_cast<uint8_t>(i);
+        descriptor.playerId = static_cast<uint8_t>(i + 1);
+        std::memcpy(descriptor.name, ConnectionTable.connections[i].name, PlayerNameSize - 1);
+        auto* car = new CarObject;
+        ConstructCar(*car);
+        car->net.remote = i != 0;
+        PlayerSlotGiveCar(race, PlayerSlotAdd(race, descriptor), car);
     }
     race.raceLength = 3;
 }

@@ -24,12 +24,15 @@ const char* CarNameOf(const uint8_t* packet)
 }
 
 // The record's car block into the slot, the skin name made safe for a path.
-void InstallCarBlock(RacePlayer& slot, const uint8_t* packet)
+void InstallCarBlock(Race& race, int slotIndex, const uint8_t* packet)
 {
     JoinRecord record;
     std::memcpy(record.bytes, packet, JoinRecordSize);
-    SetPlayerFromJoinRecord(slot, record);
-    SanitiseSkinName(slot.carBlock.colours.name, sizeof slot.carBlock.colours.name);
+    PlayerSlotInstallCarBlock(race, slotIndex, record);
+    char skin[sizeof(ColourConfig::name)];
+    CopyFixedString(skin, race.players[slotIndex].carBlock.colours.name, sizeof skin);
+    SanitiseSkinName(skin, sizeof skin);
+    PlayerSlotSetSkinName(race, slotIndex, skin);
 }
 
 void ShowPlayerLine(const char* format, const RacePlayer& slot, const char* extra = "")
@@ -49,17 +52,18 @@ int64_t RaceTimeSteps(const Race& race)
 // A running race: a slot without a car takes the block and its car joins
 // the session; a car that joins within the race's first seconds is sent
 // out again by the host. 1 when the slot took the block.
-int JoinRunningRace(RacePlayer& slot, const uint8_t* packet)
+int JoinRunningRace(Race& race, int slotIndex, const uint8_t* packet)
 {
+    const RacePlayer& slot = race.players[slotIndex];
     if (slot.car) {
         ShowPlayerLine(GetText(TX_3a_x_alredy), slot);
         return 0;
     }
-    InstallCarBlock(slot, packet);
+    InstallCarBlock(race, slotIndex, packet);
     if (CurrentSession)
-        AddCarToSession(slot);
+        PlayerSlotAddCarToSession(race, slotIndex);
     else
-        LoadPlayerCar(slot);
+        PlayerSlotLoadCar(race, slotIndex);
     char carName[CarFullNameSize + 4] = "";
     if (slot.car)
         std::snprintf(carName, sizeof carName, " (%s)", slot.carBlock.carName);
@@ -98,9 +102,12 @@ void CheckGuestCar(int c, int carIndex)
 
 } // namespace
 
-void ApplyCarInfo(RacePlayer& slot, const uint8_t* packet, int c)
+void ApplyCarInfo(int slotIndex, const uint8_t* packet, int c)
 {
-    slot.state &= static_cast<uint8_t>(~1u);
+    if (!CurrentRace || slotIndex < 0 || slotIndex >= RaceSlotsInUse(*CurrentRace))
+        return;
+    Race& race = *CurrentRace;
+    PlayerSlotMarkCarBlockArrived(race, slotIndex);
     const int carIndex = FindCarByName(CarNameOf(packet));
     // Every computer refuses a car it does not know, so that all of them
     // keep the same slots; the host also drops its sender.
@@ -108,13 +115,13 @@ void ApplyCarInfo(RacePlayer& slot, const uint8_t* packet, int c)
     if (carIndex < 0) {
         ReportLine(ColourLightRed, "Unknown car refused : %s", CarNameOf(packet));
     } else if (GameKind == GameKindFrontEnd) {
-        InstallCarBlock(slot, packet);
-        LoadPlayerCar(slot);
+        InstallCarBlock(race, slotIndex, packet);
+        PlayerSlotLoadCar(race, slotIndex);
         installed = 1;
     } else if (GameKind == GameKindRacing) {
-        installed = JoinRunningRace(slot, packet);
+        installed = JoinRunningRace(race, slotIndex, packet);
     }
     if (installed)
-        WarnOfUnsuitedTyres(slot);
+        WarnOfUnsuitedTyres(race.players[slotIndex]);
     CheckGuestCar(c, carIndex);
 }

@@ -53,10 +53,9 @@ void RemovePlayersOfConnection(int n)
     if (!race)
         return;
     for (int i = RaceSlotsInUse(*race) - 1; i >= 0; --i) {
-        RacePlayer& slot = race->players[i];
-        if (slot.descriptor.connection != n)
+        if (race->players[i].descriptor.connection != n)
             continue;
-        RemoveCarFromSession(slot);
+        PlayerSlotRemoveCar(*race, i);
         RemovePlayer(*race, i);
     }
 }
@@ -175,15 +174,8 @@ void SwapConnIndices(int a, int b)
         else if (c == b)
             c = static_cast<uint8_t>(a);
     }
-    if (Race* race = CurrentRace) {
-        for (int i = 0; i < RaceSlotsInUse(*race); ++i) {
-            uint8_t& c = race->players[i].descriptor.connection;
-            if (c == a)
-                c = static_cast<uint8_t>(b);
-            else if (c == b)
-                c = static_cast<uint8_t>(a);
-        }
-    }
+    if (Race* race = CurrentRace)
+        PlayerSlotsExchangeConnections(*race, a, b);
 }
 
 void RemoveLinkAt(int link)

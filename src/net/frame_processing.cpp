@@ -49,13 +49,13 @@ void CheckRaceAfterFrame()
     if (!race)
         return;
     for (int i = RaceSlotsInUse(*race) - 1; i >= 0; --i) {
-        RacePlayer& slot = race->players[i];
+        const RacePlayer& slot = race->players[i];
         if (slot.descriptor.connection < ConnectionTable.count)
             continue;
         char text[128];
         std::snprintf(text, sizeof text, GetText(TX_3a_rmvxbadc), PrepareColourText(slot.descriptor.name));
         PrintMessage(text, ColourLightRed);
-        RemoveCarFromSession(slot);
+        PlayerSlotRemoveCar(*race, i);
         RemovePlayer(*race, i);
     }
     if (race->resultsSendFrame != 0 && static_cast<int32_t>(FrameClock.processedFrame) > race->resultsSendFrame)

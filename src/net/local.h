@@ -267,7 +267,10 @@ int IsPitStopRequired();
 int IsAdminConnection(int c);
 // The slot and the car of the player with that id in the current race;
 // null when none.
-RacePlayer* FindPacketPlayer(int playerId);
+const RacePlayer* FindPacketPlayer(int playerId);
+// The slot index of a player of the current race, -1 for none (null or no
+// race): what the session's player-slot functions take.
+int PacketSlotIndex(const RacePlayer* slot);
 CarObject* FindPacketCar(int playerId);
 // A skin name from another computer becomes part of file names: it is
 // ended inside its field, and one with any character but letters, digits,
@@ -325,4 +328,4 @@ void ResetLayoutTransfer();
 // slot and its car loaded (in a running race, put into the session); a car
 // not in the car table is refused on every computer, and the host drops a
 // guest whose car is unknown or not allowed (car_info.cpp).
-void ApplyCarInfo(RacePlayer& slot, const uint8_t* packet, int c);
+void ApplyCarInfo(int slotIndex, const uint8_t* packet, int c);

@@ -23,14 +23,19 @@ bool IsSkinNameCharacter(char c)
 
 } // namespace
 
-RacePlayer* FindPacketPlayer(int playerId)
+const RacePlayer* FindPacketPlayer(int playerId)
 {
     return CurrentRace ? FindPlayerById(*CurrentRace, playerId) : nullptr;
 }
 
+int PacketSlotIndex(const RacePlayer* slot)
+{
+    return slot && CurrentRace ? PlayerSlotIndex(*CurrentRace, *slot) : -1;
+}
+
 CarObject* FindPacketCar(int playerId)
 {
-    RacePlayer* slot = FindPacketPlayer(playerId);
+    const RacePlayer* slot = FindPacketPlayer(playerId);
     return slot ? slot->car : nullptr;
 }
 

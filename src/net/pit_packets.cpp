@@ -86,7 +86,7 @@ void ShowPenaltyNotice(const RacePlayer& slot, int oldKind, int newKind, int rea
 
 void HandlePenalty(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     const uint8_t kind = packet[2];
     if (!slot || !slot->car || kind > LastPenaltyKind)
         return;
@@ -107,7 +107,7 @@ void HandlePenalty(const uint8_t* packet)
 
 void HandlePitStopMade(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot || !slot->car)
         return;
     CarObject& car = *slot->car;
@@ -141,7 +141,7 @@ void HandlePitStopMade(const uint8_t* packet)
 // held to what the car offers before the car takes them.
 void HandleSetup(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot || !slot->car)
         return;
     CarObject& car = *slot->car;
@@ -163,7 +163,7 @@ void HandleSetup(const uint8_t* packet)
             car.axles[axle].tyreType = setup.axles[axle].tyreType;
             FlagWheelsOfAxle(car, axle);
         }
-    slot->carBlock.setup = setup;
+    PlayerSlotSetSetup(*CurrentRace, PacketSlotIndex(slot), setup);
     RepairCar(car, slot->descriptor.pitStrategy[PlanWearLimit], 0);
     ApplySetup(car, 1);
     ApplyPlayerAids(car, slot->descriptor.flags);
@@ -171,7 +171,7 @@ void HandleSetup(const uint8_t* packet)
 
 void HandleBrakeBalance(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot || !slot->car)
         return;
     CarSetup setup = slot->carBlock.setup;
@@ -181,7 +181,7 @@ void HandleBrakeBalance(const uint8_t* packet)
     if (!IsSetupFinite(setup))
         return;
     ClampSetupToCar(*slot->car, setup);
-    slot->carBlock.setup = setup;
+    PlayerSlotSetSetup(*CurrentRace, PacketSlotIndex(slot), setup);
     ApplySetup(*slot->car, 1);
 }
 
@@ -214,7 +214,7 @@ void HandleHandicaps(const uint8_t* packet)
 
 void HandleResetRefused(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (slot && slot->car && slot->descriptor.type == PlayerLocal && !slot->car->net.remote)
         ShowCantResetMessage(packet[2]);
 }

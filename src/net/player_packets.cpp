@@ -33,11 +33,12 @@ constexpr int HelmetExistsAt = 4;
 constexpr int HelmetNameAt = 8;
 // Packet 56: the four pit strategy bytes.
 constexpr int PitPlanAt = 4;
-constexpr int PitPlanLimit = 100;
 // Packet 57: the impact entry (point, strength, packed direction).
 constexpr int ImpactEntryAt = 4;
 // Packet 73: the car message text.
 constexpr int CarMessageAt = 4;
+// The player flag of the driving side (packet 23).
+constexpr uint16_t DrivingSideBit = 0x0001;
 // Player flags that a player chooses (packet 26); the others stay.
 constexpr uint16_t PlayerOptionBits = 0x22D8;
 // Horn and flash states a car keeps.
@@ -56,7 +57,7 @@ bool IsOwnSide(int c) { return c == ConnectionTable.ownIndex; }
 
 // The sender's player: the player of its connection whose name is the
 // connection's driver name.
-RacePlayer* FindSenderPlayer(int c)
+const RacePlayer* FindSenderPlayer(int c)
 {
     return CurrentRace ? FindPlayerOfConnection(*CurrentRace, c) : nullptr;
 }
@@ -110,7 +111,7 @@ void HandlePlayerJoins(const uint8_t* packet)
 void HandleCarInfo(int c, const uint8_t* packet)
 {
     PostponeStateCheck();
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot) {
         ReportLine(ColourLightRed, "Could not add car info - unknown id");
         return;
@@ -119,7 +120,7 @@ void HandleCarInfo(int c, const uint8_t* packet)
     std::memcpy(record, packet, JoinRecordSize);
     record[CarInfoCarNameEnd] = 0;
     record[CarInfoSkinNameEnd] = 0;
-    ApplyCarInfo(*slot, record, c);
+    ApplyCarInfo(PacketSlotIndex(slot), record, c);
 }
 
 // --- Names, figures, helmets and flags.
@@ -155,7 +156,7 @@ void HandleRename(int c, const uint8_t* packet)
         return;
     }
     Connection& connection = MutableConnectionTable.connections[c];
-    RacePlayer* slot = FindSenderPlayer(c);
+    const RacePlayer* slot = FindSenderPlayer(c);
     const bool nameChanged = std::strcmp(name, connection.name) != 0;
     const bool plateChanged = slot && std::memcmp(plate, slot->descriptor.plate, sizeof plate) != 0;
     if (nameChanged) {
@@ -169,18 +170,17 @@ void HandleRename(int c, const uint8_t* packet)
     CopyFixedString(connection.name, name, sizeof connection.name);
     if (!slot)
         return;
-    std::memcpy(slot->descriptor.name, name, sizeof name);
-    std::memcpy(slot->descriptor.plate, plate, sizeof plate);
+    PlayerSlotRename(*CurrentRace, PacketSlotIndex(slot), name, plate);
     if (plateChanged && slot->car)
         std::memcpy(slot->car->data.plateText, plate, sizeof slot->car->data.plateText);
 }
 
 void HandleDriverAnimation(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot)
         return;
-    slot->descriptor.figure = packet[2];
+    PlayerSlotSetFigure(*CurrentRace, PacketSlotIndex(slot), packet[2]);
     if (slot->car) {
         slot->car->data.driverAnimation = packet[2];
         UpdateDriverAnimations(*slot->car);
@@ -189,7 +189,7 @@ void HandleDriverAnimation(const uint8_t* packet)
 
 void HandleDrivingSide(int c, const uint8_t* packet)
 {
-    RacePlayer* slot = FindSenderPlayer(c);
+    const RacePlayer* slot = FindSenderPlayer(c);
     if (!slot)
         return;
     if (slot->car) {
@@ -197,39 +197,37 @@ void HandleDrivingSide(int c, const uint8_t* packet)
             ReportLine(ColourLightRed, "Can't %s - car is on the track", "swap side");
         return;
     }
-    slot->descriptor.flags = static_cast<uint16_t>((slot->descriptor.flags & ~1u) | (packet[1] & 1u));
+    PlayerSlotSetFlags(*CurrentRace, PacketSlotIndex(slot), DrivingSideBit, packet[1]);
 }
 
 void HandlePlayerFlags(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot)
         return;
-    const uint16_t chosen = ReadPacketShort(packet + 2) & PlayerOptionBits;
-    slot->descriptor.flags = static_cast<uint16_t>((slot->descriptor.flags & ~PlayerOptionBits) | chosen);
+    PlayerSlotSetFlags(*CurrentRace, PacketSlotIndex(slot), PlayerOptionBits, ReadPacketShort(packet + 2));
     if (slot->car)
         ApplyPlayerAids(*slot->car, slot->descriptor.flags);
 }
 
 void HandleHelmetSkin(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot)
         return;
-    slot->descriptor.helmetExists = static_cast<int32_t>(ReadPacketLong(packet + HelmetExistsAt));
-    std::memcpy(slot->descriptor.helmetSkin, packet + HelmetNameAt, HelmetSkinSize);
-    SanitiseSkinName(slot->descriptor.helmetSkin, HelmetSkinSize);
+    char skin[HelmetSkinSize];
+    std::memcpy(skin, packet + HelmetNameAt, sizeof skin);
+    SanitiseSkinName(skin, sizeof skin);
+    PlayerSlotSetHelmet(*CurrentRace, PacketSlotIndex(slot), static_cast<int32_t>(ReadPacketLong(packet + HelmetExistsAt)),
+                        skin);
     if (slot->car)
         slot->car->net.helmetReload = 1;
 }
 
 void HandlePitPlan(const uint8_t* packet)
 {
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
-    if (!slot)
-        return;
-    for (int i = 0; i < 4; ++i)
-        slot->descriptor.pitStrategy[i] = static_cast<uint8_t>(std::min<int>(packet[PitPlanAt + i], PitPlanLimit));
+    if (const RacePlayer* slot = FindPacketPlayer(packet[1]))
+        PlayerSlotSetPitPlan(*CurrentRace, PacketSlotIndex(slot), packet + PitPlanAt);
 }
 
 // --- The grid order and leaving.
@@ -248,11 +246,9 @@ void HandlePlayerOrder(int c, const uint8_t* packet)
         const int at = FindPlayerIndexById(race, packet[OrderIdsAt + i]);
         if (at < 0)
             continue;
-        if (at != place)
-            std::swap(race.players[at], race.players[place]);
+        PlayerSlotSwap(race, at, place);
         ++place;
     }
-    RelinkPlayerCars(race);
 }
 
 // While racing every human player of the sender's connection leaves the
@@ -267,7 +263,7 @@ void HandleLeaveRace(int c)
         PostponeStateCheck();
         Race& race = *CurrentRace;
         for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-            RacePlayer& slot = race.players[i];
+            const RacePlayer& slot = race.players[i];
             const PlayerDescriptor& d = slot.descriptor;
             if (d.connection != c || (d.type != PlayerLocal && d.type != PlayerRemote))
                 continue;
@@ -275,9 +271,9 @@ void HandleLeaveRace(int c)
                 ReportLine(ColourLightGrey, "%s^8 pitted", d.name);
                 SendCarDistanceReport(*slot.car, i);
                 StopSessionRecordingIfAny();
-                RemoveCarFromSession(slot);
+                PlayerSlotRemoveCar(race, i);
             }
-            slot.descriptor.flags |= PlayerLeftRace;
+            PlayerSlotSetFlags(race, i, PlayerLeftRace, PlayerLeftRace);
         }
     } else if (GameKind == GameKindFrontEnd) {
         MutableConnectionTable.connections[c].entryVote = 0;
@@ -290,7 +286,7 @@ void HandleHornOrFlash(int c, const uint8_t* packet)
 {
     if (IsOwnSide(c))
         return;
-    RacePlayer* slot = FindSenderPlayer(c);
+    const RacePlayer* slot = FindSenderPlayer(c);
     if (!slot || !slot->car)
         return;
     if (packet[0] == GpHorn)
@@ -303,7 +299,7 @@ void HandleSetupSent(int c, const uint8_t* packet)
 {
     if (packet[1] != ConnectionTable.ownIndex)
         return;
-    RacePlayer* slot = FindSenderPlayer(c);
+    const RacePlayer* slot = FindSenderPlayer(c);
     if (!slot || !slot->car)
         return;
     static const char* const Forms[] = {"%s^8 sent setup", "%s^8 sent his setup", "%s^8 sent her setup"};
@@ -338,7 +334,7 @@ void HandleCarMessage(const uint8_t* packet)
         return;
     Race& race = *CurrentRace;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = race.players[i];
+        const RacePlayer& slot = race.players[i];
         if (!slot.car || (packet[1] != 0 && slot.descriptor.playerId != packet[1]))
             continue;
         char* text = slot.car->net.message;
@@ -356,8 +352,8 @@ void HandleCameraReport(const uint8_t* packet)
 
 void HandleCarBlockCleared(const uint8_t* packet)
 {
-    if (RacePlayer* slot = FindPacketPlayer(packet[1]))
-        ClearPlayerCarBlock(*slot);
+    if (const RacePlayer* slot = FindPacketPlayer(packet[1]))
+        PlayerSlotClearCarBlock(*CurrentRace, PacketSlotIndex(slot));
 }
 
 // --- Take over.
@@ -376,26 +372,27 @@ void QueueNewDriverLooks(const RacePlayer& slot)
 // The car passes to the driver of newConnection when request and offer
 // name the same connection; nothing when that connection already has a
 // player.
-void CompleteTakeOver(RacePlayer& slot, int newConnection)
+void CompleteTakeOver(const RacePlayer& slot, int newConnection)
 {
     Race& race = *CurrentRace;
     if (FindPlayerOfConnection(race, newConnection))
         return;
+    const int index = PacketSlotIndex(&slot);
     const int oldConnection = slot.descriptor.connection;
     char oldName[PlayerNameSize];
     CopyFixedString(oldName, slot.descriptor.name, sizeof oldName);
-    slot.descriptor.connection = static_cast<uint8_t>(newConnection);
+    PlayerSlotSetOwner(race, index, newConnection, slot.descriptor.type);
     CarObject& car = *slot.car;
     ResetCarRaceBytes(car);
     car.net.takeOverRequest = car.net.takeOverOffer = 0;
     if (!MutableNet.multiplayerReplayPlaying) {
         if (IsOwnSide(oldConnection)) {
             SendCarDistanceReport(car, FindPlayerIndexOfCar(race, &car));
-            slot.descriptor.type = PlayerRemote;
+            PlayerSlotSetOwner(race, index, newConnection, PlayerRemote);
             ReleasePlayerCar();
         } else if (IsOwnSide(newConnection)) {
-            slot.descriptor.type = PlayerLocal;
-            TakeOverPlayerCar(slot);
+            PlayerSlotSetOwner(race, index, newConnection, PlayerLocal);
+            PlayerSlotTakeOverCar(race, index);
             QueueNewDriverLooks(slot);
             SendPlayerFlags(slot);
         }
@@ -403,7 +400,7 @@ void CompleteTakeOver(RacePlayer& slot, int newConnection)
     }
     const char* newName = ConnectionTable.connections[newConnection].name;
     Notice("%s^8 took over from %s", newName, oldName);
-    CopyFixedString(slot.descriptor.name, newName, sizeof slot.descriptor.name);
+    PlayerSlotRename(race, index, newName, nullptr);
 }
 
 void HandleTakeOver(int c, const uint8_t* packet)
@@ -414,14 +411,14 @@ void HandleTakeOver(int c, const uint8_t* packet)
     const uint8_t senderUcid = ConnectionTable.connections[c].ucid;
     switch (packet[1]) {
     case TakeOverCancel:
-        if (RacePlayer* slot = FindSenderPlayer(c); slot && slot->car) {
+        if (const RacePlayer* slot = FindSenderPlayer(c); slot && slot->car) {
             ResetCarRaceBytes(*slot->car);
             slot->car->net.takeOverRequest = slot->car->net.takeOverOffer = 0;
         }
         return;
     case TakeOverAsk: {
         const int other = FindConnByUcid(ucid);
-        RacePlayer* slot = other > 0 ? FindPlayerOfConnection(*CurrentRace, other) : nullptr;
+        const RacePlayer* slot = other > 0 ? FindPlayerOfConnection(*CurrentRace, other) : nullptr;
         if (!slot || !slot->car)
             return;
         slot->car->net.takeOverRequest = senderUcid;
@@ -432,7 +429,7 @@ void HandleTakeOver(int c, const uint8_t* packet)
         return;
     }
     case TakeOverOffer: {
-        RacePlayer* slot = FindSenderPlayer(c);
+        const RacePlayer* slot = FindSenderPlayer(c);
         const int other = FindConnByUcid(ucid);
         if (!slot || !slot->car || other <= 0)
             return;

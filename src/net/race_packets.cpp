@@ -123,10 +123,7 @@ void HandleStartGrid(int c, const uint8_t* packet)
     case GridSwap: {
         const int a = FindPlayerIndexById(race, packet[2]);
         const int b = FindPlayerIndexById(race, packet[3]);
-        if (a >= 0 && b >= 0 && a != b) {
-            std::swap(race.players[a], race.players[b]);
-            RelinkPlayerCars(race);
-        }
+        PlayerSlotSwap(race, a, b);
         break;
     }
     case GridClear:
@@ -254,7 +251,7 @@ void HandleSplitTime(const uint8_t* packet)
 {
     if (!HasRaceStarted())
         return;
-    RacePlayer* slot = FindPacketPlayer(packet[1]);
+    const RacePlayer* slot = FindPacketPlayer(packet[1]);
     if (!slot || !slot->car)
         return;
     CarObject& car = *slot->car;

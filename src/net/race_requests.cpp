@@ -380,7 +380,7 @@ int SendNameChange(const NameChangeRecord& change)
         rename[4 + PlayerNameSize - 1] = 0;
         QueueGamePacket(rename, sizeof rename);
     }
-    RacePlayer* local = CurrentRace ? FindLocalPlayer(*CurrentRace) : nullptr;
+    const RacePlayer* local = CurrentRace ? FindLocalPlayer(*CurrentRace) : nullptr;
     if (!local)
         return 1;
     const uint8_t id = local->descriptor.playerId;

@@ -145,7 +145,7 @@ void InstallNetSessionHooks()
     hooks.restartMinSeconds = [] { return HostOptions.restartMinSeconds; };
     hooks.restartEndSeconds = [] { return HostOptions.restartEndSeconds; };
     hooks.voteRestart = [] { VoteRestart(); };
-    hooks.setControlTag = [](RacePlayer& slot) { SetControlTag(slot); };
+    hooks.setControlTag = [](const RacePlayer& slot) { SetControlTag(slot); };
     hooks.frameRingNearlyFull = RingNearlyFull;
     hooks.clearAllPlayers = ClearPlayers;
     hooks.resetNetForDrive = ResetNetForDrive;

@@ -37,4 +37,4 @@ void FreeAiDriver(AiDriver* ai);
 void AiCarCountedTimingPoint(AiDriver& ai, int timingPoint);
 // Before a race or qualifying start: the driver plans its start fuel and
 // stints from its knowledge and tells every computer its pit strategy.
-void PlanAiFuel(AiDriver& ai, RacePlayer& player, int qualifying);
+void PlanAiFuel(AiDriver& ai, const RacePlayer& player, int qualifying);

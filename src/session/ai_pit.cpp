@@ -214,7 +214,7 @@ void FillAiPitStrategy(uint8_t (&strategy)[4], int fuel)
     strategy[3] = AiPitStrategy;
 }
 
-void PlanAiFuel(AiDriver& ai, RacePlayer& player, int qualifying)
+void PlanAiFuel(AiDriver& ai, const RacePlayer& player, int qualifying)
 {
     const AiRaceView view = GatherAiRaceView();
     if (ai.mainKnowledge.nodeCount <= 0) {
@@ -225,7 +225,7 @@ void PlanAiFuel(AiDriver& ai, RacePlayer& player, int qualifying)
     const int fuel = EstimateStartFuel(ai.mainKnowledge, view, qualifying, stints);
     uint8_t strategy[4];
     FillAiPitStrategy(strategy, fuel);
-    uint8_t* current = player.descriptor.pitStrategy;
+    const uint8_t* current = player.descriptor.pitStrategy;
     if (std::memcmp(strategy, current, sizeof strategy) != 0) {
         const uint8_t packet[StartFuelPacketSize] = {CarPacketStartFuel, player.descriptor.playerId, 0, 0,
                                                      strategy[0], strategy[1], strategy[2], strategy[3]};

@@ -16,7 +16,7 @@ constexpr int NodesPerGridPlace = 10;
 
 int SlotIndexOf(const Race& race, const RacePlayer& slot)
 {
-    const auto index = &slot - race.players;
+    const auto index = &slot - race.players.begin();
     return index >= 0 && index < MaxRacePlayers ? static_cast<int>(index) : -1;
 }
 
@@ -150,7 +150,7 @@ void PlaceCar(InRaceSession* session, int slotIndex, int inPit, int joinRunning)
     Race* race = MutableSession.race;
     if (!race || slotIndex < 0 || slotIndex >= RaceSlotsInUse(*race) || !race->players[slotIndex].car)
         return;
-    RacePlayer& slot = race->players[slotIndex];
+    RacePlayer& slot = MutablePlayers(*race)[slotIndex];
     CarObject& car = *slot.car;
     ResetCarFollower(car);
     CarPlacement placement;
@@ -173,7 +173,7 @@ void ReturnCarToPit(InRaceSession* session, int slotIndex)
     Race* race = MutableSession.race;
     if (!race || slotIndex < 0 || slotIndex >= RaceSlotsInUse(*race) || !race->players[slotIndex].car)
         return;
-    RacePlayer& slot = race->players[slotIndex];
+    RacePlayer& slot = MutablePlayers(*race)[slotIndex];
     GetRaceHooks().sendCarDistanceReport(*slot.car);
     PlaceCar(session, slotIndex, 1, 0);
     RestartCarLapTiming(*slot.car);

@@ -137,7 +137,7 @@ int PlaceDriveCars(Race& race, InRaceSession* session, int inPit, int joinRunnin
     int best = ViewNone;
     int view = SessionViewCam;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = race.players[i];
+        RacePlayer& slot = MutablePlayers(race)[i];
         if (!joinRunning) {
             slot.descriptor.startPosition = static_cast<uint8_t>(i);
             slot.descriptor.pitStart = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "session/local.h"
 #include "session/services.h"
 #include "world/services.h"
 
@@ -148,10 +149,10 @@ int ReadGridForTrack(Race& race, DataFile& reader, int version, Screen* screen, 
     race.reversed = Settings.flip;
     race.lighting = Settings.lighting;
     FreePlayerCars(race);
-    for (RacePlayer& slot : race.players)
+    for (RacePlayer& slot : MutablePlayers(race))
         slot = RacePlayer{};
     for (size_t i = 0; i < entries.size(); ++i)
-        race.players[i] = entries[i];
+        MutablePlayers(race)[i] = entries[i];
     race.playerCount = static_cast<int32_t>(entries.size());
     race.selectedSlot = -1;
     race.selectionTimer = 0;

@@ -120,7 +120,7 @@ struct RaceHooks {
     // Answered by a part not yet built: the master server's link.
     void (*reportUserToMaster)(int connection, int report) = [](int, int) {};
     // The slot's control tag (who drives it, for the packets).
-    void (*setControlTag)(RacePlayer& slot) = [](RacePlayer&) {};
+    void (*setControlTag)(const RacePlayer& slot) = [](const RacePlayer&) {};
     // 1 when the own frame ring cannot take a packet of this size.
     int (*frameRingNearlyFull)(int bytes) = [](int) { return 0; };
     // Every player cleared: cars freed, slots zeroed, InSim told.

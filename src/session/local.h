@@ -30,6 +30,22 @@ struct SessionRecord {
 };
 extern SessionRecord MutableSession;
 
+// The session's own write access to a race's player slots; other
+// subsystems read them through Race::players and change them through the
+// functions of race_slots.h.
+struct RacePlayerWriter {
+    using Slots = RacePlayer[MaxRacePlayers];
+    static Slots& Of(Race& race) { return race.players.slots; }
+};
+inline RacePlayerWriter::Slots& MutablePlayers(Race& race) { return RacePlayerWriter::Of(race); }
+
+// Appends a zero-filled slot for the descriptor and returns it; null when
+// the race is full or, online, three slots already belong to the
+// descriptor's connection (this computer then shows "Maximum 3 local
+// drivers"). A slot of this computer becomes the selected slot; a slot of
+// another connection becomes remote (local to remote, AI to remote AI).
+RacePlayer* CheckCarsPerConnection(Race& race, const PlayerDescriptor& descriptor);
+
 // The tables of the two user files, exported read-only as DriverNameTable
 // and MessageKeyTable (driver_names.cpp, message_keys.cpp).
 extern DriverNameEntry MutableDriverNameTable[DriverNameCount];

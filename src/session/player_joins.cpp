@@ -237,7 +237,7 @@ void UpdatePlayerInfo(Race& race, const PlayerDescriptor& descriptor)
     if (index >= 0) {
         if (d.connection != GetRaceHooks().ownConnection())
             d.type = IsAi(d) ? PlayerRemoteAi : PlayerRemote;
-        race.players[index].descriptor = d;
+        MutablePlayers(race)[index].descriptor = d;
         return;
     }
     if (IsRaceFull(race) || HasPlayerOfKind(race, d))
@@ -249,7 +249,7 @@ void UpdatePlayerInfo(Race& race, const PlayerDescriptor& descriptor)
 int UpdatePlayerControls(Race& race, const PlayerDescriptor& descriptor)
 {
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = race.players[i];
+        RacePlayer& slot = MutablePlayers(race)[i];
         if (slot.descriptor.connection != descriptor.connection || !IsHuman(slot.descriptor))
             continue;
         PlayerDescriptor d = descriptor;
@@ -316,7 +316,7 @@ void AddNextAiDriver(Race& race)
 {
     RacePlayer* next = nullptr;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = race.players[i];
+        RacePlayer& slot = MutablePlayers(race)[i];
         if (slot.descriptor.type != PlayerLocal && slot.descriptor.type != PlayerAi)
             continue;
         if (slot.joinSent)

@@ -4,6 +4,7 @@
 
 #include "session/ai_driver_record.h"
 #include "session/race_car.h"
+#include "session/local.h"
 #include "session/services.h"
 #include "world/services.h"
 
@@ -35,7 +36,7 @@ void FreePlayerSlot(RacePlayer& slot)
 
 void FreePlayerCars(Race& race)
 {
-    for (RacePlayer& slot : race.players) {
+    for (RacePlayer& slot : MutablePlayers(race)) {
         slot.descriptor.flags &= static_cast<uint16_t>(~PlayerLeftRace);
         FreePlayerSlot(slot);
     }
@@ -54,7 +55,7 @@ void ClearPlayerControls(RacePlayer& slot)
 
 void ResetRaceProgress(Race& race, int keepResults)
 {
-    for (RacePlayer& slot : race.players)
+    for (RacePlayer& slot : MutablePlayers(race))
         ClearPlayerControls(slot);
     race.hotLapMode = 0;
     race.lapValidity[0] = race.lapValidity[1] = LapUntimed;
@@ -87,7 +88,7 @@ void ResetPlayerCars(Race& race)
 void RelinkPlayerCars(Race& race)
 {
     for (int i = 0; i < RaceSlotsInUse(race); ++i)
-        if (RacePlayer& slot = race.players[i]; slot.car)
+        if (RacePlayer& slot = MutablePlayers(race)[i]; slot.car)
             LinkCarToSlot(*slot.car, slot.carBlock);
 }
 
@@ -98,7 +99,7 @@ void UpdateAiDrivers(Race& race, const CarObject*)
     AiRaceView view;
     bool gathered = false;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = race.players[i];
+        RacePlayer& slot = MutablePlayers(race)[i];
         if (!slot.ai || !slot.car)
             continue;
         // A car settling where a reset put it is not driven; its driver

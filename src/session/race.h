@@ -81,6 +81,20 @@ struct RacePlayer {
     CarInputs controls;        // the last control words recorded for the car
 };
 
+// The race's player slots as every subsystem sees them: read-only. Only the
+// session changes a slot, through the functions of race_slots.h; its own
+// files reach the slots through RacePlayerWriter (session/local.h).
+class RacePlayerTable {
+public:
+    const RacePlayer& operator[](int index) const { return slots[index]; }
+    const RacePlayer* begin() const { return slots; }
+    const RacePlayer* end() const { return slots + MaxRacePlayers; }
+
+private:
+    friend struct RacePlayerWriter;
+    RacePlayer slots[MaxRacePlayers];
+};
+
 constexpr int PlayerNameAndPlateSize = PlayerNameSize + NumberPlateSize;
 
 // ResultRow::flags.
@@ -174,7 +188,7 @@ struct Race {
     uint8_t fastestLapPlayerId = 0;
     int32_t fastestLapCountdown = 0;
     uint8_t runningOrder[MaxRacePlayers] = {};  // slot indexes, leader first
-    RacePlayer players[MaxRacePlayers];
+    RacePlayerTable players;
     RaceResult results[MaxRacePlayers];
     // Set by the start of a race and cleared by the first finish.
     int32_t raceUnderWay = 0;

@@ -107,7 +107,7 @@ void SpectatePlayer(int connection, int playerId)
     const int index = FindNamedPlayer(playerId);
     if (index < 0)
         return;
-    RacePlayer& slot = MutableSession.race->players[index];
+    RacePlayer& slot = MutablePlayers(*MutableSession.race)[index];
     TakePlayerOutOfRace(connection, slot, 0);
     NoticeWithName(TX_3a_x_joinsp, slot.descriptor.name);
     RemovePlayer(*MutableSession.race, index);
@@ -142,7 +142,7 @@ void LeaveRace(int connection, int playerId, int reason)
     const int index = FindNamedPlayer(playerId);
     if (index < 0)
         return;
-    RacePlayer& slot = MutableSession.race->players[index];
+    RacePlayer& slot = MutablePlayers(*MutableSession.race)[index];
     TakePlayerOutOfRace(connection, slot, 1);
     AnnounceLeaving(slot, reason);
     RemovePlayer(*MutableSession.race, index);
@@ -175,7 +175,7 @@ void ClearCaptions(int playerId)
     if (!race)
         return;
     for (int i = 0; i < RaceSlotsInUse(*race); ++i) {
-        RacePlayer& slot = race->players[i];
+        RacePlayer& slot = MutablePlayers(*race)[i];
         if (slot.car && (playerId == 0 || slot.descriptor.playerId == playerId))
             ClearCarName(*slot.car);
     }

@@ -52,7 +52,7 @@ void BuildRunningOrder(Race& race, int nodeCount, int finishNode, int checkpoint
     const int half = (checkpoint + nodeCount) / 2;
     const int count = RaceSlotsInUse(race);
     for (int i = 0; i < count; ++i)
-        race.players[i].placed = race.players[i].car ? 0 : 1;
+        MutablePlayers(race)[i].placed = MutablePlayers(race)[i].car ? 0 : 1;
 
     // Confirmed finishers lead, in results order.
     for (int r = 0; r < RaceResultRows(race); ++r) {
@@ -61,7 +61,7 @@ void BuildRunningOrder(Race& race, int nodeCount, int finishNode, int checkpoint
         const int slot = FindPlayerIndexById(race, race.results[r].playerId);
         if (slot >= 0 && !race.players[slot].placed) {
             race.runningOrder[race.orderLength++] = static_cast<uint8_t>(slot);
-            race.players[slot].placed = 1;
+            MutablePlayers(race)[slot].placed = 1;
         }
     }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "session/race_car.h"
+#include "session/local.h"
 #include "session/services.h"
 #include "platform/text_codes.h"
 
@@ -56,7 +57,7 @@ RacePlayer* CheckCarsPerConnection(Race& race, const PlayerDescriptor& descripto
             return nullptr;
         }
     }
-    RacePlayer& slot = race.players[count];
+    RacePlayer& slot = MutablePlayers(race)[count];
     slot = RacePlayer{};
     slot.descriptor = descriptor;
     TerminatePlayerTexts(slot.descriptor);
@@ -82,13 +83,14 @@ void RemovePlayer(Race& race, int index)
     if (hooks.isHost())
         hooks.rememberFreedPlayerId(race.players[index].descriptor.playerId);
 
-    FreePlayerSlot(race.players[index]);
+    RacePlayerWriter::Slots& slots = MutablePlayers(race);
+    FreePlayerSlot(slots[index]);
     for (int i = index; i < count - 1; ++i) {
-        race.players[i] = race.players[i + 1];
-        if (race.players[i].car)
-            LinkCarToSlot(*race.players[i].car, race.players[i].carBlock);
+        slots[i] = slots[i + 1];
+        if (slots[i].car)
+            LinkCarToSlot(*slots[i].car, slots[i].carBlock);
     }
-    race.players[count - 1] = RacePlayer{};
+    slots[count - 1] = RacePlayer{};
     race.playerCount = count - 1;
     if (race.selectedSlot > index)
         --race.selectedSlot;
@@ -119,7 +121,7 @@ int FindLocalPlayerIndex(const Race& race)
     return -1;
 }
 
-RacePlayer* FindLocalPlayer(Race& race)
+const RacePlayer* FindLocalPlayer(const Race& race)
 {
     const int i = FindLocalPlayerIndex(race);
     return i < 0 ? nullptr : &race.players[i];
@@ -152,7 +154,7 @@ int FindPlayerIndexById(const Race& race, int playerId)
     return -1;
 }
 
-RacePlayer* FindPlayerById(Race& race, int playerId)
+const RacePlayer* FindPlayerById(const Race& race, int playerId)
 {
     const int i = FindPlayerIndexById(race, playerId);
     return i < 0 ? nullptr : &race.players[i];
@@ -166,19 +168,19 @@ int FindPlayerIndexByName(const Race& race, const char* name)
     return -1;
 }
 
-RacePlayer* FindPlayerByName(Race& race, const char* name)
+const RacePlayer* FindPlayerByName(const Race& race, const char* name)
 {
     const int i = FindPlayerIndexByName(race, name);
     return i < 0 ? nullptr : &race.players[i];
 }
 
-RacePlayer* FindPlayerOfConnection(Race& race, int connection)
+const RacePlayer* FindPlayerOfConnection(const Race& race, int connection)
 {
     const char* driver = GetRaceHooks().connectionDriverName(connection);
     if (!driver)
         return nullptr;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = race.players[i];
+        const RacePlayer& slot = race.players[i];
         if (slot.descriptor.connection == connection && EqualsNoCase(slot.descriptor.name, driver))
             return &slot;
     }
@@ -195,17 +197,17 @@ int FindPlayerIndexOfCar(const Race& race, const CarObject* car)
     return -1;
 }
 
-RacePlayer* FindPlayerOfCar(Race& race, const CarObject* car)
+const RacePlayer* FindPlayerOfCar(const Race& race, const CarObject* car)
 {
     const int i = FindPlayerIndexOfCar(race, car);
     return i < 0 ? nullptr : &race.players[i];
 }
 
-RacePlayer* FindPlayerByPartName(Race& race, const char* text, int all)
+const RacePlayer* FindPlayerByPartName(const Race& race, const char* text, int all)
 {
-    RacePlayer* found = nullptr;
+    const RacePlayer* found = nullptr;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = race.players[i];
+        const RacePlayer& slot = race.players[i];
         const int type = slot.descriptor.type;
         if (!all && type != PlayerLocal && type != PlayerAi)
             continue;

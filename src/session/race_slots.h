@@ -34,12 +34,6 @@ void RelinkPlayerCars(Race& race);
 
 // --- Adding and removing players.
 
-// Appends a zero-filled slot for the descriptor and returns it; null when
-// the race is full or, online, three slots already belong to the
-// descriptor's connection (this computer then shows "Maximum 3 local
-// drivers"). A slot of this computer becomes the selected slot; a slot of
-// another connection becomes remote (local to remote, AI to remote AI).
-RacePlayer* CheckCarsPerConnection(Race& race, const PlayerDescriptor& descriptor);
 // Removes a slot (nothing for an index outside the slots in use): InSim and
 // the host's list of freed ids are told, its car and AI are freed, later
 // slots move down and keep their cars pointed at their own set-ups, the
@@ -57,27 +51,27 @@ inline CarObject* GetRaceSlotCar(const Race& race, int slot)
 {
     return slot >= 0 && slot < RaceSlotsInUse(race) ? race.players[slot].car : nullptr;
 }
-RacePlayer* FindLocalPlayer(Race& race);
+const RacePlayer* FindLocalPlayer(const Race& race);
 int FindLocalPlayerIndex(const Race& race);
 // Selection timer 0, the last local slot selected (-1 when none).
 void SelectLastLocalPlayer(Race& race);
 int HasLocalPlayer(const Race& race);
 // 1 when a slot belongs to this computer's connection.
 int HasPlayerOfConnection(const Race& race);
-RacePlayer* FindPlayerById(Race& race, int playerId);
+const RacePlayer* FindPlayerById(const Race& race, int playerId);
 int FindPlayerIndexById(const Race& race, int playerId);
 // The first slot whose name equals the name (case ignored, colour codes
 // included).
-RacePlayer* FindPlayerByName(Race& race, const char* name);
+const RacePlayer* FindPlayerByName(const Race& race, const char* name);
 int FindPlayerIndexByName(const Race& race, const char* name);
 // The slot of connection c whose name is the connection's driver name.
-RacePlayer* FindPlayerOfConnection(Race& race, int connection);
-RacePlayer* FindPlayerOfCar(Race& race, const CarObject* car);
+const RacePlayer* FindPlayerOfConnection(const Race& race, int connection);
+const RacePlayer* FindPlayerOfCar(const Race& race, const CarObject* car);
 int FindPlayerIndexOfCar(const Race& race, const CarObject* car);
 // The one slot whose plain name (colour codes removed, case ignored) holds
 // the text; only local and AI slots unless all is set; null when none or
 // more than one does.
-RacePlayer* FindPlayerByPartName(Race& race, const char* text, int all);
+const RacePlayer* FindPlayerByPartName(const Race& race, const char* text, int all);
 // 1 when a slot of another connection than c has the same plain name.
 int IsNameUsedElsewhere(const Race& race, const char* name, int connection);
 // 1 when a slot of connection c other than its driver's has the plain name,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "session/race_car.h"
+#include "session/local.h"
 #include "session/services.h"
 #include "world/services.h"
 
@@ -150,7 +151,7 @@ void ReportPlayerFinish(Race& race, int slot, int place, int announcedNow)
     if (slot < 0 || slot >= RaceSlotsInUse(race))
         return;
     const RaceHooks& hooks = GetRaceHooks();
-    RacePlayer& player = race.players[slot];
+    RacePlayer& player = MutablePlayers(race)[slot];
     const char* shown = PrepareColourText(player.descriptor.name);
     char placeName[32];
     GetPlaceName(placeName, sizeof placeName, place + 1);

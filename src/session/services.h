@@ -20,6 +20,7 @@
 #include "session/lessons.h"
 #include "session/player_info.h"
 #include "session/player_joins.h"
+#include "session/player_slot_edits.h"
 #include "session/program_version.h"
 #include "session/race.h"
 #include "session/race_session.h"

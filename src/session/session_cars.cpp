@@ -41,11 +41,7 @@ uint8_t LowestFreeStartPosition(const Race& race, const RacePlayer& joining)
 // A car the session may see: a session runs and a race holds the slot.
 int SlotIndexInRace(const RacePlayer& slot)
 {
-    const Race* race = CurrentRace;
-    if (!race)
-        return -1;
-    const auto index = &slot - race->players;
-    return index >= 0 && index < RaceSlotsInUse(*race) ? static_cast<int>(index) : -1;
+    return CurrentRace ? PlayerSlotIndex(*CurrentRace, slot) : -1;
 }
 
 int IsWorldLoaded() { return CurrentWorld && CurrentWorld->ready && !IsWorldLoading(); }

@@ -36,7 +36,7 @@ int LoadSessionCars(Race& race)
 {
     int loaded = 0;
     for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
-        RacePlayer& player = race.players[slot];
+        RacePlayer& player = MutablePlayers(race)[slot];
         if (player.descriptor.flags & PlayerLeftRace)
             continue;
         LoadPlayerCar(player);

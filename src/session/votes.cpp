@@ -118,7 +118,7 @@ void CountVotes(Race& race, GameVoteWords& words)
     words.countdown = CountdownFor(vote);
     if (vote != VoteEnd)
         for (int i = 0; i < RaceSlotsInUse(race); ++i)
-            if (RacePlayer& slot = race.players[i]; slot.ai)
+            if (RacePlayer& slot = MutablePlayers(race)[i]; slot.ai)
                 PlanAiFuel(*slot.ai, slot, vote == VoteQualify);
     hooks.writeVoteWords(words);
     if (vote != VoteEnd)

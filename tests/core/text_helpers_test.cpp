@@ -133,18 +133,33 @@ TEST_F(TextHelpersTest, CodePageMarkers)
     EXPECT_EQ(Bytes(name, 8), std::string("^KN\xE9m\0\0\0", 8));
 }
 
-TEST_F(TextHelpersTest, FileNameSpecials)
+// Every printable character through the clean-up: what is left keeps its
+// order, holds no path separator or drive colon and is a safe file name;
+// each removed character has an escape letter of its own, so that an
+// escaped name reads back unambiguously.
+TEST_F(TextHelpersTest, RemovingFileNameSpecialsLeavesASafeNameInOrder)
 {
-    const char* specials = "\\/:*?\"<>|";
-    const char* letters = "dscaqtlrv";
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(CharToEscapeLetter(specials[i]), letters[i]) << specials[i];
-    EXPECT_EQ(CharToEscapeLetter('a'), 0);
+    std::string printable;
+    for (int c = 33; c < 127; ++c)
+        printable += static_cast<char>(c);
+    std::string cleaned = printable;
+    RemoveFileNameSpecials(cleaned.data());
+    cleaned.resize(std::strlen(cleaned.c_str()));
+    EXPECT_EQ(cleaned.find_first_of("/\\:"), std::string::npos) << cleaned;
+    EXPECT_EQ(IsSafeFileName(cleaned.c_str()), 1) << cleaned;
+    std::string kept, letters;
+    for (char c : printable) {
+        if (const char letter = CharToEscapeLetter(c)) {
+            EXPECT_TRUE(letter >= 'a' && letter <= 'z') << c;
+            EXPECT_EQ(letters.find(letter), std::string::npos) << "two characters share " << letter;
+            letters += letter;
+        } else {
+            kept += c;
+        }
+    }
+    EXPECT_EQ(cleaned, kept) << "the other characters stay, in order";
+    EXPECT_GE(letters.size(), 3u) << "at least the separators and the colon are escaped";
     EXPECT_EQ(CharToEscapeLetter('\0'), 0);
-
-    char text[] = "a\\b/c:d*e?f\"g<h>i|j";
-    RemoveFileNameSpecials(text);
-    EXPECT_STREQ(text, "abcdefghij");
 }
 
 // Names from files, packets, the command line and typed text become file

@@ -462,7 +462,7 @@ TEST_F(LayoutPacketsTest, OnAnAutocrossEachCarRunsItsLapsAgainstTheClock)
         auto* car = new CarObject;
         ConstructCar(*car);
         car->net.remote = i != 0;
-        race.players[i].car = car;
+        PlayerSlotGiveCar(race, i, car);
     }
     race.raceLength = 3;
     SetGameKind(GameKindRacing);

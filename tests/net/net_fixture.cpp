@@ -86,13 +86,13 @@ Race& NetTest::StartRace(const std::vector<int>& connections)
 {
     Race& race = CreateCurrentRace();
     for (size_t i = 0; i < connections.size(); ++i) {
-        PlayerDescriptor& d = race.players[i].descriptor;
+        PlayerDescriptor d;
         std::snprintf(d.name, sizeof d.name, "P%zu", i + 1);
         d.connection = static_cast<uint8_t>(connections[i]);
         d.type = connections[i] == ConnectionTable.ownIndex ? PlayerLocal : PlayerRemote;
         d.playerId = static_cast<uint8_t>(i + 1);
+        PlayerSlotAdd(race, d);
     }
-    race.playerCount = static_cast<int>(connections.size());
     return race;
 }
 

@@ -99,9 +99,9 @@ protected:
             auto* car = new CarObject;
             ConstructCar(*car);
             car->net.remote = i != 0;
-            race.players[i].car = car;
+            PlayerSlotGiveCar(race, i, car);
             // The player of a connection is the one named as its driver.
-            CopyFixedString(race.players[i].descriptor.name, ConnectionTable.connections[i].name, PlayerNameSize);
+            PlayerSlotRename(race, i, ConnectionTable.connections[i].name, nullptr);
         }
         race.raceLength = 2;
         MutableRaceOptions.raceFlags |= RaceFlagCarReset;
@@ -130,6 +130,45 @@ TEST_F(RacePacketsTest, EachPacketChangesTheRaceAsItShouldOrIsRefused)
         HandleGamePacket(c.sender, packet.data(), static_cast<int>(packet.size()));
         EXPECT_TRUE(c.changed(*CurrentRace));
         EXPECT_FALSE(ClientLinkTable.links[0].fatal || ClientLinkTable.links[1].fatal) << "the sender was dropped";
+    }
+}
+
+// A guest's renewed join carries how its driver now steers: the slot takes
+// the new flags and the sender's connection shows the matching control tag
+// (mouse before keyboard, keyboard with or without help, else wheel); the
+// other connections keep theirs.
+TEST_F(RacePacketsTest, ARenewedJoinShowsHowItsDriverNowSteers)
+{
+    SetGameKind(GameKindRacing);
+    auto join = [](uint16_t flags, const char* name) {
+        Bytes packet = MakePacket(GpPlayerJoins, 68);
+        PlayerDescriptor d;
+        CopyFixedString(d.name, name, PlayerNameSize);
+        d.connection = 1;
+        d.type = PlayerLocal;
+        d.flags = flags;
+        d.playerId = 2;
+        std::memcpy(packet.data() + 4, &d, sizeof d);
+        HandleGamePacket(1, packet.data(), static_cast<int>(packet.size()));
+    };
+    const struct {
+        uint16_t flags;
+        const char* tag;
+    } cases[] = {
+        {PlayerMouseSteer | PlayerKeyboardSteer, "M"},
+        {PlayerKeyboardSteer | PlayerKeyboardSteerHelp, "Kn"},
+        {PlayerKeyboardSteerHelp, "Ks"},
+        {0, "W"},
+        {PlayerMouseSteer, "M"},
+    };
+    const std::string hostTag = ConnectionTable.connections[0].controlTag;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        join(c.flags, ConnectionTable.connections[1].name);
+        EXPECT_EQ(CurrentRace->players[1].descriptor.flags, c.flags);
+        EXPECT_STREQ(ConnectionTable.connections[1].controlTag, c.tag);
+        EXPECT_EQ(ConnectionTable.connections[0].controlTag, hostTag);
+        EXPECT_EQ(CurrentRace->playerCount, 3) << "the guest's driver kept its one slot";
     }
 }
 

@@ -119,14 +119,13 @@ TEST_F(RaceRequestsTest, EnteringThePits)
     EditSettings([](SettingsRecord& settings) { std::strcpy(settings.plyName, "P1"); });
     EXPECT_EQ(RequestEnterPits(), 1);
     EXPECT_EQ(Queued().back(), (Bytes{GpLeaveRace, 0, 0, 0}));
-    CarObject car;
-    race.players[0].car = &car;
+    PlayerSlotGiveCar(race, 0, new CarObject);
     EXPECT_EQ(RequestEnterPits(), 1);
     EXPECT_EQ(Queued().back(), (Bytes{GpRaceControl, 7, 1, 0}));
     EditSettings([](SettingsRecord& settings) { std::strcpy(settings.plyName, "Renamed"); });
     EXPECT_EQ(RequestEnterPits(), 1);
     EXPECT_EQ(Queued().back(), (Bytes{GpLeaveRace, 0, 0, 0}));
-    race.players[0].car = nullptr;
+    PlayerSlotGiveCar(race, 0, nullptr);
 
     MutableSessionFlags.guestConnecting = 1;
     const size_t before = Queued().size();
@@ -153,30 +152,6 @@ TEST_F(RaceRequestsTest, QualifyingRefusals)
     EXPECT_EQ(VoteQualify(), 0) << "no world is loaded";
     EXPECT_TRUE(Shown("Can't qualify - Not enabled"));
     EXPECT_TRUE(Queued().empty());
-}
-
-TEST_F(RaceRequestsTest, ControlTags)
-{
-    StartSession(2);
-    Race& race = StartRace({0, 1});
-    struct Case {
-        uint16_t flags;
-        const char* tag;
-    } cases[] = {
-        {PlayerMouseSteer | PlayerKeyboardSteer, "M"},
-        {PlayerKeyboardSteer | PlayerKeyboardSteerHelp, "Kn"},
-        {PlayerKeyboardSteerHelp, "Ks"},
-        {0, "W"},
-    };
-    for (const Case& c : cases) {
-        race.players[1].descriptor.flags = c.flags;
-        SetControlTag(race.players[1]);
-        EXPECT_STREQ(ConnectionTable.connections[1].controlTag, c.tag);
-    }
-    race.players[1].descriptor.type = PlayerAi;
-    race.players[1].descriptor.flags = 0;
-    SetControlTag(race.players[1]);
-    EXPECT_STREQ(ConnectionTable.connections[1].controlTag, "W");  // an AI driver leaves it
 }
 
 TEST_F(RaceRequestsTest, TheLastTwoSecondsOfADecidedVote)

@@ -91,8 +91,12 @@ protected:
         race.raceLength = 191;
         race.wind = 2;
         race.startCountdown = 5;
-        std::strcpy(race.players[1].carBlock.carName, "Some Car");
-        race.players[2].carBlock.setup.rearWing = 9;
+        PlayerCarBlock named = race.players[1].carBlock;
+        std::strcpy(named.carName, "Some Car");
+        PlayerSlotSetCarBlock(race, 1, named);
+        CarSetup setup = race.players[2].carBlock.setup;
+        setup.rearWing = 9;
+        PlayerSlotSetSetup(race, 2, setup);
     }
 };
 

@@ -305,8 +305,10 @@ protected:
         // The host's driver, and one driver of each guest: player ids 1, 2, 3.
         Race& race = StartRace({0, 1, 2});
         for (int i = 0; i < 3; ++i) {
-            CopyFixedString(race.players[i].descriptor.name, ConnectionTable.connections[i].name, PlayerNameSize);
-            SetPlayerCarFromName(race.players[i].carBlock, TestCar);
+            PlayerSlotRename(race, i, ConnectionTable.connections[i].name, nullptr);
+            PlayerCarBlock block;
+            SetPlayerCarFromName(block, TestCar);
+            PlayerSlotSetCarBlock(race, i, block);
         }
         SetRaceLengthByte(race, 3);
         race.startCountdown = 2;
@@ -318,7 +320,7 @@ protected:
         InRaceSession* session = CreateSession(nullptr, 0, 0);
         ASSERT_NE(session, nullptr);
         for (int i = 0; i < 3; ++i) {
-            AddCarToSession(race.players[i]);
+            PlayerSlotAddCarToSession(race, i);
             ASSERT_NE(race.players[i].car, nullptr) << "every player's car loads";
         }
         StartDrive(session, 0, 0, 0);
@@ -489,7 +491,10 @@ const RaceCase Cases[] = {
      [] {
          CarOfPlayer(2)->engine.health = 0.5f;
          const int slot = FindPlayerIndexById(*CurrentRace, 2);
-         CurrentRace->players[slot].descriptor.pitStrategy[3] = 1;  // repair the damage
+         uint8_t plan[4];
+         std::memcpy(plan, CurrentRace->players[slot].descriptor.pitStrategy, sizeof plan);
+         plan[3] = 1;  // repair the damage
+         PlayerSlotSetPitPlan(*CurrentRace, slot, plan);
          Send(1, {GpPitStopMade, 2, 1, 0});
      },
      0, [] { return CarOfPlayer(2)->engine.health == 0.5f; }, ""},

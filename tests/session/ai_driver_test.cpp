@@ -584,8 +584,8 @@ TEST_F(AiDriverTest, ACarPutBackOnTheRoadRacesOnFromThere)
     view.resetsAllowed = 1;
     auto race = std::make_unique<Race>();
     race->playerCount = 1;
-    race->players[0].car = &car;
-    race->players[0].ai = ai.get();
+    MutablePlayers(*race)[0].car = &car;
+    MutablePlayers(*race)[0].ai = ai.get();
     UpdateAiDrivers(*race, nullptr);
     EXPECT_EQ(ai->state, AiRacing);
     EXPECT_EQ(ai->wedged, 0);
@@ -596,8 +596,8 @@ TEST_F(AiDriverTest, ACarPutBackOnTheRoadRacesOnFromThere)
         ASSERT_EQ(ai->state, AiRacing) << "step " << step;
         car.step.settleCounter++;
     }
-    race->players[0].car = nullptr;
-    race->players[0].ai = nullptr;
+    MutablePlayers(*race)[0].car = nullptr;
+    MutablePlayers(*race)[0].ai = nullptr;
 }
 
 // A car turned round (spun by a hit) travels along the line while it backs

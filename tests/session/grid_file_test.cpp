@@ -147,7 +147,7 @@ TEST_F(GridFileTest, SavedGridDecodesIndependentlyAndLoadsBack)
     const std::string file = folder.ReadFile("data/grids/three.rac");
     const std::vector<uint8_t> bytes(file.begin(), file.end());
     Race saved = race;
-    for (RacePlayer& slot : saved.players)
+    for (RacePlayer& slot : MutablePlayers(saved))
         slot.car = nullptr;
     RemoveAllPlayers(race);
     InitRace(race);
@@ -276,7 +276,7 @@ TEST_F(GridFileTest, LoadingNeedsAWorldAndAPlainName)
     platform::MakeFolder("data");
     platform::MakeFolder("data/grids");
     AddPlayer("A", PlayerAi);
-    CopyFixedString(race.players[0].carBlock.carName, "SN4", CarFullNameSize);
+    CopyFixedString(MutablePlayers(race)[0].carBlock.carName, "SN4", CarFullNameSize);
     ASSERT_EQ(SaveGrid(race, "one"), 1);
     EXPECT_EQ(LoadGrid(race, "one", nullptr, 1), 0);
     EXPECT_EQ(HookLog().boxes, std::vector<std::string>{"Race load : no track"});

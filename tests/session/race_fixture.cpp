@@ -93,7 +93,7 @@ CarObject& RaceTest::GiveCar(int slot, const CarState& state)
 {
     auto* car = new CarObject;
     ConstructCar(*car);
-    race.players[slot].car = car;
+    MutablePlayers(race)[slot].car = car;
     SetCarState(*car, state);
     return *car;
 }

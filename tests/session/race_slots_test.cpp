@@ -177,8 +177,8 @@ TEST_F(RaceSlotsTest, LookUps)
         {"nobody", 1, -1},
     };
     for (const Case& c : cases) {
-        RacePlayer* found = FindPlayerByPartName(race, c.text, c.all);
-        EXPECT_EQ(found ? int(found - race.players) : -1, c.expected) << c.text;
+        const RacePlayer* found = FindPlayerByPartName(race, c.text, c.all);
+        EXPECT_EQ(found ? int(found - race.players.begin()) : -1, c.expected) << c.text;
     }
 
     EXPECT_EQ(IsNameUsedElsewhere(race, "^3guest", 0), 1);
@@ -368,3 +368,58 @@ TEST_F(RaceSlotsTest, SkinListHoldsEachSkinOnce)
 }
 
 } // namespace
+
+// The functions through which other subsystems change a slot: a swap moves
+// whole slots and each car keeps reading its own slot's set-up; each
+// function changes only a slot in use (an index past them or below 0 does
+// nothing); texts end inside their fields and pit percentages stop at 100.
+TEST_F(RaceSlotsTest, SlotFunctionsChangeOnlySlotsInUse)
+{
+    AddPlayer("A", PlayerLocal, 0, 1);
+    AddPlayer("B", PlayerAi, 0, 2);
+    CarObject& carA = GiveCar(0);
+    GiveCar(1);
+    RelinkPlayerCars(race);
+
+    PlayerSlotSwap(race, 0, 1);
+    EXPECT_STREQ(race.players[0].descriptor.name, "B");
+    EXPECT_EQ(race.players[1].car, &carA);
+    EXPECT_EQ(carA.data.setup, &race.players[1].carBlock.setup);
+    EXPECT_EQ(carA.data.colour, &race.players[1].carBlock.colours);
+
+    const uint8_t plan[4] = {150, 100, 0, 255};
+    for (int outside : {-1, 2, MaxRacePlayers}) {
+        SCOPED_TRACE(outside);
+        PlayerSlotRename(race, outside, "X", "PLATE");
+        PlayerSlotSetFigure(race, outside, 7);
+        PlayerSlotSetFlags(race, outside, 0xFFFF, 0xFFFF);
+        PlayerSlotSetPitPlan(race, outside, plan);
+        PlayerSlotSetOwner(race, outside, 5, PlayerRemote);
+        PlayerSlotSwap(race, 0, outside);
+        EXPECT_EQ(race.playerCount, 2);
+        EXPECT_STREQ(race.players[0].descriptor.name, "B");
+        EXPECT_STREQ(race.players[1].descriptor.name, "A");
+        EXPECT_EQ(race.players[2].descriptor.name[0], 0);
+        EXPECT_EQ(race.players[2].descriptor.figure, 0);
+        EXPECT_EQ(race.players[2].descriptor.flags, 0);
+    }
+
+    char longName[PlayerNameSize + 8];
+    std::memset(longName, 'n', sizeof longName - 1);
+    longName[sizeof longName - 1] = 0;
+    PlayerSlotRename(race, 1, longName, "PLATE678");
+    EXPECT_EQ(std::strlen(race.players[1].descriptor.name), size_t(PlayerNameSize - 1));
+    EXPECT_EQ(std::string(race.players[1].descriptor.plate, NumberPlateSize), "PLATE678");
+    PlayerSlotRename(race, 1, "Short", nullptr);
+    EXPECT_STREQ(race.players[1].descriptor.name, "Short");
+    EXPECT_EQ(std::string(race.players[1].descriptor.plate, NumberPlateSize), "PLATE678") << "no plate kept it";
+
+    PlayerSlotSetPitPlan(race, 1, plan);
+    EXPECT_EQ(std::vector<int>(race.players[1].descriptor.pitStrategy, race.players[1].descriptor.pitStrategy + 4),
+              (std::vector<int>{100, 100, 0, 100}));
+    const uint16_t flags = race.players[1].descriptor.flags;
+    PlayerSlotSetFlags(race, 1, PlayerLeftRace, 0xFFFF);
+    EXPECT_EQ(race.players[1].descriptor.flags, flags | PlayerLeftRace) << "only the bits of the mask change";
+    PlayerSlotSetFlags(race, 1, PlayerLeftRace, 0);
+    EXPECT_EQ(race.players[1].descriptor.flags, flags & ~PlayerLeftRace);
+}

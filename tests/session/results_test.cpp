@@ -305,7 +305,7 @@ TEST_F(ResultsTest, AFullTableTakesNoMoreFinishesAndOnlyFasterTimes)
     EXPECT_EQ(race.players[0].car->race.result.classified, 0);
 
     // A new name slower than the last row makes no row; a faster one drops the last.
-    std::strcpy(race.players[31].descriptor.name, "Newcomer");
+    std::strcpy(MutablePlayers(race)[31].descriptor.name, "Newcomer");
     UpdateTimedResult(race, 31, 7000, 0, 0);
     EXPECT_EQ(race.results[31].bestLap, 6031u);
     UpdateTimedResult(race, 31, 5000, 0, 0);

@@ -162,7 +162,7 @@ TEST_F(SessionCarsTest, DriveStartPlacesEveryCarAndViewsTheLocalCar)
     AddSlot("AI 2", PlayerAi, 0, 2);
     RacePlayer& local = AddSlot("Driver", PlayerLocal, 0, 3);
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(LoadPlayerCar(race().players[i]), 1) << i;
+        ASSERT_EQ(LoadPlayerCar(MutablePlayers(race())[i]), 1) << i;
 
     StartDrive(nullptr, 0, 0, 0);
 
@@ -197,7 +197,7 @@ TEST_F(SessionCarsTest, PracticeWithOnlyAiCarsViewsTheFirstFromThePitLane)
     AddSlot("AI 1", PlayerAi, 0, 1);
     AddSlot("AI 2", PlayerAi, 0, 2);
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(LoadPlayerCar(race().players[i]), 1);
+        ASSERT_EQ(LoadPlayerCar(MutablePlayers(race())[i]), 1);
 
     StartDrive(nullptr, 0, 0, 0);
 
@@ -247,7 +247,7 @@ TEST_F(SessionCarsTest, JoinAndLeaveThroughTheJoinRecord)
     ASSERT_EQ(sent.size(), size_t(JoinRecordSize));
     EXPECT_EQ(sent[0], JoinRecordType);
     EXPECT_EQ(sent[1], 7);
-    RacePlayer& slot = race().players[0];
+    RacePlayer& slot = MutablePlayers(race())[0];
     EXPECT_EQ(slot.joinSent, 1);
 
     JoinRecord record;
@@ -438,7 +438,7 @@ TEST_F(SessionCarsTest, ALayoutRouteEndsTheTimedStartAndItsClearTheResults)
     SetRacePhase(1);
     race().raceLength = 5;
     AddSlot("AI 1", PlayerAi, 0, 1);
-    ASSERT_EQ(LoadPlayerCar(race().players[0]), 1);
+    ASSERT_EQ(LoadPlayerCar(MutablePlayers(race())[0]), 1);
     MutableSessionCars.autoKickOn = 1;
     race().resultCount = 1;
     race().results[0].totalTime = 6000;
@@ -476,7 +476,7 @@ TEST_F(SessionCarsTest, HotLapCarsFaceTheLayoutStartsHeading)
     AddSlot("AI 1", PlayerAi, 0, 1);
     AddSlot("Driver", PlayerLocal, 0, 2);
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(LoadPlayerCar(race().players[i]), 1);
+        ASSERT_EQ(LoadPlayerCar(MutablePlayers(race())[i]), 1);
     race().hotLapOption = 1;
     FixedVector place;
     float heading = 0;

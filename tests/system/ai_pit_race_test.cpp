@@ -92,7 +92,7 @@ bool PrepareDrivers(Race& race)
         return false;
     Record.laneLimitByte = GetLowestSpeedLimit(*CurrentWorld);
     for (int slot = 0; slot < CarsInRace; ++slot) {
-        RacePlayer& player = race.players[slot];
+        const RacePlayer& player = race.players[slot];
         CarObject* car = player.car;
         if (!car || !player.ai)
             return false;

@@ -7,7 +7,11 @@
 // show at the top left, one under another, and retire after six seconds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,39 +89,49 @@ constexpr float PanelX = 0.0f, PanelY = -0.33f;
 // default message size), their dark band starting at the left edge.
 constexpr float MessageTop = -1.0f, MessageHeight = 0.04f;
 
-// Runs in the virtual display. "at X Y" moves the pointer to screen units
-// over the window; "shot" saves the next screenshot (Ctrl+S).
-const std::string MenuSessionScript = std::string(WindowSessionStart) + R"SH(at() {
-  xdotool mousemove --window "$window" "$(pixel "$1" "$WIDTH")" "$(pixel "$2" "$HEIGHT")"
-  sleep 0.3
-}
-shot() { xdotool key --window "$window" ctrl+s; sleep 0.6; }
+// Runs in the virtual display with the shared window steps: every step
+// waits on a picture the program wrote ("shot NAME"), never on a time. The
+// message lines' ages are measured on the program's own output: "aged
+// N S" waits until picture N has stood S seconds (the program adds the
+// picture's message line in the frame that writes it), and the test reads
+// each picture's time from its file.
+const std::string MenuSessionScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
 running() { kill -0 $pid 2>/dev/null && echo "$1 running" >> session.txt; }
-sleep 1
-at 0.5 0.5; shot                                   # 1 idle
-at -0.7 -0.07; xdotool mousedown 1; sleep 0.4; shot  # 2 the first row held
-at 0.5 0.5; shot                                   # 3 held, pointer off the row
-xdotool mouseup 1; sleep 0.3
-at -0.7 -0.07; xdotool click 4; xdotool click 5; sleep 0.3; shot   # 4 after the wheel
+aged() {
+  local file written
+  file=$(printf "data/shots/qvn_%08d.bmp" "$1")
+  written=$(stat -c %.9Y "$file")
+  until awk -v now="$(date +%s.%N)" -v t="$written" -v s="$2" 'BEGIN { exit !(now - t >= s) }'; do
+    kill -0 $pid 2>/dev/null || stop "the program ended while picture $1 aged"
+    sleep 0.05
+  done
+}
+at 0.5 0.5; shot idle
+at -0.7 -0.07; xdotool mousedown 1; shot held
+at 0.5 0.5; shot held-off
+xdotool mouseup 1
+at -0.7 -0.07; xdotool click 4; xdotool click 5; shot wheeled
 running wheel
-xdotool key --window "$window" Escape; sleep 0.5; shot            # 5 the quit question
-at -0.25 -0.25; xdotool click 1; sleep 0.5; shot                   # 6 after "no"
+key Escape; shot asked
+at -0.25 -0.25; xdotool click 1; shot no
 running no
-xdotool key --window "$window" Escape; sleep 0.5
-xdotool key --window "$window" n; sleep 0.5; shot                  # 7 after N
+key Escape; shot asked-once-more
+key n; shot n
 running n
-sleep 4.5; shot                  # 8 the line of 7 is still shown
-sleep 2; shot                    # 9 only the line of 8 is left
-xdotool key --window "$window" Escape; sleep 0.5
+seventh=$shots
+aged $seventh 4.5; shot still-shown
+aged $seventh 6.5; shot retired
+key Escape; shot asked-again
 at 0.25 -0.25; xdotool click 1
 wait $pid
 echo "exit=$?" >> session.txt
 )SH";
 
 // Clicks the main menu's exit button (the bottom-left button, -1..-0.75
-// across and 0.85..1 down) and gives the program twenty seconds to end.
-const std::string ExitButtonScript = std::string(WindowSessionStart) + R"SH(sleep 1
-xdotool mousemove --window "$window" "$(pixel -0.875 "$WIDTH")" "$(pixel 0.925 "$HEIGHT")"; sleep 0.3
+// across and 0.85..1 down) once the pointer stands on it in a drawn frame,
+// and gives the program twenty seconds to end.
+const std::string ExitButtonScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
+at -0.875 0.925; shot on-exit
 xdotool click 1
 for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && { echo "still running" >> session.txt; kill $pid; }
@@ -127,13 +141,31 @@ echo "exit=$?" >> session.txt
 
 class MenuPointerTest : public GameFolderTest {
 protected:
-    Picture Shot(int n)
+    // The picture a "shot NAME" step of the session took.
+    std::string ShotPath(const std::string& session, const std::string& name) const
     {
-        char name[64];
-        std::snprintf(name, sizeof name, "/data/shots/qvn_%.8d.bmp", n);
+        const size_t at = session.find(" " + name + "\n");
+        const size_t line = session.rfind("shot ", at);
+        if (at == std::string::npos || line == std::string::npos)
+            return std::string();
+        char path[64];
+        std::snprintf(path, sizeof path, "/data/shots/qvn_%.8d.bmp", std::atoi(session.c_str() + line + 5));
+        return folder.Path() + path;
+    }
+    Picture Shot(const std::string& session, const std::string& name) const
+    {
         Picture picture;
-        EXPECT_TRUE(picture.Load(folder.Path() + name)) << name;
+        EXPECT_TRUE(picture.Load(ShotPath(session, name))) << name << "\n" << session;
         return picture;
+    }
+    // Seconds between the writing of two of the session's pictures: the
+    // program adds each picture's message line in the frame that writes it.
+    double SecondsBetween(const std::string& session, const std::string& first, const std::string& second) const
+    {
+        std::error_code error;
+        const auto a = fs::last_write_time(ShotPath(session, first), error);
+        const auto b = fs::last_write_time(ShotPath(session, second), error);
+        return std::chrono::duration<double>(b - a).count();
     }
 };
 
@@ -141,13 +173,15 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
 {
     std::string session;
     ASSERT_EQ(RunWindowSession(folder, "Start Windowed 1\r\n", MenuSessionScript, QV_PROGRAM, session), "");
+    ASSERT_EQ(session.find("stopped:"), std::string::npos) << session;
     for (const char* step : {"wheel running", "no running", "n running"})
         EXPECT_NE(session.find(step), std::string::npos) << "the program ended before: " << step << "\n" << session;
     EXPECT_NE(session.find("exit=0"), std::string::npos) << "\"yes\" ends the program\n" << session;
     EXPECT_NE(folder.ReadFile("deb.log").find("shutting down"), std::string::npos);
 
-    const Picture idle = Shot(1), held = Shot(2), heldOff = Shot(3), wheeled = Shot(4), asked = Shot(5),
-                  no = Shot(6), n = Shot(7);
+    const Picture idle = Shot(session, "idle"), held = Shot(session, "held"), heldOff = Shot(session, "held-off"),
+                  wheeled = Shot(session, "wheeled"), asked = Shot(session, "asked"), no = Shot(session, "no"),
+                  n = Shot(session, "n");
     ASSERT_GT(idle.width, 0);
     // The held row's box is darker by the pressed look: 24 per component
     // through the box's opacity (the button opacity 0.4 times the box
@@ -169,20 +203,33 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
     EXPECT_EQ(no.At(RowX, FirstRowY), before) << "the menu is back";
 
     // Message lines: none before the first screenshot; its name shows in
-    // the first line; two lines a second apart stand one under the other;
-    // the seventh's line is shown four and a half seconds later, and six
-    // and a half seconds later only the eighth's is left.
-    const Picture stillShown = Shot(8), retired = Shot(9);
+    // the first line and the next one's under it. Lines retire oldest
+    // first, six seconds after they were added: the line of the picture
+    // "n" is the newest one in "still-shown", so that picture shows a line
+    // exactly while that line is younger than six seconds; in "retired"
+    // every line up to it has gone and only the line of "still-shown" is
+    // left. The ages are the program's own, read from the pictures' times;
+    // within a frame of six seconds the answer may go either way.
     auto line = [](const Picture& picture, int row) {
         const float top = MessageTop + MessageHeight * static_cast<float>(row) + 0.008f;
         return picture.Region(-1.0f, top, -0.8f, top + MessageHeight - 0.016f);
     };
     EXPECT_NE(line(held, 0), line(idle, 0)) << "the first screenshot's line appears";
     EXPECT_NE(line(heldOff, 1), line(idle, 1)) << "the next line stands under it";
-    EXPECT_NE(line(stillShown, 0), line(idle, 0));
-    EXPECT_NE(line(retired, 0), line(idle, 0)) << "the line of the eighth screenshot";
-    EXPECT_EQ(line(retired, 1), line(idle, 1)) << "the older lines have retired";
-    EXPECT_NE(line(retired, 0), line(stillShown, 0)) << "the seventh screenshot's line has retired";
+    const Picture stillShown = Shot(session, "still-shown"), retired = Shot(session, "retired");
+    const double shownAge = SecondsBetween(session, "n", "still-shown");
+    const double retiredAge = SecondsBetween(session, "n", "retired");
+    const double lastAge = SecondsBetween(session, "still-shown", "retired");
+    constexpr double LineLife = 6.0, Frame = 0.05;
+    EXPECT_GE(shownAge, 4.5) << "the session waited on the picture's time";
+    EXPECT_GE(retiredAge, 6.5);
+    if (std::abs(shownAge - LineLife) > Frame) {
+        EXPECT_EQ(line(stillShown, 0) != line(idle, 0), shownAge < LineLife) << "age " << shownAge << " s";
+    }
+    if (lastAge < LineLife - Frame) {
+        EXPECT_NE(line(retired, 0), line(idle, 0)) << "the line of \"still-shown\", " << lastAge << " s old";
+        EXPECT_EQ(line(retired, 1), line(idle, 1)) << "the older lines have retired";
+    }
 }
 
 // The main menu's exit button leaves at once, without the question that

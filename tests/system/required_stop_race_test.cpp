@@ -45,7 +45,7 @@ bool PrepareDrivers(Race& race)
         options[4 + i] = uint8_t(flags >> (8 * i));
     QueueGamePacket(options, sizeof options);
     for (int slot = 0; slot < CarsInRace; ++slot) {
-        RacePlayer& player = race.players[slot];
+        const RacePlayer& player = race.players[slot];
         CarObject* car = player.car;
         if (!car || !player.ai)
             return false;

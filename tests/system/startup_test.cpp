@@ -374,33 +374,26 @@ x.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
 x.XFlush(display)
 )";
 
-// Runs in the virtual display: starts the program, finds its window by
-// its class, types keys into it and closes it as a window manager would.
-const char* const WindowSessionScript = R"(program="$1"
-timeout 180 "$program" > program.out 2>&1 &
-pid=$!
-for i in $(seq 1 1200); do
-  grep -q "end of initialisation" deb.log 2>/dev/null && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
-# The main window is the visible one (the graphics layer's probe windows
-# are hidden and gone by now).
-window=$(xdotool search --onlyvisible --classname QVN 2>/dev/null | tail -1)
-[ -n "$window" ] || window=$(xdotool search --classname QVN 2>/dev/null | tail -1)
-echo "window=$window" > session.txt
-if [ -n "$window" ]; then
-  sleep 1
-  for keys in ctrl+s shift+F8 ctrl+Tab; do
-    xdotool key --window "$window" $keys
-    sleep 0.5
+// Runs in the virtual display with the shared window steps: starts the
+// program, finds its window by its class, types keys into it, each time
+// waiting for what the key makes the program write (the screenshot, the
+// log line of the toggle), and closes it as a window manager would.
+const std::string WindowSessionScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
+logged() {
+  for i in $(seq 1 3000); do
+    grep -qF "$1" deb.log 2>/dev/null && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended before the line: $1"
+    sleep 0.1
   done
-  sleep 1
-  python3 close_window.py "$window"
-fi
+  stop "no line within five minutes: $1"
+}
+shot menu
+key shift+F8; logged "SHIFT + F8 - network debug - On"
+key ctrl+Tab; logged "CTRL + TAB - show results : auto"
+python3 close_window.py "$window"
 wait $pid
 echo "exit=$?" >> session.txt
-)";
+)SH";
 
 TEST_F(StartupTest, WindowOfClassQvnTakesKeysAndClosesFromTheWindowManager)
 {
@@ -410,6 +403,7 @@ TEST_F(StartupTest, WindowOfClassQvnTakesKeysAndClosesFromTheWindowManager)
     ProcessResult run;
     ASSERT_EQ(RunSessionScript(folder, QV_PROGRAM, run), "");
     std::string session = folder.ReadFile("session.txt");
+    ASSERT_EQ(session.find("stopped:"), std::string::npos) << session;
     ASSERT_EQ(session.find("window=\n"), std::string::npos) << "no window of class QVN\n"
                                                              << run.output << folder.ReadFile("program.out")
                                                              << folder.ReadFile("deb.log");

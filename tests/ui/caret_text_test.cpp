@@ -58,6 +58,24 @@ TEST_F(TextTest, CaretCodesDecodeAsTheTableSays)
     EXPECT_NE(Slot(5, 0xC0), Slot(0, 0xC0));
 }
 
+// A file name's special characters travel as a caret and their escape
+// letter: each one the name rules escape draws as itself again.
+TEST_F(TextTest, EveryEscapedFileNameCharacterDrawsAsItself)
+{
+    int escaped = 0;
+    for (int c = 1; c < 256; ++c) {
+        const char letter = CharToEscapeLetter(static_cast<char>(c));
+        if (!letter)
+            continue;
+        ++escaped;
+        const char text[] = {'^', letter, 0};
+        const std::vector<GlyphQuad> quads = Queued(text, CaretNone, 0);
+        ASSERT_EQ(quads.size(), 1u) << c;
+        EXPECT_EQ(quads[0].glyph, Slot(0, c)) << "^" << letter;
+    }
+    EXPECT_GT(escaped, 0);
+}
+
 // A letter for a page that is not loaded selects page 0.
 TEST_F(TextTest, PageLettersOfPagesNotLoadedSelectPageZero)
 {

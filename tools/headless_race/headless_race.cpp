@@ -596,11 +596,13 @@ bool AddRobot(Race& race, int n, const HeadlessRaceOptions& options)
     descriptor.playerId = uint8_t(n + 1);
     descriptor.startPosition = uint8_t(n);
     descriptor.pitStrategy[0] = StartFuelPercent;
-    RacePlayer* slot = CheckCarsPerConnection(race, descriptor);
-    if (!slot)
+    const int slot = PlayerSlotAdd(race, descriptor);
+    if (slot < 0)
         return false;
-    SetAiPlayerCar(slot->carBlock, n, CarNameTable[car].name);
-    return slot->carBlock.carName[0] != 0;
+    PlayerCarBlock block = race.players[slot].carBlock;
+    SetAiPlayerCar(block, n, CarNameTable[car].name);
+    PlayerSlotSetCarBlock(race, slot, block);
+    return block.carName[0] != 0;
 }
 
 // The car's knowledge of the loaded configuration: its file when it reads;
@@ -707,10 +709,8 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
         // The robots drive instead of the program's AI drivers: their slots
         // are AI slots so that the session loads their cars as it loads any
         // AI car, but the input words are the harness's own.
-        for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
-            FreeAiDriver(race.players[slot].ai);
-            race.players[slot].ai = nullptr;
-        }
+        for (int slot = 0; slot < RaceSlotsInUse(race); ++slot)
+            PlayerSlotDropAiDriver(race, slot);
     }
     return !options.prepare || options.prepare(race);
 }
