@@ -6,4 +6,5 @@ DevicesRecord MutableDevices;
 void ResetDevicesTables()
 {
     MutableDevices = {};
+    ResetSoundOutput();
 }

@@ -3,7 +3,8 @@
 // Devices own sound output, the controllers and the controls file with the
 // values and settings the car's controls read, and the head tracker; the
 // clutch mode, the controller values, the controls settings and the
-// tracker's state are read-only outside devices. Sound, controllers and
+// tracker's state are read-only outside devices. Sound output and the
+// interface sounds run; the music, the car sounds, the controllers and
 // the tracker are not built yet: a program without them runs. Devices give
 // the race its interface sounds through the race's hooks
 // (devices/session_hooks.h).

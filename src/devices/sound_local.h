@@ -1,0 +1,8 @@
+// Sound output's own declarations: the writable sound record.
+#pragma once
+
+#include "devices/services.h"
+#include "devices/wav_file.h"
+
+// Sound's state, read elsewhere as Sound. Set back by ResetSoundOutput.
+extern SoundRecord MutableSound;
