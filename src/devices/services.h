@@ -17,6 +17,7 @@
 #include "devices/session_hooks.h"
 #include "devices/sound.h"
 #include "devices/vehicle_hooks.h"
+#include "devices/wav_file.h"
 
 // Resets every table this subsystem owns to its start-up state.
 void ResetDevicesTables();

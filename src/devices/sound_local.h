@@ -2,7 +2,6 @@
 #pragma once
 
 #include "devices/services.h"
-#include "devices/wav_file.h"
 
 // Sound's state, read elsewhere as Sound. Set back by ResetSoundOutput.
 extern SoundRecord MutableSound;

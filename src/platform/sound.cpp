@@ -55,6 +55,16 @@ SoundBufferSlot* FindSlot(int buffer)
 
 int BufferBytes(const SoundBufferSlot& slot) { return slot.frames * SoundFrameBytes; }
 
+// Runs an operation on a buffer's slot while holding the device; an
+// unknown handle is SoundBadBuffer.
+template <class Operation>
+int WithSlot(int buffer, Operation operation)
+{
+    std::lock_guard<std::mutex> hold(DeviceMutex);
+    SoundBufferSlot* slot = FindSlot(buffer);
+    return slot == nullptr ? SoundBadBuffer : operation(*slot);
+}
+
 // Adds one buffer's next frames into the accumulators, moving its cursor;
 // a buffer played once stops at its end.
 void MixSlot(SoundBufferSlot& slot, int32_t* sums, int frames)
@@ -136,100 +146,86 @@ int CreateSoundBuffer(int bytes, int rate, int* buffer)
 
 int ReleaseSoundBuffer(int buffer)
 {
-    std::lock_guard<std::mutex> hold(DeviceMutex);
-    SoundBufferSlot* slot = FindSlot(buffer);
-    if (slot == nullptr)
-        return SoundBadBuffer;
-    *slot = SoundBufferSlot{};
-    return SoundOk;
+    return WithSlot(buffer, [&](SoundBufferSlot& slot) {
+        slot = SoundBufferSlot{};
+        return SoundOk;
+    });
 }
 
 int LockSoundBuffer(int buffer, int offset, int bytes, void** first, int* firstBytes, void** second,
                     int* secondBytes)
 {
-    std::lock_guard<std::mutex> hold(DeviceMutex);
-    SoundBufferSlot* slot = FindSlot(buffer);
-    if (slot == nullptr)
-        return SoundBadBuffer;
-    const int size = BufferBytes(*slot);
-    if (slot->locked || offset < 0 || offset >= size || bytes <= 0 || bytes > size ||
-        offset % SoundFrameBytes != 0 || bytes % SoundFrameBytes != 0)
-        return SoundBadArgument;
-    slot->locked = true;
-    slot->lockOffset = offset;
-    slot->lockBytes = bytes;
-    slot->staging.resize(static_cast<size_t>(bytes) / 2);
-    const int head = std::min(bytes, size - offset);
-    std::memcpy(slot->staging.data(), slot->values.data() + offset / 2, static_cast<size_t>(head));
-    std::memcpy(slot->staging.data() + head / 2, slot->values.data(), static_cast<size_t>(bytes - head));
-    *first = slot->staging.data();
-    *firstBytes = head;
-    *second = head < bytes ? slot->staging.data() + head / 2 : nullptr;
-    *secondBytes = bytes - head;
-    return SoundOk;
+    return WithSlot(buffer, [&](SoundBufferSlot& slot) {
+        const int size = BufferBytes(slot);
+        if (slot.locked || offset < 0 || offset >= size || bytes <= 0 || bytes > size ||
+            offset % SoundFrameBytes != 0 || bytes % SoundFrameBytes != 0)
+            return SoundBadArgument;
+        slot.locked = true;
+        slot.lockOffset = offset;
+        slot.lockBytes = bytes;
+        slot.staging.resize(static_cast<size_t>(bytes) / 2);
+        const int head = std::min(bytes, size - offset);
+        std::memcpy(slot.staging.data(), slot.values.data() + offset / 2, static_cast<size_t>(head));
+        std::memcpy(slot.staging.data() + head / 2, slot.values.data(), static_cast<size_t>(bytes - head));
+        *first = slot.staging.data();
+        *firstBytes = head;
+        *second = head < bytes ? slot.staging.data() + head / 2 : nullptr;
+        *secondBytes = bytes - head;
+        return SoundOk;
+    });
 }
 
 int UnlockSoundBuffer(int buffer)
 {
-    std::lock_guard<std::mutex> hold(DeviceMutex);
-    SoundBufferSlot* slot = FindSlot(buffer);
-    if (slot == nullptr)
-        return SoundBadBuffer;
-    if (!slot->locked)
-        return SoundNotLocked;
-    const int size = BufferBytes(*slot);
-    const int head = std::min(slot->lockBytes, size - slot->lockOffset);
-    std::memcpy(slot->values.data() + slot->lockOffset / 2, slot->staging.data(), static_cast<size_t>(head));
-    std::memcpy(slot->values.data(), slot->staging.data() + head / 2,
-                static_cast<size_t>(slot->lockBytes - head));
-    slot->locked = false;
-    return SoundOk;
+    return WithSlot(buffer, [&](SoundBufferSlot& slot) {
+        if (!slot.locked)
+            return SoundNotLocked;
+        const int size = BufferBytes(slot);
+        const int head = std::min(slot.lockBytes, size - slot.lockOffset);
+        std::memcpy(slot.values.data() + slot.lockOffset / 2, slot.staging.data(), static_cast<size_t>(head));
+        std::memcpy(slot.values.data(), slot.staging.data() + head / 2,
+                    static_cast<size_t>(slot.lockBytes - head));
+        slot.locked = false;
+        return SoundOk;
+    });
 }
 
 int PlaySoundBuffer(int buffer, int looping)
 {
-    std::lock_guard<std::mutex> hold(DeviceMutex);
-    SoundBufferSlot* slot = FindSlot(buffer);
-    if (slot == nullptr)
-        return SoundBadBuffer;
-    // A one-shot buffer that ran to its end plays from its end: nothing,
-    // until the cursor is set back.
-    slot->playing = true;
-    slot->looping = looping != 0;
-    return SoundOk;
+    return WithSlot(buffer, [&](SoundBufferSlot& slot) {
+        // A one-shot buffer that ran to its end plays from its end: nothing,
+        // until the cursor is set back.
+        slot.playing = true;
+        slot.looping = looping != 0;
+        return SoundOk;
+    });
 }
 
 int StopSoundBuffer(int buffer)
 {
-    std::lock_guard<std::mutex> hold(DeviceMutex);
-    SoundBufferSlot* slot = FindSlot(buffer);
-    if (slot == nullptr)
-        return SoundBadBuffer;
-    slot->playing = false;
-    return SoundOk;
+    return WithSlot(buffer, [&](SoundBufferSlot& slot) {
+        slot.playing = false;
+        return SoundOk;
+    });
 }
 
 int SetSoundBufferPosition(int buffer, int offset)
 {
-    std::lock_guard<std::mutex> hold(DeviceMutex);
-    SoundBufferSlot* slot = FindSlot(buffer);
-    if (slot == nullptr)
-        return SoundBadBuffer;
-    if (offset < 0 || offset >= BufferBytes(*slot) || offset % SoundFrameBytes != 0)
-        return SoundBadArgument;
-    slot->cursor = static_cast<uint64_t>(offset / SoundFrameBytes) << CursorShift;
-    return SoundOk;
+    return WithSlot(buffer, [&](SoundBufferSlot& slot) {
+        if (offset < 0 || offset >= BufferBytes(slot) || offset % SoundFrameBytes != 0)
+            return SoundBadArgument;
+        slot.cursor = static_cast<uint64_t>(offset / SoundFrameBytes) << CursorShift;
+        return SoundOk;
+    });
 }
 
 int GetSoundBufferPosition(int buffer, int* offset)
 {
-    std::lock_guard<std::mutex> hold(DeviceMutex);
-    SoundBufferSlot* slot = FindSlot(buffer);
-    if (slot == nullptr)
-        return SoundBadBuffer;
-    const int frame = static_cast<int>(slot->cursor >> CursorShift);
-    *offset = frame >= slot->frames ? 0 : frame * SoundFrameBytes;
-    return SoundOk;
+    return WithSlot(buffer, [&](SoundBufferSlot& slot) {
+        const int frame = static_cast<int>(slot.cursor >> CursorShift);
+        *offset = frame >= slot.frames ? 0 : frame * SoundFrameBytes;
+        return SoundOk;
+    });
 }
 
 int IsSoundBufferPlaying(int buffer)

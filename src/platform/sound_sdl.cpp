@@ -1,6 +1,9 @@
 // The real sound back end: SDL2 audio on the default output device, fed
 // from its own thread by the software mixer.
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstring>
 
 #include "platform/sound.h"
 #include "platform/sound_local.h"
@@ -13,6 +16,28 @@ namespace {
 constexpr int CallbackFrames = 1024;
 
 SDL_AudioDeviceID Device = 0;
+
+// ALSA writes every step of a failed device search to stderr; a machine
+// without a sound card would print a screenful at each start of sound.
+// Its handler is set to one that says nothing: the failure itself reaches
+// the game's log through SDL's error. SDL loaded the library itself; it
+// is only looked up here, never loaded.
+void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaMessages()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr || std::strcmp(driver, "alsa") != 0)
+        return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (alsa == nullptr)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(QuietAlsaHandler);
+    dlclose(alsa);
+}
 
 void MixCallback(void*, Uint8* stream, int bytes)
 {
@@ -29,6 +54,7 @@ int OpenSdlSound(std::string& error)
         error = SDL_GetError();
         return 0;
     }
+    QuietAlsaMessages();
     SDL_AudioSpec want{};
     want.freq = SoundOutputRate;
     want.format = AUDIO_S16SYS;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "devices/services.h"
-#include "devices/wav_file.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
