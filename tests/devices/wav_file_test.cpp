@@ -1,9 +1,11 @@
 // WAV files: what the reader makes of rates, channels and extra chunks,
-// the files it refuses and why, and what the writer writes as an
-// independent reader (Python's wave module) sees it.
+// the files it refuses and why, files made by sox as read, and what the
+// writer writes as independent readers (sox, Python's wave module) see it.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,77 @@ TEST_F(WavFileTest, WrittenFilesReadInAnIndependentReader)
     ASSERT_EQ(ReadWavFile(nullptr, "out.wav", 0, 100, 0, values, isStereo), 1);
     EXPECT_EQ(values, stereo);
     EXPECT_EQ(isStereo, 1);
+}
+
+// The raw 16-bit values sox reads from a file (its own reader).
+std::vector<int16_t> SoxValues(const std::string& folder, const std::string& name)
+{
+    ProcessResult sox = RunProcess("sox", {name, "-t", "raw", "-e", "signed", "-b", "16", "-L", "raw.bin"}, folder);
+    EXPECT_EQ(sox.exitCode, 0) << sox.output;
+    std::ifstream file(folder + "/raw.bin", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> values(bytes.size() / 2);
+    for (size_t i = 0; i < values.size(); i++)
+        values[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    return values;
+}
+
+TEST_F(WavFileTest, FilesMadeBySoxReadAsSoxReadsThem)
+{
+    // What the reader makes of sox's values.
+    enum Form { Doubled, Kept, Mixed };
+    const std::vector<std::string> halfRateMono = {"-r", "22050", "-n", "-c", "1", "-b", "16", "a.wav",
+                                                   "synth", "1000s", "sine", "440"};
+    const std::vector<std::string> stereo = {"-r", "44100", "-n", "-c", "2", "-b", "16", "a.wav",
+                                             "synth", "500s", "sine", "300", "sine", "700"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> make;  // sox's arguments
+        int mixToMono, loop;
+        Form form;
+        size_t count;
+        int stereo;
+    } cases[] = {
+        {"22050 mono, looping", halfRateMono, 1, 1, Doubled, 2000, 0},
+        {"22050 mono, once", halfRateMono, 1, 0, Doubled, 1999, 0},
+        {"44100 stereo kept", stereo, 0, 0, Kept, 1000, 1},
+        {"44100 stereo mixed", stereo, 1, 0, Mixed, 500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessResult made = RunProcess("sox", c.make, folder.Path());
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        const std::vector<int16_t> sox = SoxValues(folder.Path(), "a.wav");
+        std::vector<int16_t> values;
+        int isStereo = -1;
+        ASSERT_EQ(ReadWavFile(nullptr, "a.wav", c.mixToMono, 1 << 20, c.loop, values, isStereo), 1) << Log();
+        ASSERT_EQ(values.size(), c.count);
+        EXPECT_EQ(isStereo, c.stereo);
+        for (size_t i = 0; i < c.count; i++) {
+            int expected = sox[i % sox.size()];
+            if (c.form == Doubled && i % 2 == 1)
+                expected = (sox[i / 2] + sox[(i / 2 + 1) % sox.size()]) >> 1;
+            else if (c.form == Doubled)
+                expected = sox[i / 2];
+            else if (c.form == Mixed)
+                expected = (sox[2 * i] + sox[2 * i + 1]) >> 1;
+            ASSERT_EQ(values[i], expected) << "value " << i;
+        }
+    }
+}
+
+TEST_F(WavFileTest, WrittenFilesPassSoxi)
+{
+    std::vector<int16_t> values(882);
+    for (size_t i = 0; i < values.size(); i++)
+        values[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+    ASSERT_EQ(WriteWavFile(nullptr, "out.wav", 441, 2, values.data()), 1);
+    ProcessResult soxi = RunProcess("soxi", {"-V1", "out.wav"}, folder.Path());
+    ASSERT_EQ(soxi.exitCode, 0) << soxi.output;
+    for (const char* line : {"Channels       : 2", "Sample Rate    : 44100", "Precision      : 16-bit",
+                             "Duration       : 00:00:00.01 = 441 samples", "Sample Encoding: 16-bit Signed Integer PCM"})
+        EXPECT_NE(soxi.output.find(line), std::string::npos) << soxi.output;
+    EXPECT_EQ(SoxValues(folder.Path(), "out.wav"), values);
 }
 
 } // namespace
