@@ -14,6 +14,7 @@ QV_PACKAGES=(
   python3-pil
   python3-numpy
   python3-scipy
+  sox
 )
 
 qv_jobs() { nproc 2>/dev/null || echo 2; }

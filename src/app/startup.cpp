@@ -483,6 +483,10 @@ void OpenFirstScreen()
 {
     LogLine("start intro");
     Shell.topScreen = CreateEntryScreen(CreateRootScreen);
+    if (ProgramMode.graphicsOn && ProgramMode.dedicatedMode == 0) {
+        LogLine("init sound");
+        InitSounds();
+    }
     if (AnotherCopyRuns)
         PrintMessage(GetText(TX_3a_wrninsta), 9);
     ApplyCursorClip();

@@ -8,4 +8,5 @@ void ResetDevicesTables()
     ReleaseControllerInterfaces();
     ReleaseHeadTrackerLibrary();
     MutableDevices = {};
+    ResetSoundOutput();
 }

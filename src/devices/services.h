@@ -3,8 +3,9 @@
 // Devices own sound output, the controllers and the controls file with the
 // values and settings the car's controls read, and the head tracker; the
 // clutch mode, the controller values, the controls settings and the
-// tracker's state are read-only outside devices. Sound is not built yet:
-// a program without it runs. Devices give
+// tracker's state are read-only outside devices. Sound output and the
+// interface sounds run; the music and the car sounds are not built yet: a
+// program without them runs. Devices give
 // the race its interface sounds through the race's hooks
 // (devices/session_hooks.h).
 #pragma once
@@ -17,6 +18,7 @@
 #include "devices/session_hooks.h"
 #include "devices/sound.h"
 #include "devices/vehicle_hooks.h"
+#include "devices/wav_file.h"
 
 // Resets every table this subsystem owns to its start-up state.
 void ResetDevicesTables();

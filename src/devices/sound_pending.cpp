@@ -1,18 +1,11 @@
-// Temporary bodies of sound output until it is built: no sound device, so
-// there is no level to set, no stream to feed and nothing plays.
+// Temporary bodies of the music stream and the car-sound mixer until they
+// are built: no music plays, no game sound is fed, and the looping stream
+// is never playing.
 #include "devices/services.h"
 
-void SetMusicVolume(float) {}
-void SetEffectsVolume(float) {}
-void SetCarSoundVolume(float) {}
 void FeedGameSound(ObjectSet*, int) {}
-void StopSound() {}
-void StartSound() {}
-void CloseSound() {}
-int IsSoundRunning() { return 0; }
 int IsMusicPlaying() { return 0; }
 void RefillMusicStream() {}
 void UpdateMusic(int) {}
-void PlayUiSound(int) {}
 int StopLoopingSound() { return 0; }
 int RestartLoopingSound() { return 0; }

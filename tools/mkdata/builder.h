@@ -3,7 +3,9 @@
 // checks them by reading them back through the game's own readers.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct EngineRecord;
 struct ColourConfig;
@@ -25,6 +27,16 @@ int BuildSites();
 // The AI's knowledge files of every car on every racing configuration,
 // both ways where the site allows (after the track sites).
 int BuildKnowledgeFiles();
+
+// The 23 effect waves of the sound folder (sounds.cpp).
+int BuildEffectWaves();
+// One effect wave as the builder synthesises it (effect_waves.cpp): 44100 Hz, mono, or
+// stereo for the race's fanfares (values interleaved). n: 0 to 22.
+struct EffectWaveSound {
+    int channels = 1;
+    std::vector<int16_t> values;
+};
+EffectWaveSound SynthesiseEffectWave(int n);
 
 // Opens a written site's world in a configuration and direction and loads
 // it through every stage of the game's loader; 1 when it loaded without a

@@ -10,6 +10,7 @@ const char* const DataFolders[] = {
     // Read at start-up and by the screens.
     "data\\veh", "data\\hmn", "data\\skins", "data\\engine", "data\\misc", "data\\abc",
     "data\\language", "data\\setups", "data\\wld", "data\\pic", "data\\move", "data\\training",
+    "data\\sound",
     // Made by the program's start-up in this order.
     "data\\spr", "data\\mpr", "data\\knw", "data\\raf", "data\\layout", "data\\skins_dds",
     "data\\skins_x", "data\\skins_y", "data\\views", "data\\shots", "data\\grids",

@@ -43,6 +43,7 @@ const BuildStep BuildSteps[] = {
     {"colour files", BuildColourFiles},
     {"character map", BuildCharacterMap},
     {"pictures", BuildPictures},
+    {"effect waves", BuildEffectWaves},
     {"AI names and message keys", BuildRaceFiles},
     {"track sites", BuildSites},
     {"AI knowledge", BuildKnowledgeFiles},
