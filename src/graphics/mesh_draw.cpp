@@ -114,7 +114,7 @@ void SetUpPartDraw(MeshPart& part)
     if (m && m->lightMapped) {
         // The light map of the current light (none for a plain light) on
         // stage 0, the surface's own texture on stage 1.
-        SetStageTexture(0, nullptr);
+        SetStageTexture(0, CurrentLightMapTexture());
         if (!m->texture) {
             Select(m, ShaderLightMap);
             SetStageStateCached(0, TssColourArg1, TaTexture);
@@ -211,15 +211,12 @@ void MarkMeshBlock(NamedMesh* mesh, int block, int shadowMask)
     }
 }
 
-namespace {
-
-// The additive light pass of a light-mapped part's block: type 2 a plain
-// surface, 3 a textured one (1 the plain pass alone).
 void DrawLitAddPass(MeshPart& part, int block, int type)
 {
     const Material* m = part.material;
-    if (type == 0 || !m)
+    if (type == 0 || !m || !PartDrawable(part))
         return;
+    BindPartBuffers(part);
     auto drawOnce = [&](int kind) {
         Select(m, kind);
         FlushStateCache();
@@ -255,8 +252,6 @@ void DrawLitAddPass(MeshPart& part, int block, int type)
     drawOnce(type == 2 ? ShaderReflectTintedLit : ShaderReflectTinted);
     SetRenderStateCached(RsSpecularEnable, 0);
 }
-
-} // namespace
 
 void DrawMarkedBlocks(NamedMesh* mesh, int keepBlend)
 {
@@ -298,14 +293,17 @@ void DrawMarkedBlocks(NamedMesh* mesh, int keepBlend)
     mesh->plainLast = 0;
 }
 
-void DrawPartBlock(MeshPart* part, int block, int withSetup, int /*shadowA*/, int /*shadowB*/, int /*passLimit*/)
+void DrawPartBlock(MeshPart* part, int block, int withSetup, int shadowA, int shadowB, int passLimit)
 {
     if (!part || !PartDrawable(*part) || block < 0 || block >= part->blockCount || BlockBit(part->emptyBlocks, block))
         return;
     BindPartBuffers(*part);
     if (withSetup) {
         BindPartMaterial(*part);
-        SetUpPartDraw(*part);
+        if (shadowA >= 0 && shadowA < NoShadow)
+            SetUpShadowedPartDraw(*part, shadowA, shadowB, passLimit);
+        else
+            SetUpPartDraw(*part);
     }
     DrawBlockRun(*part, block, block);
     if (withSetup)

@@ -1,7 +1,7 @@
 // Temporary bodies of the loaded world's drawing, its skies and the
-// scenery's ignore mark, until layouts, light maps, the world meshes, the
+// scenery's ignore mark, until layouts, the world meshes, the
 // solid objects' own drawables, the light schemes' skies and the marks are
-// built: there is no layout object, no light map, no world mesh, no own
+// built: there is no layout object, no world mesh, no own
 // drawable and no sky, so there is nothing to free or rebuild, the mesh
 // build never begins, and no car touches a scenery object through this
 // question.
@@ -16,8 +16,6 @@ int BeginWorldMeshes(World&)
     LogNotAvailableOnce(MutableWorldRun.meshBuildNoted, "BeginWorldMeshes");
     return 0;
 }
-void BuildFlatLightMap() {}
-void FreeLightMapTextures() {}
 int GetWorldSkyLight(WorldSkyLight&) { return 0; }
 
 bool CanCarTouchObject(const WorldObject&, Fixed) { return false; }
