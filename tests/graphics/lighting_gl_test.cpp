@@ -1,7 +1,8 @@
-// Light maps and shadows on OpenGL (Mesa's software renderer in a private X
-// server): a light-mapped quad shows the texel of the strip under each of
-// its points, and boxes standing on a plane cast their shadows where rays
-// from their lights through the boxes' corners meet the plane.
+// Light maps, shadows and moving scenery on OpenGL (Mesa's software
+// renderer in a private X server): a light-mapped quad shows the texel of
+// the strip under each of its points, boxes standing on a plane cast their
+// shadows where rays from their lights through the boxes' corners meet the
+// plane, and a flag stands where the world places it and waves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
 #include "support/x_server.h"
+#include "world/hooks.h"
+#include "world/services.h"
 
 using namespace platform;
 
@@ -354,6 +357,74 @@ TEST_F(LightingGlTest, BoxesCastTheirShadowsWhereRaysFromTheLightThroughTheirCor
             }
         }
     }
+}
+
+// The camera's services the world's drawing takes (the program installs
+// the same from the world drawing).
+void ToCameraFrame(const FixedVector& world, FixedVector& view)
+{
+    RotateVector(ViewState.transform.matrix, world - CurrentCamera->position, view);
+}
+const FixedMatrix* CameraRotation() { return &ViewState.transform.matrix; }
+int AlwaysInView(const FixedVector&, Fixed) { return 1; }
+// The front of the cloth red, its back green.
+uint32_t SideColour(const FixedVector&, const uint8_t*, int back) { return back ? 0xFF00FF00u : 0xFFFF0000u; }
+
+TEST_F(LightingGlTest, AFlagStandsWhereTheWorldPlacesItAndWavesInTheWind)
+{
+    InstallGraphicsWorldHooks();
+    WorldDrawHooks hooks = GetWorldDrawHooks();
+    hooks.toViewFrame = ToCameraFrame;
+    hooks.viewMatrix = CameraRotation;
+    hooks.sphereInView = AlwaysInView;
+    hooks.lightVertexSide = SideColour;
+    SetWorldDrawHooks(hooks);
+    World world;
+    world.textures.resize(1);
+    world.textures[0].material = CreateMaterial(nullptr, 0, 0, 1, 0, nullptr);
+    world.windY = 7;
+    FlagObject flag;
+    flag.x = FixedFromMetres(-1.0f);
+    flag.y = FixedFromMetres(1.0f);
+    flag.topHeight = 3.0f;
+    flag.width = 2.0f;
+    flag.height = 1.5f;
+    flag.Init();
+
+    auto drawAt = [&](uint8_t step) {
+        BeginFrame();
+        SetRenderStateCached(RsCullMode, CullNone);
+        DrawFlagObject(flag, world, step);
+        EndDeviceScene();
+        return ReadBackBuffer();
+    };
+    auto at = [&](const std::vector<uint32_t>& pixels, double x, double y, double z) {
+        double px = 0, py = 0;
+        EXPECT_TRUE(ScreenPixel(x, y, z, px, py));
+        return pixels[size_t(std::lround(py)) * size_t(DeviceWidth()) + size_t(std::lround(px))] & 0xFFFFFFu;
+    };
+    // At rest the cloth fills its rectangle beside the pole, and nothing
+    // shows beyond it.
+    const std::vector<uint32_t> rest = drawAt(0);
+    for (const auto& p : {std::array<double, 2>{0.5, 0.5}, {0.2, 0.2}, {0.8, 0.8}, {0.1, 0.9}}) {
+        const uint32_t colour = at(rest, -1.0 + 2.0 * p[0], 1.0, 3.0 - 1.5 * p[1]);
+        EXPECT_TRUE(colour == 0xFF0000u || colour == 0x00FF00u) << std::hex << colour;
+    }
+    EXPECT_EQ(at(rest, 1.6, 1.0, 2.2), 0u);
+    EXPECT_EQ(at(rest, 0.0, 1.0, 1.2), 0u);
+    // In the wind it moves from frame to frame and blows downwind.
+    std::vector<uint32_t> previous = rest;
+    int changedFrames = 0;
+    for (int frame = 1; frame <= 40; ++frame) {
+        const std::vector<uint32_t> now = drawAt(uint8_t(frame * 4));
+        changedFrames += now != previous;
+        previous = now;
+    }
+    EXPECT_GE(changedFrames, 38);
+    const double tipX = flag.points[FlagColumns - 1].position.x.raw / 65536.0;
+    const double tipY = flag.points[FlagColumns - 1].position.y.raw / 65536.0;
+    EXPECT_GT(tipY, 1.1) << "the free edge blows downwind";
+    EXPECT_LT(tipX, 1.0);
 }
 
 } // namespace
