@@ -22,9 +22,6 @@ constexpr uint32_t ConstTransform = 0;   // c0..c3
 constexpr uint32_t ConstLight = 6;       // c6..c10
 constexpr uint32_t ConstLightMap = 12;   // c12..c15
 constexpr uint32_t ConstStripClamp = 16; // c16, c17
-constexpr uint32_t ConstEye = 30;        // c30
-constexpr uint32_t ConstReflection = 31; // c31..c34
-constexpr uint32_t ConstEnvironment = 35;
 constexpr uint32_t ConstReflectionStrength = 36;
 
 Matrix44 CurrentWorldView()
@@ -78,12 +75,6 @@ void LoadLightMapProjection(const LightMappedSetup& light)
 // environment factors and the reflection strength.
 void LoadLightMappedReflection(float strength)
 {
-    Matrix44 inverse;
-    if (!InvertMatrix44(inverse, CurrentWorldView()))
-        inverse = IdentityMatrix44();
-    Gfx.device->SetVertexShaderConstant(ConstEye, inverse.m[3], 1);
-    Matrix44 w = Transforms.world;
-    w.m[3][0] = w.m[3][1] = w.m[3][2] = 0.0f;
     const float a = EnvironmentFactors.a, b = EnvironmentFactors.b;
     Matrix44 r;
     r.m[0][0] = -0.5f * a;
@@ -95,12 +86,8 @@ void LoadLightMappedReflection(float strength)
     r.m[3][1] = 0.5f;
     r.m[3][2] = 0.2f;
     r.m[3][3] = 1.0f;
-    Matrix44 reflection;
-    MultiplyMatrix44(reflection, w, r);
-    TransposeMatrix44(reflection);
-    Gfx.device->SetVertexShaderConstant(ConstReflection, &reflection.m[0][0], 4);
     const float environment[4] = {0.5f, 0.5f, 1.0f, 1.0f};
-    Gfx.device->SetVertexShaderConstant(ConstEnvironment, environment, 1);
+    LoadEyeAndReflection(r, environment);
     const float reflectionStrength[4] = {0, 0, 0, strength};
     Gfx.device->SetVertexShaderConstant(ConstReflectionStrength, reflectionStrength, 1);
 }

@@ -358,6 +358,9 @@ extern std::map<std::string, NamedMesh*, CaseInsensitiveLess> MeshRegistry;
 int DrawMarkedRuns(MeshPart& part, const std::vector<uint32_t>& marks, int first, int last, int withSetup);
 // The stage set-up of a part's material without shadows.
 void SetUpPartDraw(MeshPart& part);
+// c30 the eye in object space, c31..c34 transpose(world without its
+// translation × r) and c35 the environment values.
+void LoadEyeAndReflection(const Matrix44& r, const float environment[4]);
 // The stage set-up of a part's material with shadows A and B (NoShadow for
 // none) of passLimit wanted; part.shadowStages says how many it took.
 void SetUpShadowedPartDraw(MeshPart& part, int shadowA, int shadowB, int passLimit);

@@ -75,8 +75,25 @@ void BindPartMaterial(const MeshPart& part)
 }
 
 // The constants of an environment-mapped surface: the eye in object space
-// and the reflection matrix.
+// and the reflection matrix of the environment factors.
 void LoadReflectionConstants()
+{
+    const float a = EnvironmentFactors.a, b = EnvironmentFactors.b;
+    Matrix44 r;
+    r.m[0][0] = 0.5f * a;
+    r.m[0][1] = -0.5f * b;
+    r.m[1][0] = 0.5f * b;
+    r.m[1][1] = 0.5f * a;
+    r.m[3][0] = 0.5f;
+    r.m[3][1] = 0.5f;
+    r.m[3][3] = 1.0f;
+    const float environment[4] = {1.0f, 1.0f, EnvironmentFactors.k, 1.0f};
+    LoadEyeAndReflection(r, environment);
+}
+
+} // namespace
+
+void LoadEyeAndReflection(const Matrix44& r, const float environment[4])
 {
     if (!Gfx.device)
         return;
@@ -87,24 +104,12 @@ void LoadReflectionConstants()
     Gfx.device->SetVertexShaderConstant(ConstEye, inverse.m[3], 1);
     Matrix44 w = Transforms.world;
     w.m[3][0] = w.m[3][1] = w.m[3][2] = 0.0f;
-    const float a = EnvironmentFactors.a, b = EnvironmentFactors.b;
-    Matrix44 r;
-    r.m[0][0] = 0.5f * a;
-    r.m[0][1] = -0.5f * b;
-    r.m[1][0] = 0.5f * b;
-    r.m[1][1] = 0.5f * a;
-    r.m[3][0] = 0.5f;
-    r.m[3][1] = 0.5f;
-    r.m[3][3] = 1.0f;
     Matrix44 reflection;
     MultiplyMatrix44(reflection, w, r);
     TransposeMatrix44(reflection);
     Gfx.device->SetVertexShaderConstant(ConstReflection, &reflection.m[0][0], 4);
-    const float environment[4] = {1.0f, 1.0f, EnvironmentFactors.k, 1.0f};
     Gfx.device->SetVertexShaderConstant(ConstEnvironment, environment, 1);
 }
-
-} // namespace
 
 void SetUpPartDraw(MeshPart& part)
 {
