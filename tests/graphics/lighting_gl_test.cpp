@@ -16,7 +16,6 @@
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
 #include "support/x_server.h"
-#include "world/hooks.h"
 #include "world/services.h"
 
 using namespace platform;
