@@ -45,6 +45,20 @@ bool PartHasBlock(const MeshPart& part, int block)
     return part.vertices && part.indices && block < part.blockCount && !BlockBit(part.emptyBlocks, block);
 }
 
+// Calls visit(part, block) for each shadow-marked block of each part that
+// holds it, block by block.
+template <typename Visit>
+void ForEachMarkedPartBlock(NamedMesh* mesh, Visit visit)
+{
+    for (int block = mesh->shadowFirst; block <= mesh->shadowLast; ++block) {
+        if (!BlockBit(mesh->shadowMarks, block))
+            continue;
+        for (MeshPart& part : mesh->parts)
+            if (PartHasBlock(part, block))
+                visit(part, block);
+    }
+}
+
 // A shadow on stage 1 multiplies what stage 0 made.
 void ModulateStageOne()
 {
@@ -109,42 +123,36 @@ void ExtraShadowPasses(NamedMesh* mesh, unsigned select)
     SetStageStateCached(0, TssColourArg2, TaDiffuse);
     for (bool any = true; any;) {
         any = false;
-        for (int block = mesh->shadowFirst; block <= mesh->shadowLast; ++block) {
-            if (!BlockBit(mesh->shadowMarks, block))
-                continue;
-            for (MeshPart& part : mesh->parts) {
-                if (!PartHasBlock(part, block))
-                    continue;
-                uint32_t& remaining = part.drawState[size_t(block) * 2 + DrawStateRemaining];
-                unsigned bits = remaining & select;
-                if (bits == 0)
-                    continue;
-                any = true;
-                CurrentMaterial = DefaultMaterial;
-                const int first = std::countr_zero(bits);
+        ForEachMarkedPartBlock(mesh, [&](MeshPart& part, int block) {
+            uint32_t& remaining = part.drawState[size_t(block) * 2 + DrawStateRemaining];
+            unsigned bits = remaining & select;
+            if (bits == 0)
+                return;
+            any = true;
+            CurrentMaterial = DefaultMaterial;
+            const int first = std::countr_zero(bits);
+            bits &= bits - 1;
+            ApplyShadowTexture(0, first);
+            int second = NoShadow;
+            if (multi && bits) {
+                second = std::countr_zero(bits);
                 bits &= bits - 1;
-                ApplyShadowTexture(0, first);
-                int second = NoShadow;
-                if (multi && bits) {
-                    second = std::countr_zero(bits);
-                    bits &= bits - 1;
-                    ApplyShadowTexture(1, second);
-                    ModulateStageOne();
-                } else {
-                    SetStageStateCached(1, TssColourOp, TopDisable);
-                }
-                remaining = (remaining & ~select) | bits;
-                const Material* m = part.material;
-                SelectVertexShader(second != NoShadow ? ShaderShadowsWhite : ShaderShadowWhite, m ? m->prelit : 0,
-                                   m ? m->doubled : 0);
-                // The last multiply of a doubled surface doubles as well.
-                const bool doubling = m && m->doubled && bits == 0;
-                SetRenderStateCached(RsSrcBlend, doubling ? BlendDestColour : BlendZero);
-                SetRenderStateCached(RsDestBlend, BlendSrcColour);
-                FlushStateCache();
-                DrawPartBlock(&part, block, 0, NoShadow, NoShadow, 0);
+                ApplyShadowTexture(1, second);
+                ModulateStageOne();
+            } else {
+                SetStageStateCached(1, TssColourOp, TopDisable);
             }
-        }
+            remaining = (remaining & ~select) | bits;
+            const Material* m = part.material;
+            SelectVertexShader(second != NoShadow ? ShaderShadowsWhite : ShaderShadowWhite, m ? m->prelit : 0,
+                               m ? m->doubled : 0);
+            // The last multiply of a doubled surface doubles as well.
+            const bool doubling = m && m->doubled && bits == 0;
+            SetRenderStateCached(RsSrcBlend, doubling ? BlendDestColour : BlendZero);
+            SetRenderStateCached(RsDestBlend, BlendSrcColour);
+            FlushStateCache();
+            DrawPartBlock(&part, block, 0, NoShadow, NoShadow, 0);
+        });
     }
     SetStageTexture(1, nullptr);
 }
@@ -259,19 +267,13 @@ void DrawShadowedBlocks(NamedMesh* mesh, int shadowLimit)
         SetRenderStateCached(RsZFunc, CmpEqual);
         if (FogState.on)
             SetFogColourMode(FogColourBlack);
-        for (int block = mesh->shadowFirst; block <= mesh->shadowLast; ++block) {
-            if (!BlockBit(mesh->shadowMarks, block))
-                continue;
-            for (MeshPart& part : mesh->parts) {
-                if (!PartHasBlock(part, block))
-                    continue;
-                const int type = int(part.drawState[size_t(block) * 2 + DrawStateAddPass]);
-                if (type == 0)
-                    continue;
-                SetStageTexture(1, nullptr);
-                DrawLitAddPass(part, block, type);
-            }
-        }
+        ForEachMarkedPartBlock(mesh, [](MeshPart& part, int block) {
+            const int type = int(part.drawState[size_t(block) * 2 + DrawStateAddPass]);
+            if (type == 0)
+                return;
+            SetStageTexture(1, nullptr);
+            DrawLitAddPass(part, block, type);
+        });
         ResetStageSetup();
     }
     if (remainingAny)
