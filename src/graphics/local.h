@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/light_maps.h"
 #include "graphics/services.h"
+#include "graphics/shadows.h"
 #include "platform/gfx.h"
 #include "world/services.h"
 
@@ -356,6 +358,18 @@ extern std::map<std::string, NamedMesh*, CaseInsensitiveLess> MeshRegistry;
 int DrawMarkedRuns(MeshPart& part, const std::vector<uint32_t>& marks, int first, int last, int withSetup);
 // The stage set-up of a part's material without shadows.
 void SetUpPartDraw(MeshPart& part);
+// c30 the eye in object space, c31..c34 transpose(world without its
+// translation × r) and c35 the environment values.
+void LoadEyeAndReflection(const Matrix44& r, const float environment[4]);
+// The stage set-up of a part's material with shadows A and B (NoShadow for
+// none) of passLimit wanted; part.shadowStages says how many it took.
+void SetUpShadowedPartDraw(MeshPart& part, int shadowA, int shadowB, int passLimit);
+// The additive light pass of a part's block: type 1 the sky light over a
+// plain or textured surface, 2 a light-mapped plain one, 3 a light-mapped
+// textured one (0 nothing).
+void DrawLitAddPass(MeshPart& part, int block, int type);
+// The casters of the frame (shadow_textures.cpp).
+extern ShadowCasterTableRecord ShadowCasters;
 // Frees the meshes and returns the texture load settings, the camera, the
 // view, the lighting and the free camera to their start-up state (part of
 // ResetGraphicsTables).

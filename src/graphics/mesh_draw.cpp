@@ -75,8 +75,25 @@ void BindPartMaterial(const MeshPart& part)
 }
 
 // The constants of an environment-mapped surface: the eye in object space
-// and the reflection matrix.
+// and the reflection matrix of the environment factors.
 void LoadReflectionConstants()
+{
+    const float a = EnvironmentFactors.a, b = EnvironmentFactors.b;
+    Matrix44 r;
+    r.m[0][0] = 0.5f * a;
+    r.m[0][1] = -0.5f * b;
+    r.m[1][0] = 0.5f * b;
+    r.m[1][1] = 0.5f * a;
+    r.m[3][0] = 0.5f;
+    r.m[3][1] = 0.5f;
+    r.m[3][3] = 1.0f;
+    const float environment[4] = {1.0f, 1.0f, EnvironmentFactors.k, 1.0f};
+    LoadEyeAndReflection(r, environment);
+}
+
+} // namespace
+
+void LoadEyeAndReflection(const Matrix44& r, const float environment[4])
 {
     if (!Gfx.device)
         return;
@@ -87,24 +104,12 @@ void LoadReflectionConstants()
     Gfx.device->SetVertexShaderConstant(ConstEye, inverse.m[3], 1);
     Matrix44 w = Transforms.world;
     w.m[3][0] = w.m[3][1] = w.m[3][2] = 0.0f;
-    const float a = EnvironmentFactors.a, b = EnvironmentFactors.b;
-    Matrix44 r;
-    r.m[0][0] = 0.5f * a;
-    r.m[0][1] = -0.5f * b;
-    r.m[1][0] = 0.5f * b;
-    r.m[1][1] = 0.5f * a;
-    r.m[3][0] = 0.5f;
-    r.m[3][1] = 0.5f;
-    r.m[3][3] = 1.0f;
     Matrix44 reflection;
     MultiplyMatrix44(reflection, w, r);
     TransposeMatrix44(reflection);
     Gfx.device->SetVertexShaderConstant(ConstReflection, &reflection.m[0][0], 4);
-    const float environment[4] = {1.0f, 1.0f, EnvironmentFactors.k, 1.0f};
     Gfx.device->SetVertexShaderConstant(ConstEnvironment, environment, 1);
 }
-
-} // namespace
 
 void SetUpPartDraw(MeshPart& part)
 {
@@ -114,7 +119,7 @@ void SetUpPartDraw(MeshPart& part)
     if (m && m->lightMapped) {
         // The light map of the current light (none for a plain light) on
         // stage 0, the surface's own texture on stage 1.
-        SetStageTexture(0, nullptr);
+        SetStageTexture(0, CurrentLightMapTexture());
         if (!m->texture) {
             Select(m, ShaderLightMap);
             SetStageStateCached(0, TssColourArg1, TaTexture);
@@ -211,15 +216,12 @@ void MarkMeshBlock(NamedMesh* mesh, int block, int shadowMask)
     }
 }
 
-namespace {
-
-// The additive light pass of a light-mapped part's block: type 2 a plain
-// surface, 3 a textured one (1 the plain pass alone).
 void DrawLitAddPass(MeshPart& part, int block, int type)
 {
     const Material* m = part.material;
-    if (type == 0 || !m)
+    if (type == 0 || !m || !PartDrawable(part))
         return;
+    BindPartBuffers(part);
     auto drawOnce = [&](int kind) {
         Select(m, kind);
         FlushStateCache();
@@ -255,8 +257,6 @@ void DrawLitAddPass(MeshPart& part, int block, int type)
     drawOnce(type == 2 ? ShaderReflectTintedLit : ShaderReflectTinted);
     SetRenderStateCached(RsSpecularEnable, 0);
 }
-
-} // namespace
 
 void DrawMarkedBlocks(NamedMesh* mesh, int keepBlend)
 {
@@ -298,14 +298,17 @@ void DrawMarkedBlocks(NamedMesh* mesh, int keepBlend)
     mesh->plainLast = 0;
 }
 
-void DrawPartBlock(MeshPart* part, int block, int withSetup, int /*shadowA*/, int /*shadowB*/, int /*passLimit*/)
+void DrawPartBlock(MeshPart* part, int block, int withSetup, int shadowA, int shadowB, int passLimit)
 {
     if (!part || !PartDrawable(*part) || block < 0 || block >= part->blockCount || BlockBit(part->emptyBlocks, block))
         return;
     BindPartBuffers(*part);
     if (withSetup) {
         BindPartMaterial(*part);
-        SetUpPartDraw(*part);
+        if (shadowA >= 0 && shadowA < NoShadow)
+            SetUpShadowedPartDraw(*part, shadowA, shadowB, passLimit);
+        else
+            SetUpPartDraw(*part);
     }
     DrawBlockRun(*part, block, block);
     if (withSetup)

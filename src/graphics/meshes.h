@@ -77,6 +77,11 @@ public:
     float groundAlpha = 1;
     float skyColour[4] = {1, 1, 1, 1};
     float sunVector[3] = {0, 0, 1};     // world direction towards the sun
+
+protected:
+    // The transform and light constants with directions taken through the
+    // light matrix (the identity keeps them in world space).
+    void LoadLightConstants(const Matrix44& lightMatrix);
 };
 
 // Makes the light current and loads its constants.
@@ -181,10 +186,10 @@ void MarkMeshBlock(NamedMesh* mesh, int block, int shadowMask);
 // blocks) with the current world matrix, then clears the marks; keepBlend
 // leaves the blend state of a light-mapped second pass as it is.
 void DrawMarkedBlocks(NamedMesh* mesh, int keepBlend);
-// Draws and clears the blocks marked with shadows.
-// Pending: no shadow textures yet (mesh_shadow_pending.cpp); the blocks are
-// drawn without their shadows.
+// Draws and clears the blocks marked with shadows: shadows below
+// shadowLimit two a pass with the surface's light, the rest in further
+// passes that multiply the frame by each shadow.
 void DrawShadowedBlocks(NamedMesh* mesh, int shadowLimit);
-// Draws one block of a part (nothing for a block empty in that part); the
-// shadow arguments wait for the shadow textures and are not used yet.
+// Draws one block of a part (nothing for a block empty in that part); with
+// set-up and shadowA below NoShadow, with shadows A and B of passLimit.
 void DrawPartBlock(MeshPart* part, int block, int withSetup, int shadowA, int shadowB, int passLimit);

@@ -14,6 +14,7 @@ void ResetGraphicsTables()
     FreeBatchBuffers();
     FreeAllMaterials(0);
     FreeAllTextures(0);
+    ShadowCasters = ShadowCasterTableRecord{};
     FreeAllVertexBuffers();
     FreeAllIndexBuffers();
     ReleaseDepthSurfaces();

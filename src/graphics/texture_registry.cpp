@@ -183,6 +183,9 @@ void FreeAllTextures(int recreateDefault)
 {
     TextureStages.skinTextureCounter = 0;
     UnbindAllStages();
+    // The sets that hold textures of the registry let go of them first.
+    FreeWorldLightMaps();
+    ClearShadowTexturesFailed();
     while (!TextureRegistry.empty())
         FreeTexture(TextureRegistry.begin()->second);
     MutableDefaultTexture = nullptr;

@@ -1,7 +1,9 @@
 // What graphics gives the world's drawing: the materials of model textures,
-// alpha blending and the world batch. Named meshes, the camera and vertex
+// alpha blending, the world batch and the light map. Named meshes, the camera and vertex
 // lighting are not given yet (the world's least bodies stay: no mesh is
 // made and, without a camera, nothing is in view).
+#include <algorithm>
+
 #include "graphics/local.h"
 #include "graphics/services.h"
 #include "world/services.h"
@@ -22,6 +24,23 @@ Material* ModelTextureMaterial(const char* name, int, int environment, int, uint
 
 void SetBlending(int on) { SetRenderStateCached(AlphaBlendState, on ? 1u : 0u); }
 
+// The flat light map holds half the camera's sun level in each channel.
+int BuildFlatLightMapOfCamera()
+{
+    uint32_t colour = 0;
+    for (int c = 0; c < 3; ++c) {
+        const int level = CurrentCamera ? CurrentCamera->lightLevels[c] : 0;
+        colour |= uint32_t(std::clamp(level / 2, 0, 255)) << (8 * c);
+    }
+    return BuildFlatWorldLightMap(colour);
+}
+
+uint32_t LightVertexSide(const FixedVector& viewNormal, const uint8_t colour[4], int back)
+{
+    const ColourRecord record{colour[0], colour[1], colour[2], colour[3]};
+    return back ? LightVertexColourBack(viewNormal, record) : LightVertexColour(viewNormal, record);
+}
+
 } // namespace
 
 void InstallGraphicsWorldHooks()
@@ -33,5 +52,9 @@ void InstallGraphicsWorldHooks()
     hooks.addWorldVertex = AddWorldVertex;
     hooks.addBatchTriangle = AddBatchTriangle;
     hooks.endWorldBatch = EndWorldBatch;
+    hooks.buildLightMaps = BuildWorldLightMaps;
+    hooks.buildFlatLightMap = BuildFlatLightMapOfCamera;
+    hooks.freeLightMaps = FreeWorldLightMaps;
+    hooks.lightVertexSide = LightVertexSide;
     SetWorldDrawHooks(hooks);
 }

@@ -51,6 +51,10 @@ void NoFigureLights(int ambient[3], int first[3], FixedVector& firstDirection, i
     firstDirection = secondDirection = MakeFixedVector(0, 0, 65536);
     shift = 0;
 }
+// Without graphics there is no light map to build.
+int NoLightMap(const uint32_t*, int, int) { return 0; }
+int NoFlatLightMap() { return 0; }
+uint32_t SideColourOnly(const FixedVector& normal, const uint8_t colour[4], int) { return CellColourOnly(colour, normal, 0); }
 
 constexpr WorldMessageHooks LeastMessageHooks = {LogMessage, LogError};
 constexpr WorldDrawHooks LeastDrawHooks = {
@@ -60,6 +64,7 @@ constexpr WorldDrawHooks LeastDrawHooks = {
     IdentityView, IdentityViewMatrix, NothingInView, NotReady, NotShifted, NoStep, NoStep, NoBlending,
     NoBatch, NoBatchVertex, NoBatchTriangle, NoStep,
     CellColourOnly, CellColourUnlit, NoFigureLights, NoStep,
+    NoLightMap, NoFlatLightMap, NoStep, SideColourOnly,
 };
 
 int AnswerNo() { return 0; }
@@ -124,6 +129,10 @@ void SetWorldDrawHooks(const WorldDrawHooks& hooks)
     Keep(d.vertexColour, hooks.vertexColour, l.vertexColour);
     Keep(d.figureLights, hooks.figureLights, l.figureLights);
     Keep(d.rebuildLightScheme, hooks.rebuildLightScheme, l.rebuildLightScheme);
+    Keep(d.buildLightMaps, hooks.buildLightMaps, l.buildLightMaps);
+    Keep(d.buildFlatLightMap, hooks.buildFlatLightMap, l.buildFlatLightMap);
+    Keep(d.freeLightMaps, hooks.freeLightMaps, l.freeLightMaps);
+    Keep(d.lightVertexSide, hooks.lightVertexSide, l.lightVertexSide);
 }
 
 void SetWorldRaceHooks(const WorldRaceHooks& hooks)

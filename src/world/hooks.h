@@ -89,6 +89,15 @@ struct WorldDrawHooks {
     // its lighting are freed and made again, the looping sound paused
     // meanwhile. Nothing to do without graphics.
     void (*rebuildLightScheme)();
+    // The light map: built from a light-map block (rows × stripWidth texels
+    // of 0x00BBGGRR), the flat map of half the camera's sun levels, freed.
+    // 1 when built; without graphics nothing is built.
+    int (*buildLightMaps)(const uint32_t* texels, int stripWidth, int rows);
+    int (*buildFlatLightMap)();
+    void (*freeLightMaps)();
+    // The colour (r, g, b, flags) lit for a view-frame normal by the
+    // camera's light, on its front or (back 1) its reverse side.
+    uint32_t (*lightVertexSide)(const FixedVector& viewNormal, const uint8_t colour[4], int back);
 };
 
 // The race's side of the layout: the lesson words that quiet the route's

@@ -38,8 +38,12 @@ void ReleaseObjectDrawables(World& world);
 // Pending: the world mesh build is not built; logs once and answers 0 (the
 // world draws no meshes).
 int BeginWorldMeshes(World& world);
-// The flat light map used before a world brings its own; its textures.
-// Pending: no light maps; both do nothing.
+// The loaded world's light map: the light-map block of the selected light
+// scheme on the current path (a block whose sides are not both above 0, or
+// that cannot be built, gives the flat map); the flat map of half the
+// camera's sun levels used before a world brings its own; freeing it.
+// Without graphics nothing is built.
+void BuildLightMapTextures();
 void BuildFlatLightMap();
 void FreeLightMapTextures();
 // The sky of the loaded world's selected light scheme, as the frame's sky

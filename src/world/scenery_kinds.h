@@ -288,6 +288,8 @@ public:
     void Save(DataFile& writer) const override;
     int GetType() const override { return ObjectTypeFlag; }
     void Init() override;
+    // Catches the cloth up with the race and draws it, while flags are shown.
+    void Draw() override;
 
     int32_t flagFlags = 0;
     float topHeight = 2.0f, width = 2.0f, height = 1.5f;
@@ -298,6 +300,22 @@ public:
 };
 // The cloth hanging straight from the pole, at rest.
 void ResetFlagCloth(FlagObject& flag);
+// One 10 ms step of the cloth under gravity and the wind (m/s, world x, y).
+void StepFlagCloth(FlagObject& flag, float windX, float windY);
+// The steps from the last one the cloth took to the race's step (its low
+// byte), at most 4; returns how many it took.
+int CatchUpFlagCloth(FlagObject& flag, uint8_t raceStep, float windX, float windY);
+// The cloth caught up and drawn on both sides with the flag's world
+// texture, when its sphere is in view.
+void DrawFlagObject(FlagObject& flag, const World& world, uint8_t raceStep);
+
+// The scenery switches of the view being drawn and the race's step.
+// Pending: the world drawing does not set its scenery switches yet, and
+// the race's step counter does not reach the world: trees and flags are
+// shown, and the step is the game clock's (one a 10 ms).
+int SceneryTreesShown();
+int SceneryFlagsShown();
+uint8_t SceneryRaceStep();
 
 class InstanceObject : public WorldObject {
 public:
