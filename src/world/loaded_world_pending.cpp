@@ -1,21 +1,10 @@
-// Temporary bodies of the loaded world's drawing, its skies and the
-// scenery's ignore mark, until layouts, light maps, the world meshes, the
-// solid objects' own drawables, the light schemes' skies and the marks are
-// built: there is no layout object, no light map, no world mesh, no own
-// drawable and no sky, so there is nothing to free or rebuild, the mesh
-// build never begins, and no car touches a scenery object through this
-// question.
+// Temporary bodies of the loaded world's light maps, skies and the
+// scenery's ignore mark, until light maps, the light schemes' skies and
+// the marks are built: there is no light map and no sky, so there is
+// nothing to free or rebuild, and no car touches a scenery object through
+// this question.
 #include "world/local.h"
 
-void RequestWorldMeshRebuild() {}
-void ReleaseWorldModelMeshes(World&) {}
-void ReleaseObjectDrawables(World&) {}
-void FreeSolidDrawable(SolidObject&) {}
-int BeginWorldMeshes(World&)
-{
-    LogNotAvailableOnce(MutableWorldRun.meshBuildNoted, "BeginWorldMeshes");
-    return 0;
-}
 void BuildFlatLightMap() {}
 void FreeLightMapTextures() {}
 int GetWorldSkyLight(WorldSkyLight&) { return 0; }

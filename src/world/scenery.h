@@ -87,6 +87,10 @@ public:
     virtual void Init() = 0;
     // True for the drivable surfaces that contact and point queries use.
     virtual bool IsSurface() const { return false; }
+    // Draws the object for the current view (the world's drawing calls it
+    // for every object of the configuration); kinds that draw nothing keep
+    // this empty body.
+    virtual void Draw() {}
 
     Fixed x, y;                    // place on the ground plane, 16.16
     FixedVector centre;            // bounding sphere, set by Init
