@@ -22,6 +22,13 @@
 #include "platform/gfx.h"
 #include "world/services.h"
 
+// No leak check at exit in a sanitised build: the software renderer's and
+// the desktop bus's threads still hold memory then.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 namespace {
 
 constexpr float EyeHeight = 1.2f;  // m above a grid place
@@ -160,6 +167,7 @@ int main(int argc, char** argv)
             return 1;
         }
         World& world = *const_cast<World*>(CurrentWorld);
+        const std::vector<View> views = ViewsOf(world);
         if (roadOnly)
             for (WorldObject* object : world.objects)
                 if (object->GetType() != ObjectTypeSurface || !object->IsSurface())
@@ -167,7 +175,6 @@ int main(int argc, char** argv)
         const std::string prefix = std::string(record.code) + std::to_string(config);
         if (roadOnly)
             WriteRoad(world, outFolder + "/" + prefix + "_road.txt");
-        const std::vector<View> views = ViewsOf(world);
         if (frames > 0) {
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < frames; i++) {
