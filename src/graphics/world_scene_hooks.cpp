@@ -70,6 +70,8 @@ void AddTriangle(NamedMesh* mesh, int part, int a, int b, int c) { AddMeshTriang
 void DrawMarked(NamedMesh* mesh)
 {
     ResetWorldMatrix();
+    // Surfaces face either way (their bands run left or right), so the
+    // world's meshes are drawn without culling.
     SetRenderStateCached(platform::RsCullMode, platform::CullNone);
     DrawMarkedBlocks(mesh, 0);
 }

@@ -131,35 +131,36 @@ void ResetWorldSceneHooks()
 
 const WorldSceneSwitches& GetWorldSceneSwitches() { return SceneSwitches; }
 
-SortNode* MakeSortNode(WorldObject* object, int32_t distance)
+namespace {
+
+// A node of the pool for the object or drawable, placed in the tree.
+SortNode* PlaceSortNode(WorldObject* object, SortDrawable* drawable, int32_t distance, SortNode*& root)
 {
     SortNode* node = TakeNode(distance);
     if (!node)
         return nullptr;
     node->object = object;
-    Insert(DrawOrder.buckets[BucketOf(distance)], node);
+    node->drawable = drawable;
+    node->kind = drawable ? 1 : 0;
+    Insert(root, node);
     return node;
+}
+
+} // namespace
+
+SortNode* MakeSortNode(WorldObject* object, int32_t distance)
+{
+    return PlaceSortNode(object, nullptr, distance, DrawOrder.buckets[BucketOf(distance)]);
 }
 
 SortNode* MakeSortNodeFront(WorldObject* object, int32_t distance)
 {
-    SortNode* node = TakeNode(distance);
-    if (!node)
-        return nullptr;
-    node->object = object;
-    Insert(DrawOrder.front, node);
-    return node;
+    return PlaceSortNode(object, nullptr, distance, DrawOrder.front);
 }
 
 SortNode* MakeSortNodeDrawable(SortDrawable* drawable, int32_t distance)
 {
-    SortNode* node = TakeNode(distance);
-    if (!node)
-        return nullptr;
-    node->drawable = drawable;
-    node->kind = 1;
-    Insert(DrawOrder.buckets[BucketOf(distance)], node);
-    return node;
+    return PlaceSortNode(nullptr, drawable, distance, DrawOrder.buckets[BucketOf(distance)]);
 }
 
 void ResetDrawOrder()

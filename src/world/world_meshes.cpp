@@ -210,6 +210,21 @@ bool BuildRemainingLevels(World& world, uint32_t deadline)
     return true;
 }
 
+// Releases the world's meshes by their names: graphics may have freed
+// them already (a device rebuild frees every named mesh), so the world's
+// own pointers are never followed here.
+void ReleaseWorldMeshes(World& world)
+{
+    const WorldDrawHooks& hooks = GetWorldDrawHooks();
+    for (size_t i = 0; i < world.meshBuild.meshes.size(); i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "World%d", static_cast<int>(i));
+        if (NamedMesh* mesh = hooks.getMesh(name))
+            hooks.releaseMesh(mesh);
+    }
+    world.meshBuild.meshes.clear();
+}
+
 } // namespace
 
 bool MergeLevelMaterials(const LitMesh& mesh, WorldMeshMaterials& lists)
@@ -273,6 +288,7 @@ void RefreshWorldLightValues()
 
 int BeginWorldMeshes(World& world)
 {
+    ReleaseWorldMeshes(world);
     world.meshBuild.stage = MeshStageApplyScheme;
     world.meshBuild.deviceChecked = 0;
     SetProgress(world, "Rebuilding");
@@ -383,8 +399,7 @@ int BuildWorldMeshes(World& world, uint32_t deadline)
 
 void FreeWorldMeshes(World& world)
 {
-    for (NamedMesh* mesh : world.meshBuild.meshes)
-        GetWorldDrawHooks().releaseMesh(mesh);
+    ReleaseWorldMeshes(world);
     world.meshBuild = {};
     for (WorldObject* object : world.objects)
         if (object->HasLitData())
