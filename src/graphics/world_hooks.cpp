@@ -1,7 +1,7 @@
 // What graphics gives the world's drawing: the materials of model textures,
-// alpha blending, the world batch and the light map. Named meshes, the camera and vertex
-// lighting are not given yet (the world's least bodies stay: no mesh is
-// made and, without a camera, nothing is in view).
+// alpha blending, the world batch and the light map; the camera, the named
+// meshes and the scene's services come with them (world_scene_hooks.cpp).
+// Vertex lighting of mesh nodes is not given yet.
 #include <algorithm>
 
 #include "graphics/local.h"
@@ -14,12 +14,15 @@ namespace {
 constexpr uint32_t AlphaBlendState = 27;
 
 // The material of a model surface's texture: the registered texture of
-// that name, or a material without texture when none is registered.
-Material* ModelTextureMaterial(const char* name, int, int environment, int, uint8_t* sky)
+// that name, or a material without texture when none is registered;
+// pre-lit for solid scenery.
+Material* ModelTextureMaterial(const char* name, int mode, int environment, int, uint8_t* sky)
 {
     if (sky)
         *sky = 0;
-    return CreateMaterial(name && *name ? FindTexture(name) : nullptr, 0, 0, 0, environment ? 1 : 0, nullptr);
+    // Solid scenery carries its light in its vertex colours.
+    const int prelit = mode == 0 ? 1 : 0;
+    return CreateMaterial(name && *name ? FindTexture(name) : nullptr, 0, 0, prelit, environment ? 1 : 0, nullptr);
 }
 
 void SetBlending(int on) { SetRenderStateCached(AlphaBlendState, on ? 1u : 0u); }
@@ -57,4 +60,5 @@ void InstallGraphicsWorldHooks()
     hooks.freeLightMaps = FreeWorldLightMaps;
     hooks.lightVertexSide = LightVertexSide;
     SetWorldDrawHooks(hooks);
+    InstallGraphicsSceneHooks();
 }

@@ -4,3 +4,6 @@
 // Installs the materials of model textures, alpha blending and the world
 // batch into the world's drawing hooks; the program calls it at start-up.
 void InstallGraphicsWorldHooks();
+// The camera, named meshes and scene services of the world's drawing
+// (InstallGraphicsWorldHooks installs them too).
+void InstallGraphicsSceneHooks();

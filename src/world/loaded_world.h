@@ -1,8 +1,7 @@
 // The loaded track world as the program shell and the car step see it: the
 // loader's steps, its progress and site, and the speed limits and scenery a
-// car meets. The world's own drawing (layout objects, light maps, world
-// meshes) comes with the world drawing; its temporary bodies are in
-// loaded_world_pending.cpp.
+// car meets. The light maps and skies come with the world's lighting;
+// their temporary bodies are in loaded_world_pending.cpp.
 #pragma once
 
 #include "core/services.h"
@@ -24,19 +23,16 @@ int LoadedWorldSite();
 void FreeWorld();
 // Removes the layout objects and circles from the loaded world.
 void ClearLayoutObjects();
-// The world's meshes are built again on a later frame.
-// Pending: the world meshes are not built; nothing is rebuilt.
+// The world's textures are fetched again on later frames (the mesh
+// build's preloading), after a change of display mode.
 void RequestWorldMeshRebuild();
 // Before the graphics resources are rebuilt: the built nodes of the world's
 // shared models, and the own drawables of its lit objects and instance
 // objects, are freed.
-// Pending: the world's drawables are not built; both do nothing.
 void ReleaseWorldModelMeshes(World& world);
 void ReleaseObjectDrawables(World& world);
 // Puts a loaded world into mesh building (load stage 16) with its mesh
 // option; 1 when the build has begun.
-// Pending: the world mesh build is not built; logs once and answers 0 (the
-// world draws no meshes).
 int BeginWorldMeshes(World& world);
 // The loaded world's light map: the light-map block of the selected light
 // scheme on the current path (a block whose sides are not both above 0, or

@@ -36,8 +36,6 @@ struct WorldRunRecord {
     // it is measured with (null: the platform's clock; tests give their own).
     int32_t loadBudgetMs = 50;
     uint32_t (*loadClock)() = nullptr;
-    // The missing world mesh build has been logged.
-    bool meshBuildNoted = false;
 
     bool operator==(const WorldRunRecord&) const = default;
 };

@@ -211,8 +211,6 @@ uint8_t PartFlagsOf(const ObjectModel& model, const ModelSurface& surface, MeshN
     return static_cast<uint8_t>(flags | (surface.flags & 0xE0));
 }
 
-uint32_t Argb(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b; }
-
 // A lit mesh vertex: position through the solid transform, normal through
 // the normal matrix (straight up for a cell with flags bit 2), lit colour.
 LitVertex StoreBuiltVertex(const BuiltVertex& v, const FixedTransform& transform, const FixedMatrix& normalMatrix)
@@ -245,31 +243,6 @@ void LitMesh::Free()
     parts = {};
     nearest = 0;
     farthest = -1;
-}
-
-void LightVertex(LitVertex& vertex, const uint8_t colour[4], const FixedVector& normal, int shadeShift)
-{
-    if (colour[3] & 1) {
-        vertex.litColour = vertex.shadowColour = Argb(colour[0], colour[1], colour[2]);
-        return;
-    }
-    const WorldLightValues& light = MutableLoadedWorld.light;
-    const int64_t h = (int64_t(normal.z.raw) + 65536) / 2;
-    int64_t base[3];
-    for (int c = 0; c < 3; c++)
-        base[c] = (light.ground[c] + ((light.skyExtra[c] * h) >> 16)) >> 1;
-    const FixedVector& l = light.lightDirection;
-    const int64_t d = (int64_t(normal.x.raw) * l.x.raw + int64_t(normal.y.raw) * l.y.raw + int64_t(normal.z.raw) * l.z.raw) >> 16;
-    const int s = 7 + shadeShift + light.colourShift;
-    uint8_t lit[3], shadow[3];
-    for (int c = 0; c < 3; c++) {
-        const int64_t b = std::clamp<int64_t>(base[c], 0, 255);
-        const int64_t sun = d > 0 ? std::clamp<int64_t>((d * light.sunLevel[c]) >> 16, 0, 255) : 0;
-        shadow[c] = static_cast<uint8_t>(std::clamp<int64_t>((b * colour[c]) >> s, 0, 255));
-        lit[c] = static_cast<uint8_t>(std::clamp<int64_t>((std::min<int64_t>(b + sun, 255) * colour[c]) >> s, 0, 255));
-    }
-    vertex.litColour = Argb(lit[0], lit[1], lit[2]);
-    vertex.shadowColour = Argb(shadow[0], shadow[1], shadow[2]);
 }
 
 void ComputeMappedTexCoords(BuiltVertex& vertex, const FixedVector& p, const TextureMapping& mapping,

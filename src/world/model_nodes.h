@@ -60,7 +60,7 @@ struct WorldLightValues {
     uint8_t ground[3] = {128, 128, 128};  // 0..255
     int32_t skyExtra[3] = {};             // signed
     FixedVector lightDirection = MakeFixedVector(0, 0, 65536);  // unit, 16.16
-    int32_t sunLevel[3] = {65536, 65536, 65536};                // 16.16
+    int32_t sunLevel[3] = {255, 255, 255};  // the sun's light per channel, 0..255
     int colourShift = 0;                  // 0 or 1
     int litColumn = 0;                    // which of a vertex's two colours is drawn
 
@@ -70,6 +70,16 @@ struct WorldLightValues {
 // The colours of a lit vertex from a cell colour (r, g, b, flags) and a
 // world-axes 16.16 unit normal: hemisphere ambient plus the sun.
 void LightVertex(LitVertex& vertex, const uint8_t colour[4], const FixedVector& normal, int shadeShift);
+// The colour setters it uses: both colours from one light level per
+// channel (0..255); the lit colour from base plus sun and the shadowed one
+// from the base alone; both the colour as it is (an unlit colour).
+void LightVertexFlat(LitVertex& vertex, const uint8_t colour[4], const int base[3], int shadeShift);
+void LightVertexTwo(LitVertex& vertex, const uint8_t colour[4], const int base[3], const int sun[3], int shadeShift);
+void LightVertexUnlit(LitVertex& vertex, const uint8_t colour[4]);
+// Draws the lit mesh through the world batch, part by part, in the world's
+// frame (an environment-mapped part takes its texture coordinates from the
+// view), with the colour of the current lit column.
+void DrawLitMesh(const LitMesh& mesh);
 
 // Resolves the materials of the surfaces that the selected parts use.
 void LoadModelTextures(ObjectModel& model, int solid, int car, int skinIndex, uint32_t partMask);

@@ -1,5 +1,6 @@
 // The world's global records and the one reset of this subsystem's tables.
 #include "world/local.h"
+#include "world/world_draw.h"
 
 LoadedWorldRecord MutableLoadedWorld;
 World* const& CurrentWorld = MutableLoadedWorld.world;
@@ -15,5 +16,6 @@ void ResetWorldTables()
     MutableWorldRun = {};
     MutableLayoutState = {};
     ResetWorldHooks();
+    ResetWorldSceneHooks();
     BuildTreeShell();
 }

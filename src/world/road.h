@@ -118,6 +118,7 @@ public:
     int GetType() const override { return ObjectTypeSurface; }
     void Init() override;
     bool IsSurface() const override { return (surfaceFlags & SurfaceDrivable) != 0; }
+    int BuildLod(int level) override;
 
     int32_t lowest = 0, highest = 0;   // 16.16 m, set by Init
     uint16_t surfaceFlags = 0;

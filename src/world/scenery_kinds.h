@@ -10,6 +10,8 @@
 #include "world/cubic_curves.h"
 #include "world/scenery.h"
 
+struct NamedMesh;
+
 struct ObjectModel;
 struct SharedModel;
 struct FigureInstance;
@@ -48,9 +50,20 @@ struct LodLevel {
 
 // Scenery drawn in up to four levels of detail with lighting data per
 // light scheme.
+struct LitMesh;
+
 class LodObject : public WorldObject {
 public:
+    ~LodObject() override;
     bool HasLitData() const override { return true; }
+    // Marks the level's block of its world mesh, or draws the own drawable
+    // of the level the distance chooses; sorted kinds join the alpha order.
+    void Draw() override;
+    // Builds the level's own drawable (a lit mesh); 0 when there is none.
+    virtual int BuildLod(int level) { (void)level; return 0; }
+    // Draws the level for the distance (16.16 m): from the world mesh, or
+    // from the own drawable, built when missing.
+    void DrawLodLevel(int32_t distance, int drawNow, int shadowArgument, int clipMask);
 
     uint8_t displaced = 0;    // the collision body lies away from its place
     uint8_t withdrawn = 0;    // the physics' second body state
@@ -60,7 +73,18 @@ public:
     uint8_t levelCount = 0;
     uint8_t distanceLod = 0;  // 1: the level is chosen by distance
     LodLevel levels[LodLevelCount];
+    LitMesh* drawable = nullptr;  // the own drawable of the current level, owned
+    int32_t shadowMask = 0;       // given with this frame's draw, cleared after it
 };
+// Frees the object's own drawable.
+void FreeLodDrawable(LodObject& object);
+// The level's lighting block of the world's current light scheme; null
+// when the object holds none.
+const LitLodBlock* GetLitLodBlock(const LodObject& object, int level, const World& world);
+// Copies the level's own drawable into a new block of the world mesh
+// (parts whose material the mesh lacks are skipped); the block number, or
+// -1 when the level is beyond the object's levels.
+int AddLodToWorldMesh(LodObject& object, NamedMesh* mesh, int meshNumber, int level);
 
 // Reads one scheme's lighting data of an object; false when it does not fit.
 bool ReadLitSchemeRecord(LitSchemeRecord& record, RecordReading& in);
@@ -128,6 +152,7 @@ public:
     float* HeadingField() override { return &heading; }
     int GetType() const override { return ObjectTypeSolid; }
     void Init() override;
+    int BuildLod(int level) override;
 
     int16_t model = -1;       // shared model index, -1 none
     uint8_t variantA = 0;     // a start place's or pit box's number 1..32; a route marker's type
@@ -148,8 +173,11 @@ int BuildSolidCollision(SolidObject& solid);
 void FreeSolidCollision(SolidObject& solid);
 // Frees the object's own drawable, so that its next drawing builds it again
 // from its model's current colours.
-// Pending: solid objects do not build an own drawable yet; nothing is freed.
 void FreeSolidDrawable(SolidObject& solid);
+// The drawn level of a revolved shape of the level's sides through the
+// transform into the lit mesh; 1 when it holds a triangle.
+int BuildRevolvedLod(const RevolvedShape& shape, World& world, const FixedTransform& transform, const LodLevel& level,
+                     const LitLodBlock* block, float lightingValue, LitMesh& out);
 
 // ---------------------------------------------------------------------------
 // Speed zones (type 7) and start grids (type 15).

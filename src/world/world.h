@@ -12,6 +12,7 @@
 #include "world/road.h"
 #include "world/scenery.h"
 #include "world/scenery_kinds.h"
+#include "world/world_draw.h"
 
 struct SharedModel;
 struct GridCell;
@@ -218,6 +219,9 @@ struct World {
     std::vector<CellLink> cellLinks;
     int32_t cellRover = 0;
     std::vector<SolidObject*> celledSolids;
+
+    // The world meshes and their build (load stage 16).
+    WorldMeshBuild meshBuild;
 
     // The bump map the road bumps read.
     int32_t bumpSeed = 30168, bumpCount = 32, bumpRadius = 48;

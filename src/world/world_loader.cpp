@@ -493,6 +493,7 @@ int LoadWorldStep(World& world)
         world.loadStage = 14;
         return 0;
     case 14: return StageTextures(world, deadline);
+    case LoadStageMeshes: return BuildWorldMeshes(world, deadline);
     case 15:
         if (world.currentPath && world.configuration > 0)
             SetupPathCheckpoints(*world.currentPath, MakePathWorld(world));
