@@ -135,6 +135,46 @@ protected:
         back->Release();
     }
 
+    // A manifest line of car_silhouette.py for the shot of the car at the
+    // origin, drawn at the level, its model saved as it is now.
+    static std::string SilhouetteEntry(CarObject& car, const std::string& shot, const std::string& model, int level,
+                                       const FixedVector& eye, float fovTangent)
+    {
+        EXPECT_EQ(SaveObjectModel(*car.data.bodyModel, model.c_str()), 1);
+        std::ostringstream line;
+        line << shot << " " << model << " " << level << " 0 0 0 " << FixedToMetres(eye.x) << " "
+             << FixedToMetres(eye.y) << " " << FixedToMetres(eye.z) << " " << fovTangent << " " << BackgroundHex
+             << " " << car.wheelCount;
+        for (int i = 0; i < car.wheelCount; i++) {
+            const Wheel& w = car.wheels[i];
+            const Axle& axle = car.axles[w.axleIndex & 1];
+            line << " " << w.hubPoint.x << " " << w.hubPoint.y << " " << w.hubPoint.z << " " << axle.tyreRadius << " "
+                 << FixedToMetres(Fixed(axle.drawWidth)) / 2;
+        }
+        return line.str() + "\n";
+    }
+
+    // Runs car_silhouette.py on the manifest: per shot the share of pixels
+    // that agree and the computed and drawn silhouettes' sizes.
+    struct SilhouetteFigures {
+        double share = 0;
+        int computed = 0, drawn = 0;
+    };
+    static std::vector<SilhouetteFigures> CompareSilhouettes(const std::string& manifest, size_t shots)
+    {
+        ProcessResult result = RunProcess(QV_DEBIAN_PYTHON, {QV_SOURCE_DIR "/tests/graphics/car_silhouette.py", manifest},
+                                          fs::current_path().string());
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        std::vector<SilhouetteFigures> figures;
+        std::istringstream lines(result.output);
+        SilhouetteFigures f;
+        while (lines >> f.share >> f.computed >> f.drawn)
+            figures.push_back(f);
+        EXPECT_EQ(figures.size(), shots) << result.output;
+        figures.resize(shots);
+        return figures;
+    }
+
     TempFolder folder;
     std::vector<CarObject*> cars;
 };
@@ -160,15 +200,6 @@ TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCa
         CarObject* car = LoadCar(code);
         ASSERT_NE(car, nullptr);
         const std::string model = std::string("shots/") + code + ".zke";
-        ASSERT_EQ(SaveObjectModel(*car->data.bodyModel, model.c_str()), 1);
-        std::ostringstream wheels;
-        wheels << car->wheelCount;
-        for (int i = 0; i < car->wheelCount; i++) {
-            const Wheel& w = car->wheels[i];
-            const Axle& axle = car->axles[w.axleIndex & 1];
-            wheels << " " << w.hubPoint.x << " " << w.hubPoint.y << " " << w.hubPoint.z << " " << axle.tyreRadius
-                   << " " << FixedToMetres(Fixed(axle.drawWidth)) / 2;
-        }
         for (const Range& range : ranges) {
             for (int k = 0; k < 8; k++) {
                 const float fov = static_cast<float>(8.0 / range.distance);
@@ -182,9 +213,7 @@ TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCa
                 const std::string shot = "shots/" + std::string(code) + "_" + std::to_string(int(range.distance)) +
                                          "_" + std::to_string(k) + ".bmp";
                 SaveShot(shot);
-                manifest << shot << " " << model << " " << range.level << " 0 0 0 " << FixedToMetres(eye.x) << " "
-                         << FixedToMetres(eye.y) << " " << FixedToMetres(eye.z) << " " << fov << " " << BackgroundHex
-                         << " " << wheels.str() << "\n";
+                manifest << SilhouetteEntry(*car, shot, model, range.level, eye, fov);
                 names.push_back(shot);
             }
         }
@@ -203,18 +232,44 @@ TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCa
         EXPECT_NEAR(distance / 65536.0, 1200, 0.05);
     }
     manifest.close();
-    ProcessResult result = RunProcess(QV_DEBIAN_PYTHON,
-                                      {QV_SOURCE_DIR "/tests/graphics/car_silhouette.py", "shots/manifest.txt"},
-                                      fs::current_path().string());
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    std::istringstream lines(result.output);
-    for (const std::string& name : names) {
-        double share = 0;
-        int pixels = 0;
-        ASSERT_TRUE(lines >> share >> pixels) << result.output;
-        EXPECT_GE(share, 0.93) << name;
-        EXPECT_GT(pixels, 500) << name << ": the car fills a fair part of the view";
+    const auto figures = CompareSilhouettes("shots/manifest.txt", names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        EXPECT_GE(figures[i].share, 0.93) << names[i];
+        EXPECT_GT(figures[i].computed, 500) << names[i] << ": the car fills a fair part of the view";
     }
+}
+
+// A car hit at its nose shows the dent: drawn before and after, each
+// picture agrees with the silhouette of the model as it stands, and the
+// model's silhouette lost pixels where its points moved.
+TEST_F(CarDrawingGlTest, ADentedCarShowsTheDentWhereItsModelsPointsMoved)
+{
+    CarObject* car = LoadCar(CarNameTable[0].code);
+    ASSERT_NE(car, nullptr);
+    int nose = 0;
+    for (int i = 1; i < car->pointCount; i++)
+        if (car->points[i].local.y > car->points[nose].local.y)
+            nose = i;
+    fs::create_directories("shots");
+    std::ofstream manifest("shots/dent.txt");
+    const float fov = 0.8f;
+    FixedVector eye = Look(90, 10, fov);
+    DrawCar(*car, CarDrawOutside, nullptr);
+    SaveShot("shots/whole.bmp");
+    manifest << SilhouetteEntry(*car, "shots/whole.bmp", "shots/whole.zke", 0, eye, fov);
+    // The impact a collision with a wall ahead records, and the dent it makes.
+    car->step.impacts[car->step.impactCount++] = CarImpactEntry(nose, 255, PackCarImpactDirection({0, -1, 0}));
+    DeformCarMesh(*car);
+    eye = Look(90, 10, fov);
+    DrawCar(*car, CarDrawOutside, nullptr);
+    SaveShot("shots/dented.bmp");
+    manifest << SilhouetteEntry(*car, "shots/dented.bmp", "shots/dented.zke", 0, eye, fov);
+    manifest.close();
+    const auto figures = CompareSilhouettes("shots/dent.txt", 2);
+    EXPECT_GE(figures[0].share, 0.93);
+    EXPECT_GE(figures[1].share, 0.93);
+    EXPECT_LT(figures[1].computed, figures[0].computed - 200) << "the model's nose pushed in";
+    EXPECT_LT(figures[1].drawn, figures[0].drawn - 200) << "the drawn nose pushed in";
 }
 
 // A skin the car asks for that is missing or damaged gives way to the

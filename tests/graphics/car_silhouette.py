@@ -12,7 +12,8 @@ Each line of the manifest (argument 1) is
 (background as six hex digits rrggbb; wheel places in the car's axes).
 Prints one line per picture: the share of pixels that agree, in the box
 round both silhouettes, leaving out the pixels within two of the
-computed silhouette's edge; and the computed silhouette's pixel count."""
+computed silhouette's edge; and the pixel counts of the computed and the
+drawn silhouette."""
 import struct
 import sys
 
@@ -181,17 +182,16 @@ def compare(line):
     computed = fill(world, eye, car, fov_tangent, width, height)
     both = drawn | computed
     if not both.any():
-        return 0.0, 0
+        return 0.0, 0, 0
     ys, xs = np.nonzero(both)
     y0, y1 = max(ys.min() - 4, 0), min(ys.max() + 5, height)
     x0, x1 = max(xs.min() - 4, 0), min(xs.max() + 5, width)
     drawn, computed = drawn[y0:y1, x0:x1], computed[y0:y1, x0:x1]
     counted = ~near_edge(computed, 2)
     agree = (drawn == computed) & counted
-    return agree.sum() / max(counted.sum(), 1), int(computed.sum())
+    return agree.sum() / max(counted.sum(), 1), int(computed.sum()), int(drawn.sum())
 
 
 for entry in open(sys.argv[1]).read().splitlines():
     if entry.strip():
-        share, pixels = compare(entry)
-        print("%.4f %d" % (share, pixels))
+        print("%.4f %d %d" % compare(entry))
