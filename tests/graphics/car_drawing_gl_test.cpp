@@ -22,6 +22,7 @@
 #include "support/built_game.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/test_ground.h"
 #include "support/x_server.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -175,6 +176,56 @@ protected:
         return figures;
     }
 
+    // The back buffer's pixels (0xAARRGGBB), row by row.
+    static std::vector<uint32_t> BackBuffer(int& width, int& height)
+    {
+        GfxSurface* back = nullptr;
+        EXPECT_TRUE(GfxSucceeded(Gfx.device->GetBackBuffer(0, &back)));
+        GfxSurfaceDesc desc;
+        back->GetDesc(desc);
+        width = int(desc.width);
+        height = int(desc.height);
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        GfxLockedRect locked;
+        EXPECT_TRUE(GfxSucceeded(back->LockRect(locked, nullptr, LockReadOnly)));
+        for (int y = 0; y < height; y++) {
+            const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch;
+            for (int x = 0; x < width; x++)
+                pixels[size_t(y) * width + x] =
+                    GfxPixelToArgb(desc.format, row + size_t(x) * GfxFormatBytesPerPixel(desc.format));
+        }
+        back->UnlockRect();
+        back->Release();
+        return pixels;
+    }
+
+    // The direction (degrees, image axes) of the long axis of what is drawn
+    // within reach pixels of the world point, from the second moments of
+    // its pixels.
+    static double LongAxisDegrees(const std::vector<uint32_t>& pixels, int width, int height, const FixedVector& point,
+                                  int reach)
+    {
+        float sx = 0, sy = 0;
+        EXPECT_EQ(ProjectToScreen(point, sx, sy), 1);
+        const int cx = int((sx + 1) / 2 * float(width)), cy = int((sy + 1) / 2 * float(height));
+        double n = 0, mx = 0, my = 0, xx = 0, yy = 0, xy = 0;
+        for (int y = std::max(cy - reach, 0); y < std::min(cy + reach, height); y++)
+            for (int x = std::max(cx - reach, 0); x < std::min(cx + reach, width); x++)
+                if (pixels[size_t(y) * width + x] != Background) {
+                    n += 1;
+                    mx += x;
+                    my += y;
+                    xx += double(x) * x;
+                    yy += double(y) * y;
+                    xy += double(x) * y;
+                }
+        EXPECT_GT(n, 500) << "a wheel in view";
+        mx /= n;
+        my /= n;
+        const double cxx = xx / n - mx * mx, cyy = yy / n - my * my, cxy = xy / n - mx * my;
+        return 0.5 * std::atan2(2 * cxy, cxx - cyy) * 180 / M_PI;
+    }
+
     TempFolder folder;
     std::vector<CarObject*> cars;
 };
@@ -270,6 +321,55 @@ TEST_F(CarDrawingGlTest, ADentedCarShowsTheDentWhereItsModelsPointsMoved)
     EXPECT_GE(figures[1].share, 0.93);
     EXPECT_LT(figures[1].computed, figures[0].computed - 200) << "the model's nose pushed in";
     EXPECT_LT(figures[1].drawn, figures[0].drawn - 200) << "the drawn nose pushed in";
+}
+
+// A car steered to full lock by its own step on flat ground, seen from
+// above with its wheels alone: each front wheel's long axis turns from the
+// rear wheel's on its side by the angle the step gave that wheel.
+TEST_F(CarDrawingGlTest, WheelsAtFullLockShowTheAngleTheCarStepGaveThem)
+{
+    TestGround ground;
+    SetBodySurroundings(&ground);
+    CarObject* car = LoadCar("JB4");
+    ASSERT_NE(car, nullptr);
+    ResetCar(*car, 0, 0, 1);
+    car->awake = 1;
+    ObjectSet set;
+    AddToObjectSet(set, *car);
+    car->inputs.words[0] = 0;  // the wheel turned to its stop
+    for (int step = 0; step < 200; step++)
+        UpdatePhysicsObjects(set, 0);
+    SetBodySurroundings(nullptr);
+    const FixedVector centre = car->position;
+    EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = 0.2f; });
+    InitCamera(DefaultCamera, centre + MakeFixedVector(0, -FixedFromMetres(0.3).raw, FixedFromMetres(30).raw),
+               MakeFixedVector(0, -819, 65531), 65536, 65536, MakeFixedVector(20000, -30000, 60000));
+    BeginDeviceScene();
+    ::ClearTarget(Background, 3);
+    BuildViewMatrix();
+    DrawCar(*car, CarDrawWheelsOnly, nullptr);
+    EndDeviceScene();
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = BackBuffer(width, height);
+    auto hub = [&](const Wheel& wheel) {
+        const Vec3 h = Rotate(car->rotation, wheel.hubPoint);
+        return car->position + MakeFixedVector(FixedFromMetres(h.x).raw, FixedFromMetres(h.y).raw,
+                                               FixedFromMetres(h.z).raw);
+    };
+    for (const Axle& front : {car->axles[1]}) {
+        for (Wheel* wheel : {front.leftWheel, front.rightWheel}) {
+            ASSERT_NE(wheel, nullptr);
+            const Wheel* rear = wheel->side < 0 ? car->axles[0].leftWheel : car->axles[0].rightWheel;
+            ASSERT_NE(rear, nullptr);
+            const double steered = (wheel->steerAngle - rear->steerAngle) * 180 / M_PI;
+            EXPECT_GT(std::fabs(steered), 10) << "full lock";
+            double shown = LongAxisDegrees(pixels, width, height, hub(*wheel), 60) -
+                           LongAxisDegrees(pixels, width, height, hub(*rear), 60);
+            shown = std::remainder(shown, 180.0);
+            EXPECT_NEAR(std::fabs(shown), std::fabs(steered), 2.0) << "wheel side " << wheel->side;
+        }
+    }
+    RemoveFromObjectSet(set, *car);
 }
 
 // A skin the car asks for that is missing or damaged gives way to the
