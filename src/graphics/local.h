@@ -15,6 +15,9 @@
 #include "platform/gfx.h"
 #include "world/services.h"
 
+// Named meshes for the world's mesh building (mesh_build_hooks.cpp).
+void InstallMeshBuildHooks(WorldDrawHooks& hooks);
+
 // ---------------------------------------------------------------------------
 // The writable forms of what graphics exports read-only.
 

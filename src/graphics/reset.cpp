@@ -9,6 +9,7 @@ void ResetGraphicsTables()
     ResetSky();
     ResetMeshBlockQueue();
     FreeHelmet();
+    ClearCarSkinCache();
     ShutdownDirect3D();
     ResetDrawingTables();
     FreeBatchBuffers();

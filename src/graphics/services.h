@@ -13,6 +13,7 @@
 
 #include "graphics/builtin_textures.h"
 #include "graphics/camera.h"
+#include "graphics/car_drawing.h"
 #include "graphics/car_effects.h"
 #include "graphics/colours.h"
 #include "graphics/core_hooks.h"

@@ -1,5 +1,6 @@
-// What drawing gives the cars: number plates, skid marks, smoke and dust, the colours of
-// the surfaces they come from and the driver view's look.
+// What drawing gives the cars: number plates, the release of their
+// graphics, skid marks, smoke and dust, the colours of the surfaces they
+// come from and the driver view's look.
 #include "graphics/services.h"
 #include "vehicle/services.h"
 
@@ -13,5 +14,6 @@ void InstallGraphicsVehicleHooks()
     draw.addParticle = AddParticle;
     draw.surfaceDrawColour = GetTextureDrawColour;
     draw.driverLookState = GetDriverLookState;
+    draw.freeCarPartMeshes = ReleaseCarGraphics;
     SetCarDrawHooks(draw);
 }

@@ -1,7 +1,8 @@
-// What graphics gives the world's drawing: the materials of model textures,
-// alpha blending, the world batch and the light map; the camera, the named
-// meshes and the scene's services come with them (world_scene_hooks.cpp).
-// Vertex lighting of mesh nodes is not given yet.
+// What graphics gives the world's drawing: the materials of model textures
+// (car skins through the skin cache), alpha blending, the world batch, the
+// light map and named meshes; the camera and the scene's services come with
+// them (world_scene_hooks.cpp). Vertex lighting of mesh nodes is not given
+// yet.
 #include <algorithm>
 
 #include "graphics/local.h"
@@ -10,6 +11,8 @@
 
 namespace {
 
+// The material request of a car's skin texture.
+constexpr int CarSkinTextureMode = 3;
 // Alpha blending is render state 27.
 constexpr uint32_t AlphaBlendState = 27;
 
@@ -20,6 +23,11 @@ Material* ModelTextureMaterial(const char* name, int mode, int environment, int,
 {
     if (sky)
         *sky = 0;
+    // A car's skin is loaded from the skin folders through the skin cache;
+    // one that cannot be had leaves the surface in its plain colours.
+    if (mode == CarSkinTextureMode && name && *name)
+        if (Material* skin = GetCarSkinMaterial(name, environment ? 1 : 0))
+            return skin;
     // Solid scenery carries its light in its vertex colours.
     const int prelit = mode == 0 ? 1 : 0;
     return CreateMaterial(name && *name ? FindTexture(name) : nullptr, 0, 0, prelit, environment ? 1 : 0, nullptr);
@@ -59,6 +67,7 @@ void InstallGraphicsWorldHooks()
     hooks.buildFlatLightMap = BuildFlatLightMapOfCamera;
     hooks.freeLightMaps = FreeWorldLightMaps;
     hooks.lightVertexSide = LightVertexSide;
+    InstallMeshBuildHooks(hooks);
     SetWorldDrawHooks(hooks);
     InstallGraphicsSceneHooks();
 }

@@ -1,7 +1,8 @@
 // What graphics gives the world's scene: the current camera's place and
-// lighting, the sphere test, the named meshes the world merges its
-// scenery into with their marked blocks, texture sizes and the alpha
-// state of the sorted pass.
+// lighting, the sphere test, the marked blocks of the named meshes the
+// world merges its scenery into (the meshes themselves are made through
+// mesh_build_hooks.cpp), texture sizes and the alpha state of the sorted
+// pass.
 #include <cmath>
 
 #include "graphics/local.h"
@@ -36,37 +37,6 @@ int NotReady() { return DeviceExists() && TestDeviceState() ? 0 : 1; }
 void RestoreView() { SetViewMatrix(ViewState.viewMatrix); }
 Material* MaterialOfDefault() { return CreateMaterial(nullptr, 0, 0, 1, 0, nullptr); }
 
-void SetPartCount(NamedMesh* mesh, int parts, int blocks) { SetMeshPartCount(mesh, parts, blocks); }
-void SetPartMaterial(NamedMesh* mesh, int part, Material* material)
-{
-    SetMeshPartMaterial(mesh, part, material, MeshVertexTypeOfMaterial);
-}
-int FindPart(NamedMesh* mesh, const Material* material)
-{
-    for (size_t i = 0; i < mesh->parts.size(); i++)
-        if (mesh->parts[i].material == material)
-            return static_cast<int>(i);
-    return -1;
-}
-void ReservePart(NamedMesh* mesh, int part, int triangles, int vertices)
-{
-    ReserveMeshPart(&mesh->parts[size_t(part)], triangles, vertices);
-}
-int AddVertex(NamedMesh* mesh, int part, const MeshVertexRecord& record)
-{
-    MeshVertex v;
-    v.x = record.x;
-    v.y = record.y;
-    v.z = record.z;
-    v.nx = record.nx;
-    v.ny = record.ny;
-    v.nz = record.nz;
-    v.u = record.u;
-    v.v = record.v;
-    v.diffuse = record.colour;
-    return AddMeshVertex(&mesh->parts[size_t(part)], v);
-}
-void AddTriangle(NamedMesh* mesh, int part, int a, int b, int c) { AddMeshTriangle(&mesh->parts[size_t(part)], a, b, c); }
 void DrawMarked(NamedMesh* mesh)
 {
     ResetWorldMatrix();
@@ -96,17 +66,6 @@ void InstallGraphicsSceneHooks()
 {
     WorldDrawHooks draw = GetWorldDrawHooks();
     draw.defaultMaterial = MaterialOfDefault;
-    draw.getMesh = GetMesh;
-    draw.setMeshPartCount = SetPartCount;
-    draw.setMeshPartMaterial = SetPartMaterial;
-    draw.findMeshPart = FindPart;
-    draw.beginMeshBlock = BeginMeshBlock;
-    draw.reserveMeshPart = ReservePart;
-    draw.addMeshVertex = AddVertex;
-    draw.addMeshTriangle = AddTriangle;
-    draw.endMeshBlock = EndMeshBlock;
-    draw.finishMesh = FinishMesh;
-    draw.releaseMesh = FreeMesh;
     draw.toViewFrame = ToViewFrame;
     draw.viewMatrix = ViewRotation;
     draw.sphereInView = SphereInView;

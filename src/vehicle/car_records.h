@@ -15,6 +15,7 @@
 struct ObjectModel;       // world: a 3D model
 class CarModelTables;     // world: the tables that follow a car's body model
 class MeshNode;           // world: a drawable mesh built from a model
+struct NamedMesh;         // graphics: a drawable mesh in blocks
 struct PathFollower;      // world: a car's place on the current path
 struct Path;              // world: a configuration's path of nodes
 struct AnimHolder;        // world: a driver-movement animation
@@ -396,4 +397,14 @@ struct CarDrawing {
     AnimHolder* steerAnimation = nullptr;
     AnimHolder* steerFile = nullptr;
     AnimHolder* passengerAnimations[4] = {};
+    // What the car drawing builds (null until built, freed with the part
+    // meshes): the body mesh, a block per level of detail, and the lamp
+    // mesh, a block per lamp entry; the skin texture the body wears; and
+    // the impacts the meshes were built after, so that a new dent builds
+    // them again.
+    NamedMesh* bodyMesh = nullptr;
+    NamedMesh* lampMesh = nullptr;
+    char skinTexture[21] = {};
+    int32_t builtImpactCount = 0;
+    uint32_t builtLastImpact = 0;
 };

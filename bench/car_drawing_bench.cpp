@@ -1,0 +1,124 @@
+// The cost of drawing cars on OpenGL at 1024 x 768: each frame draws all
+// 20 of the data builder's cars (as a grid across the view) at a near,
+// middle and far distance, so their body levels of detail are 0, 1 and 2,
+// and presents it. Reported as microseconds per car per frame. Needs a
+// display: run under xvfb-run (with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's
+// software renderer), and under taskset to give it a number of cores:
+//   xvfb-run -s "-screen 0 1024x768x24" taskset -c 0-1 build/bin/car_drawing_bench
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/services.h"
+#include "vehicle/services.h"
+#include "world/services.h"
+
+namespace {
+
+// The data builder's folder, made once for the program's run and removed
+// at exit; the folder is made current.
+struct GameFolder {
+    std::string path;
+    GameFolder()
+    {
+        path = std::filesystem::temp_directory_path().string() + "/car_drawing_bench_" + std::to_string(getpid());
+        std::string command = std::string(QV_MKDATA) + " " + path + " > /dev/null 2>&1";
+        int status = std::system(command.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            path.clear();
+        else
+            std::filesystem::current_path(path);
+    }
+    ~GameFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// The device at 1024 x 768 and the 20 cars, made once.
+struct Scene {
+    std::vector<CarObject*> cars;
+    bool ready = false;
+
+    Scene()
+    {
+        static GameFolder folder;
+        if (folder.path.empty())
+            return;
+        InstallWorldVehicleHooks();
+        InstallGraphicsWorldHooks();
+        InstallGraphicsVehicleHooks();
+        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
+        if (PreInitDirect3D(1, -1, 0, 0, 0) != 0)
+            return;
+        ChangeDisplayMode(1024, 768, -1, 1, 0);
+        if (CreateRenderDevice(nullptr, 0, -1) != 0)
+            return;
+        for (int c = 0; c < CarCount; c++) {
+            auto* car = new CarObject;
+            ConstructCar(*car);
+            if (LoadCarData(*car, CarNameTable[c].code, 0, 0, nullptr, 0, nullptr) != 1)
+                return;
+            car->rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+            cars.push_back(car);
+        }
+        ready = true;
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+// One frame: the cars in a 5 x 4 grid across a view that the grid fills at
+// the distance, seen from behind and above.
+void DrawFrame(Scene& scene, double distance)
+{
+    const double spacing = distance * 0.12;
+    for (size_t i = 0; i < scene.cars.size(); i++) {
+        const double x = (double(i % 5) - 2) * spacing, y = (double(i / 5) - 1.5) * spacing;
+        scene.cars[i]->position = {FixedFromMetres(x), FixedFromMetres(y), Fixed(0)};
+    }
+    const double e = 20 * M_PI / 180;
+    InitCamera(Vec3{0, float(-distance * std::cos(e)), float(distance * std::sin(e))},
+               Vec3{0, float(std::cos(e)), float(-std::sin(e))}, ColourRecord{120, 120, 120, 0},
+               ColourRecord{160, 170, 200, 0});
+    BeginDeviceScene();
+    ClearTarget(0xFF406080u, 3);
+    BuildViewMatrix();
+    for (CarObject* car : scene.cars)
+        DrawCar(*car, CarDrawOutside, nullptr);
+    EndDeviceScene();
+    PresentBackBuffer();
+}
+
+void CarDrawing(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no data folder or no OpenGL device");
+        return;
+    }
+    const double distance = double(state.range(0));
+    EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = 1.0f; });
+    DrawFrame(scene, distance);  // builds the meshes
+    for (auto _ : state)
+        DrawFrame(scene, distance);
+    const double cars = double(state.iterations()) * double(scene.cars.size());
+    state.counters["us_per_car"] = benchmark::Counter(cars * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Near (level 0), middle (level 1) and far (level 2), in metres.
+BENCHMARK(CarDrawing)->Arg(12)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

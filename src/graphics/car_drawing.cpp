@@ -1,0 +1,218 @@
+// Drawing one car for the current camera: the view test, its distance and
+// view factors, the level of detail its distance calls for, the body mesh
+// block of that level and its wheels, steered and turned by their spin.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "graphics/local.h"
+#include "vehicle/services.h"
+
+namespace {
+
+constexpr int32_t OneMetre = 65536;
+// Tyres keep their full segment count while the near radius (6 m times
+// the side view factor) is beyond the detail distance.
+constexpr int FullWheelSegments = 24;
+constexpr int32_t NearWheelRadius = 6;
+constexpr int MinimumWheelSegments = 8;
+// Numbers the wheel meshes "WHL%d"; lives for the whole run.
+int WheelMeshCounter = 0;
+// The wheel mesh's dark grey.
+constexpr uint32_t WheelColour = 0xFF202020u;
+constexpr int WheelSides = 8;
+
+// The D3D world matrix (row vectors) of a rotation given for column
+// vectors (row-major 3 x 3) and a translation in metres.
+Matrix44 WorldMatrixOf(const float r[9], float x, float y, float z)
+{
+    Matrix44 m = IdentityMatrix44();
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            m.m[i][j] = r[j * 3 + i];
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+// The wheel's plain mesh: an eight-sided drum of the axle's tyre radius and
+// width about the x axis, its two ends shallow cones meeting at the centre.
+NamedMesh* BuildWheelMesh(const Axle& axle)
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "WHL%d", WheelMeshCounter++);
+    NamedMesh* mesh = GetMesh(name);
+    SetMeshPartCount(mesh, 1, 1);
+    SetMeshPartMaterial(mesh, 0, CreateMaterial(nullptr, 0, 0, 0, 0, nullptr), MeshVertexTypeOfMaterial);
+    BeginMeshBlock(mesh);
+    MeshPart* part = &mesh->parts[0];
+    const float halfWidth = FixedToMetres(Fixed(axle.drawWidth)) / 2, radius = axle.tyreRadius;
+    MeshVertex centre;
+    centre.diffuse = WheelColour;
+    const int centreIndex = AddMeshVertex(part, centre);
+    int outer[WheelSides], inner[WheelSides];
+    for (int i = 0; i < WheelSides; i++) {
+        const float a = -static_cast<float>(i) * static_cast<float>(M_PI) / 4;
+        MeshVertex v;
+        v.y = radius * std::cos(a);
+        v.z = radius * std::sin(a);
+        v.ny = std::cos(a);
+        v.nz = std::sin(a);
+        v.diffuse = WheelColour;
+        v.x = -halfWidth;
+        inner[i] = AddMeshVertex(part, v);
+        v.x = halfWidth;
+        outer[i] = AddMeshVertex(part, v);
+    }
+    for (int i = 0; i < WheelSides; i++) {
+        const int j = (i + 1) % WheelSides;
+        AddMeshTriangle(part, outer[i], inner[i], outer[j]);
+        AddMeshTriangle(part, outer[j], inner[i], inner[j]);
+        AddMeshTriangle(part, inner[j], inner[i], centreIndex);
+        AddMeshTriangle(part, outer[i], outer[j], centreIndex);
+    }
+    EndMeshBlock(mesh);
+    FinishMesh(mesh);
+    return mesh;
+}
+
+NamedMesh* WheelMeshOf(CarObject& car, const Wheel& wheel)
+{
+    Axle& axle = car.axles[wheel.axleIndex & 1];
+    if (!axle.tyreModels[0])
+        axle.tyreModels[0] = BuildWheelMesh(axle);
+    return static_cast<NamedMesh*>(axle.tyreModels[0]);
+}
+
+// The wheels at their hubs, each steered and turned by its spin.
+int DrawCarWheels(CarObject& car, const Matrix44& body, int32_t detailDistance, int32_t sideFactor)
+{
+    const int segments = WheelSegmentCount(detailDistance, sideFactor);
+    for (int i = 0; i < car.wheelCount; i++) {
+        const Wheel& wheel = car.wheels[i];
+        const Matrix44 turn = WheelOrientation(wheel.steerAxis, wheel.steerAngle, wheel.side, wheel.spinAngle);
+        Matrix44 place = turn;
+        place.m[3][0] = wheel.hubPoint.x;
+        place.m[3][1] = wheel.hubPoint.y;
+        place.m[3][2] = wheel.hubPoint.z;
+        Matrix44 world;
+        MultiplyMatrix44(world, place, body);
+        NamedMesh* mesh = WheelMeshOf(car, wheel);
+        // The light setup loads the vertex shaders' transform with the
+        // world matrix, so it follows each new world matrix.
+        SetWorldMatrix(world);
+        ResetLightSetup();
+        MarkMeshBlock(mesh, 0, 0);
+        DrawMarkedBlocks(mesh, 0);
+    }
+    return segments;
+}
+
+} // namespace
+
+int ChooseCarLevel(const int32_t* levelDistances, int levelCount, int32_t detailDistance)
+{
+    for (int level = 0; level < levelCount; level++)
+        if (levelDistances[level] >= detailDistance)
+            return level;
+    return -1;
+}
+
+int WheelSegmentCount(int32_t detailDistance, int32_t sideFactor)
+{
+    const int64_t nearRadius = int64_t(NearWheelRadius) * sideFactor;
+    if (nearRadius >= detailDistance)
+        return FullWheelSegments;
+    const int64_t segments = FullWheelSegments * nearRadius / std::max<int32_t>(detailDistance, 1);
+    const int rounded = static_cast<int>(segments) & ~3;
+    return rounded < MinimumWheelSegments ? 0 : rounded;
+}
+
+Matrix44 WheelOrientation(const Vec3& steerAxis, float steerAngle, float side, float spinAngle)
+{
+    // Steering: a turn by the steer angle about the steer axis (Rodrigues).
+    float axis[3] = {steerAxis.x, steerAxis.y, steerAxis.z};
+    const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (length > 0)
+        for (float& a : axis)
+            a /= length;
+    else
+        axis[2] = 1;
+    const float c = std::cos(steerAngle), s = std::sin(steerAngle), t = 1 - c;
+    const float x = axis[0], y = axis[1], z = axis[2];
+    const float steer[9] = {t * x * x + c,     t * x * y - s * z, t * x * z + s * y,
+                            t * x * y + s * z, t * y * y + c,     t * y * z - s * x,
+                            t * x * z - s * y, t * y * z + s * x, t * z * z + c};
+    // Spin about the axle (the x axis); a wheel on the left turns the
+    // other way about its mesh's axis, as it faces the other way.
+    const float a = -spinAngle * (side < 0 ? -1.0f : 1.0f);
+    const float spin[9] = {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)};
+    float r[9];
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            r[i * 3 + j] = steer[i * 3] * spin[j] + steer[i * 3 + 1] * spin[3 + j] + steer[i * 3 + 2] * spin[6 + j];
+    return WorldMatrixOf(r, 0, 0, 0);
+}
+
+void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* report)
+{
+    CarDrawReport done;
+    const Camera& camera = *CurrentCamera;
+    FixedVector viewPosition;
+    RotateVector(ViewState.transform.matrix, car.position - camera.position, viewPosition);
+    const int32_t radius = static_cast<int32_t>(std::max(car.radius, 1.0f) * OneMetre);
+    const int measured = mode != CarDrawCockpit && mode != CarDrawCustomInCar;
+    int32_t distance = 0, sideFactor = 0;
+    if (measured) {
+        distance = IntLength3(viewPosition.x.raw, viewPosition.y.raw, viewPosition.z.raw);
+        if (distanceOut)
+            *distanceOut = distance;
+        if (distance > OneMetre) {
+            // How much of the car's side faces the eye: the view direction
+            // along the car's first (sideways) axis.
+            const FixedVector toCar = car.position - camera.position;
+            const float along = (car.rotation.m[0] * FixedToMetres(toCar.x) + car.rotation.m[3] * FixedToMetres(toCar.y) +
+                                 car.rotation.m[6] * FixedToMetres(toCar.z)) /
+                                FixedToMetres(Fixed(distance));
+            sideFactor = static_cast<int32_t>(std::fabs(along) * OneMetre);
+        }
+    }
+    if (report)
+        *report = done;
+    if (mode >= CarDrawCockpit && SphereClipMask(viewPosition, radius) == ClipOutside)
+        return;
+    const int32_t detailDistance = std::max<int32_t>(distance, OneMetre);
+    if (!car.data.bodyModel)
+        return;
+    const ObjectModel& model = *car.data.bodyModel;
+    const int levels = std::clamp<int>(model.levelCount, 1, MaxModelLevels);
+    const int level = measured ? ChooseCarLevel(model.levelDistance, levels, detailDistance) : 0;
+    if (level < 0 || mode == CarDrawHidden)
+        return;
+    done.drawn = 1;
+    if (CarGraphicsStale(car))
+        ReleaseCarGraphics(car);
+    LoadCarSkinLayers(car);
+
+    const Matrix44 body = WorldMatrixOf(car.rotation.m, FixedToMetres(car.position.x), FixedToMetres(car.position.y),
+                                        FixedToMetres(car.position.z));
+    const bool lastOfSeveral = levels > 1 && level == levels - 1;
+    if (mode == CarDrawWheelsOnly || (mode == CarDrawOutside && !lastOfSeveral) || mode == CarDrawCockpit ||
+        mode == CarDrawCustomInCar)
+    {
+        done.wheelSegments = DrawCarWheels(car, body, detailDistance, sideFactor);
+        done.wheelsDrawn = 1;
+    }
+    if (mode >= CarDrawCockpit && car.drawing.bodyMesh) {
+        SetWorldMatrix(body);
+        ResetLightSetup();
+        MarkMeshBlock(car.drawing.bodyMesh, level, 0);
+        DrawMarkedBlocks(car.drawing.bodyMesh, 0);
+        done.level = level;
+    }
+    ResetWorldMatrix();
+    ResetLightSetup();
+    if (report)
+        *report = done;
+}

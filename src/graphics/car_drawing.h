@@ -1,0 +1,126 @@
+// Cars drawn: each car's body meshes built from its model's levels of
+// detail in its skin, drawn at the level its distance calls for with its
+// wheels steered and turning and its lamps lit; the skins it wears and the
+// bounded cache that holds them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/meshes.h"
+#include "graphics/textures.h"
+
+class CarObject;
+struct Material;
+
+// ---------------------------------------------------------------------------
+// Skins.
+
+// The skin every car has: "<code>_DEFAULT" in the skin folders.
+constexpr const char* DefaultCarSkin = "DEFAULT";
+// A skin cache decision lists at most this many skins.
+constexpr int MaxListedSkins = 68;
+
+struct LoadedSkinEntry {
+    uint32_t key = 0;  // the skin id, or 0xFFFF while a built car wears it
+    char name[TextureNameLength + 1] = {};
+};
+
+// The skin cache's own state besides the texture registry: the cars whose
+// graphics are built (their skins are in use), the pictures of a
+// conversion pass and how many pictures were converted. Lives for the
+// whole run; emptied by ClearCarSkinCache.
+struct CarSkinCacheRecord {
+    std::vector<const CarObject*> builtCars;
+    std::vector<std::string> pending;
+    size_t nextPending = 0;
+    int conversions = 0;
+};
+extern CarSkinCacheRecord CarSkinCache;
+void ClearCarSkinCache();
+
+// "<code>_<skin>" into out.
+void FormatSkinName(char* out, size_t size, const char* code, const char* skin);
+// 1 when the skin's picture (not while "Local Skins DDS" is on) or its
+// compressed copy exists; 0 as well for a stem that is no plain file name.
+int SkinFileExists(const char* stem);
+// The skin the car's name asks for can be looked for: null. Otherwise the
+// skin to wear instead (the default skin for an empty name, the default
+// name in any case, or a name that would leave the skin folder; logged).
+const char* ChooseCarSkin(const CarObject& car);
+// The material of a car skin texture: found, or loaded from the skin
+// folders (its picture converted into the compressed folder first when
+// compressed textures are on and the copy is missing or older), after the
+// cache made room. Null when the skin cannot be had.
+Material* GetCarSkinMaterial(const char* textureName, int reflective);
+// The picture "data\skins\<stem>.jpg" into "data\skins_dds\<stem>.dds" as
+// DXT1 with its full mip chain: 1, or 0 with a log line.
+int ConvertSkin(const char* stem);
+// The conversion pass: lists the pictures without an up-to-date compressed
+// copy and returns their count; each ConvertNextSkin converts one and
+// answers 1 while more remain.
+int StartSkinConversion();
+int ConvertNextSkin();
+// 1 when a built car wears the skin texture, or it is the default helmet.
+int IsSkinTextureInUse(const char* textureName);
+// 8 skins and 2 per player of the race, at most MaxListedSkins.
+int SkinCacheLimit();
+// Every loaded skin texture with its key, oldest use first, worn ones
+// last; the count (at most MaxListedSkins).
+int ListLoadedSkins(LoadedSkinEntry* table);
+// Frees the oldest skins until a new one fits under the limit; skins a
+// built car wears are kept (logged), so the cache may exceed the limit.
+void MakeRoomForSkin();
+
+// ---------------------------------------------------------------------------
+// Car graphics.
+
+// The car's skin texture names, level nodes, body mesh "SOL%d" (one block
+// per level of detail) and its lamp meshes, in the skin ChooseCarSkin
+// leaves (a skin that does not load falls back to the default skin, then
+// to the model's plain colours, one log line each). Nothing when built.
+void LoadCarSkinLayers(CarObject& car);
+// Frees what LoadCarSkinLayers built; the next draw builds it again.
+void ReleaseCarGraphics(CarObject& car);
+// The car's meshes are made again on its next draw (after a dent or a
+// skin change).
+void ReloadCarSkin(CarObject& car);
+// 1 when the car was dented since its meshes were built.
+int CarGraphicsStale(const CarObject& car);
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+enum CarDrawMode : int {
+    CarDrawHidden = 0,
+    CarDrawWheelsOnly = 1,
+    CarDrawCockpit = 2,
+    CarDrawOutside = 3,
+    CarDrawCustomInCar = 4,
+};
+
+// What the last DrawCar of a car did, for the scene and for tests.
+struct CarDrawReport {
+    int drawn = 0;          // passed the view test and had a level in reach
+    int level = -1;         // the body's level of detail, -1 none
+    int wheelsDrawn = 0;
+    int wheelSegments = 0;  // the tyres' segment count, 0 their simple form
+    int lampsLit = 0;       // bit per lamp entry drawn lit
+};
+
+// Draws the car for the current camera in the mode; writes the car's view
+// distance (16.16) to distanceOut in the modes that measure it.
+void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* report = nullptr);
+// The level of detail of a model with these level distances (16.16,
+// nearest first) at the detail distance: the first whose distance is not
+// below it; -1 when none reaches.
+int ChooseCarLevel(const int32_t* levelDistances, int levelCount, int32_t detailDistance);
+// The segment count of a wheel's tyre at the detail distance with the side
+// view factor (16.16): 24 near, falling in steps of 4, below 8 the
+// simple form (0).
+int WheelSegmentCount(int32_t detailDistance, int32_t sideFactor);
+// The wheel's drawn orientation in the car's axes: steered about its steer
+// axis, turned about its axle by its spin angle.
+Matrix44 WheelOrientation(const Vec3& steerAxis, float steerAngle, float side, float spinAngle);

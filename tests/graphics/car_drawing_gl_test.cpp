@@ -1,0 +1,504 @@
+// Cars drawn on OpenGL (Mesa's software renderer in a private X server):
+// every car the data builder makes, seen from eight directions at three
+// distances, against a silhouette computed independently from its model
+// (car_silhouette.py), at the level of detail its distance calls for; and
+// the skins cars wear: converted once into the compressed folder, read
+// back by Pillow, their fall-backs and the cache that keeps worn skins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/local.h"
+#include "graphics/services.h"
+#include "platform/files.h"
+#include "platform/gfx.h"
+#include "platform/gfx_util.h"
+#include "support/built_game.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/test_ground.h"
+#include "support/x_server.h"
+#include "vehicle/services.h"
+#include "world/services.h"
+
+using namespace platform;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+constexpr uint32_t Background = 0xFF00FF80u;
+constexpr const char* BackgroundHex = "00ff80";
+
+std::string BuiltFolder()
+{
+    static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/graphics/car_game_");
+    return game.path;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+int CountLines(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            count++;
+    return count;
+}
+
+class CarDrawingGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
+        const std::string game = BuiltFolder();
+        ASSERT_FALSE(game.empty()) << "the data builder failed";
+        // Each test changes skins of its own copy of the car files.
+        fs::create_directories(folder.Path() + "/data");
+        for (const char* part : {"veh", "engine", "skins", "colours", "setups", "hmn"})
+            if (fs::exists(game + "/data/" + part))
+                fs::copy(game + "/data/" + part, folder.Path() + "/data/" + part, fs::copy_options::recursive);
+        fs::create_directories(folder.Path() + "/data/skins_dds");
+        ResetCoreTables();
+        ResetGraphicsTables();
+        ResetWorldTables();
+        ResetVehicleTables();
+        InstallWorldVehicleHooks();
+        InstallGraphicsWorldHooks();
+        InstallGraphicsVehicleHooks();
+        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
+        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
+        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+    }
+    void TearDown() override
+    {
+        for (CarObject* car : cars) {
+            DestroyCar(*car);
+            delete car;
+        }
+        cars.clear();
+        ResetGraphicsTables();
+        ResetWorldTables();
+        ResetVehicleTables();
+    }
+
+    // The car standing at the origin, straight, with its skin name.
+    CarObject* LoadCar(const char* code, const char* skin = "DEFAULT")
+    {
+        auto* car = new CarObject;
+        ConstructCar(*car);
+        cars.push_back(car);
+        if (LoadCarData(*car, code, 0, 0, nullptr, 0, nullptr) != 1)
+            return nullptr;
+        SetCarSkinName(*car, skin, nullptr);
+        car->position = {};
+        car->rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        return car;
+    }
+
+    // Looks at the car from the heading (degrees) 20 degrees above it at
+    // the distance, with a view fovTangent wide at unit depth.
+    static FixedVector Look(double headingDegrees, double distance, float fovTangent)
+    {
+        EditDerivedSettings([fovTangent](DerivedSettingsRecord& derived) { derived.fovTangent = fovTangent; });
+        const double h = headingDegrees * M_PI / 180, e = 20 * M_PI / 180;
+        const double bx = std::cos(e) * std::sin(h), by = -std::cos(e) * std::cos(h), bz = std::sin(e);
+        const FixedVector eye{FixedFromMetres(distance * bx), FixedFromMetres(distance * by),
+                              FixedFromMetres(distance * bz)};
+        InitCamera(DefaultCamera, eye, MakeFixedVector(int32_t(bx * 65536), int32_t(by * 65536), int32_t(bz * 65536)),
+                   65536, 65536, MakeFixedVector(20000, -30000, 60000));
+        BeginDeviceScene();
+        ::ClearTarget(Background, 3);
+        BuildViewMatrix();
+        return eye;
+    }
+
+    static void SaveShot(const std::string& name)
+    {
+        EndDeviceScene();
+        GfxSurface* back = nullptr;
+        ASSERT_TRUE(GfxSucceeded(Gfx.device->GetBackBuffer(0, &back)));
+        ASSERT_TRUE(GfxSucceeded(GfxSaveSurfaceToBmp(name, back)));
+        back->Release();
+    }
+
+    // A manifest line of car_silhouette.py for the shot of the car at the
+    // origin, drawn at the level, its model saved as it is now.
+    static std::string SilhouetteEntry(CarObject& car, const std::string& shot, const std::string& model, int level,
+                                       const FixedVector& eye, float fovTangent)
+    {
+        EXPECT_EQ(SaveObjectModel(*car.data.bodyModel, model.c_str()), 1);
+        std::ostringstream line;
+        line << shot << " " << model << " " << level << " 0 0 0 " << FixedToMetres(eye.x) << " "
+             << FixedToMetres(eye.y) << " " << FixedToMetres(eye.z) << " " << fovTangent << " " << BackgroundHex
+             << " " << car.wheelCount;
+        for (int i = 0; i < car.wheelCount; i++) {
+            const Wheel& w = car.wheels[i];
+            const Axle& axle = car.axles[w.axleIndex & 1];
+            line << " " << w.hubPoint.x << " " << w.hubPoint.y << " " << w.hubPoint.z << " " << axle.tyreRadius << " "
+                 << FixedToMetres(Fixed(axle.drawWidth)) / 2;
+        }
+        return line.str() + "\n";
+    }
+
+    // Runs car_silhouette.py on the manifest: per shot the share of pixels
+    // that agree and the computed and drawn silhouettes' sizes.
+    struct SilhouetteFigures {
+        double share = 0;
+        int computed = 0, drawn = 0;
+    };
+    static std::vector<SilhouetteFigures> CompareSilhouettes(const std::string& manifest, size_t shots)
+    {
+        ProcessResult result = RunProcess(QV_DEBIAN_PYTHON, {QV_SOURCE_DIR "/tests/graphics/car_silhouette.py", manifest},
+                                          fs::current_path().string());
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        std::vector<SilhouetteFigures> figures;
+        std::istringstream lines(result.output);
+        SilhouetteFigures f;
+        while (lines >> f.share >> f.computed >> f.drawn)
+            figures.push_back(f);
+        EXPECT_EQ(figures.size(), shots) << result.output;
+        figures.resize(shots);
+        return figures;
+    }
+
+    // The back buffer's pixels (0xAARRGGBB), row by row.
+    static std::vector<uint32_t> BackBuffer(int& width, int& height)
+    {
+        GfxSurface* back = nullptr;
+        EXPECT_TRUE(GfxSucceeded(Gfx.device->GetBackBuffer(0, &back)));
+        GfxSurfaceDesc desc;
+        back->GetDesc(desc);
+        width = int(desc.width);
+        height = int(desc.height);
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        GfxLockedRect locked;
+        EXPECT_TRUE(GfxSucceeded(back->LockRect(locked, nullptr, LockReadOnly)));
+        for (int y = 0; y < height; y++) {
+            const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch;
+            for (int x = 0; x < width; x++)
+                pixels[size_t(y) * width + x] =
+                    GfxPixelToArgb(desc.format, row + size_t(x) * GfxFormatBytesPerPixel(desc.format));
+        }
+        back->UnlockRect();
+        back->Release();
+        return pixels;
+    }
+
+    // The direction (degrees, image axes) of the long axis of what is drawn
+    // within reach pixels of the world point, from the second moments of
+    // its pixels.
+    static double LongAxisDegrees(const std::vector<uint32_t>& pixels, int width, int height, const FixedVector& point,
+                                  int reach)
+    {
+        float sx = 0, sy = 0;
+        EXPECT_EQ(ProjectToScreen(point, sx, sy), 1);
+        const int cx = int((sx + 1) / 2 * float(width)), cy = int((sy + 1) / 2 * float(height));
+        double n = 0, mx = 0, my = 0, xx = 0, yy = 0, xy = 0;
+        for (int y = std::max(cy - reach, 0); y < std::min(cy + reach, height); y++)
+            for (int x = std::max(cx - reach, 0); x < std::min(cx + reach, width); x++)
+                if (pixels[size_t(y) * width + x] != Background) {
+                    n += 1;
+                    mx += x;
+                    my += y;
+                    xx += double(x) * x;
+                    yy += double(y) * y;
+                    xy += double(x) * y;
+                }
+        EXPECT_GT(n, 500) << "a wheel in view";
+        mx /= n;
+        my /= n;
+        const double cxx = xx / n - mx * mx, cyy = yy / n - my * my, cxy = xy / n - mx * my;
+        return 0.5 * std::atan2(2 * cxy, cxx - cyy) * 180 / M_PI;
+    }
+
+    TempFolder folder;
+    std::vector<CarObject*> cars;
+};
+
+// Every car from eight directions at 10, 50 and 150 m (levels 0, 1 and 2;
+// the view narrows with distance so the car fills it alike) against the
+// silhouette of that level's triangles and the wheels; beyond the third
+// level's distance the hull alone is drawn, beyond the last nothing, and
+// the distance is written all the same.
+TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCallsFor)
+{
+    struct Range {
+        double distance;
+        int level;
+    };
+    const Range ranges[] = {{10, 0}, {50, 1}, {150, 2}};
+    fs::create_directories("shots");
+    std::ofstream manifest("shots/manifest.txt");
+    std::vector<std::string> names;
+    for (int c = 0; c < CarCount; c++) {
+        const char* code = CarNameTable[c].code;
+        SCOPED_TRACE(code);
+        CarObject* car = LoadCar(code);
+        ASSERT_NE(car, nullptr);
+        const std::string model = std::string("shots/") + code + ".zke";
+        for (const Range& range : ranges) {
+            for (int k = 0; k < 8; k++) {
+                const float fov = static_cast<float>(8.0 / range.distance);
+                const FixedVector eye = Look(k * 45.0, range.distance, fov);
+                int32_t distance = 0;
+                CarDrawReport report;
+                DrawCar(*car, CarDrawOutside, &distance, &report);
+                EXPECT_NEAR(distance / 65536.0, range.distance, 0.01);
+                ASSERT_EQ(report.level, range.level) << "at " << range.distance << " m";
+                EXPECT_EQ(report.wheelsDrawn, 1);
+                const std::string shot = "shots/" + std::string(code) + "_" + std::to_string(int(range.distance)) +
+                                         "_" + std::to_string(k) + ".bmp";
+                SaveShot(shot);
+                manifest << SilhouetteEntry(*car, shot, model, range.level, eye, fov);
+                names.push_back(shot);
+            }
+        }
+        // The hull alone at the last level, and nothing beyond it.
+        Look(0, 600, 0.02f);
+        CarDrawReport far;
+        DrawCar(*car, CarDrawOutside, nullptr, &far);
+        EndDeviceScene();
+        EXPECT_EQ(far.level, 3);
+        EXPECT_EQ(far.wheelsDrawn, 0);
+        Look(0, 1200, 0.02f);
+        int32_t distance = 0;
+        DrawCar(*car, CarDrawOutside, &distance, &far);
+        EndDeviceScene();
+        EXPECT_EQ(far.drawn, 0);
+        EXPECT_NEAR(distance / 65536.0, 1200, 0.05);
+    }
+    manifest.close();
+    const auto figures = CompareSilhouettes("shots/manifest.txt", names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        EXPECT_GE(figures[i].share, 0.93) << names[i];
+        EXPECT_GT(figures[i].computed, 500) << names[i] << ": the car fills a fair part of the view";
+    }
+}
+
+// A car hit at its nose shows the dent: drawn before and after, each
+// picture agrees with the silhouette of the model as it stands, and the
+// model's silhouette lost pixels where its points moved.
+TEST_F(CarDrawingGlTest, ADentedCarShowsTheDentWhereItsModelsPointsMoved)
+{
+    CarObject* car = LoadCar(CarNameTable[0].code);
+    ASSERT_NE(car, nullptr);
+    int nose = 0;
+    for (int i = 1; i < car->pointCount; i++)
+        if (car->points[i].local.y > car->points[nose].local.y)
+            nose = i;
+    fs::create_directories("shots");
+    std::ofstream manifest("shots/dent.txt");
+    const float fov = 0.8f;
+    FixedVector eye = Look(90, 10, fov);
+    DrawCar(*car, CarDrawOutside, nullptr);
+    SaveShot("shots/whole.bmp");
+    manifest << SilhouetteEntry(*car, "shots/whole.bmp", "shots/whole.zke", 0, eye, fov);
+    // The impact a collision with a wall ahead records, and the dent it makes.
+    car->step.impacts[car->step.impactCount++] = CarImpactEntry(nose, 255, PackCarImpactDirection({0, -1, 0}));
+    DeformCarMesh(*car);
+    eye = Look(90, 10, fov);
+    DrawCar(*car, CarDrawOutside, nullptr);
+    SaveShot("shots/dented.bmp");
+    manifest << SilhouetteEntry(*car, "shots/dented.bmp", "shots/dented.zke", 0, eye, fov);
+    manifest.close();
+    const auto figures = CompareSilhouettes("shots/dent.txt", 2);
+    EXPECT_GE(figures[0].share, 0.93);
+    EXPECT_GE(figures[1].share, 0.93);
+    EXPECT_LT(figures[1].computed, figures[0].computed - 200) << "the model's nose pushed in";
+    EXPECT_LT(figures[1].drawn, figures[0].drawn - 200) << "the drawn nose pushed in";
+}
+
+// A car steered to full lock by its own step on flat ground, seen from
+// above with its wheels alone: each front wheel's long axis turns from the
+// rear wheel's on its side by the angle the step gave that wheel.
+TEST_F(CarDrawingGlTest, WheelsAtFullLockShowTheAngleTheCarStepGaveThem)
+{
+    TestGround ground;
+    SetBodySurroundings(&ground);
+    CarObject* car = LoadCar("JB4");
+    ASSERT_NE(car, nullptr);
+    ResetCar(*car, 0, 0, 1);
+    car->awake = 1;
+    ObjectSet set;
+    AddToObjectSet(set, *car);
+    car->inputs.words[0] = 0;  // the wheel turned to its stop
+    for (int step = 0; step < 200; step++)
+        UpdatePhysicsObjects(set, 0);
+    SetBodySurroundings(nullptr);
+    const FixedVector centre = car->position;
+    EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = 0.2f; });
+    InitCamera(DefaultCamera, centre + MakeFixedVector(0, -FixedFromMetres(0.3).raw, FixedFromMetres(30).raw),
+               MakeFixedVector(0, -819, 65531), 65536, 65536, MakeFixedVector(20000, -30000, 60000));
+    BeginDeviceScene();
+    ::ClearTarget(Background, 3);
+    BuildViewMatrix();
+    DrawCar(*car, CarDrawWheelsOnly, nullptr);
+    EndDeviceScene();
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = BackBuffer(width, height);
+    auto hub = [&](const Wheel& wheel) {
+        const Vec3 h = Rotate(car->rotation, wheel.hubPoint);
+        return car->position + MakeFixedVector(FixedFromMetres(h.x).raw, FixedFromMetres(h.y).raw,
+                                               FixedFromMetres(h.z).raw);
+    };
+    for (const Axle& front : {car->axles[1]}) {
+        for (Wheel* wheel : {front.leftWheel, front.rightWheel}) {
+            ASSERT_NE(wheel, nullptr);
+            const Wheel* rear = wheel->side < 0 ? car->axles[0].leftWheel : car->axles[0].rightWheel;
+            ASSERT_NE(rear, nullptr);
+            const double steered = (wheel->steerAngle - rear->steerAngle) * 180 / M_PI;
+            EXPECT_GT(std::fabs(steered), 10) << "full lock";
+            double shown = LongAxisDegrees(pixels, width, height, hub(*wheel), 60) -
+                           LongAxisDegrees(pixels, width, height, hub(*rear), 60);
+            shown = std::remainder(shown, 180.0);
+            EXPECT_NEAR(std::fabs(shown), std::fabs(steered), 2.0) << "wheel side " << wheel->side;
+        }
+    }
+    RemoveFromObjectSet(set, *car);
+}
+
+// A skin the car asks for that is missing or damaged gives way to the
+// car's default skin, and a default skin that is missing too to the
+// model's plain colours, each with one log line; a name that would leave
+// the skin folder is refused. The car is drawn every time.
+TEST_F(CarDrawingGlTest, ASkinThatCannotBeHadFallsBackWithOneLogLine)
+{
+    const char* code = CarNameTable[0].code;
+    const std::string defaultStem = std::string(code) + "_DEFAULT";
+    ASSERT_TRUE(fs::exists("data/skins/" + defaultStem + ".jpg"));
+    {
+        std::ofstream broken("data/skins/" + std::string(code) + "_BROKEN.jpg", std::ios::binary);
+        broken << "\xFF\xD8 not a picture";
+    }
+    struct Case {
+        const char* skin;
+        bool removeDefault;
+        const char* logged;
+        const char* worn;  // the skin texture, null for plain colours
+        int lines;         // one per fall-back
+    };
+    const Case cases[] = {
+        {"NOSUCH", false, "skin not loaded, default skin used", "DEFAULT", 1},
+        {"BROKEN", false, "skin not loaded, default skin used", "DEFAULT", 1},
+        {"..", false, "skin name refused, default skin used", "DEFAULT", 1},
+        {"NOSUCH", true, "default skin not loaded, plain colours used", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        if (c.removeDefault) {
+            // Gone from the folders and from the cache.
+            fs::remove("data/skins/" + defaultStem + ".jpg");
+            fs::remove("data/skins_dds/" + defaultStem + ".dds");
+            if (TextureRecord* cached = FindTexture(defaultStem.c_str())) {
+                while (FreeFirstMaterialOfTexture(cached)) {
+                }
+                FreeTexture(cached);
+            }
+        }
+        const std::string before = ReadWhole(DebugLogName());
+        CarObject* car = LoadCar(code, c.skin);
+        ASSERT_NE(car, nullptr);
+        Look(0, 10, 0.8f);
+        CarDrawReport report;
+        DrawCar(*car, CarDrawOutside, nullptr, &report);
+        EndDeviceScene();
+        EXPECT_EQ(report.level, 0);
+        const std::string added = ReadWhole(DebugLogName()).substr(before.size());
+        EXPECT_EQ(CountLines(added, c.logged), 1) << added;
+        EXPECT_EQ(CountLines(added, "LoadCarSkinLayers") + CountLines(added, "ChooseCarSkin"), c.lines) << added;
+        if (c.worn) {
+            EXPECT_STREQ(car->drawing.skinTexture, defaultStem.c_str());
+            ASSERT_NE(FindTexture(defaultStem.c_str()), nullptr);
+        }
+        ReleaseCarGraphics(*car);
+    }
+}
+
+// Every skin picture converts into the compressed folder once; a second
+// pass and the cars drawn afterwards load the copies without converting;
+// a copy decodes with Pillow to its picture within the error of DXT1.
+TEST_F(CarDrawingGlTest, EverySkinConvertsOnceAndItsCopyReadsAsThePicture)
+{
+    fs::remove_all("data/skins_dds");
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator("data/skins"))
+        pictures += entry.path().extension() == ".jpg" ? 1 : 0;
+    ASSERT_GE(pictures, CarCount);
+    EXPECT_EQ(StartSkinConversion(), pictures);
+    while (ConvertNextSkin()) {
+    }
+    EXPECT_EQ(CarSkinCache.conversions, pictures);
+    EXPECT_EQ(StartSkinConversion(), 0);
+    for (int c = 0; c < CarCount; c++) {
+        CarObject* car = LoadCar(CarNameTable[c].code);
+        ASSERT_NE(car, nullptr);
+        LoadCarSkinLayers(*car);
+    }
+    EXPECT_EQ(CarSkinCache.conversions, pictures) << "the cars load the copies";
+    const std::string stem = std::string(CarNameTable[0].code) + "_DEFAULT";
+    // DXT1 keeps per 4 x 4 block two 5:6:5 colours and two between them:
+    // a smooth picture comes back within a few levels on average.
+    const std::string check =
+        "import sys, numpy as np\n"
+        "from PIL import Image\n"
+        "a = np.asarray(Image.open(sys.argv[1]).convert('RGB'), dtype=float)\n"
+        "b = np.asarray(Image.open(sys.argv[2]).convert('RGB'), dtype=float)\n"
+        "print(int(a.shape == b.shape), np.abs(a - b).mean(), np.percentile(np.abs(a - b), 99))\n";
+    ProcessResult result = RunProcess(QV_DEBIAN_PYTHON,
+                                      {"-c", check, "data/skins_dds/" + stem + ".dds", "data/skins/" + stem + ".jpg"},
+                                      fs::current_path().string());
+    std::istringstream figures(result.output);
+    int sameSize = 0;
+    double mean = 0, high = 0;
+    ASSERT_TRUE(figures >> sameSize >> mean >> high) << result.output;
+    EXPECT_EQ(sameSize, 1);
+    EXPECT_LE(mean, 6.0);
+    EXPECT_LE(high, 40.0);
+}
+
+// The cache purges the least recently used skins when a new one would pass
+// its limit, but a skin a built car wears is kept even when the cache then
+// holds more.
+TEST_F(CarDrawingGlTest, ThePurgeNeverFreesASkinABuiltCarWears)
+{
+    std::vector<CarObject*> built;
+    const int limit = SkinCacheLimit();
+    ASSERT_EQ(limit, 8);
+    for (int c = 0; c < limit + 2 && c < CarCount; c++) {
+        CarObject* car = LoadCar(CarNameTable[c].code);
+        ASSERT_NE(car, nullptr);
+        LoadCarSkinLayers(*car);
+        built.push_back(car);
+    }
+    for (CarObject* car : built) {
+        SCOPED_TRACE(car->data.shortCode);
+        const TextureRecord* record = FindTexture(car->drawing.skinTexture);
+        ASSERT_NE(record, nullptr);
+        EXPECT_NE(record->texture, nullptr);
+    }
+    // Once the first cars are gone, their skins are the ones to go.
+    ReleaseCarGraphics(*built[0]);
+    ReleaseCarGraphics(*built[1]);
+    const std::string first = std::string(built[0]->data.shortCode) + "_DEFAULT";
+    MakeRoomForSkin();
+    EXPECT_EQ(FindTexture(first.c_str()), nullptr);
+    for (size_t i = 2; i < built.size(); i++)
+        EXPECT_NE(FindTexture(built[i]->drawing.skinTexture), nullptr) << built[i]->data.shortCode;
+}
+
+} // namespace
