@@ -3,6 +3,7 @@
 // lighting are not given yet (the world's least bodies stay: no mesh is
 // made and, without a camera, nothing is in view).
 #include "graphics/local.h"
+#include "graphics/world_hooks.h"
 #include "graphics/services.h"
 #include "world/services.h"
 
@@ -34,4 +35,5 @@ void InstallGraphicsWorldHooks()
     hooks.addBatchTriangle = AddBatchTriangle;
     hooks.endWorldBatch = EndWorldBatch;
     SetWorldDrawHooks(hooks);
+    InstallGraphicsWorldTextureHooks();
 }

@@ -4,3 +4,7 @@
 // Installs the materials of model textures, alpha blending and the world
 // batch into the world's drawing hooks; the program calls it at start-up.
 void InstallGraphicsWorldHooks();
+// Installs the materials of world textures and sky pictures and the
+// camera's lighting by the light scheme (InstallGraphicsWorldHooks does it
+// too).
+void InstallGraphicsWorldTextureHooks();

@@ -39,14 +39,15 @@ void ReleaseObjectDrawables(World& world);
 // world draws no meshes).
 int BeginWorldMeshes(World& world);
 // The flat light map used before a world brings its own; its textures.
-// Pending: no light maps; both do nothing.
+// The selected scheme's light-map textures (the flat map without a block).
+// Pending: no light maps; all three do nothing.
 void BuildFlatLightMap();
+void BuildLightMapTextures();
 void FreeLightMapTextures();
 // The sky of the loaded world's selected light scheme, as the frame's sky
 // draws it: the sky material (null: none), the sky picture's heading
 // (radians), the height factor of the dome and the fog colour that is the
-// horizon's. 1 with a loaded world, 0 without.
-// Pending: the light schemes' skies are not read yet; answers 0.
+// horizon's. 1 with a loaded world, 0 without (world_skies.cpp).
 struct WorldSkyLight {
     Material* sky = nullptr;
     float heading = 0;

@@ -1,10 +1,9 @@
-// Temporary bodies of the loaded world's drawing, its skies and the
-// scenery's ignore mark, until layouts, light maps, the world meshes, the
-// solid objects' own drawables, the light schemes' skies and the marks are
-// built: there is no layout object, no light map, no world mesh, no own
-// drawable and no sky, so there is nothing to free or rebuild, the mesh
-// build never begins, and no car touches a scenery object through this
-// question.
+// Temporary bodies of the loaded world's drawing and the scenery's ignore
+// mark, until layouts, light maps, the world meshes, the solid objects' own
+// drawables and the marks are built: there is no layout object, no light
+// map, no world mesh and no own drawable, so there is nothing to free or
+// rebuild, the mesh build never begins, and no car touches a scenery
+// object through this question.
 #include "world/local.h"
 
 void RequestWorldMeshRebuild() {}
@@ -17,7 +16,7 @@ int BeginWorldMeshes(World&)
     return 0;
 }
 void BuildFlatLightMap() {}
+void BuildLightMapTextures() {}
 void FreeLightMapTextures() {}
-int GetWorldSkyLight(WorldSkyLight&) { return 0; }
 
 bool CanCarTouchObject(const WorldObject&, Fixed) { return false; }

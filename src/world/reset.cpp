@@ -15,5 +15,6 @@ void ResetWorldTables()
     MutableWorldRun = {};
     MutableLayoutState = {};
     ResetWorldHooks();
+    ResetWorldTextureHooks();
     BuildTreeShell();
 }

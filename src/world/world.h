@@ -13,6 +13,7 @@
 #include "world/scenery.h"
 #include "world/scenery_kinds.h"
 
+struct Material;
 struct SharedModel;
 struct GridCell;
 
@@ -165,6 +166,12 @@ struct World {
     // Light schemes.
     int32_t lightScheme = 0;
     std::vector<LightScheme> schemes;
+    // The selected scheme's sky pictures (world_skies.cpp); null without
+    // graphics or a sky.
+    Material* skyMaterial = nullptr;
+    Material* secondSkyMaterial = nullptr;
+    Material* environmentMaterial = nullptr;
+    Material* environmentSkyMaterial = nullptr;
 
     // Start lights.
     std::array<StartLight, 4> lights = DefaultStartLights();
