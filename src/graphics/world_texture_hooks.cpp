@@ -33,14 +33,22 @@ Material* WorldTextureMaterial(const char* name, int lodBias) { return PictureMa
 
 Material* TheDefaultMaterial() { return DefaultMaterial; }
 
-// The sky loads as one level in its own format: it is always seen at the
-// size of the screen, and a 32-bit copy keeps its gradients smooth.
+// The sky loads as one level in its own format, never from a compressed
+// copy: it is always seen at the size of the screen, a 32-bit copy keeps
+// its gradients smooth, and only the picture itself gives its average
+// colour (the scheme's ambient light).
+void SetSkyOptions(int thirtyTwoBit)
+{
+    MutableTextureLoadSettings.skinLoadMode = SkinLoadPictures;
+    MutableTextureLoadSettings.mipLevels = 1;
+    MutableTextureLoadSettings.ddsCache = 0;
+    MutableTextureLoadSettings.thirtyTwoBit = thirtyTwoBit;
+}
+
 Material* SkyMaterial(const char* name, int variant, int thirtyTwoBit)
 {
     const TextureLoadSettingsRecord saved = TextureLoadSettings;
-    MutableTextureLoadSettings.skinLoadMode = SkinLoadPictures;
-    MutableTextureLoadSettings.mipLevels = 1;
-    MutableTextureLoadSettings.thirtyTwoBit = thirtyTwoBit;
+    SetSkyOptions(thirtyTwoBit);
     TextureRecord* texture = FindOrLoadTexture(name, 0);
     MutableTextureLoadSettings = saved;
     if (texture == nullptr || texture == DefaultTexture || texture->texture == nullptr) {
@@ -76,8 +84,7 @@ int ReloadSkyPicture(Material* sky, Material* second)
     std::snprintf(path, sizeof path, "%s", texture->sourcePath);
     ReleaseTexture(texture);
     const TextureLoadSettingsRecord saved = TextureLoadSettings;
-    MutableTextureLoadSettings.mipLevels = 1;
-    MutableTextureLoadSettings.thirtyTwoBit = Settings.skyRes > 1 ? 1 : 0;
+    SetSkyOptions(Settings.skyRes > 1 ? 1 : 0);
     const int result = LoadTextureFile(texture->name, path, texture->lodIndex, 0, nullptr);
     MutableTextureLoadSettings = saved;
     return result == 0 ? 1 : 0;
