@@ -114,13 +114,15 @@ Rgb Kerb(int x, int y)
 {
     const int side = TextureSide;
     // Two stripes along the road (the picture's rows), red and white, with
-    // grime towards the outer edge and tyre rubber on the inner one.
+    // grime and blotches of tyre rubber.
     const bool red = y < side / 2;
     const Rgb paint = red ? Rgb{196, 36, 32} : Rgb{226, 224, 218};
     const int dirt = Fractal(x, y, side, 4, 4, 31) / 8 + Grain(x, y, 37) / 14;
-    const int rubber = x < side / 5 ? -(side / 5 - x) * 50 / (side / 5) : 0;
-    // A darker joint between the stripes.
-    const int joint = (y % (side / 2)) < 3 ? -40 : 0;
+    const int rubber = -std::max(0, StretchedNoise(x, y, side, 4, 8, 33) - 140) / 2;
+    // A darker joint at both ends of each stripe, so that the stripes meet
+    // alike inside the picture and where it repeats.
+    const int along = y % (side / 2);
+    const int joint = along < 2 || along >= side / 2 - 2 ? -40 : 0;
     return Shade(paint, dirt + rubber + joint);
 }
 
