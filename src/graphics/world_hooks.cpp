@@ -18,7 +18,13 @@ Material* ModelTextureMaterial(const char* name, int, int environment, int, uint
 {
     if (sky)
         *sky = 0;
-    return CreateMaterial(name && *name ? FindTexture(name) : nullptr, 0, 0, 0, environment ? 1 : 0, nullptr);
+    // A reflective surface takes the world's environment picture as its
+    // second texture.
+    const World* world = CurrentWorld;
+    TextureRecord* reflected = nullptr;
+    if (environment && world != nullptr && world->environmentMaterial != nullptr)
+        reflected = world->environmentMaterial->texture;
+    return CreateMaterial(name && *name ? FindTexture(name) : nullptr, 0, 0, 0, environment ? 1 : 0, reflected);
 }
 
 void SetBlending(int on) { SetRenderStateCached(AlphaBlendState, on ? 1u : 0u); }

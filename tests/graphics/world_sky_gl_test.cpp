@@ -1,6 +1,7 @@
 // A world's light scheme on OpenGL (Mesa's software renderer in a private X
 // server): the scheme's sky picture, loaded from its raw file, fills the
-// view above the horizon and the clear colour lies below it; a missing sky
+// view above the horizon and the clear colour lies below it, and models
+// reflect its environment picture; a missing sky
 // picture leaves the default texture and one report; and a flat plane lit
 // by each scheme's sun shows the shade its levels give, within 2 levels.
 #include <gtest/gtest.h>
@@ -132,6 +133,13 @@ TEST_F(WorldSkyGlTest, TheSchemesSkyFillsTheViewAboveTheHorizon)
     EXPECT_TRUE(Messages.empty()) << Messages[0];
     // The sky picture's own colour is the scheme's ambient colour now.
     EXPECT_EQ(world.schemes[0].ambient.b, 220);
+    // Models name the sky and environment pictures; shiny surfaces take
+    // the environment picture as their second texture.
+    EXPECT_EQ(GetModelTexture("s_sky"), world.skyMaterial);
+    EXPECT_EQ(GetModelTexture("S_ENV"), world.environmentMaterial);
+    const Material* shiny = GetWorldDrawHooks().getMaterialTexture("paint", 2, 1, 0, nullptr);
+    ASSERT_NE(shiny, nullptr);
+    EXPECT_EQ(shiny->secondTexture, world.environmentMaterial->texture);
     LookLevel();
     ResetSky();
     SetFrameBegun(0);
