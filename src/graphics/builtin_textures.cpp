@@ -189,10 +189,11 @@ Material* GetModelTexture(const char* name)
     if (Material* special = GetSpecialTexture(name, 1))
         return special;
     if (name != nullptr && (strcasecmp(name, "s_sky") == 0 || strcasecmp(name, "s_env") == 0)) {
-        WorldSkyLight light;
-        if (strcasecmp(name, "s_sky") == 0 && GetWorldSkyLight(light) && light.sky != nullptr)
-            return light.sky;
-        return DefaultMaterial;
+        const World* world = CurrentWorld;
+        Material* own = nullptr;
+        if (world != nullptr)
+            own = strcasecmp(name, "s_sky") == 0 ? world->skyMaterial : world->environmentMaterial;
+        return own != nullptr ? own : DefaultMaterial;
     }
     const TextureLoadSettingsRecord saved = TextureLoadSettings;
     MutableTextureLoadSettings.skinLoadMode = SkinLoadPictures;

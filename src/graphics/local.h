@@ -75,6 +75,10 @@ extern TransformRecord Transforms;
 // Lives for the whole run.
 extern LightSetup DefaultLightSetup;
 extern EnvironmentFactorsRecord EnvironmentFactors;
+// The shadow vector of the world's light scheme: sine and cosine of the
+// sun's heading and the reciprocal of its light height factor. Written by
+// the light scheme (world_texture_hooks.cpp); lives for the whole run.
+extern float ShadowVector[3];
 
 // ---------------------------------------------------------------------------
 // Device (device.cpp, render_target.cpp).

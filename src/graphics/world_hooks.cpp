@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "graphics/local.h"
+#include "graphics/world_hooks.h"
 #include "graphics/services.h"
 #include "world/services.h"
 
@@ -28,9 +29,15 @@ Material* ModelTextureMaterial(const char* name, int mode, int environment, int,
     if (mode == CarSkinTextureMode && name && *name)
         if (Material* skin = GetCarSkinMaterial(name, environment ? 1 : 0))
             return skin;
+    // A reflective surface takes the world's environment picture as its
+    // second texture.
+    const World* world = CurrentWorld;
+    TextureRecord* reflected = nullptr;
+    if (environment && world != nullptr && world->environmentMaterial != nullptr)
+        reflected = world->environmentMaterial->texture;
     // Solid scenery carries its light in its vertex colours.
     const int prelit = mode == 0 ? 1 : 0;
-    return CreateMaterial(name && *name ? FindTexture(name) : nullptr, 0, 0, prelit, environment ? 1 : 0, nullptr);
+    return CreateMaterial(name && *name ? FindTexture(name) : nullptr, 0, 0, prelit, environment ? 1 : 0, reflected);
 }
 
 void SetBlending(int on) { SetRenderStateCached(AlphaBlendState, on ? 1u : 0u); }
@@ -70,4 +77,5 @@ void InstallGraphicsWorldHooks()
     InstallMeshBuildHooks(hooks);
     SetWorldDrawHooks(hooks);
     InstallGraphicsSceneHooks();
+    InstallGraphicsWorldTextureHooks();
 }

@@ -7,3 +7,7 @@ void InstallGraphicsWorldHooks();
 // The camera, named meshes and scene services of the world's drawing
 // (InstallGraphicsWorldHooks installs them too).
 void InstallGraphicsSceneHooks();
+// Installs the materials of world textures and sky pictures and the
+// camera's lighting by the light scheme (InstallGraphicsWorldHooks does it
+// too).
+void InstallGraphicsWorldTextureHooks();

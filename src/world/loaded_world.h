@@ -45,8 +45,7 @@ void FreeLightMapTextures();
 // The sky of the loaded world's selected light scheme, as the frame's sky
 // draws it: the sky material (null: none), the sky picture's heading
 // (radians), the height factor of the dome and the fog colour that is the
-// horizon's. 1 with a loaded world, 0 without.
-// Pending: the light schemes' skies are not read yet; answers 0.
+// horizon's. 1 with a loaded world, 0 without (world_skies.cpp).
 struct WorldSkyLight {
     Material* sky = nullptr;
     float heading = 0;

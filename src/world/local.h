@@ -93,6 +93,8 @@ void AttachObjectToWorld(WorldObject& object, World& world);
 // The loaded world's answers to the physics; installed while a world is
 // current, removed when it is freed.
 void InstallWorldSurroundings(World* world);
+// The world texture hooks back to their least bodies (world_skies.cpp).
+void ResetWorldTextureHooks();
 
 // One step of the world's shared 16-bit random value: x = x * 5 + 1 mod
 // 65536 (a full period: every value comes once in 65536 steps).

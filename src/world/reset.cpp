@@ -17,5 +17,6 @@ void ResetWorldTables()
     MutableLayoutState = {};
     ResetWorldHooks();
     ResetWorldSceneHooks();
+    ResetWorldTextureHooks();
     BuildTreeShell();
 }

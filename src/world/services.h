@@ -26,6 +26,7 @@
 #include "world/vehicle_hooks.h"
 #include "world/world.h"
 #include "world/world_draw.h"
+#include "world/world_skies.h"
 
 // Resets every table this subsystem owns to its start-up state.
 void ResetWorldTables();

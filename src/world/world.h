@@ -14,6 +14,7 @@
 #include "world/scenery_kinds.h"
 #include "world/world_draw.h"
 
+struct Material;
 struct SharedModel;
 struct GridCell;
 
@@ -166,6 +167,12 @@ struct World {
     // Light schemes.
     int32_t lightScheme = 0;
     std::vector<LightScheme> schemes;
+    // The selected scheme's sky pictures (world_skies.cpp); null without
+    // graphics or a sky.
+    Material* skyMaterial = nullptr;
+    Material* secondSkyMaterial = nullptr;
+    Material* environmentMaterial = nullptr;
+    Material* environmentSkyMaterial = nullptr;
 
     // Start lights.
     std::array<StartLight, 4> lights = DefaultStartLights();

@@ -488,6 +488,7 @@ int LoadWorldStep(World& world)
     case 12: RunQuickStage(world); return 0;
     case 13:
         ResetWorldRaceState(world);
+        LoadSkyTextures(world);
         SetLoadProgressPercent(world, StageName(TextureStage), 0);
         world.cursor = 0;
         world.loadStage = 14;

@@ -148,8 +148,9 @@ void AddTextureName(World& world, const char* name)
 void ListTextureNames(World& world)
 {
     world.meshBuild.textureNames.clear();
+    MarkUsedWorldTextures(world);
     for (const WorldTexture& texture : world.textures)
-        if (!texture.special)
+        if (texture.flags & TextureFlagUsed)
             AddTextureName(world, texture.textureName);
     for (SharedModel& shared : world.sharedModels)
         if (shared.kind == 0 && shared.model)
@@ -318,6 +319,7 @@ int BuildWorldMeshes(World& world, uint32_t deadline)
     WorldMeshBuild& build = world.meshBuild;
     switch (build.stage) {
     case MeshStageApplyScheme:
+        ApplyLightScheme(world, 1);
         RefreshWorldLightValues();
         build.cursor = 0;
         build.stage = MeshStageFreeDrawables;

@@ -160,9 +160,10 @@ void ComputeWorldTextureColours(std::vector<WorldTexture>& list, int packed)
             }
         }
         t.flags = added ? (t.flags | TextureFlagColoured) : (t.flags & TextureFlagsKept);
-        // A texture without colour map rows stays black.
-        const int64_t divisor = int64_t(t.rows) * (packed ? 2 : 1);
-        t.average = {};
+        // A texture without colour map rows (or whose rows count is
+        // damaged) has nothing to average: it takes its tint.
+        const int64_t divisor = int64_t(rows) * (packed ? 2 : 1);
+        t.average = {t.tint.r, t.tint.g, t.tint.b, 0};
         if (divisor > 0) {
             t.average.r = static_cast<uint8_t>(sum[0] / divisor);
             t.average.g = static_cast<uint8_t>(sum[1] / divisor);
@@ -179,23 +180,4 @@ void UpdateWorldTextureColour(WorldTexture& t)
     t.drawColour.g = static_cast<uint8_t>((t.average.g * t.tint.g) >> 8);
     t.drawColour.b = static_cast<uint8_t>((t.average.b * t.tint.b) >> 8);
     t.drawColour.flags = t.average.flags & 1;
-}
-
-void LoadWorldTexture(WorldTexture& t)
-{
-    t.blended = t.alphaTested = t.special = 0;
-    t.material = nullptr;
-    if (SameNameAscii(t.textureName, "s_sky", WorldTextureNameSize) ||
-        SameNameAscii(t.textureName, "s_env", WorldTextureNameSize)) {
-        t.special = 1;
-    } else if (std::strlen(t.textureName) > 5) {
-        if (EndsWithAscii(t.textureName, "DUZEZ") || EndsWithAscii(t.textureName, "ALP15") ||
-            EndsWithAscii(t.textureName, "ALP24"))
-            t.blended = 1;
-        else if (EndsWithAscii(t.textureName, "ATEST"))
-            t.alphaTested = 1;
-    }
-    if (ProgramMode.graphicsOn && !t.special && t.textureName[0])
-        t.material = GetWorldDrawHooks().getMaterialTexture(t.textureName, 0, 0, 0, nullptr);
-    UpdateWorldTextureColour(t);
 }

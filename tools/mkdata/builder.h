@@ -24,6 +24,8 @@ int BuildPictures();
 int BuildRaceFiles();
 int BuildColourFiles();
 int BuildSites();
+// The pictures the sites name: world textures, skies and environments.
+int BuildSitePictures();
 // The AI's knowledge files of every car on every racing configuration,
 // both ways where the site allows (after the track sites).
 int BuildKnowledgeFiles();

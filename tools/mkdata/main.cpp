@@ -45,6 +45,7 @@ const BuildStep BuildSteps[] = {
     {"pictures", BuildPictures},
     {"effect waves", BuildEffectWaves},
     {"AI names and message keys", BuildRaceFiles},
+    {"track pictures", BuildSitePictures},
     {"track sites", BuildSites},
     {"AI knowledge", BuildKnowledgeFiles},
 };

@@ -77,4 +77,23 @@ bool MakeSiteWorld(SiteDesign& design, int site, World& world, std::string& erro
 void AddSiteTextures(World& world);
 void AddSiteModels(World& world);
 void AddLightSchemes(World& world, int site);
+
+// A colour of a made picture, each channel 0..255 (clamped when written).
+struct PictureRgb {
+    int r, g, b;
+};
+// How a time of day looks: the sun's height and colour, the sky's light,
+// and the sky picture's colours at the zenith, at the horizon and about
+// the sun. Cloud and overcast weather dim the sun and grey the sky.
+struct LightSchemeLook {
+    int elevationDegrees;
+    int headingDegrees;
+    ColourRecord sun, ambient, fog;
+    float sunLevel, ambientLevel;
+    PictureRgb zenith, horizon, glow;
+};
+// timeOfDay: 0 dawn to 7 night (kept within the table).
+const LightSchemeLook& LightSchemeLookOf(int timeOfDay);
+// The sky picture's name of a time of day and weather (16 bytes).
+void SkyNameOf(int timeOfDay, int weather, char* name);
 void AddSiteObjects(World& world, const SiteDesign& design);

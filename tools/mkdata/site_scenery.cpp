@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "model_shapes.h"
@@ -89,7 +90,7 @@ RevolvedShape* Revolve(const char* name, int sides, std::initializer_list<FloatP
 
 // A model of boxes (centre and half sizes, m), one colour cell each.
 ObjectModel* Boxes(const char* name, std::initializer_list<std::array<double, 6>> boxes, const char* const* cells,
-                   const CellColour* colours, int cellCount)
+                   const CellColour* colours, int cellCount, const char* picture = "concrete")
 {
     auto* model = new ObjectModel;
     InitObjectModel(*model);
@@ -98,7 +99,7 @@ ObjectModel* Boxes(const char* name, std::initializer_list<std::array<double, 6>
     static const int Distances[1] = {1000};
     maker.SetLevels(1, Distances);
     maker.SetPartName(0, "main");
-    const int texture = maker.AddTexture("concrete", false);
+    const int texture = maker.AddTexture(picture, false);
     maker.SetGrid(1, cellCount);
     for (int c = 0; c < cellCount; c++) {
         const int surface = maker.AddSurface(cells[c], texture, 0);
@@ -211,19 +212,19 @@ void AddSiteModels(World& world)
     static const char* const Plain[1] = {"wall"};
     static const CellColour Concrete[1] = {{185, 185, 180}};
     SharedModel& garage = world.sharedModels[ModelGarage] = Shared(0, 1, 200.0f, 0, 1);
-    garage.model = Boxes("garage", {{0, 0, 2.5, 4.0, 6.0, 2.5}}, Plain, Concrete, 1);
+    garage.model = Boxes("garage", {{0, 0, 2.5, 4.0, 6.0, 2.5}}, Plain, Concrete, 1, "building_front");
     SharedModel& stand = world.sharedModels[ModelGrandstand] = Shared(0, 1, 200.0f);
     stand.model = Boxes("grandstand", {{0, 0, 1.0, 15.0, 6.0, 1.0}, {0, 2.0, 3.0, 15.0, 4.0, 1.0}, {0, 4.0, 5.0, 15.0, 2.0, 1.0}},
-                        Plain, Concrete, 1);
+                        Plain, Concrete, 1, "stand_seats");
     static const char* const Lights[5] = {"gantry", "l_red1", "l_red2", "l_red3", "l_green"};
     static const CellColour LightColours[5] = {{60, 60, 60}, {90, 20, 20}, {90, 20, 20}, {90, 20, 20}, {20, 90, 20}};
     SharedModel& lights = world.sharedModels[ModelStartLights] = Shared(0, 0, 50.0f);
     lights.model = Boxes("start_lights",
                          {{0, 0, 3.0, 0.15, 0.15, 3.0}, {0, 0, 6.2, 0.2, 0.3, 0.2}, {0, 0, 5.8, 0.2, 0.3, 0.2},
                           {0, 0, 5.4, 0.2, 0.3, 0.2}, {0, 0, 5.0, 0.2, 0.3, 0.2}},
-                         Lights, LightColours, 5);
+                         Lights, LightColours, 5, "lamp");
     SharedModel& building = world.sharedModels[ModelBuilding] = Shared(0, 1, 200.0f);
-    building.model = Boxes("building", {{0, 0, 5.0, 10.0, 7.5, 5.0}}, Plain, Concrete, 1);
+    building.model = Boxes("building", {{0, 0, 5.0, 10.0, 7.5, 5.0}}, Plain, Concrete, 1, "building_front");
     SharedModel& windmill = world.sharedModels[ModelWindmill] = Shared(0, 0, 100.0f);
     windmill.model = Boxes("windmill", {{0, 0, 6.0, 1.0, 1.0, 6.0}}, Plain, Concrete, 1);
     ObjectModel rotor;
@@ -241,7 +242,48 @@ void AddSiteModels(World& world)
     rotor.offset = MakeFixedVector(0, 0, FixedFromMetres(11.0).raw);
     windmill.model->subModels.push_back(std::move(rotor));
     SharedModel& barrier = world.sharedModels[ModelBarrier] = Shared(0, 1, 300.0f);
-    barrier.model = Boxes("barrier", {{0, 0, 0.5, 2.0, 0.3, 0.5}}, Plain, Concrete, 1);
+    barrier.model = Boxes("barrier", {{0, 0, 0.5, 2.0, 0.3, 0.5}}, Plain, Concrete, 1, "barrier");
+}
+
+namespace {
+
+// Dawn, sunrise, morning, day, afternoon, sunset, dusk and night: the sun
+// climbs from the east and sets in the west; at dusk it is down to the
+// horizon, the sky deep blue overhead and orange where it went; at night a
+// faint blue moonlight.
+const LightSchemeLook Looks[8] = {
+    {4, 80, {255, 176, 128, 0}, {110, 118, 160, 0}, {150, 130, 140, 0}, 0.55f, 0.55f,
+     {60, 80, 140}, {236, 170, 130}, {255, 200, 150}},
+    {9, 90, {255, 200, 150, 0}, {140, 150, 180, 0}, {190, 170, 160, 0}, 0.75f, 0.6f,
+     {70, 110, 180}, {240, 200, 160}, {255, 220, 170}},
+    {30, 110, {255, 246, 226, 0}, {150, 170, 200, 0}, {190, 200, 215, 0}, 0.95f, 0.6f,
+     {60, 115, 200}, {185, 210, 235}, {250, 245, 225}},
+    {55, 180, {255, 252, 244, 0}, {150, 170, 200, 0}, {195, 205, 220, 0}, 1.0f, 0.6f,
+     {50, 110, 205}, {180, 205, 235}, {245, 245, 235}},
+    {38, 240, {255, 242, 216, 0}, {150, 165, 195, 0}, {200, 200, 210, 0}, 0.95f, 0.6f,
+     {58, 112, 198}, {195, 210, 230}, {252, 240, 210}},
+    {8, 268, {255, 164, 96, 0}, {140, 130, 160, 0}, {200, 150, 120, 0}, 0.7f, 0.55f,
+     {50, 70, 140}, {245, 150, 90}, {255, 180, 100}},
+    {1, 280, {220, 110, 70, 0}, {80, 80, 120, 0}, {90, 70, 90, 0}, 0.35f, 0.45f,
+     {22, 28, 72}, {200, 100, 70}, {230, 120, 70}},
+    {25, 150, {120, 132, 175, 0}, {30, 36, 60, 0}, {20, 24, 40, 0}, 0.2f, 0.35f,
+     {6, 8, 22}, {24, 30, 52}, {60, 70, 100}},
+};
+constexpr const char* TimeWords[8] = {"dawn", "rise", "morn", "day", "aftn", "set", "dusk", "night"};
+constexpr const char* WeatherWords[3] = {"clr", "cld", "ovc"};
+
+uint8_t Scaled(int value, int percent) { return static_cast<uint8_t>(std::clamp(value * percent / 100, 0, 255)); }
+
+} // namespace
+
+const LightSchemeLook& LightSchemeLookOf(int timeOfDay) { return Looks[std::clamp(timeOfDay, 0, 7)]; }
+
+void SkyNameOf(int timeOfDay, int weather, char* name)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "sky_%s_%s", TimeWords[std::clamp(timeOfDay, 0, 7)],
+                  WeatherWords[std::clamp(weather, 0, 2)]);
+    Name(name, WorldTextureNameSize, text);
 }
 
 void AddLightSchemes(World& world, int site)
@@ -252,18 +294,22 @@ void AddLightSchemes(World& world, int site)
         LightScheme s;
         s.timeOfDay = record.defaultTimeOfDay[i];
         s.weather = record.defaultWeather[i];
-        static const char* const Skies[3] = {"sky_clear", "sky_cloudy", "sky_overcast"};
-        Name(s.skyName, sizeof s.skyName, Skies[std::min<int>(s.weather, 2)]);
-        const double evening = s.timeOfDay >= 5 ? 0.6 : 1.0;
-        s.sun = {255, static_cast<uint8_t>(240 * evening + 15), static_cast<uint8_t>(220 * evening + 20), 0};
-        s.ambient = {150, 170, 200, 0};
-        s.sunLevel = static_cast<float>(s.weather == 0 ? 1.0 : 0.6);
-        s.ambientLevel = static_cast<float>(s.weather == 0 ? 0.5 : 0.7);
-        s.sunHeading = static_cast<float>(Pi / 180 * (40 + 30 * s.timeOfDay));
-        s.sunElevation = static_cast<float>(Pi / 180 * (s.timeOfDay >= 5 ? 12 : 45));
+        SkyNameOf(s.timeOfDay, s.weather, s.skyName);
+        const LightSchemeLook& look = LightSchemeLookOf(s.timeOfDay);
+        // Clouds take some of the sun and spread it over the sky; an
+        // overcast sky leaves hardly any sun and greys the light.
+        const float sunShare[3] = {1.0f, 0.75f, 0.3f}, skyShare[3] = {1.0f, 1.15f, 1.35f};
+        const int grey[3] = {100, 96, 88};
+        s.sun = look.sun;
+        s.ambient = {Scaled(look.ambient.r, grey[s.weather]), Scaled(look.ambient.g, grey[s.weather]),
+                     Scaled(look.ambient.b, grey[s.weather] + (s.weather ? 8 : 0)), 0};
+        s.sunLevel = look.sunLevel * sunShare[s.weather];
+        s.ambientLevel = look.ambientLevel * skyShare[s.weather];
+        s.sunHeading = static_cast<float>(Pi / 180 * look.headingDegrees);
+        s.sunElevation = static_cast<float>(Pi / 180 * look.elevationDegrees);
         s.lightHeightFactor = 1.0f;
         s.fogValue = s.weather == 2 ? 0.002f : 0.0005f;
-        s.fog = {190, 195, 205, 0};
+        s.fog = look.fog;
         world.schemes.push_back(s);
     }
 }

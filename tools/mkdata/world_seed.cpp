@@ -3,6 +3,8 @@
 // every kind of record the loader reads (paths, textures, shared models,
 // light schemes, surfaces, pit lane, start grid, timing and scenery) at a
 // small fraction of a real site's size, so that each fuzzing run is cheap.
+// With "light" the paths and lighting go to the site's light file,
+// data\wld\<code>.lgh, the seed of the light file's fuzzing.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,8 +15,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: world_seed <folder>\n");
+    const bool lightFile = argc == 3 && std::string(argv[2]) == "light";
+    if (argc != 2 && !lightFile) {
+        std::fprintf(stderr, "usage: world_seed <folder> [light]\n");
         return 2;
     }
     std::error_code error;
@@ -34,7 +37,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!platform::MakeFolder("data") || !platform::MakeFolder("data\\wld") ||
-        !SaveWorldFiles(*world, SiteTable[0].name, 0)) {
+        !SaveWorldFiles(*world, SiteTable[0].name, lightFile ? 1 : 0)) {
         std::fprintf(stderr, "world_seed : Could not create file : data\\wld\\%s.wld\n", SiteTable[0].name);
         return 1;
     }
