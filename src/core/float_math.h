@@ -174,3 +174,25 @@ void Vec2SetLength(Vec2& v, float length);
 // Scales v in place to length 1 and returns its former length; a zero
 // vector stays unchanged and 0 is returned.
 float Vec2Normalise(Vec2& v);
+
+// Float vectors. Single precision, one operation at a time, so that the
+// compiler has no freedom that could change a result.
+
+inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
+inline Vec3 operator*(float s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
+inline Vec3& operator+=(Vec3& a, const Vec3& b) { a = a + b; return a; }
+inline Vec3& operator-=(Vec3& a, const Vec3& b) { a = a - b; return a; }
+inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float LengthSquared(const Vec3& a) { return Dot(a, a); }
+
+// Plain comparisons, inline in the step's inner loops.
+inline float Smaller(float a, float b) { return b < a ? b : a; }
+inline float Larger(float a, float b) { return a < b ? b : a; }
+// v < 0 ? -v : v: -0 and NaN pass unchanged (AbsoluteLanes lane by lane).
+inline float Absolute(float v) { return v < 0 ? -v : v; }

@@ -31,6 +31,7 @@
 #include "core/float_pair_table.h"
 #include "core/hooks.h"
 #include "core/host_status.h"
+#include "core/packed_bytes.h"
 #include "core/plain_text.h"
 #include "core/profile.h"
 #include "core/records.h"

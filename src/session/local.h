@@ -154,3 +154,35 @@ void ChooseViewedCarIfNone(InRaceSession& session);
 void CheckSessionTimeLimit();
 // A restart or qualifying vote starts the drive again in the new phase.
 void RestartSessionDrive(InRaceSession& session);
+
+// ---------------------------------------------------------------------------
+// The start lights went green: every car of the race's player slots starts
+// its lap timing (car_race_step.cpp).
+void StartLapTimingOfRaceCars();
+
+// The car's race parts (car_pit_lane.cpp, car_pit_stop.cpp,
+// car_race_messages.cpp, car_layout_route_check.cpp).
+
+// A four-byte game packet [type][a][b][c]; recorded ones are kept in the
+// replay being recorded as well.
+void QueueCarPacket(uint8_t type, int a, int b, int c, bool recorded = false);
+// The layout's route checks of a car's step: the
+// circles it touches (a local car's wrong route or restricted area is
+// penalised) and the gate it watches, whose crossing times the car.
+void CheckRouteCircles(CarObject& car);
+void CheckRouteGates(CarObject& car);
+// The slot's orders, or the orders of no slot (no repair, no refuelling).
+CarSlotOrders GetSlotOrders(int slot);
+// The car stopped in a pit box on this step: the stop starts, with work
+// or (a penalty to serve, or passing through) without.
+void StartPitStop(CarObject& car, const CarSlotOrders& orders);
+// The running pit work of one step: the current item, or refuelling.
+void RunPitWork(CarObject& car, const CarSlotOrders& orders, float dt);
+// The car moved off after its stop: the stop's time is reported, and a
+// stop-go is served or given again.
+void LeavePitBox(CarObject& car, const CarSlotOrders& orders);
+// The penalty code a speeding code (drive-through 1, stop-go 3, 30 s 5,
+// 45 s 6) gives from the car's penalty state; 0 none.
+int SpeedingPenalty(int code, int penaltyState);
+// Whether the car stands within reach of one of the world's pit boxes.
+bool IsCarInPitBox(const CarObject& car);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "session/car_race.h"
 #include "session/race_car.h"
 #include "world/services.h"
 

@@ -13,6 +13,7 @@
 #include "session/ai_driver.h"
 #include "session/ai_knowledge.h"
 #include "session/ai_racing_line.h"
+#include "session/car_race.h"
 #include "session/commands.h"
 #include "session/driver_names.h"
 #include "session/grid_file.h"

@@ -201,4 +201,6 @@ void InstallSessionVehicleHooks()
             AiCarCountedTimingPoint(*CurrentRace->players[slot].ai, timingPoint);
     };
     SetCarTimingHooks(timing);
+
+    InstallCarRaceStepHooks();
 }

@@ -350,7 +350,7 @@ void ReadCarControls(PlayerControlState& controls, int n)
     }
     // Requests on the step their control becomes active.
     if (BecameActive(ResetControl, controls.keyFlag, controls.resetHeld))
-        RequestCarReset(*car, 1);
+        GetCarRaceStepHooks().resetRequested(*car);
     w[InputPitLimiter] = BecameActive(PitSpeedControl, controls.keyFlag, controls.pitLimiterHeld) ? 1 : 0;
     w[InputTractionSwitch] = BecameActive(TcDisableControl, controls.keyFlag, controls.tractionHeld) ? 1 : 0;
     w[InputIgnition] = BecameActive(IgnitionControl, controls.keyFlag, controls.ignitionHeld) ? 1 : 0;

@@ -99,8 +99,6 @@ void UpdateWheelMarks(CarObject& car);
 // The change of a local online car's inputs since its last position
 // packet, taken off its send budget.
 void AccumulateInputChange(CarObject& car);
-// A lost car: reported to a host that forbids resets, else reset.
-void HandleLostCar(CarObject& car);
 
 // ---------------------------------------------------------------------------
 // The player's controls (car_controls.cpp). Each filter returns its word
@@ -210,8 +208,6 @@ void ReadCarLightColours(CarObject& car, DataFile& reader, int version);
 void StepRestingCar(CarObject& car);
 // Words 0, 1, 2, 11 and 12 added, plus 1024 when word 3, 4, 9 or 10 is set.
 int GetInputActivity(const CarObject& car);
-// 1 when fewer than three wheels stand on surface kind 3 or 4, else 0.
-int FewWheelsOffRoad(const CarObject& car);
 // The aerodynamic forces of the aero points, once per step.
 void ComputeAeroForces(CarObject& car);
 // One sub-step of the steering column (dt' = dt / 20).
@@ -231,12 +227,6 @@ void HandlePlayerRequests(CarObject& car, int slot);
 void CheckWheelLock(CarObject& car, float dt);
 // Dents from the new hard body-point contacts of a local car with a slot.
 void ApplyImpactDamage(CarObject& car, int slot);
-// Online, the car's damage record with its player id goes to the other
-// computers with this step's packets, so that every copy of the car wears
-// the same damage and carries the same fuel. Nothing is sent offline, in
-// the final countdown of a vote, or on the step on which the car's pit
-// stop went out (its work brings every copy into line).
-void ShareDamageRecord(const CarObject& car, int playerId);
 void ClearTouchedObjects(CarObject& car);
 void AddTouchedObject(CarObject& car, WorldObject& object);
 // The mass model with the added mass and a load (kg, a uniform box of the

@@ -100,7 +100,7 @@ bool StepRemoteCar(CarObject& car, float dt)
         return false;
     if (car.net.remoteState == 0)
         MoveRemoteCarOneStep(car);
-    UpdateCarViewAndRoute(car, dt, 0);
+    GetCarRaceStepHooks().afterMove(car, -1, dt, 0);
     return true;
 }
 
@@ -305,6 +305,14 @@ void UpdateWheelSpeedReading(CarObject& car)
 
 }  // namespace
 
+int GetPlayerSlotOfCar(const CarObject& car)
+{
+    const int slot = GetCarRaceHooks().raceSlotOfCar(car);
+    return slot < MaxRaceCars ? slot : -1;
+}
+
+int GetPlayerIdOfSlot(int slot) { return GetCarTimingHooks().playerIdOfSlot(slot); }
+
 int GetLocalPlayerSlot(const CarObject& car)
 {
     return !car.net.remote && GetBodySurroundings().IsWorldLoaded() ? GetPlayerSlotOfCar(car) : -1;
@@ -392,8 +400,7 @@ void ApplyTractionControl(CarObject& car, float k)
 
 void HandlePlayerRequests(CarObject& car, int slot)
 {
-    if (!GetCarNetHooks().isNetworkHold())
-        RunTimedRaceMessages(car, slot);
+    GetCarRaceStepHooks().playerRequests(car, slot);
     uint16_t* w = car.inputs.words;
     EngineRecord& engine = car.engine;
     if (w[InputIgnition]) {
@@ -453,19 +460,6 @@ void HandlePlayerRequests(CarObject& car, int slot)
     }
 }
 
-void HandleLostCar(CarObject& car)
-{
-    if (car.net.remote || car.step.lost != 1)
-        return;
-    const CarNetHooks& net = GetCarNetHooks();
-    if (net.isOnline() && !(net.hostRules() & ResetsAllowed)) {
-        SendCarValue(car, 2);
-        car.step.lost = 2;
-    } else {
-        RequestCarReset(car, 0);
-    }
-}
-
 void AccumulateInputChange(CarObject& car)
 {
     const uint16_t* w = car.inputs.words;
@@ -497,8 +491,8 @@ float TakeDriverRequests(CarObject& car, int slot, float dt)
     EngineRecord& engine = car.engine;
     UpdateBlinkers(car);
     const int stoppedChanged = UpdateStoppedState(car);
-    if (slot >= 0)
-        UpdatePitLane(car, slot, dt, stoppedChanged);
+    if (slot >= 0 || stoppedChanged)
+        GetCarRaceStepHooks().beforeDriverAids(car, slot, dt, stoppedChanged);
     if (car.tuning.autoClutch && car.step.gear != Neutral && engine.speed < 0.75f * engine.idleSpeed)
         car.step.clutchHoldTimer = car.data.gearTimings[ClutchHoldTiming];
     const float clutch = ClutchDemand(car, dt);
@@ -637,9 +631,7 @@ void FinishCarStep(CarObject& car, int slot, float dt)
     }
     StepTyresAfterMove(car, dt);
     UpdateMotionReadings(car);
-    if (slot >= 0)
-        CheckTrackPosition(car, slot);
-    UpdateCarViewAndRoute(car, dt, car.net.oneFullStep ? 0 : 1);
+    GetCarRaceStepHooks().afterMove(car, slot, dt, car.net.oneFullStep ? 0 : 1);
     if (GetCarRaceHooks().isHotLapTimed() && FewWheelsOffRoad(car) == 0)
         GetCarRaceHooks().invalidateHotLap(HotLapGround);
     if (!car.net.oneFullStep)
@@ -659,7 +651,7 @@ void StepCar(CarObject& car, float dt, float gravity)
     if (RestIfQuiet(car))
         return;
     if (car.step.lost) {
-        HandleLostCar(car);
+        GetCarRaceStepHooks().carLost(car);
         return;
     }
     ApplyDriverAids(car, slot, clutch, dt);

@@ -17,6 +17,12 @@ struct RoadPlace;
 // and body forces in twenty sub-steps (one full step for a remote car
 // simulated in one step), commits the move and steps the tyres' heat.
 
+// The most cars a race holds (its player slots).
+constexpr int MaxRaceCars = 32;
+// Steps after a reset before a car counts as settled: gears may be chosen
+// and the pit lane serves it from then on.
+constexpr uint8_t CarSettledSteps = 100;
+
 // The car's integrate operation: one step of dt seconds, gravity along z.
 void StepCar(CarObject& car, float dt, float gravity);
 // Sets a light switch and writes its value to its targets.
@@ -49,27 +55,11 @@ int GetPlayerIdOfSlot(int slot);
 // selection and the AI wait for it); then the car is stopped below 1 m/s
 // and moving again above 0.6 m/s. 1 when the stopped state changed.
 int UpdateStoppedState(CarObject& car);
-// A local car with a slot starts to move: before the start is given it
-// gets one false-start penalty (a time penalty at a layout's start, else a
-// drive-through, stop-go or time penalty), queued as a packet.
-void CheckFalseStartOnMoving(CarObject& car, int slot);
-// The false-start watch of a local car with a slot, by its distance from
-// its start place: at a layout start 0.5 m before the start (or before its
-// timing start) gives the time penalty; on a grid, before the lights go
-// out in a race, 6 m sends the car to the pits and 0.5 m gives the
-// drive-through (or its stand-in).
-void WatchFalseStartDistance(CarObject& car, int slot);
-// The car follows the path after its step: timing points, wrong way, its
-// place across the road and its lane. fullStep 1 after a full step.
-void UpdateCarViewAndRoute(CarObject& car, float dt, int fullStep);
 // The rubber band of the node the car stays within moves towards where
 // its tyres work and darkens with their slip, at the "Rubber Lay" rate;
 // nothing when the car is further than twice its half width outside the
 // node's limits.
 void LayRubberOnPathNode(const CarObject& car, int node);
-// A local car with a slot: lost when it left the world, and the blue and
-// yellow flags raised and cleared every 32 steps.
-void CheckTrackPosition(CarObject& car, int slot);
 // The heading (rad) of a car placed at a lateral offset (m, right
 // positive) on a path node (or a node interpolated between two): along
 // the road, turned away from the edge the car is nearer, towards the
@@ -87,7 +77,11 @@ float GetPlacementHeading(const RoadPlace& node, float lateralOffset);
 void PlaceCarOnPathNode(CarObject& car, const RoadPlace& node);
 // 1 when a wheel stands on soft ground (surface kinds 4 and 8).
 int AnyWheelOnSoftGround(const CarObject& car);
-// Queues the car-value packet [17][9][player id][value] (0 spectate, 2
-// lost or wrong route, 3 restricted area, 4 jumped start) and sends the
-// frame's bundle at once; nothing for a car without a player slot.
-void SendCarValue(CarObject& car, int value);
+// 1 when fewer than three wheels stand on surface kind 3 or 4, else 0.
+int FewWheelsOffRoad(const CarObject& car);
+// Online, the car's damage record with its player id goes to the other
+// computers with this step's packets, so that every copy of the car wears
+// the same damage and carries the same fuel. Nothing is sent offline, in
+// the final countdown of a vote, or on the step on which the car's pit
+// stop went out (its work brings every copy into line).
+void ShareDamageRecord(const CarObject& car, int playerId);

@@ -8,6 +8,7 @@ const CarModelHooks& GetCarModelHooks() { return MutableVehicleHooks.model; }
 const CarPathHooks& GetCarPathHooks() { return MutableVehicleHooks.path; }
 const CarFigureHooks& GetCarFigureHooks() { return MutableVehicleHooks.figures; }
 const CarRaceHooks& GetCarRaceHooks() { return MutableVehicleHooks.race; }
+const CarRaceStepHooks& GetCarRaceStepHooks() { return MutableVehicleHooks.raceStep; }
 const CarDrawHooks& GetCarDrawHooks() { return MutableVehicleHooks.draw; }
 const CarSoundHooks& GetCarSoundHooks() { return MutableVehicleHooks.sound; }
 const CarControlHooks& GetCarControlHooks() { return MutableVehicleHooks.controls; }
@@ -19,6 +20,7 @@ void SetCarModelHooks(const CarModelHooks& hooks) { MutableVehicleHooks.model = 
 void SetCarPathHooks(const CarPathHooks& hooks) { MutableVehicleHooks.path = hooks; }
 void SetCarFigureHooks(const CarFigureHooks& hooks) { MutableVehicleHooks.figures = hooks; }
 void SetCarRaceHooks(const CarRaceHooks& hooks) { MutableVehicleHooks.race = hooks; }
+void SetCarRaceStepHooks(const CarRaceStepHooks& hooks) { MutableVehicleHooks.raceStep = hooks; }
 void SetCarDrawHooks(const CarDrawHooks& hooks) { MutableVehicleHooks.draw = hooks; }
 void SetCarSoundHooks(const CarSoundHooks& hooks) { MutableVehicleHooks.sound = hooks; }
 void SetCarControlHooks(const CarControlHooks& hooks) { MutableVehicleHooks.controls = hooks; }

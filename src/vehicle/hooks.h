@@ -220,6 +220,28 @@ struct CarRaceHooks {
     bool operator==(const CarRaceHooks&) const = default;
 };
 
+// The race's part in a car's step, installed by the race session and called
+// at its own point of the step; slot is a local car's player slot, else -1.
+struct CarRaceStepHooks {
+    // After the stopped state, before the driver aids: a car that started
+    // moving is watched for a false start, and a car with a slot runs its
+    // pit lane. stoppedChanged is 1 on the step the stopped state changed.
+    void (*beforeDriverAids)(CarObject& car, int slot, float dt, int stoppedChanged) =
+        [](CarObject&, int, float, int) {};
+    // With the player's requests of a car with a slot: its timed messages.
+    void (*playerRequests)(CarObject& car, int slot) = [](CarObject&, int) {};
+    // A local car found lost: put back, or reported where resets are off.
+    void (*carLost)(CarObject& car) = [](CarObject&) {};
+    // The player's reset control asks to put the car back on the road.
+    void (*resetRequested)(CarObject& car) = [](CarObject&) {};
+    // After the move: a car with a slot checks its track position, then
+    // every car follows the path and the layout's route (fullStep 1 after
+    // the sub-steps, 0 after one full step or a remote car's move).
+    void (*afterMove)(CarObject& car, int slot, float dt, int fullStep) = [](CarObject&, int, float, int) {};
+
+    bool operator==(const CarRaceStepHooks&) const = default;
+};
+
 // ---------------------------------------------------------------------------
 // Drawing: plates, skins, part meshes, skid marks, particles and the view.
 
@@ -359,6 +381,7 @@ const CarModelHooks& GetCarModelHooks();
 const CarPathHooks& GetCarPathHooks();
 const CarFigureHooks& GetCarFigureHooks();
 const CarRaceHooks& GetCarRaceHooks();
+const CarRaceStepHooks& GetCarRaceStepHooks();
 const CarDrawHooks& GetCarDrawHooks();
 const CarSoundHooks& GetCarSoundHooks();
 const CarControlHooks& GetCarControlHooks();
@@ -368,6 +391,7 @@ void SetCarModelHooks(const CarModelHooks& hooks);
 void SetCarPathHooks(const CarPathHooks& hooks);
 void SetCarFigureHooks(const CarFigureHooks& hooks);
 void SetCarRaceHooks(const CarRaceHooks& hooks);
+void SetCarRaceStepHooks(const CarRaceStepHooks& hooks);
 void SetCarDrawHooks(const CarDrawHooks& hooks);
 void SetCarSoundHooks(const CarSoundHooks& hooks);
 void SetCarControlHooks(const CarControlHooks& hooks);

@@ -10,29 +10,6 @@
 
 #include "vehicle/services.h"
 
-// ---------------------------------------------------------------------------
-// Float vectors. Single precision, one operation at a time, so that the
-// compiler has no freedom that could change a result.
-
-inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
-inline Vec3 operator*(float s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
-inline Vec3& operator+=(Vec3& a, const Vec3& b) { a = a + b; return a; }
-inline Vec3& operator-=(Vec3& a, const Vec3& b) { a = a - b; return a; }
-inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float LengthSquared(const Vec3& a) { return Dot(a, a); }
-
-// Plain comparisons, inline in the step's inner loops.
-inline float Smaller(float a, float b) { return b < a ? b : a; }
-inline float Larger(float a, float b) { return a < b ? b : a; }
-// v < 0 ? -v : v: -0 and NaN pass unchanged (AbsoluteLanes lane by lane).
-inline float Absolute(float v) { return v < 0 ? -v : v; }
-
 // Whether two texts are the same in their first n characters (or up to
 // their end), letters A to Z without regard to case, whatever the locale.
 inline bool SameTextNoCase(const char* a, const char* b, int n)
@@ -45,42 +22,6 @@ inline bool SameTextNoCase(const char* a, const char* b, int n)
             return true;
     }
     return true;
-}
-
-// Steps after a reset before a car counts as settled: gears may be chosen
-// and the pit lane serves it from then on.
-constexpr uint8_t CarSettledSteps = 100;
-
-// Little-endian values in packet bytes.
-inline int32_t GetInt(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-inline void PutInt(uint8_t* p, int32_t value)
-{
-    const uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; i++)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline int GetShort(const uint8_t* p) { return p[0] | p[1] << 8; }
-inline void PutShort(uint8_t* p, int value)
-{
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-}
-inline float GetFloat(const uint8_t* p)
-{
-    const uint32_t bits = static_cast<uint32_t>(GetInt(p));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-inline void PutFloat(uint8_t* p, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    PutInt(p, static_cast<int32_t>(bits));
 }
 
 // Pi and a whole turn in radians, single precision.
@@ -108,6 +49,7 @@ struct VehicleHooks {
     CarPathHooks path;
     CarFigureHooks figures;
     CarRaceHooks race;
+    CarRaceStepHooks raceStep;
     CarDrawHooks draw;
     CarSoundHooks sound;
     CarControlHooks controls;
@@ -136,8 +78,6 @@ void FreeWave(EngineWave& wave, int clear);
 // ---------------------------------------------------------------------------
 // The car's part in the physics step (car_set_hooks.cpp). The bodies passed
 // are cars (BodyKind 1).
-
-constexpr int MaxRaceCars = 32;
 
 // The cars of the occupied player slots of the current race, in slot
 // order; returns their number (0 without a race).
@@ -295,33 +235,6 @@ void StepClutch(EngineRecord& engine);
 void CoolClutch(EngineRecord& engine);
 
 #include "vehicle/car_local.h"
-
-// ---------------------------------------------------------------------------
-// The pit lane's parts (pit_lane.cpp, pit_stop.cpp, race_messages.cpp).
-
-// A four-byte game packet [type][a][b][c]; recorded ones are kept in the
-// replay being recorded as well.
-void QueueCarPacket(uint8_t type, int a, int b, int c, bool recorded = false);
-// The slot's orders, or the orders of no slot (no repair, no refuelling).
-// The layout's route checks of a car's step (layout_route_check.cpp): the
-// circles it touches (a local car's wrong route or restricted area is
-// penalised) and the gate it watches, whose crossing times the car.
-void CheckRouteCircles(CarObject& car);
-void CheckRouteGates(CarObject& car);
-CarSlotOrders GetSlotOrders(int slot);
-// The car stopped in a pit box on this step: the stop starts, with work
-// or (a penalty to serve, or passing through) without.
-void StartPitStop(CarObject& car, const CarSlotOrders& orders);
-// The running pit work of one step: the current item, or refuelling.
-void RunPitWork(CarObject& car, const CarSlotOrders& orders, float dt);
-// The car moved off after its stop: the stop's time is reported, and a
-// stop-go is served or given again.
-void LeavePitBox(CarObject& car, const CarSlotOrders& orders);
-// The penalty code a speeding code (drive-through 1, stop-go 3, 30 s 5,
-// 45 s 6) gives from the car's penalty state; 0 none.
-int SpeedingPenalty(int code, int penaltyState);
-// Whether the car stands within reach of one of the world's pit boxes.
-bool IsCarInPitBox(const CarObject& car);
 
 // ---------------------------------------------------------------------------
 // Remote cars (car_state_record.cpp, remote_car.cpp).

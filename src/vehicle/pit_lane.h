@@ -91,39 +91,9 @@ struct CarPitState {
     bool operator==(const CarPitState&) const = default;
 };
 
-// The pit lane's step of a local car with a player slot: entering and
-// leaving the pit lane, speeding, the pit stop and its work, the held
-// stopped car, the report and, at the end, the gear selection.
-// stoppedChanged is 1 on the step the stopped state changed.
-void UpdatePitLane(CarObject& car, int slot, float dt, int stoppedChanged);
-// Litres: the tank capacity x min(1, fuel / capacity + the slot's refuel
-// percentage / 100).
-float GetFuelTarget(const CarObject& car, int refuelPercent);
 // Whether the car's pit work runs: an item is under way and the stop is not
 // yet done. A car whose stop is done may rest and may be reset.
 bool IsPitWorkRunning(const CarObject& car);
-// Whether the car stands in its box for its stop: its work runs, or its
-// stop is done (or a stop-go is being waited out) and, on its wheels, it has
-// not yet moved off. A car lying over is in no stop: the crew does not
-// start on it and it cannot drive off.
-bool IsCarInPitStop(const CarObject& car);
-// A car left standing for more than 40 s with the engine below idle: the
-// engine stops (but for the class that has no starter) and the handbrake
-// goes on in neutral or with the clutch pressed.
-void HoldStoppedCar(CarObject& car);
-// The timed race messages of a local car with a slot: each countdown that
-// reaches 1 queues its packet (live set-up, start fuel, option byte); then
-// the watch for a car that leaves its start place before the start.
-void RunTimedRaceMessages(CarObject& car, int slot);
-// Remembers where the car stands now as its start place.
-void SetCarStartPoint(CarObject& car);
-// The car reset request of a stopped car whose pit work does not run, at
-// most once per 200 steps; askedByPlayer is 1 when the player's reset
-// control asked for it.
-void RequestCarReset(CarObject& car, int askedByPlayer);
-
-// The car's part of the state check, the race parameters, the wrong-way
-// sanction and the distance report (car_consistency.cpp).
 
 // The 16-byte race parameters record that brings a car's race state into
 // line on every computer: result recorded flag, penalty state, two race
@@ -133,19 +103,3 @@ constexpr int RaceParamsSize = 16;
 struct CarRaceParams {
     uint8_t bytes[RaceParamsSize] = {};
 };
-// The car's race parameters, and the record taken into the car (the lap
-// start becomes the record's offset + the race's start offset x 100).
-void GetCarRaceParams(const CarObject& car, CarRaceParams& record);
-void SetCarRaceParams(CarObject& car, const CarRaceParams& record);
-// Adds the car to the four running CRC values of the state check: body,
-// axles with their grip rows, engine, race state.
-void GetCarChecksum(const CarObject& car, uint32_t values[4]);
-// One step driven backwards across a path node: the wrong-way count rises
-// (by the gear and throttle) and warns at 15 and 45, sanctions at 60.
-void AutoKickWrongWay(CarObject& car);
-// The wrong-way sanction: spectate, kick or ban as the host's "Auto Kick"
-// setting says (spectate for an AI driver).
-void ApplyAutoKick(CarObject& car);
-// A guest's report of its driven distance and fuel to the host; the
-// counters are cleared. Nothing goes for a short, fuel-free distance.
-void SendCarDistanceReport(CarObject& car, int slot);

@@ -77,31 +77,6 @@ struct CarRouteState {
     bool operator==(const CarRouteState&) const = default;
 };
 
-// --- Lap and split timing (lap_timing.cpp).
-
-// At the race start: the car's clock takes the race clock, its timing
-// starts at the race's start offset and its next timing point is the first
-// checkpoint. Nothing when the race suppresses the timing start.
-void StartCarLapTiming(CarObject& car);
-// A crossing of timing point k (1 the finish line, then the checkpoints):
-// 1 when it counted (in order, by a car with a slot), 0 otherwise.
-int OnCarLapOrSplit(CarObject& car, int timingPoint);
-// A local car's crossing as the route finds it: the lap timing, and the
-// lap time display when it counted.
-void CarCrossedTimingPoint(CarObject& car, int timingPoint);
-// The lap time display shows a set time for 60 s.
-void ArmLapTimeCountdown(CarObject& car);
-// Whether the lap or split time just made is to be shown.
-bool IsLapTimeShown(const CarObject& car);
-// A split of the car applied after the start: a penalty given moves on to
-// the one to serve.
-void AdvancePenaltyState(CarObject& car);
-// Finished, the race's mark cleared, "QUALIFYING OVER" when no tag shows.
-void SetCarQualifyingOver(CarObject& car, int codePage);
-// The telemetry of the car starts at the line of the given lap when it is
-// the lap asked for.
-void ArmTelemetryAtLap(CarObject& car, int lap, int askedLap);
-
 // --- Track position and flags (track_position.cpp).
 
 // A car is lost this far (m) beyond the road's outer limits.

@@ -24,6 +24,8 @@ void MarkCarStopped(CarObject& car)
 
 } // namespace
 
+bool IsPitWorkRunning(const CarObject& car) { return car.race.pitWork != 0 && car.race.pitState != PitDone; }
+
 bool IsCarSettling(const CarObject& car) { return car.step.settleCounter < CarSettledSteps; }
 
 int UpdateStoppedState(CarObject& car)
@@ -40,9 +42,6 @@ int UpdateStoppedState(CarObject& car)
         MarkCarStopped(car);
     } else {
         car.race.stopped = 0;
-        const int slot = car.net.remote ? -1 : GetPlayerSlotOfCar(car);
-        if (slot >= 0)
-            CheckFalseStartOnMoving(car, slot);
     }
     return 1;
 }

@@ -69,7 +69,7 @@ constexpr WorldDrawHooks LeastDrawHooks = {
 
 int AnswerNo() { return 0; }
 void NoRace() {}
-constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo, NoRace, NoRace};
+constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo, NoRace, NoRace, NoRace};
 
 // The hooks in use. Live for the whole run; written only by the setters.
 WorldMessageHooks MessageHooks = LeastMessageHooks;
@@ -146,6 +146,7 @@ void SetWorldRaceHooks(const WorldRaceHooks& hooks)
     Keep(RaceHooks.placingJoiningCar, hooks.placingJoiningCar, l.placingJoiningCar);
     Keep(RaceHooks.raceOfOneLap, hooks.raceOfOneLap, l.raceOfOneLap);
     Keep(RaceHooks.resetCarsForRestart, hooks.resetCarsForRestart, l.resetCarsForRestart);
+    Keep(RaceHooks.startGiven, hooks.startGiven, l.startGiven);
 }
 
 void ResetWorldHooks()

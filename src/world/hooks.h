@@ -128,6 +128,9 @@ struct WorldRaceHooks {
     // Objects are about to enter or leave the paths' keyed light lists:
     // every car's path follower starts again.
     void (*resetCarsForRestart)();
+    // The start lights went green for a race: every car of its player
+    // slots starts its lap timing.
+    void (*startGiven)();
 };
 
 // The hooks in use; installed by the interface, graphics and the race

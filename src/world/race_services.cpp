@@ -241,13 +241,8 @@ void StartLightsGreen(World& world, const WorldRaceSettings* race)
     SwitchStartLightsOff(world);
     SetStartLight(world, GreenLight, 1);
     ApplyStartLights(world);
-    if (!race)
-        return;
-    CarObject* cars[MaxStartPlaces] = {};
-    const int count = GetCarRaceHooks().raceSlotCars(cars, MaxStartPlaces);
-    for (int slot = 0; slot < count; slot++)
-        if (cars[slot])
-            StartCarLapTiming(*cars[slot]);
+    if (race)
+        GetWorldRaceHooks().startGiven();
 }
 
 void GetPitPosition(const World& world, FixedVector& point, float& heading, int slot, CarObject* car, int keep)

@@ -4,3 +4,6 @@
 
 // Installs the world's vehicle hooks: body models, paths and figures.
 void InstallCarWorldServices();
+// Installs the race's part in a car's step: timing, pit lane, route and
+// flags as the race session runs them.
+void InstallCarRaceServices();

@@ -3,7 +3,8 @@
 // and torque-free rotation. Tolerances come from the known errors of the
 // integration (twenty sub-steps of 0.5 ms, pose first, then forces; drag
 // held for each 10 ms step; the 16.16 commit rounding), not from fits.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
+#include "vehicle/local.h"
 
 #include <cmath>
 #include <complex>

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "driving_fixture.h"
+#include "support/driving_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

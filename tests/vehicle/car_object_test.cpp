@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "car_fixture.h"
+#include "support/car_fixture.h"
 #include "vehicle/local.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "car_fixture.h"
-#include "physics_fixture.h"
+#include "support/car_fixture.h"
+#include "support/physics_fixture.h"
 #include "vehicle/local.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "car_fixture.h"
+#include "support/car_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

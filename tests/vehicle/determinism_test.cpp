@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
-#include "driving_fixture.h"
+#include "support/driving_fixture.h"
+#include "tyre_warmth.h"
+#include "vehicle/local.h"
 
 namespace {
 

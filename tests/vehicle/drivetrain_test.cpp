@@ -8,7 +8,8 @@
 #include <cfenv>
 #include <cmath>
 
-#include "car_fixture.h"
+#include "support/car_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

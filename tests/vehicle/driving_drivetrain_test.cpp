@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "driving_fixture.h"
+#include "support/driving_fixture.h"
+#include "tyre_warmth.h"
+#include "vehicle/local.h"
 
 namespace {
 

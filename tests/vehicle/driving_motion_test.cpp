@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "driving_fixture.h"
+#include "support/driving_fixture.h"
+#include "tyre_warmth.h"
+#include "vehicle/local.h"
 
 namespace {
 

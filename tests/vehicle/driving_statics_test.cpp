@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-#include "driving_fixture.h"
+#include "support/driving_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Eight-point bodies and skeleton poses: construction, snapshots and blends.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
+#include "vehicle/local.h"
 
 #include <cmath>
 

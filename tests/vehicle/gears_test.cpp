@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The active body set and the physics step: membership rules, collisions
 // between bodies, sleeping scenery bodies, dropping bodies that left the
 // world, slipstream geometry and the independence of the frame split.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
+#include "vehicle/local.h"
 
 #include <cmath>
 #include <algorithm>

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "car_fixture.h"
+#include "support/car_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "driving_fixture.h"
-#include "race_fakes.h"
+#include "support/driving_fixture.h"
+#include "support/race_fakes.h"
+#include "vehicle/local.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

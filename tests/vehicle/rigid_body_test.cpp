@@ -1,6 +1,7 @@
 // Rigid bodies: mass properties of face shells, the integer contact
 // queries and the overlap and reach tests.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
+#include "vehicle/local.h"
 
 #include <cmath>
 

@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "driving_fixture.h"
 #include "road_test_references.h"
+#include "support/driving_fixture.h"
+#include "tyre_warmth.h"
+#include "vehicle/local.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
+#include "vehicle/local.h"
 
 namespace {
 

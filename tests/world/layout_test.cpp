@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "site_fixture.h"
+#include "support/car_world.h"
 #include "world/local.h"
 #include "world_fixture.h"
 
@@ -596,12 +597,13 @@ struct RouteCar {
         CarMessageHooks messages = GetCarMessageHooks();
         messages.printMessage = [](const char* text, int) { Lines().emplace_back(text); };
         SetCarMessageHooks(messages);
+        InstallCarRaceServices();
     }
     ~RouteCar() { DestroyCar(car); }
     void StandAt(const FixedVector& point, double dx, double dy)
     {
         car.position = {point.x + FixedFromMetres(dx), point.y + FixedFromMetres(dy), point.z};
-        UpdateCarViewAndRoute(car, 0.01f, 0);
+        GetCarRaceStepHooks().afterMove(car, -1, 0.01f, 0);
     }
 };
 

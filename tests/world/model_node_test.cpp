@@ -189,7 +189,7 @@ std::vector<Vec3> ModelPoints(const ObjectModel& model)
     return points;
 }
 
-double Dot(const Vec3& a, const Vec3& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
+double DotDouble(const Vec3& a, const Vec3& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
 Vec3 Minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 TEST_F(ModelNodeTest, EveryBodyModelAndTheHelmetBuildNodesAndAConvexHullAroundThemselves)
@@ -228,9 +228,9 @@ TEST_F(ModelNodeTest, EveryBodyModelAndTheHelmetBuildNodesAndAConvexHullAroundTh
             const BodyFace& face = body.faces[f];
             const Vec3& a = face.corners[0]->local;
             for (int i = 0; i < body.pointCount; i++)
-                EXPECT_LE(Dot(face.localNormal, Minus(body.points[i].local, a)), 2e-4) << f << ' ' << i;
+                EXPECT_LE(DotDouble(face.localNormal, Minus(body.points[i].local, a)), 2e-4) << f << ' ' << i;
             for (const Vec3& p : ModelPoints(model))
-                ASSERT_LE(Dot(face.localNormal, Minus(p, a)), 0.001) << "a point of the model lies outside face " << f;
+                ASSERT_LE(DotDouble(face.localNormal, Minus(p, a)), 0.001) << "a point of the model lies outside face " << f;
             const Vec3& b = face.corners[1]->local;
             const Vec3& c = face.corners[2]->local;
             volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "driving_fixture.h"
-#include "race_fakes.h"
+#include "session/local.h"
+#include "support/driving_fixture.h"
+#include "support/race_fakes.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ protected:
     {
         DrivingTest::SetUp();
         InstallFakeRace();
+        InstallCarRaceStepHooks();
         // A path follower the car asks for a node: a stand-in the fakes
         // never read.
         CarPathHooks path = GetCarPathHooks();

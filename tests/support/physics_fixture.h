@@ -9,7 +9,7 @@
 
 #include "support/body_shapes.h"
 #include "support/test_ground.h"
-#include "vehicle/local.h"
+#include "vehicle/services.h"
 
 class PhysicsTest : public ::testing::Test {
 protected:

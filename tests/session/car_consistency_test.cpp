@@ -7,8 +7,9 @@
 #include <array>
 #include <vector>
 
-#include "car_fixture.h"
-#include "race_fakes.h"
+#include "session/local.h"
+#include "support/car_fixture.h"
+#include "support/race_fakes.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ protected:
     {
         CarTest::SetUp();
         InstallFakeRace();
+        InstallCarRaceStepHooks();
     }
     void TearDown() override
     {
@@ -144,6 +146,7 @@ TEST_F(CarConsistencyTest, WrongWayWarningsRiseToTheSanction)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstallFakeRace();
+        InstallCarRaceStepHooks();
         SettingsRecord settings;
         settings.autoKick = 2;
         SetSettings(settings);

@@ -1,7 +1,7 @@
 // The packets of a car's race logic: the short packet form, the car's slot
 // and its pit orders, the timed race messages (live set-up, start fuel,
 // option byte, the false-start watch) and the car reset request.
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "car_fixture.h"
-#include "race_fakes.h"
+#include "session/local.h"
+#include "support/car_fixture.h"
+#include "support/race_fakes.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ protected:
     {
         CarTest::SetUp();
         InstallFakeRace();
+        InstallCarRaceStepHooks();
         for (int index = 0; index < CarCount && !loaded; index++) {
             OwnedCar* candidate = new OwnedCar;
             if (Load(candidate->car, index) && candidate->car.wheelCount == 4 &&
@@ -622,7 +624,7 @@ TEST_F(PitLaneTest, PacketsMatchAnIndependentLayout)
     }
     CarStateRecord record;
     MakeCarStateRecord(car, record);
-    const Vec3 w = AngularVelocity(car, car.rotation);
+    const Vec3 w = Rotate(car.rotation, Rotate(car.inverseInertia, RotateByTranspose(car.rotation, car.angularMomentum)));
     std::fprintf(file, "state %d %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", car.position.x.raw,
                  car.position.y.raw, car.position.z.raw, c, s, 0.0, -s, c, 0.0, car.velocity.x, car.velocity.y,
                  car.velocity.z, w.x, w.y, w.z, car.engine.speed, car.engine.turboSpeed);

@@ -14,7 +14,7 @@
 
 #include "support/built_game.h"
 #include "support/car_world.h"
-#include "vehicle/local.h"
+#include "vehicle/services.h"
 
 // One folder for every file of the test process.
 inline std::string GameFolder()

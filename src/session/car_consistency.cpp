@@ -1,7 +1,9 @@
 // What keeps every computer's copy of a car the same: its four values of
 // the state check, the race parameters record, the wrong-way sanction and
 // the guest's distance and fuel report to the host.
-#include "vehicle/local.h"
+#include <cstring>
+
+#include "session/local.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 
@@ -160,14 +160,6 @@ void ReportFalseStartDriveThrough(CarObject& car, int playerId, int lightState, 
 }
 
 } // namespace
-
-int GetPlayerSlotOfCar(const CarObject& car)
-{
-    const int slot = GetCarRaceHooks().raceSlotOfCar(car);
-    return slot < MaxRaceCars ? slot : -1;
-}
-
-int GetPlayerIdOfSlot(int slot) { return GetCarTimingHooks().playerIdOfSlot(slot); }
 
 void StartCarLapTiming(CarObject& car)
 {

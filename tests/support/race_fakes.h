@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vehicle/local.h"
+#include "vehicle/services.h"
 
 // A packet as a car sent it, and where it went.
 struct SentPacket {

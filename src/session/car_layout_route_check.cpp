@@ -3,7 +3,7 @@
 // gates it drives through, which time its laps and splits.
 #include <cstdlib>
 
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 

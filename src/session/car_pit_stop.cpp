@@ -2,8 +2,10 @@
 // repairs, tyres, body repair, refuelling), carried out item by item with
 // fixed durations, and moving off, which serves a stop-go.
 #include <cstdio>
+#include <cstring>
+#include <numbers>
 
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ bool WheelNeedsRepair(const Wheel& wheel, const Axle& axle)
     return (state[0] && wheel.travelLoss > RepairShare * 0.03f * axle.tyreRadius) ||
            (state[1] && wheel.upperLinkLoss > RepairShare * axle.upperLinkLength / 3) ||
            (state[2] && wheel.armLoss > RepairShare * axle.armLength / 3) ||
-           (state[3] && wheel.toeLoss > RepairShare * Pi / 8);
+           (state[3] && wheel.toeLoss > RepairShare * std::numbers::pi_v<float> / 8);
 }
 
 // What the pit crew is asked to do, and the compound fitted on each wheel
@@ -155,7 +157,6 @@ float GetFuelTarget(const CarObject& car, int refuelPercent)
     return capacity * Smaller(1.0f, car.race.fuel / capacity + float(refuelPercent) * 0.01f);
 }
 
-bool IsPitWorkRunning(const CarObject& car) { return car.race.pitWork != 0 && car.race.pitState != PitDone; }
 
 bool IsCarInPitStop(const CarObject& car)
 {

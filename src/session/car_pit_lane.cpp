@@ -3,7 +3,7 @@
 // box, the pit-lane report and the gear selection that ends the step.
 #include <cstdio>
 
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 

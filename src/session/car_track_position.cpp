@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 

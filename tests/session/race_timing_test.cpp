@@ -3,6 +3,7 @@
 // starts, wrong-way driving, lost cars and the blue and yellow flags; every
 // packet is checked against an independent layout (race_packets_reference.py).
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,15 +12,11 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "session/local.h"
 #include "site_fixture.h"
 
 namespace {
 
-using sites::LoadSite;
-using sites::SiteFolderTest;
-
-Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator*(const Vec3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 // The race the cars' hooks see, and what the cars sent and asked.
@@ -175,27 +172,46 @@ void CheckPacketLayouts(const std::string& folder)
     }
     CheckedPackets.clear();
     const std::string command =
-        std::string(QV_SYSTEM_PYTHON) + " " + QV_SOURCE_DIR + "/tests/world/race_packets_reference.py " + file;
+        std::string(QV_SYSTEM_PYTHON) + " " + QV_SOURCE_DIR + "/tests/session/race_packets_reference.py " + file;
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "race_packets_reference.py rejected a packet";
 }
 
-class RaceTimingTest : public SiteFolderTest {
+// Every table reset, the first site loaded whole, floating-point traps on
+// (so that a NaN fails where it is made) and the race of fakes installed
+// under the race's part of the car step.
+class RaceTimingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SiteFolderTest::SetUp();
-        world = LoadSite(0, 1, 0);
-        ASSERT_TRUE(world->ready);
-        ASSERT_EQ(CurrentWorld, world.get());
+        ResetCoreTables();
+        ResetVehicleTables();
+        ResetWorldTables();
+        InstallWorldVehicleHooks();  // the car's body model is read through the world
+        EditProgramMode([](ProgramModeRecord& mode) {
+            mode.graphicsOn = 0;
+            mode.dedicatedMode = 0;
+        });
+        ASSERT_TRUE(EnterGameFolder(previous));
+        folder = std::filesystem::current_path().string();
+        std::feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+        ASSERT_TRUE(LoadWholeSite(world, 0));
         InstallFakeRace();
+        InstallCarRaceStepHooks();
         CheckedPackets.clear();
     }
     void TearDown() override
     {
         CheckPacketLayouts(folder);
-        SiteFolderTest::TearDown();
+        fedisableexcept(FE_ALL_EXCEPT);
+        std::filesystem::current_path(previous);
+        SetWorldLoadClock(nullptr);
+        ResetWorldTables();
+        ResetVehicleTables();
     }
+    std::filesystem::path previous;
+    std::string folder;
     // Places the car on the path `s` metres on from a node, its follower
     // found there.
     void PlaceOnLine(MovedCar& moved, const CentreLine& line, int node, double s, double speed)
@@ -375,11 +391,14 @@ TEST_F(RaceTimingTest, MovingBeforeTheStartGivesOneFalseStartPenalty)
         SetStartCase(moved, c.layoutStart, 1, c.raceLaps, c.lightState);
         car.step.settleCounter = 100;
         car.race.stopped = 1;
+        // As the car step runs it: the stopped state, then the race's part.
+        auto step = [&car](float speed) {
+            car.step.speed = speed;
+            GetCarRaceStepHooks().beforeDriverAids(car, -1, 0.01f, UpdateStoppedState(car));
+        };
         for (int twice = 0; twice < 2; twice++) {
-            car.step.speed = 2;
-            UpdateStoppedState(car);
-            car.step.speed = 0;
-            UpdateStoppedState(car);
+            step(2);
+            step(0);
         }
         if (c.packet.empty()) {
             EXPECT_TRUE(Fake.packets.empty());
