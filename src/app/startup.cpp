@@ -14,6 +14,7 @@
 
 #include "app/local.h"
 #include "app/services.h"
+#include "platform/sound.h"
 #include "core/services.h"
 #include "devices/services.h"
 #include "graphics/services.h"
@@ -485,6 +486,7 @@ void OpenFirstScreen()
     Shell.topScreen = CreateEntryScreen(CreateRootScreen);
     if (ProgramMode.graphicsOn && ProgramMode.dedicatedMode == 0) {
         LogLine("init sound");
+        platform::UseSdlSoundDevice();
         InitSounds();
     }
     if (AnotherCopyRuns)

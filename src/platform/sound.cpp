@@ -44,6 +44,7 @@ struct SoundDevice {
 // thread, which mixes while the game writes.
 SoundDevice Device;
 SoundBackEnd ChosenBackEnd = SoundBackEnd::Sdl;
+SoundDeviceDriver Driver;
 std::mutex DeviceMutex;
 
 SoundBufferSlot* FindSlot(int buffer)
@@ -89,13 +90,14 @@ void MixSlot(SoundBufferSlot& slot, int32_t* sums, int frames)
 } // namespace
 
 void SetSoundBackEnd(SoundBackEnd backEnd) { ChosenBackEnd = backEnd; }
+void SetSoundDeviceDriver(const SoundDeviceDriver& driver) { Driver = driver; }
 
 int OpenSoundDevice()
 {
     if (Device.open)
         return SoundOk;
     std::string error;
-    if (ChosenBackEnd == SoundBackEnd::Sdl && !sdl::OpenSdlSound(error)) {
+    if (ChosenBackEnd == SoundBackEnd::Sdl && !(Driver.open && Driver.open(error))) {
         std::lock_guard<std::mutex> hold(DeviceMutex);
         Device.error = error.empty() ? "no output device" : error;
         return SoundNoDevice;
@@ -109,8 +111,8 @@ int OpenSoundDevice()
 
 void CloseSoundDevice()
 {
-    if (Device.open && Device.backEnd == SoundBackEnd::Sdl)
-        sdl::CloseSdlSound();
+    if (Device.open && Device.backEnd == SoundBackEnd::Sdl && Driver.close)
+        Driver.close();
     std::lock_guard<std::mutex> hold(DeviceMutex);
     std::string error = Device.error;
     Device = SoundDevice{};

@@ -16,6 +16,11 @@
 
 namespace platform {
 
+// The real back end plays through SDL2 audio once the program that plays
+// chooses it (sound_sdl.cpp, its own library, so that programs that play
+// nothing never load SDL2); until then it finds no output device.
+void UseSdlSoundDevice();
+
 enum class SoundBackEnd {
     Sdl,      // SDL2 audio on the default output device
     Capture,  // no device: frames are mixed when the caller advances the clock

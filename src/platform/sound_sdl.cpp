@@ -84,3 +84,9 @@ void CloseSdlSound()
 }
 
 } // namespace platform::sdl
+
+namespace platform {
+
+void UseSdlSoundDevice() { SetSoundDeviceDriver({sdl::OpenSdlSound, sdl::CloseSdlSound}); }
+
+} // namespace platform

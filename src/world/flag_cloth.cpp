@@ -24,10 +24,6 @@ Vec3 Difference(const FixedVector& a, const FixedVector& b)
     return {float(double(a.x.raw - b.x.raw) / 65536.0), float(double(a.y.raw - b.y.raw) / 65536.0),
             float(double(a.z.raw - b.z.raw) / 65536.0)};
 }
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 Vec3 Scaled(const Vec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 
 int GridIndex(int row, int column) { return row * FlagColumns + column; }

@@ -260,6 +260,7 @@ TEST_F(SoundOutputTest, FailuresReportWithTheirTagAndNoSoundStopsIt)
 
 TEST_F(SoundOutputTest, WithoutASoundDeviceTheProgramRunsSilentWithOneLogLine)
 {
+    platform::UseSdlSoundDevice();
     platform::SetSoundBackEnd(platform::SoundBackEnd::Sdl);
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     WriteEffect(Message, Ramp(100), 1);

@@ -200,6 +200,7 @@ TEST(SoundSdlTest, DiskDriverReceivesTheMixedFrames)
     const std::string output = folder.Path() + "/played.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    UseSdlSoundDevice();
     SetSoundBackEnd(SoundBackEnd::Sdl);
     ASSERT_EQ(OpenSoundDevice(), SoundOk) << SoundDeviceError();
 
