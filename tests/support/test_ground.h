@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vehicle/services.h"
+#include "world/services.h"
 
 // The segment from P - D to P against the plane through the origin with
 // unit normal n, as a scenery surface answers it: the fraction of D behind
@@ -50,7 +51,7 @@ public:
     {
         if (capacity < 1)
             return 0;
-        out[0] = reinterpret_cast<WorldObject*>(this);  // only handed back to the two calls below
+        out[0] = &object;  // a stand-in: the two calls below answer for it
         return 1;
     }
     bool ObjectContainsPoint(WorldObject&, Fixed, Fixed, Fixed) override { return true; }
@@ -71,6 +72,16 @@ public:
     const WorldTexture* MainSurface() const { return reinterpret_cast<const WorldTexture*>(surfaces[0]); }
 
 private:
+    // The scenery object the ground is met through: the car lists it among
+    // the objects it touched, the queries above answer for it.
+    class GroundObject final : public WorldObject {
+    public:
+        bool Load(RecordReading&) override { return false; }
+        void Save(DataFile&) const override {}
+        int GetType() const override { return 0; }
+        void Init() override {}
+    };
+    GroundObject object;
     // Stand-ins for world textures: only their addresses count, aligned as
     // a world texture is.
     alignas(16) unsigned char surfaces[2][16] = {};
