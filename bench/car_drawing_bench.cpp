@@ -16,33 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_game_folder.h"
 #include "graphics/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
 namespace {
 
-// The data builder's folder, made once for the program's run and removed
-// at exit; the folder is made current.
-struct GameFolder {
-    std::string path;
-    GameFolder()
-    {
-        path = std::filesystem::temp_directory_path().string() + "/car_drawing_bench_" + std::to_string(getpid());
-        std::string command = std::string(QV_MKDATA) + " " + path + " > /dev/null 2>&1";
-        int status = std::system(command.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            path.clear();
-        else
-            std::filesystem::current_path(path);
-    }
-    ~GameFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
 
 // The device at 1024 x 768 and the 20 cars, made once.
 struct Scene {
@@ -51,7 +31,7 @@ struct Scene {
 
     Scene()
     {
-        static GameFolder folder;
+        static BenchGameFolder folder("car_drawing_bench");
         if (folder.path.empty())
             return;
         InstallWorldVehicleHooks();

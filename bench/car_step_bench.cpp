@@ -22,36 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_game_folder.h"
 #include "support/test_ground.h"
 #include "world/services.h"
 
 namespace {
 
-// The data builder's folder, made once for the program's run and removed
-// at exit; the folder is made current.
-struct GameFolder {
-    std::string path;
-    GameFolder()
-    {
-        path = std::filesystem::temp_directory_path().string() + "/car_step_bench_" + std::to_string(getpid());
-        std::string command = std::string(QV_MKDATA) + " " + path + " > /dev/null 2>&1";
-        int status = std::system(command.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            path.clear();
-        else
-            std::filesystem::current_path(path);
-    }
-    ~GameFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
 
 bool EnterGameFolder()
 {
-    static GameFolder folder;
+    static BenchGameFolder folder("car_step_bench");
     return !folder.path.empty();
 }
 
