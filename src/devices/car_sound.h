@@ -133,7 +133,7 @@ struct TableVoice {
 
 // The exhaust synthesis of one car.
 constexpr int MaxSoundCylinders = 12;
-constexpr int ExhaustDelayFrames = 16;
+constexpr int ExhaustDelayFrames = 16;  // a power of two: the ring wraps by a mask
 struct ExhaustPulse {
     float phase = 0, step = 0;
     float amplitude = -1;   // below 0: silent
@@ -194,7 +194,6 @@ struct GameSoundRecord {
     float muffling = 0;              // cockpit muffling coefficient of this block
     float mufflePrevious[2] = {};    // the muffling filter's last output
     int clipped = 0;                 // the last block had to be clamped
-    float levelOverride = -1;        // the vote fade's car-sound level; below 0 none
     SoundListenerRecord listener;
 };
 extern const GameSoundRecord& GameSound;

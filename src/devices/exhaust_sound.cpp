@@ -95,27 +95,30 @@ float PulseValue(ExhaustPulse& pulse, const EngineWave& wave)
     return value;
 }
 
-// One frame of a bank's three spring stages, integrated velocity first.
+// One frame of a bank's three spring stages, integrated velocity first
+// (each stage's mass factor and the frame's time folded into one gain).
 // Answers the header and collector part and the tail part of its output.
 void StepBank(ExhaustBank& bank, const float* pulses, int headers, const ExhaustBlock& b, const float* v,
               float& pipeParts, float& tailPart)
 {
     const float k = b.spring, c = b.damping;
+    const float headerGain = b.header * FrameSeconds, collectorGain = b.collector * FrameSeconds,
+                tailGain = b.tail * FrameSeconds;
+    const float collector = bank.collectorPosition;
     float reaction = 0, headerSum = 0;
     for (int i = 0; i < headers; i++) {
-        const float coupling = k * (bank.collectorPosition - bank.headerPosition[i]);
+        const float coupling = k * (collector - bank.headerPosition[i]);
         const float force = k * (pulses[i] - bank.headerPosition[i]) + coupling + c * bank.headerVelocity[i];
-        bank.headerVelocity[i] += force * b.header * FrameSeconds;
+        bank.headerVelocity[i] += force * headerGain;
         bank.headerPosition[i] += bank.headerVelocity[i] * FrameSeconds;
         reaction -= coupling;
         headerSum += bank.headerPosition[i];
     }
-    const float collectorForce =
-        c * bank.collectorVelocity + k * (bank.tailPosition - bank.collectorPosition) + reaction;
-    bank.collectorVelocity += collectorForce * b.collector * FrameSeconds;
+    const float collectorForce = c * bank.collectorVelocity + k * (bank.tailPosition - collector) + reaction;
+    bank.collectorVelocity += collectorForce * collectorGain;
     bank.collectorPosition += bank.collectorVelocity * FrameSeconds;
     const float tailForce = c * bank.tailVelocity + k * (bank.collectorPosition - bank.tailPosition);
-    bank.tailVelocity += tailForce * b.tail * FrameSeconds;
+    bank.tailVelocity += tailForce * tailGain;
     bank.tailPosition += bank.tailVelocity * FrameSeconds;
     pipeParts = v[HeaderMix] * headerSum + v[CollectorMix] * bank.collectorPosition;
     tailPart = v[TailMix] * bank.tailPosition;
@@ -154,7 +157,7 @@ void RenderExhaustSound(ExhaustState& state, float* accumulator, int frames, con
         }
         float pipe[2] = {}, tail[2] = {};
         for (int bank = 0; bank < banks; bank++) {
-            float pulses[MaxSoundCylinders] = {};
+            float pulses[MaxSoundCylinders];
             int headers = 0;
             for (int cylinder = bank; cylinder < cylinders; cylinder += banks)
                 pulses[headers++] = PulseValue(state.pulses[cylinder], wave);
@@ -184,7 +187,7 @@ void RenderExhaustSound(ExhaustState& state, float* accumulator, int frames, con
             outLeft = x + delayed1;
             outRight = y + delayed0;
         }
-        state.delayPosition = (p + 1) % ExhaustDelayFrames;
+        state.delayPosition = (p + 1) & (ExhaustDelayFrames - 1);
         accumulator[2 * f] += outLeft * left;
         accumulator[2 * f + 1] += outRight * right;
         left += leftStep;
