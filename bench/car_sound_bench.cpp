@@ -6,6 +6,8 @@
 // operator new of this program (none are expected: every voice, line and
 // accumulator is fixed storage).
 #include <benchmark/benchmark.h>
+
+#include "allocation_count.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -21,8 +23,6 @@
 #include "world/services.h"
 
 namespace {
-
-long long Allocations = 0;
 
 // A wave of `count` values of filtered noise at 16-bit scale.
 std::vector<int16_t> NoiseWave(int count, uint32_t seed)
@@ -154,25 +154,15 @@ void MixBlocks(benchmark::State& state)
     // Let every voice reach its level before measuring.
     for (int i = 0; i < 20; i++)
         MixCarSoundBlock(race.sources.data(), race.states.data(), static_cast<int>(race.sources.size()), out);
-    const long long before = Allocations;
+    const long long before = HeapAllocations();
     for (auto _ : state) {
         MixCarSoundBlock(race.sources.data(), race.states.data(), static_cast<int>(race.sources.size()), out);
         benchmark::DoNotOptimize(out);
     }
     state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(Allocations - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(HeapAllocations() - before), benchmark::Counter::kAvgIterations);
     state.counters["voices"] = GameSound.voiceCount;
 }
 BENCHMARK(MixBlocks)->Arg(5)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    ++Allocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

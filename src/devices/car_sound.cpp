@@ -22,13 +22,6 @@ constexpr float MinimumDistance = 0.1f;
 constexpr float MaxDopplerSpeed = 200.0f;
 constexpr float Gravity = 9.81f;
 
-// Engine sound values (EngineSoundParams::values).
-enum : int {
-    TurboRpm = 8, TurboVolume = 9, TurboMuffler = 10, DumpVolume = 11, DumpMuffler = 12, WhineRpm = 13,
-    WhineVolume = 14, WhineMuffler = 15, IntakeVolume = 16, IntakeMuffler = 17, ShiftVolume = 18,
-    ShiftMuffler = 19, StarterVolume = 20, StarterMuffler = 21, ExhaustVolume = 22, WindVolume = 24,
-    SkidVolume = 25,
-};
 // Channel bits of the engine's sound channel mask.
 enum : int {
     ExhaustChannel = 0, TurboChannel = 1, WhineChannel = 3, IntakeChannel = 4, DumpChannel = 5,

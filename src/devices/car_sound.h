@@ -198,8 +198,14 @@ struct GameSoundRecord {
 };
 extern const GameSoundRecord& GameSound;
 
-// Publishes who hears the race (the race session, each frame).
+// Publishes who hears the race.
 void SetSoundListener(const SoundListenerRecord& listener);
+// The listener of the session's view, each frame: the viewed car and the
+// view it is seen in.
+void PublishViewedCarListener(const CarObject* viewedCar, int viewMode);
+// A drive starts: the mix buffer stops, the echo lines are cleared and the
+// game sound is enabled.
+void StartDriveSound();
 // Clears the echo lines and the muffling and enables the game sound; a
 // drive start and the garage's running car call it.
 void InitEchoLines();

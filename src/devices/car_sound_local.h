@@ -4,6 +4,7 @@
 #pragma once
 
 #include "devices/services.h"
+#include "vehicle/services.h"
 
 // The game sound's record, read elsewhere as GameSound.
 extern GameSoundRecord MutableGameSound;
@@ -17,6 +18,15 @@ struct GameSoundBlock {
     float echo[2 * GameSoundBlockFrames] = {};
 };
 extern GameSoundBlock SoundBlock;
+
+// The engine's sound values, as indexes into EngineSoundParams::values.
+enum EngineSoundValue : int {
+    PipeTone = 0, ToneVariation, Silencers, Unevenness, PulseTone, OffPowerTone, OffPowerVolume, IdleBoost,
+    TurboRpm, TurboVolume, TurboMuffler, DumpVolume, DumpMuffler, WhineRpm, WhineVolume, WhineMuffler,
+    IntakeVolume, IntakeMuffler, ShiftVolume, ShiftMuffler, StarterVolume, StarterMuffler, ExhaustVolume,
+    CockpitMuffling, WindVolume, SkidVolume, HeaderMix, CollectorMix, TailMix,
+};
+static_assert(TailMix + 1 == EngineSoundValueCount);
 
 // A voice whose level is above this counts as sounding; below this over
 // the loudness factor it is silenced.

@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "devices/services.h"
+#include "devices/car_sound_local.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
 namespace {
 
-// The cockpit muffling value of the engine sound (EngineSoundParams::values).
-constexpr int CockpitMuffling = 23;
 // Road noise grows with the wheel's rolling speed by this much per m/s.
 constexpr float RollingNoise = 0.004f;
 // The car step runs this many sub-steps of a 10 ms step; a wheel's slide

@@ -22,13 +22,6 @@ constexpr float PulseLife = 0.667f;
 // In the car, the tail pipe leans to one side by this much.
 constexpr float InCarLean = 0.25f;
 
-// The engine sound values the exhaust reads (indexes into
-// EngineSoundParams::values).
-enum : int {
-    PipeTone = 0, ToneVariation = 1, Silencers = 2, Unevenness = 3, PulseTone = 4, OffPowerTone = 5,
-    OffPowerVolume = 6, IdleBoost = 7, HeaderMix = 26, CollectorMix = 27, TailMix = 28,
-};
-
 // What one block's engine state makes of the resonators.
 struct ExhaustBlock {
     float tone = 0;       // G

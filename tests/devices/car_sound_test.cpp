@@ -14,6 +14,7 @@
 #include "devices/services.h"
 #include "devices/sound_local.h"
 #include "platform/sound.h"
+#include "support/spectrum.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
@@ -22,52 +23,13 @@ namespace {
 constexpr double Rate = 44100;
 constexpr float RpmToRadS = 2 * std::numbers::pi_v<float> / 60;
 
-// Magnitudes of the spectrum of a power-of-two count of samples.
-std::vector<double> Spectrum(const std::vector<float>& samples)
-{
-    const size_t n = samples.size();
-    std::vector<std::complex<double>> a(samples.begin(), samples.end());
-    for (size_t i = 1, j = 0; i < n; i++) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; k++, wk *= w) {
-                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    std::vector<double> magnitude(n / 2);
-    for (size_t i = 0; i < n / 2; i++)
-        magnitude[i] = std::abs(a[i]);
-    return magnitude;
-}
-
 // The lowest spectral line (Hz) above 20 Hz that stands at least a tenth
 // as high as the strongest line: the fundamental of a periodic sound.
-double LowestStrongLine(const std::vector<float>& samples)
+double Fundamental(const std::vector<float>& samples)
 {
-    const std::vector<double> m = Spectrum(samples);
-    const double binHz = Rate / static_cast<double>(samples.size());
-    const size_t first = static_cast<size_t>(20 / binHz);
-    const double strongest = *std::max_element(m.begin() + static_cast<long>(first), m.end());
-    for (size_t i = first; i + 1 < m.size(); i++)
-        if (m[i] >= 0.1 * strongest && m[i] >= m[i - 1] && m[i] >= m[i + 1]) {
-            // Centre of the peak from its neighbours (parabolic fit).
-            const double a = m[i - 1], b = m[i], c = m[i + 1];
-            const double offset = 0.5 * (a - c) / (a - 2 * b + c);
-            return (static_cast<double>(i) + offset) * binHz;
-        }
-    return 0;
+    const std::vector<double> m =
+        SpectrumMagnitudes(std::vector<std::complex<double>>(samples.begin(), samples.end()));
+    return LowestStrongLine(m, Rate, samples.size(), 20, Rate / 2, 0.1);
 }
 
 class CarSoundTest : public ::testing::Test {
@@ -174,13 +136,13 @@ TEST_F(CarSoundTest, ExhaustFundamentalIsTheFiringRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cylinders << " cylinders at " << c.rpm << " rpm");
         const std::vector<float> sound = FirstFrames(Render(EngineCar(3, c.rpm, c.cylinders, c.twoStroke), 150), SpectrumFrames);
-        EXPECT_NEAR(LowestStrongLine(sound), c.hz, 1.0);
+        EXPECT_NEAR(Fundamental(sound), c.hz, 1.0);
     }
 }
 
 TEST_F(CarSoundTest, ApproachingSourceIsRaisedByTheDopplerFactor)
 {
-    const double still = LowestStrongLine(FirstFrames(Render(EngineCar(20, 3000, 4, 0), 150), SpectrumFrames));
+    const double still = Fundamental(FirstFrames(Render(EngineCar(20, 3000, 4, 0), 150), SpectrumFrames));
     ASSERT_NEAR(still, 100, 1.0);
     struct Case {
         float speed;    // m/s towards the listener (negative: away)
@@ -196,7 +158,7 @@ TEST_F(CarSoundTest, ApproachingSourceIsRaisedByTheDopplerFactor)
         SCOPED_TRACE(testing::Message() << c.speed << " m/s");
         CarSoundSource car = EngineCar(20, 3000, 4, 0);
         car.velocity = {0, -c.speed, 0};
-        const double moving = LowestStrongLine(FirstFrames(Render(car, 150), SpectrumFrames));
+        const double moving = Fundamental(FirstFrames(Render(car, 150), SpectrumFrames));
         EXPECT_NEAR(moving / still, c.factor, 0.01 * c.factor);
     }
 }

@@ -16,6 +16,7 @@
 #include "game_folder_fixture.h"
 #include "headless_race/headless_race.h"
 #include "platform/sound.h"
+#include "support/spectrum.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 
@@ -81,34 +82,6 @@ void ListenToStep(Race& race)
                                                  : 0.0f);
 }
 
-std::vector<double> Spectrum(std::vector<std::complex<double>> a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; i++) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; k++, wk *= w) {
-                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    std::vector<double> m(n / 2);
-    for (size_t i = 0; i < n / 2; i++)
-        m[i] = std::abs(a[i]);
-    return m;
-}
-
 // The fundamental of a window: the lowest line above 20 Hz that stands a
 // quarter as high as the strongest below 2 kHz.
 double Fundamental(const float* samples)
@@ -118,16 +91,7 @@ double Fundamental(const float* samples)
         const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / WindowFrames);
         a[static_cast<size_t>(i)] = samples[i] * hann;
     }
-    const std::vector<double> m = Spectrum(a);
-    const double binHz = 44100.0 / WindowFrames;
-    const size_t first = static_cast<size_t>(20 / binHz) + 1, last = static_cast<size_t>(2000 / binHz);
-    const double strongest = *std::max_element(m.begin() + static_cast<long>(first), m.begin() + static_cast<long>(last));
-    for (size_t i = first; i < last; i++)
-        if (m[i] >= 0.25 * strongest && m[i] >= m[i - 1] && m[i] >= m[i + 1]) {
-            const double offset = 0.5 * (m[i - 1] - m[i + 1]) / (m[i - 1] - 2 * m[i] + m[i + 1]);
-            return (static_cast<double>(i) + offset) * binHz;
-        }
-    return 0;
+    return LowestStrongLine(SpectrumMagnitudes(a), 44100, WindowFrames, 20, 2000, 0.25);
 }
 
 double Correlation(const std::vector<double>& x, const std::vector<double>& y)
