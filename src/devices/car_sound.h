@@ -203,9 +203,12 @@ void SetSoundListener(const SoundListenerRecord& listener);
 // The listener of the session's view, each frame: the viewed car and the
 // view it is seen in.
 void PublishViewedCarListener(const CarObject* viewedCar, int viewMode);
-// A drive starts: the mix buffer stops, the echo lines are cleared and the
-// game sound is enabled.
+// A drive starts: the mix buffer stops, the echo lines are cleared, the
+// game sound is enabled and the music chooser plays the race's channel.
 void StartDriveSound();
+// The session ends: the listener is reset (the game sound disabled, the
+// mix buffer stopped) and the music chooser returns to the front end's.
+void EndSessionSound();
 // Clears the echo lines and the muffling and enables the game sound; a
 // drive start and the garage's running car call it.
 void InitEchoLines();

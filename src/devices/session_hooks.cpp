@@ -11,7 +11,7 @@ void InstallDevicesSessionHooks()
     hooks.playMixedEffect = QueueMixedEffect;
     hooks.startGameSound = StartDriveSound;
     hooks.publishSoundListener = PublishViewedCarListener;
-    hooks.stopGameSound = ResetSoundListener;
+    hooks.stopGameSound = EndSessionSound;
     hooks.readControllerControls = ReadControllerControls;
     SetRaceHooks(hooks);
 }

@@ -65,7 +65,8 @@ constexpr int MixBufferBytes = 0x1B900;
 constexpr int EffectLeadFrames = 2205;
 
 // Starts sound output once the entry screen starts (graphics on, not a
-// dedicated host): loads the effect waves and starts the output.
+// dedicated host): loads the effect waves and the music playlist and
+// starts the output.
 void InitSounds();
 // Starts the output when it is off; returns the state. Without a sound
 // device the program runs silent and says so once in the log.

@@ -29,6 +29,13 @@ void StartDriveSound()
     StopMixBuffer();
     InitEchoLines();
     MutableGameSound.loudness = DriveStartLoudness;
+    SetMusicContext(1);
+}
+
+void EndSessionSound()
+{
+    ResetSoundListener();
+    SetMusicContext(0);
 }
 
 void PublishViewedCarListener(const CarObject* viewedCar, int viewMode)

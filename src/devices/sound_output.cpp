@@ -191,6 +191,7 @@ void RestartSound()
 void InitSounds()
 {
     LoadEffectWaves();
+    LoadRadio();
     StartSound();
 }
 

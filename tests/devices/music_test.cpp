@@ -263,6 +263,20 @@ TEST_F(MusicTest, InGameChannelIsHeldToThePlaylist)
     ResetSessionCars();
 }
 
+TEST_F(MusicTest, SoundStartLoadsThePlaylistAndDrivesChooseTheRaceChannel)
+{
+    WriteRadioFile(246, 2, 3, 40);
+    InitSounds();
+    EXPECT_EQ(RadioList.trackCount, 3);
+    EXPECT_EQ(RadioList.context, 0);
+    StartDriveSound();
+    EXPECT_EQ(RadioList.context, 1);
+    EXPECT_EQ(GameSound.enabled, 1);
+    EndSessionSound();
+    EXPECT_EQ(RadioList.context, 0);
+    EXPECT_EQ(GameSound.enabled, 0);
+}
+
 TEST_F(MusicTest, RadioEditsKeepTheirLimits)
 {
     for (int i = 0; i < MaxRadioChannels; i++)
