@@ -6,6 +6,8 @@
 // fixed buffers).
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
+
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -15,8 +17,6 @@
 #include "session/services.h"
 
 namespace {
-
-long long Allocations = 0;
 
 using Packet = std::vector<uint8_t>;
 
@@ -78,7 +78,7 @@ void RunFrames(benchmark::State& state, bool small)
     long long frames = 0;
     long long allocations = 0;
     for (auto _ : state) {
-        const long long before = Allocations;
+        const long long before = HeapAllocations();
         for (int c = 1; c < connections; ++c) {
             // The steady state: each bundle is stamped one past the frames
             // its connection's ring has received.
@@ -95,7 +95,7 @@ void RunFrames(benchmark::State& state, bool small)
             break;
         }
         ProcessNextFrame();
-        allocations += Allocations - before;
+        allocations += HeapAllocations() - before;
         ++frames;
     }
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
@@ -111,14 +111,3 @@ BENCHMARK(BM_FullBundlesOfLargePackets)->Arg(1)->Arg(8)->Arg(32)->Arg(48);
 BENCHMARK(BM_FullBundlesOfLagFigures)->Arg(1)->Arg(8)->Arg(32)->Arg(48);
 
 } // namespace
-
-// Every heap allocation of the program is counted.
-void* operator new(std::size_t size)
-{
-    ++Allocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

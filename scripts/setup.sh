@@ -15,6 +15,7 @@ QV_PACKAGES=(
   python3-numpy
   python3-scipy
   sox
+  vorbis-tools
 )
 
 qv_jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,6 +1,6 @@
-// What the devices give the race: the interface sounds and the controls
-// polled each frame. Effects through the game-sound mix keep their silent
-// body until the mixer plays them.
+// What the devices give the race: the interface sounds, the effects mixed
+// into the game sound, the game sound's start, listener and end, and the
+// controls polled each frame.
 #include "devices/services.h"
 #include "session/services.h"
 
@@ -8,6 +8,10 @@ void InstallDevicesSessionHooks()
 {
     RaceHooks hooks = GetRaceHooks();
     hooks.playInterfaceSound = PlayUiSound;
+    hooks.playMixedEffect = QueueMixedEffect;
+    hooks.startGameSound = StartDriveSound;
+    hooks.publishSoundListener = PublishViewedCarListener;
+    hooks.stopGameSound = EndSessionSound;
     hooks.readControllerControls = ReadControllerControls;
     SetRaceHooks(hooks);
 }

@@ -1,9 +1,8 @@
 // Sound output as the rest of the program uses it: the volume levels, the
 // interface sounds, the music, the looping stream and the game sound fed
-// by the car step. The output, its buffers, the effect waves, the levels
-// and the interface sounds run; the music stream and the car-sound mixer
-// are not built yet, and their temporary bodies (sound_pending.cpp) play
-// nothing.
+// by the car step. The output, its buffers, the effect waves, the levels,
+// the interface sounds, the car sounds (car_sound.h) and the music
+// (music.h) run.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +65,8 @@ constexpr int MixBufferBytes = 0x1B900;
 constexpr int EffectLeadFrames = 2205;
 
 // Starts sound output once the entry screen starts (graphics on, not a
-// dedicated host): loads the effect waves and starts the output.
+// dedicated host): loads the effect waves and the music playlist and
+// starts the output.
 void InitSounds();
 // Starts the output when it is off; returns the state. Without a sound
 // device the program runs silent and says so once in the log.
@@ -110,23 +110,23 @@ void SetCarSoundVolume(float setting);
 
 // Renders this physics step's block of the game-sound stream (engine, tyre
 // and wind sounds of nearby cars); called once at the end of every step.
-// drawnAfter is the physics step's flag.
-// Pending: no mixer; renders nothing.
+// drawnAfter is the physics step's flag: a frame is drawn after this step.
 void FeedGameSound(ObjectSet* set, int drawnAfter);
+// Sets the game sound back: disabled, no listener, echo lines silent.
+void ResetGameSound();
 
 // The whole sound output: stopped and started around display-mode
 // changes, closed at shut-down (CloseSound also frees the waves). Whether
-// it runs, and the music stream.
-// Pending: no music plays; IsMusicPlaying answers 0.
+// it runs, and whether the music stream plays.
 void StopSound();
 void CloseSound();
 int IsSoundRunning();
 int IsMusicPlaying();
-// Once per pass while sound and music run.
-// Pending: no music; does nothing.
+// Once per pass while sound and music run: decodes into the part of the
+// music ring played since the last pass.
 void RefillMusicStream();
-// The music track chooser, once per root screen frame.
-// Pending: no music; does nothing.
+// The music track chooser (ChooseMusicTrack), once per root screen frame;
+// a track that ended is closed and the music buffer stopped.
 void UpdateMusic(int flag);
 // Interface sounds: 0 click, 1 message, 2 system message, 3 invalid key,
 // 4 error; through the game-sound mix while it runs.
@@ -134,6 +134,5 @@ void PlayUiSound(int effect);
 // The looping stream buffer: StopLoopingSound stops it when it plays and
 // answers whether it was playing; RestartLoopingSound plays it again (1 or
 // 0). Used around a rebuild of the graphics resources.
-// Pending: no looping stream; both answer 0.
 int StopLoopingSound();
 int RestartLoopingSound();

@@ -171,6 +171,7 @@ void StopSound()
 {
     if (Sound.state == 0)
         return;
+    StopMusic(1);
     StopMixBuffer();
     for (int& buffer : MutableSound.effectBuffers)
         ReleaseBuffer(buffer);
@@ -190,6 +191,7 @@ void RestartSound()
 void InitSounds()
 {
     LoadEffectWaves();
+    LoadRadio();
     StartSound();
 }
 
@@ -275,7 +277,9 @@ void PlayUiSound(int effect)
 
 void ResetSoundOutput()
 {
+    ResetGameSound();
     CloseSound();
+    ResetMusic();
     MutableSound = {};
     NoDeviceLogged = false;
 }

@@ -242,6 +242,7 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
     for (uint8_t& flag : cars.startFlags)
         flag = 1;
     GetRaceHooks().announceDrive();
+    GetRaceHooks().startGameSound();
     if (!cars.replay)
         ClearBestLapReference(*race);
     cars.stepCount = 0;

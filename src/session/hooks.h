@@ -156,8 +156,14 @@ struct RaceHooks {
     // Sound: an interface sound (2 system message), and an effect played
     // through the game-sound mix (5 win, 6 finish).
     void (*playInterfaceSound)(int effect) = [](int) {};
-    // Answered by a part not yet built: the game-sound mixer.
     void (*playMixedEffect)(int effect) = [](int) {};
+    // The game sound: a drive starts (the echo lines cleared, the stream
+    // enabled), each frame the session says which car is viewed in which
+    // view (the listener), and the session ends (sound disabled, the mix
+    // buffer stopped).
+    void (*startGameSound)() = [] {};
+    void (*publishSoundListener)(const CarObject* viewedCar, int viewMode) = [](const CarObject*, int) {};
+    void (*stopGameSound)() = [] {};
     // The controllers polled into the control values, once per frame.
     void (*readControllerControls)() = [] {};
 

@@ -55,6 +55,7 @@ void ResetAllCarsForRestart()
 void PerformSessionExit(InRaceSession* session)
 {
     LogLine("Exit : clean up");
+    GetRaceHooks().stopGameSound();
     MutableSessionFrame.seekStop = 0;
     SetTimeScale(1.0f);
     StopSessionRecordingIfAny();

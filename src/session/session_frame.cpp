@@ -167,6 +167,7 @@ void UpdateSession(InRaceSession* session)
         PerformSessionExit(session);
         return;
     }
+    GetRaceHooks().publishSoundListener(SessionCars.viewedCar, SessionCars.viewMode);
     session->liveControlMs += GameTime.frameStepMs;
     if (session->liveControlMs > MaxLiveControlMs)
         session->liveControlMs = MaxLiveControlMs;

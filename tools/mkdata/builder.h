@@ -32,6 +32,8 @@ int BuildKnowledgeFiles();
 
 // The 23 effect waves of the sound folder (sounds.cpp).
 int BuildEffectWaves();
+// The music pieces and the playlist of the music folder (music.cpp).
+int BuildMusic();
 // One effect wave as the builder synthesises it (effect_waves.cpp): 44100 Hz, mono, or
 // stereo for the race's fanfares (values interleaved). n: 0 to 22.
 struct EffectWaveSound {

@@ -90,6 +90,9 @@ struct Noise {
     }
 };
 
+// Engine waves hold 16-bit sample values as floats; the loudest reach this.
+constexpr float WaveScale = 24000;
+
 float* NewSamples(EngineWave& wave, int count)
 {
     wave.count = count;
@@ -97,23 +100,33 @@ float* NewSamples(EngineWave& wave, int count)
     return wave.samples;
 }
 
-// One firing pulse of the exhaust, a period of 256 samples: a sharp rise
-// and a ringing decay whose harmonics depend on the engine.
+// One firing pulse of the exhaust: a sharp blast and a ringing decay. A
+// large, slow-turning cylinder gives a long, low, thumping pulse; a small
+// one that revs high a short, bright crack; an engine of few cylinders adds
+// a rasp of noise to each firing.
 void MakeExhaustPulse(EngineWave& wave, const DefaultEngineSpec& spec, int car)
 {
-    float* s = NewSamples(wave, 256);
-    float decay = 1, step = 0.985f - 0.002f * static_cast<float>(spec.cylinders);
-    float second = 0.25f + 0.05f * static_cast<float>(car % 5);
-    for (int i = 0; i < 256; i++) {
-        float t = static_cast<float>(i) / 256;
-        float ring = Sine(t * 3) + second * Sine(t * 7) + 0.1f * Sine(t * 13);
-        s[i] = decay * ring * 0.6f;
-        decay *= step;
+    const float perCylinder = spec.displacement / static_cast<float>(spec.cylinders);  // cm^3
+    const float revs = spec.maxSpeed / 700;
+    int count = static_cast<int>(perCylinder * 0.8f / revs);
+    count = count < 96 ? 96 : count > 1024 ? 1024 : count;
+    float* s = NewSamples(wave, count);
+    const float rings = 2 + 0.5f * static_cast<float>(car % 3) + (spec.cylinders <= 4 ? 1.5f : 0);
+    const float second = 0.2f + 0.05f * static_cast<float>(car % 5);
+    const float rasp = spec.cylinders <= 3 ? 0.3f : spec.cylinders == 4 ? 0.12f : 0.05f;
+    const float attack = static_cast<float>(count) * 0.04f;
+    Noise noise{0x5EED0000u + static_cast<uint32_t>(car)};
+    for (int i = 0; i < count; i++) {
+        const float x = static_cast<float>(i);
+        const float t = x / static_cast<float>(count);
+        const float envelope = (x < attack ? x / attack : 1) * (1 - t) * (1 - t);
+        const float ring = Sine(t * rings) + second * Sine(t * rings * 2.5f) + rasp * noise.Next();
+        s[i] = WaveScale * envelope * ring;
     }
 }
 
 // A periodic tone of a few harmonics (turbo and gear whine).
-void MakeWhine(EngineWave& wave, int count, const float* harmonics, int harmonicCount)
+void MakeWhine(EngineWave& wave, int count, const float* harmonics, int harmonicCount, float level)
 {
     float* s = NewSamples(wave, count);
     for (int i = 0; i < count; i++) {
@@ -121,7 +134,7 @@ void MakeWhine(EngineWave& wave, int count, const float* harmonics, int harmonic
         float sum = 0;
         for (int h = 0; h < harmonicCount; h++)
             sum += harmonics[h] * Sine(t * static_cast<float>(h + 1));
-        s[i] = sum;
+        s[i] = WaveScale * level * sum;
     }
 }
 
@@ -139,7 +152,7 @@ void MakeNoiseBurst(EngineWave& wave, int count, uint32_t seed, float smooth, in
             envelope = static_cast<float>(i + 1) / static_cast<float>(attack);
         else
             envelope *= release;
-        s[i] = filtered * envelope * level;
+        s[i] = WaveScale * filtered * envelope * level;
     }
 }
 
@@ -151,7 +164,7 @@ void MakeStarter(EngineWave& wave, const DefaultEngineSpec& spec)
     for (int i = 0; i < 2048; i++) {
         float t = static_cast<float>(i) / 2048;
         float beat = 0.6f + 0.4f * Sine(t * strokes);
-        s[i] = beat * (0.5f * Sine(t * 64) + 0.2f * Sine(t * 128));
+        s[i] = WaveScale * beat * (0.5f * Sine(t * 64) + 0.2f * Sine(t * 128));
     }
 }
 
@@ -206,10 +219,10 @@ int WriteEngineFile(int car)
     static const float GearHarmonics[] = {1, 0, 0.35f, 0, 0.1f};
     MakeExhaustPulse(engine.waves[0], spec, car);
     if (spec.turbo) {
-        MakeWhine(engine.waves[1], 128, TurboHarmonics, 4);
+        MakeWhine(engine.waves[1], 128, TurboHarmonics, 4, 0.6f);
         MakeNoiseBurst(engine.waves[5], 4096, 0x5EED0005u + car, 0.5f, 64, 0.9992f, 0.8f);
     }
-    MakeWhine(engine.waves[3], 64, GearHarmonics, 5);
+    MakeWhine(engine.waves[3], 64, GearHarmonics, 5, 0.5f);
     MakeNoiseBurst(engine.waves[4], 1024, 0x5EED0004u + car, 0.15f, 1, 1, 0.5f);
     MakeNoiseBurst(engine.waves[6], 1024, 0x5EED0006u + car, 0.7f, 8, 0.993f, 1.0f);
     MakeStarter(engine.waves[7], spec);

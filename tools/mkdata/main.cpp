@@ -44,6 +44,7 @@ const BuildStep BuildSteps[] = {
     {"character map", BuildCharacterMap},
     {"pictures", BuildPictures},
     {"effect waves", BuildEffectWaves},
+    {"music", BuildMusic},
     {"AI names and message keys", BuildRaceFiles},
     {"track pictures", BuildSitePictures},
     {"track sites", BuildSites},
