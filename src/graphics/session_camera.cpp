@@ -78,15 +78,36 @@ void FollowTarget(const CarObject& car, const FixedVector& target, float distanc
     MutableSessionCamera.cameraValid = 1;
 }
 
-// The "cam" view: the track camera whose zone holds the car, else the
-// camera of the car's path node. False when none can see it.
+// The "cam" view: the track camera whose zone holds the car stands at its
+// place and looks at the car; else the camera of the car's path node aims
+// itself (a fixed one looks where it was set up). False when none can see
+// the car.
 bool AimTrackCamera(const CarObject& car)
 {
     const World* world = CurrentWorld;
     if (!world)
         return false;
-    int index = FindCameraZone(*world, car.position);
-    if (index < 0 && car.follower && world->racingPath && car.follower->position >= 0 &&
+    Camera& camera = *CurrentCamera;
+    const int zone = FindCameraZone(*world, car.position);
+    if (zone >= 0 && zone < int(world->objects.size()) && world->objects[size_t(zone)] &&
+        world->objects[size_t(zone)]->GetType() == ObjectTypeCamera) {
+        const auto& object = static_cast<const CameraObject&>(*world->objects[size_t(zone)]);
+        const FixedVector place{object.x, object.y, FixedFromMetres(object.height)};
+        const Vec3 d = {Metres(place.x - car.position.x), Metres(place.y - car.position.y),
+                        Metres(place.z - car.position.z)};
+        const float across = std::sqrt(d.x * d.x + d.y * d.y);
+        if (across > std::fabs(d.z) / SteepestView && across * across + d.z * d.z > 1.0f / 65536.0f) {
+            camera.position = place;
+            camera.followDistance = 65536;
+            SetBackFromTarget(camera, car.position);
+            MutableSessionCamera.trackCamera = zone;
+            MutableSessionCamera.zoom = 1.0f;
+            MutableSessionCamera.cameraValid = 1;
+            return true;
+        }
+    }
+    int index = -1;
+    if (car.follower && world->racingPath && car.follower->position >= 0 &&
         car.follower->position < world->racingPath->nodeCount)
         index = world->racingPath->nodes[size_t(car.follower->position)].cameraObject;
     if (index < 0 || index >= int(world->objects.size()))
@@ -96,7 +117,6 @@ bool AimTrackCamera(const CarObject& car)
     int kind = 0;
     if (!AimCameraObject(*world, car.position, index, aim, zoom, kind))
         return false;
-    Camera& camera = *CurrentCamera;
     camera.position = aim.position;
     camera.back = aim.back;
     camera.followDistance = FixedFromMetres(aim.distance).raw;
