@@ -206,6 +206,8 @@ void ResetSessionCamera()
     InitMover(MutableSessionCamera.zoomMover, 1.0f, 0.0f);
 }
 
+void SetMirrorState(int mode) { MutableSessionCamera.mirrorState = mode; }
+
 void ClearHeadOffset()
 {
     for (float& offset : MutableSessionCamera.headOffset)
