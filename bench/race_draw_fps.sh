@@ -10,6 +10,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/setup.sh"
+source "$here/bench/bench_display.sh"
 seconds="${1:-40}"
 frame="${2:-20}"
 
@@ -18,17 +19,12 @@ qv_build "$here/build" Release OFF race_view mkdata
 game="$here/build/race-draw-game"
 qv_make_data "$here/build" "$game"
 
-display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb' EXIT
-sleep 1
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11
+qv_bench_display
 cores="$(nproc)"
 for set in "0-$(( cores - 1 ))" "0-1"; do
     echo "cores $set"
     # 3 driver, 0 fol, 2 cam
     for view in 3 0 2; do
-        taskset -c "$set" "$here/build/bin/race_view" "$game" 1024 768 "$view" "$frame" "$seconds" 20 | head -1
+        taskset -c "$set" "$here/build/bin/race_view" "$game" 1024 768 "$view" "$frame" "$seconds" 20 | grep "^view"
     done
 done
