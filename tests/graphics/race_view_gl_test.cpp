@@ -4,9 +4,8 @@
 // position (drawing the frame again without the car changes the pixels
 // around that point), the driver's view shows the viewed car's own cockpit
 // from the driver's eye (having drawn the mirror's view first), the
-// "heli" camera stands 60 m above its target
-// and the "fol" camera at its distance and height, read from the view
-// matrix the device received. Drawing changes nothing in the race: the
+// "heli" camera stands 60 m above its target and the "fol" camera at its
+// distance and height, read from the view matrix the device received. Drawing changes nothing in the race: the
 // drawn race's trace is the headless race's.
 #include <gtest/gtest.h>
 
