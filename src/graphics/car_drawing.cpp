@@ -79,10 +79,11 @@ NamedMesh* BuildWheelMesh(const Axle& axle)
 
 NamedMesh* WheelMeshOf(CarObject& car, const Wheel& wheel)
 {
-    Axle& axle = car.axles[wheel.axleIndex & 1];
-    if (!axle.tyreModels[0])
-        axle.tyreModels[0] = BuildWheelMesh(axle);
-    return static_cast<NamedMesh*>(axle.tyreModels[0]);
+    const int axle = wheel.axleIndex & 1;
+    NamedMesh*& mesh = car.drawing.wheelMeshes[axle];
+    if (!mesh)
+        mesh = BuildWheelMesh(car.axles[axle]);
+    return mesh;
 }
 
 // The wheels at their hubs, each steered and turned by its spin.

@@ -123,10 +123,10 @@ void ReleaseCarGraphics(CarObject& car)
     car.drawing.lampMesh = nullptr;
     car.drawing.skinTexture[0] = 0;
     FreeLevelNodes(car);
-    for (Axle& axle : car.axles) {
-        if (axle.tyreModels[0])
-            FreeMesh(static_cast<NamedMesh*>(axle.tyreModels[0]));
-        axle.tyreModels[0] = nullptr;
+    for (NamedMesh*& mesh : car.drawing.wheelMeshes) {
+        if (mesh)
+            FreeMesh(mesh);
+        mesh = nullptr;
     }
     auto& built = CarSkinCache.builtCars;
     built.erase(std::remove(built.begin(), built.end(), &car), built.end());

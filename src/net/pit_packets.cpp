@@ -63,7 +63,7 @@ void HandleTimePenalty(const uint8_t* packet)
     if (!HasRaceStarted() && packet[3] != PenaltyReasonFalseStart)
         return;
     if (CarObject* car = FindPacketCar(packet[1]))
-        car->race.result.timePenalty += 100 * packet[2];
+        CarAddTimePenalty(*car, packet[2]);
 }
 
 // The penalty's notice: a cleared or completed penalty, or the new one.
@@ -94,8 +94,7 @@ void HandlePenalty(const uint8_t* packet)
         return;
     CarObject& car = *slot->car;
     ShowPenaltyNotice(*slot, car.race.result.penaltyState, kind, packet[3]);
-    car.race.result.penaltyState = kind;
-    car.race.result.penaltyReason = packet[3];
+    CarSetPenalty(car, kind, packet[3]);
     // A penalty to serve cannot be served on the pass through the pit lane
     // the car is on: it goes back to given.
     const bool toServe = kind == PenaltyDriveThroughToServe || kind == PenaltyStopGoToServe;
@@ -111,9 +110,8 @@ void HandlePitStopMade(const uint8_t* packet)
     if (!slot || !slot->car)
         return;
     CarObject& car = *slot->car;
-    CarResultState& result = car.race.result;
-    if (result.pitStops < 255)
-        ++result.pitStops;
+    CarCountPitStop(car);
+    const CarResultState& result = car.race.result;
     if (!IsOwnCar(&car))
         ReportLine(ColourLightGrey, "%s^8 made a pit stop", slot->descriptor.name);
     const bool required = RaceOptions.raceFlags & RaceFlagPitStopRequired;
@@ -122,8 +120,6 @@ void HandlePitStopMade(const uint8_t* packet)
         QueuePenalty(packet[1], result.penaltyState == PenaltyNone ? PenaltyCode30Seconds : PenaltyCodeStopGo,
                      PenaltyReasonStopTooLate);
     }
-    if (car.lap.lastTime != 0)
-        result.requiredStopDone = 1;
     if (!packet[2])
         return;
     const uint8_t* plan = slot->descriptor.pitStrategy;
@@ -159,10 +155,8 @@ void HandleSetup(const uint8_t* packet)
     // compound. The engine is not part of the pit work, and the car keeps
     // its structure: only the set-up's values change.
     for (int axle : {RearAxle, FrontAxle})
-        if (setup.axles[axle].tyreType != slot->carBlock.setup.axles[axle].tyreType) {
-            car.axles[axle].tyreType = setup.axles[axle].tyreType;
-            FlagWheelsOfAxle(car, axle);
-        }
+        if (setup.axles[axle].tyreType != slot->carBlock.setup.axles[axle].tyreType)
+            CarFitTyreType(car, axle, setup.axles[axle].tyreType);
     PlayerSlotSetSetup(*CurrentRace, PacketSlotIndex(slot), setup);
     RepairCar(car, slot->descriptor.pitStrategy[PlanWearLimit], 0);
     ApplySetup(car, 1);
@@ -190,7 +184,7 @@ void HandleBrakeBalance(const uint8_t* packet)
 void HandlePitStopReport(const uint8_t* packet)
 {
     if (CarObject* car = FindPacketCar(packet[1]))
-        car->race.result.pitWorkFlags = static_cast<int32_t>(ReadPacketLong(packet + PitWorkAt));
+        CarSetPitWorkFlags(*car, static_cast<int32_t>(ReadPacketLong(packet + PitWorkAt)));
 }
 
 void HandleHandicaps(const uint8_t* packet)
@@ -251,8 +245,7 @@ void HandleCarReset(const uint8_t* packet)
         return;
     }
     const int32_t node = static_cast<int32_t>(ReadPacketLong(packet + ResetNodeAt));
-    SetCarPosition(*car, position);
-    car->step.lateralOffset = offset;
+    CarPlaceForReset(*car, position, offset);
     // Any node from the packet, even the extremes of its range, compares
     // without overflow.
     const int64_t nodesAway = int64_t(node) - (car->follower ? car->follower->position : 0);

@@ -41,17 +41,11 @@ constexpr int CarMessageAt = 4;
 constexpr uint16_t DrivingSideBit = 0x0001;
 // Player flags that a player chooses (packet 26); the others stay.
 constexpr uint16_t PlayerOptionBits = 0x22D8;
-// Horn and flash states a car keeps.
-constexpr int MaxHornState = 5;
-constexpr int MaxFlashState = 1;
-// Packet 70: bit 7 sets the flag bits of the low four bits, else clears
-// them (and the upper four bits with them).
+// Packet 70: bit 7 raises the car's flag bits of the low four bits, else
+// clears them.
 constexpr uint8_t CarFlagsSet = 0x80;
-constexpr uint8_t CarFlagsMask = 0x0F;
 // Packet 71: take-over kinds.
 enum : uint8_t { TakeOverCancel = 0, TakeOverAsk = 1, TakeOverOffer = 2 };
-// The car's mark that its driver changed hands.
-constexpr uint8_t TakeOverControlChange = 4;
 
 bool IsOwnSide(int c) { return c == ConnectionTable.ownIndex; }
 
@@ -172,7 +166,7 @@ void HandleRename(int c, const uint8_t* packet)
         return;
     PlayerSlotRename(*CurrentRace, PacketSlotIndex(slot), name, plate);
     if (plateChanged && slot->car)
-        std::memcpy(slot->car->data.plateText, plate, sizeof slot->car->data.plateText);
+        CarSetPlateText(*slot->car, plate);
 }
 
 void HandleDriverAnimation(const uint8_t* packet)
@@ -181,10 +175,8 @@ void HandleDriverAnimation(const uint8_t* packet)
     if (!slot)
         return;
     PlayerSlotSetFigure(*CurrentRace, PacketSlotIndex(slot), packet[2]);
-    if (slot->car) {
-        slot->car->data.driverAnimation = packet[2];
-        UpdateDriverAnimations(*slot->car);
-    }
+    if (slot->car)
+        CarSetDriverFigure(*slot->car, packet[2]);
 }
 
 void HandleDrivingSide(int c, const uint8_t* packet)
@@ -221,7 +213,7 @@ void HandleHelmetSkin(const uint8_t* packet)
     PlayerSlotSetHelmet(*CurrentRace, PacketSlotIndex(slot), static_cast<int32_t>(ReadPacketLong(packet + HelmetExistsAt)),
                         skin);
     if (slot->car)
-        slot->car->net.helmetReload = 1;
+        CarReloadHelmet(*slot->car);
 }
 
 void HandlePitPlan(const uint8_t* packet)
@@ -290,9 +282,9 @@ void HandleHornOrFlash(int c, const uint8_t* packet)
     if (!slot || !slot->car)
         return;
     if (packet[0] == GpHorn)
-        slot->car->net.horn = static_cast<uint8_t>(std::min<int>(packet[1], MaxHornState));
+        CarSetHorn(*slot->car, packet[1]);
     else
-        slot->car->net.flash = static_cast<uint8_t>(std::min<int>(packet[1], MaxFlashState));
+        CarSetFlash(*slot->car, packet[1]);
 }
 
 void HandleSetupSent(int c, const uint8_t* packet)
@@ -312,8 +304,7 @@ void HandleImpact(const uint8_t* packet)
     CarObject* car = FindPacketCar(packet[1]);
     if (!car || !car->net.remote)
         return;
-    if (AddCarImpact(*car, ReadPacketLong(packet + ImpactEntryAt)))
-        car->net.rebuildDamage = 1;
+    CarTakeImpact(*car, ReadPacketLong(packet + ImpactEntryAt));
 }
 
 void HandleCarFlags(const uint8_t* packet)
@@ -321,11 +312,7 @@ void HandleCarFlags(const uint8_t* packet)
     CarObject* car = FindPacketCar(packet[1]);
     if (!car)
         return;
-    const uint8_t bits = packet[2] & CarFlagsMask;
-    if (packet[2] & CarFlagsSet)
-        car->net.flagBits = static_cast<uint8_t>(car->net.flagBits | bits);
-    else
-        car->net.flagBits = static_cast<uint8_t>(car->net.flagBits & (CarFlagsMask - bits));
+    CarSetFlagBits(*car, packet[2] & CarFlagBitsMask, (packet[2] & CarFlagsSet) != 0);
 }
 
 void HandleCarMessage(const uint8_t* packet)
@@ -337,9 +324,7 @@ void HandleCarMessage(const uint8_t* packet)
         const RacePlayer& slot = race.players[i];
         if (!slot.car || (packet[1] != 0 && slot.descriptor.playerId != packet[1]))
             continue;
-        char* text = slot.car->net.message;
-        std::memcpy(text, packet + CarMessageAt, sizeof slot.car->net.message);
-        text[sizeof slot.car->net.message - 1] = 0;
+        CarSetMessage(*slot.car, reinterpret_cast<const char*>(packet + CarMessageAt));
     }
 }
 
@@ -347,7 +332,7 @@ void HandleCameraReport(const uint8_t* packet)
 {
     CarObject* car = FindPacketCar(packet[1]);
     if (car && car->net.remote)
-        car->net.viewByte = packet[2];
+        CarSetOwnerView(*car, packet[2]);
 }
 
 void HandleCarBlockCleared(const uint8_t* packet)
@@ -383,8 +368,7 @@ void CompleteTakeOver(const RacePlayer& slot, int newConnection)
     CopyFixedString(oldName, slot.descriptor.name, sizeof oldName);
     PlayerSlotSetOwner(race, index, newConnection, slot.descriptor.type);
     CarObject& car = *slot.car;
-    ResetCarRaceBytes(car);
-    car.net.takeOverRequest = car.net.takeOverOffer = 0;
+    CarEndTakeOver(car);
     if (!MutableNet.multiplayerReplayPlaying) {
         if (IsOwnSide(oldConnection)) {
             SendCarDistanceReport(car, FindPlayerIndexOfCar(race, &car));
@@ -396,7 +380,7 @@ void CompleteTakeOver(const RacePlayer& slot, int newConnection)
             QueueNewDriverLooks(slot);
             SendPlayerFlags(slot);
         }
-        car.race.controlChange = TakeOverControlChange;
+        CarMarkDriverChanged(car);
     }
     const char* newName = ConnectionTable.connections[newConnection].name;
     Notice("%s^8 took over from %s", newName, oldName);
@@ -411,17 +395,15 @@ void HandleTakeOver(int c, const uint8_t* packet)
     const uint8_t senderUcid = ConnectionTable.connections[c].ucid;
     switch (packet[1]) {
     case TakeOverCancel:
-        if (const RacePlayer* slot = FindSenderPlayer(c); slot && slot->car) {
-            ResetCarRaceBytes(*slot->car);
-            slot->car->net.takeOverRequest = slot->car->net.takeOverOffer = 0;
-        }
+        if (const RacePlayer* slot = FindSenderPlayer(c); slot && slot->car)
+            CarEndTakeOver(*slot->car);
         return;
     case TakeOverAsk: {
         const int other = FindConnByUcid(ucid);
         const RacePlayer* slot = other > 0 ? FindPlayerOfConnection(*CurrentRace, other) : nullptr;
         if (!slot || !slot->car)
             return;
-        slot->car->net.takeOverRequest = senderUcid;
+        CarSetTakeOverRequest(*slot->car, senderUcid);
         if (slot->car->net.takeOverOffer == senderUcid)
             CompleteTakeOver(*slot, c);
         else if (IsOwnSide(other) && !MutableNet.multiplayerReplayPlaying)
@@ -433,7 +415,7 @@ void HandleTakeOver(int c, const uint8_t* packet)
         const int other = FindConnByUcid(ucid);
         if (!slot || !slot->car || other <= 0)
             return;
-        slot->car->net.takeOverOffer = static_cast<uint8_t>(ucid);
+        CarSetTakeOverOffer(*slot->car, static_cast<uint8_t>(ucid));
         if (slot->car->net.takeOverRequest == ucid)
             CompleteTakeOver(*slot, other);
         else if (IsOwnSide(other) && !MutableNet.multiplayerReplayPlaying)

@@ -30,7 +30,6 @@ constexpr int LightSchemeCount = 4;
 enum : uint8_t { GridRemove = 0, GridSwap = 1, GridClear = 2 };
 // Race phases.
 enum : int { PhasePractice = 0, PhaseRace = 1, PhaseQualify = 2 };
-constexpr int MaxWindLevel = 2;
 // Packet 38: split number, then the split time; packet 39: laps, lap time,
 // total time; packet 74: the split number (the car's timing state) and the
 // timing flag in bytes 2 and 3, then laps, current, reference and total
@@ -82,17 +81,14 @@ void HandleTrack(const uint8_t* packet)
     MutableSessionFlags.trackChanging = 1;
     const int newSite = FindSite(name, nullptr);
     if (newSite != AutocrossSite && FindSite(Settings.mapName, nullptr) == AutocrossSite && !IsHotLapping())
-        CurrentRace->raceLength = LapsAfterAutocross;
+        SetRaceLengthCode(*CurrentRace, LapsAfterAutocross);
     EditSettings([&](SettingsRecord& settings) {
         CopyFixedString(settings.mapName, name, sizeof settings.mapName);
         settings.config = packet[1];
         settings.flip = packet[2];
         settings.lighting = packet[3];
     });
-    CopyFixedString(CurrentRace->trackName, name, sizeof CurrentRace->trackName);
-    CurrentRace->configuration = packet[1];
-    CurrentRace->reversed = packet[2];
-    CurrentRace->lighting = packet[3];
+    SetRaceTrack(*CurrentRace, name, packet[1], packet[2], packet[3]);
     ApplyTrackOptions();
     // A world loaded to its end tells the host at once; one still loading
     // tells it when its loader ends.
@@ -176,7 +172,7 @@ void HandleQualifyLength(const uint8_t* packet)
         return;
     StopSessionRecordingIfAny();
     PostponeStateCheck();
-    CurrentRace->qualifyMinutes = packet[1];
+    SetRaceQualifyMinutes(*CurrentRace, packet[1]);
 }
 
 void HandleRaceLength(int c, const uint8_t* packet)
@@ -194,7 +190,7 @@ void HandleWindLevel(const uint8_t* packet)
         return;
     StopSessionRecordingIfAny();
     PostponeStateCheck();
-    CurrentRace->wind = static_cast<uint8_t>(std::min<int>(packet[1], MaxWindLevel));
+    SetRaceWind(*CurrentRace, packet[1]);
 }
 
 void HandleResultsCleared(const uint8_t* packet)
@@ -204,7 +200,7 @@ void HandleResultsCleared(const uint8_t* packet)
     PostponeStateCheck();
     ClearRaceResults(*CurrentRace);
     ResetRaceStartState(*CurrentRace);
-    CurrentRace->qualifyMinutes = 0;
+    SetRaceQualifyMinutes(*CurrentRace, 0);
     SetRaceLengthByte(*CurrentRace, std::min<int>(packet[1], MaxLayoutLaps));
 }
 
@@ -256,12 +252,9 @@ void HandleSplitTime(const uint8_t* packet)
         return;
     CarObject& car = *slot->car;
     AdvancePenaltyState(car);
-    if (car.net.remote) {
-        // The split number is the timing point the car expects next.
-        car.race.timingState = packet[2];
-        car.lap.lastTime = static_cast<int32_t>(ReadPacketLong(packet + SplitTimeAt));
-        ArmLapTimeCountdown(car);
-    }
+    // The split number is the timing point the car expects next.
+    if (car.net.remote)
+        CarTakeRemoteSplit(car, packet[2], static_cast<int32_t>(ReadPacketLong(packet + SplitTimeAt)));
     PenaliseLateStop(*CurrentRace, *slot, packet[2]);
 }
 
@@ -301,15 +294,8 @@ void HandleLapTime(const uint8_t* packet)
         return;
     if (IsQualifyingSession() && lapTime < UntimedLap)
         UpdateTimedResult(race, slotIndex, static_cast<uint32_t>(lapTime), 0, 0);
-    CarResultState& result = car.race.result;
-    if (result.bestLap == 0 || lapTime < result.bestLap) {
-        result.bestLap = lapTime;
+    if (CarTakeLapTime(car, laps, lapTime, static_cast<int32_t>(totalTime)))
         OfferFastestLap(race, slotIndex, laps, lapTime);
-    }
-    result.raceTime = static_cast<int32_t>(totalTime);
-    car.race.lapCount = laps;
-    if (car.net.remote)
-        car.lap.totalTime = static_cast<int32_t>(totalTime);
     if (IsRaceSession())
         FinishCarIfDone(race, slotIndex, laps, totalTime);
 }
@@ -321,12 +307,14 @@ void HandleTimingState(const uint8_t* packet)
     CarObject* car = FindPacketCar(packet[1]);
     if (!car)
         return;
-    car->race.timingState = packet[2];
-    car->race.lastCheckpoint = packet[3];
-    car->race.lapCount = ReadPacketShort(packet + TimingLapsAt);
-    car->lap.lastTime = static_cast<int32_t>(ReadPacketLong(packet + TimingCurrentAt));
-    car->lap.previousLapDifference = static_cast<int32_t>(ReadPacketLong(packet + TimingReferenceAt));
-    car->lap.totalTime = static_cast<int32_t>(ReadPacketLong(packet + TimingTotalAt));
+    CarTimingReport report;
+    report.split = packet[2];
+    report.checkpoint = packet[3];
+    report.laps = ReadPacketShort(packet + TimingLapsAt);
+    report.current = static_cast<int32_t>(ReadPacketLong(packet + TimingCurrentAt));
+    report.reference = static_cast<int32_t>(ReadPacketLong(packet + TimingReferenceAt));
+    report.total = static_cast<int32_t>(ReadPacketLong(packet + TimingTotalAt));
+    CarTakeTimingState(*car, report);
 }
 
 } // namespace

@@ -222,11 +222,8 @@ void PostponeStateCheck()
 
 void ApplyHostRaceSettings(Race& race)
 {
-    CopyFixedString(race.trackName, Settings.mapName, TrackNameSize);
-    race.configuration = Settings.config;
-    race.reversed = Settings.flip;
-    race.lighting = Settings.lighting;
-    race.qualifyMinutes = static_cast<uint8_t>(HostOptions.qualifyMinutes);
-    race.raceLength = static_cast<uint8_t>(HostOptions.raceLengthCode < MaxRaceLengthCode ? HostOptions.raceLengthCode : MaxRaceLengthCode);
-    race.wind = static_cast<uint8_t>(HostOptions.windLevel);
+    SetRaceTrack(race, Settings.mapName, Settings.config, Settings.flip, Settings.lighting);
+    SetRaceQualifyMinutes(race, HostOptions.qualifyMinutes);
+    SetRaceLengthCode(race, HostOptions.raceLengthCode);
+    SetRaceWind(race, HostOptions.windLevel);
 }

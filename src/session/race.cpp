@@ -13,7 +13,6 @@ namespace {
 constexpr float AiStepSeconds = 0.01f;
 constexpr int NewRaceLengthCode = 5;
 constexpr int SelectionShowMs = 4000;
-constexpr int MaxAiSkill = 4;
 } // namespace
 
 void InitRace(Race& race)
@@ -21,8 +20,7 @@ void InitRace(Race& race)
     race = Race{};
     race.selectionTimer = SelectionShowMs;
     race.raceLength = NewRaceLengthCode;
-    const int skill = Settings.skillLevel;
-    race.aiSkill = static_cast<uint8_t>(skill < 0 ? 0 : skill > MaxAiSkill ? MaxAiSkill : skill);
+    SetRaceAiSkill(race, Settings.skillLevel);
     race.wind = 1;
 }
 

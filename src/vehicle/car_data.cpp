@@ -296,10 +296,9 @@ int ReadCarWheels(CarObject& car, DataFile& reader, const char* carName)
         ReadWheelPosition(car.wheels[i], reader);
         car.wheels[i].mountPosition = car.wheels[i].dataPosition;
     }
-    for (Axle& axle : car.axles) {
+    for (Axle& axle : car.axles)
         ReadCarDataAxle(axle, reader);
-        axle.tyreModels[0] = axle.tyreModels[1] = nullptr;
-    }
+    car.drawing.wheelMeshes[0] = car.drawing.wheelMeshes[1] = nullptr;
     for (const Axle& axle : car.axles) {
         // A tyre no taller than its rim holds no air.
         if (axle.suspensionType < 0 || axle.suspensionType > 5 ||

@@ -71,6 +71,8 @@ struct CarDrawing {
     // them again.
     NamedMesh* bodyMesh = nullptr;
     NamedMesh* lampMesh = nullptr;
+    // The wheel model of each axle (rear, front): its rim and tyre.
+    NamedMesh* wheelMeshes[2] = {};
     char skinTexture[21] = {};
     int32_t builtImpactCount = 0;
     uint32_t builtLastImpact = 0;

@@ -20,8 +20,6 @@ constexpr float MassBeforeCarData = 1200;
 constexpr float CarBodyFriction = 0.5f;
 // The car is placed this high (m) above where its tyres would touch.
 constexpr float PlacementLift = 0.05f;
-// The race state byte's value after the driver changed hands.
-constexpr uint8_t ControlChanged = 4;
 
 void ResetInputs(CarObject& car)
 {
@@ -392,7 +390,7 @@ void SetCarLocalControl(CarObject& car)
         ToLocalTyres(car.wheels[i]);
     if (car.step.freshlyPlaced) {
         car.step.held = 1;
-        car.race.controlChange = ControlChanged;
+        car.race.controlChange = CarControlChanged;
     }
     if (car.data.dataFlags & CarDataPitLimiter)
         car.race.pitSpeedLimit = static_cast<uint8_t>(Clamp(GetCarPathHooks().lowestSpeedLimit(), 0, 255));
@@ -413,7 +411,7 @@ void ClearCarLocalControl(CarObject& car)
     for (int i = 0; i < car.wheelCount; i++)
         ToRemoteTyres(car.wheels[i]);
     car.step.held = 0;
-    car.race.controlChange = ControlChanged;
+    car.race.controlChange = CarControlChanged;
     car.race.pitSpeedLimit = 0;
     car.race.tcCopy = IsTractionControlOn(car) ? 1 : 0;
     car.net.handedBack = 1;

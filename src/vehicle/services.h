@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/services.h"
+#include "vehicle/car_edits.h"
 #include "vehicle/car_object.h"
 #include "vehicle/car_records.h"
 #include "vehicle/car_result.h"

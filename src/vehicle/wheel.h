@@ -189,7 +189,6 @@ struct Axle : CarDataAxle {
     float treadHeatFactor = 0; // m^2
     float sidewallHeatFactor = 0;  // m^2
     float pressureStiffness = 0, radialStiffness = 0, tyreDamping = 0;
-    void* tyreModels[2] = {};  // drawing's rim models
 };
 
 // AeroPoint::flags.

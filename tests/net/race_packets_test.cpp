@@ -183,3 +183,52 @@ TEST_F(RacePacketsTest, OnlyAFalseStartPenaltyCountsBeforeTheStart)
     HandleGamePacket(1, falseStart, 4);
     EXPECT_EQ(CarOf(*CurrentRace, 1).race.result.timePenalty, 3000);
 }
+
+// The race setup's option packets put only values the setup offers into
+// the race: a qualifying length past an hour is held to one hour, a wind
+// level past high to high.
+TEST_F(RacePacketsTest, RaceOptionPacketsAreHeldToTheSetupsRanges)
+{
+    SetGameKind(GameKindFrontEnd);
+    const struct {
+        uint8_t type, value;
+        int qualify, wind;
+    } cases[] = {
+        {GpQualifyLength, 45, 45, 1},
+        {GpQualifyLength, 200, 60, 1},
+        {GpWindLevel, 2, 0, 2},
+        {GpWindLevel, 9, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        SetRaceQualifyMinutes(*CurrentRace, 0);
+        SetRaceWind(*CurrentRace, 1);
+        const uint8_t packet[4] = {c.type, c.value, 0, 0};
+        HandleGamePacket(0, packet, 4);
+        EXPECT_EQ(CurrentRace->qualifyMinutes, c.qualify);
+        EXPECT_EQ(CurrentRace->wind, c.wind);
+    }
+}
+
+// A car's flag bits rise and clear by the packet's top bit; only the four
+// flag bits of the packet count.
+TEST_F(RacePacketsTest, CarFlagPacketsRaiseAndClearTheCarsFlags)
+{
+    SetGameKind(GameKindRacing);
+    const struct {
+        uint8_t byte;
+        uint8_t flags;
+    } steps[] = {
+        {0x80 | 0x03, 0x03},  // blue and yellow raised
+        {0x80 | 0x74, 0x07},  // only the low four bits count
+        {0x01, 0x06},         // blue cleared
+        {0x80 | 0x00, 0x06},  // nothing raised
+        {0x0F, 0x00},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.byte);
+        const uint8_t packet[4] = {GpCarFlags, 2, s.byte, 0};
+        HandleGamePacket(1, packet, 4);
+        EXPECT_EQ(CarOf(*CurrentRace, 1).net.flagBits, s.flags);
+    }
+}

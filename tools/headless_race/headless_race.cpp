@@ -687,8 +687,8 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     ResetSession(1, 0);
     Race& race = CreateCurrentRace();
     SetRaceLengthByte(race, options.laps);
-    race.wind = 0;
-    race.aiSkill = uint8_t(options.aiSkill < 0 ? 0 : options.aiSkill > 4 ? 4 : options.aiSkill);
+    SetRaceWind(race, 0);
+    SetRaceAiSkill(race, options.aiSkill);
     for (int n = 0; n < options.cars; ++n)
         if (!AddRobot(race, n, options))
             return false;

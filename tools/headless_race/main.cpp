@@ -63,22 +63,22 @@ struct ProgramOptions {
 // The named options; what is left are the positional arguments.
 bool ReadOptions(int argc, char** argv, ProgramOptions& options, std::vector<const char*>& positional)
 {
-    HeadlessRaceOptions& race = options.race;
+    HeadlessRaceOptions& wanted = options.race;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             options.help = true;
         else if (std::strcmp(argv[i], "--ai") == 0)
-            race.aiDrivers = 1;
+            wanted.aiDrivers = 1;
         else if (std::strcmp(argv[i], "--reversed") == 0)
-            race.reversed = 1;
+            wanted.reversed = 1;
         else if (std::strcmp(argv[i], "--trace") == 0)
             options.printTrace = true;
         else if (std::strcmp(argv[i], "--skill") == 0 && i + 1 < argc)
-            race.aiSkill = std::atoi(argv[++i]);
+            wanted.aiSkill = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--cars") == 0 && i + 1 < argc)
-            race.carCodes = argv[++i];
+            wanted.carCodes = argv[++i];
         else if (std::strcmp(argv[i], "--trace-every") == 0 && i + 1 < argc)
-            race.traceEvery = std::atoi(argv[++i]);
+            wanted.traceEvery = std::atoi(argv[++i]);
         else if (std::strncmp(argv[i], "--", 2) == 0)
             return false;
         else
