@@ -53,7 +53,7 @@ void PublishViewedCarListener(const CarObject* viewedCar, int viewMode)
         // In the driver's view the listener sits in the car; in the other
         // views the camera follows it. Without drawing there is no camera:
         // the listener stays with the car.
-        listener.inCar = viewMode == SessionViewDriver ? 1 : 0;
+        listener.inCar = viewMode == ViewDriver ? 1 : 0;
         if (listener.inCar || !ProgramMode.graphicsOn)
             listener.position = viewedCar->position;
     }
