@@ -153,4 +153,10 @@ void InstallNetSessionHooks()
     hooks.sendNextGridOrder = [] { SendGridOrder(); };
     hooks.disconnectFromHost = DisconnectFromHost;
     SetRaceHooks(hooks);
+
+    SessionInputHooks keys = GetSessionInputHooks();
+    keys.isCockpitViewForced = [] { return (RaceOptions.raceFlags & RaceFlagForceCockpit) ? 1 : 0; };
+    keys.clearLocalButtons = ClearLocalButtons;
+    keys.clearHostButtons = ClearHostButtons;
+    SetSessionInputHooks(keys);
 }

@@ -51,5 +51,7 @@ void ResetSessionTables()
     MutableSessionFrame = {};
     std::fill(std::begin(MutableDriverNameTable), std::end(MutableDriverNameTable), DriverNameEntry{});
     std::memset(MutableMessageKeyTable, 0, sizeof MutableMessageKeyTable);
+    MutableSessionDisplayWords() = {};
     SetRaceHooks(RaceHooks{});
+    SetSessionInputHooks(SessionInputHooks{});
 }

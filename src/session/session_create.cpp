@@ -85,6 +85,8 @@ InRaceSession* CreateSession(Screen* owner, int type, int joinRunning)
     MutableSessionFrame = {};
     BeginSessionCars();
     SetupSessionCars(*session, joinRunning);
+    MutableSessionDisplayWords().hudMode = HudShown;
+    StartHeadTracking();
     return session;
 }
 

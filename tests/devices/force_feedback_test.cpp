@@ -1,11 +1,13 @@
 // Force feedback through the recording back end: the constant force sent
 // for a steering force on one and two force axes, its return to zero once
-// a second while nobody drives, and the choice of the steering device.
+// a second while nobody drives, the choice of the steering device, and
+// the race session's force reaching the wheel through the devices' hooks.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "devices/local.h"
+#include "session/services.h"
 #include "platform/input.h"
 #include "support/temp_folder.h"
 
@@ -77,6 +79,32 @@ TEST_F(ForceFeedbackTest, TheSteeringForceIsSentWithItsSignMagnitudeAndDirection
         EXPECT_EQ(sent[0].magnitude, c.magnitude);
         EXPECT_TRUE(sent[0].start);
     }
+}
+
+TEST_F(ForceFeedbackTest, TheSessionsForceReachesTheWheelAndIsLetGoWhenNobodyDrives)
+{
+    InstallDevicesSessionHooks();
+    struct Case {
+        int axes;
+        float force;
+        int32_t direction0, magnitude;
+    } cases[] = {{1, -0.25f, 0, -2500}, {2, -0.25f, -2500, 2500}, {2, 0.75f, 7500, 7500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.axes << " axes, force " << c.force);
+        platform::ForceRecorderUse(true);
+        platform::ForceRecorderAddDevice("Wheel", c.axes);
+        ChooseForceDevice(1, 0);
+        ASSERT_EQ(InitForceFeedback(), 0);
+        GetSessionInputHooks().setSteerForce(c.force);
+        GetSessionInputHooks().idleForceFeedback();
+        const auto sent = CallsOf(platform::ForceCall::SetParameters);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].direction[0], c.direction0);
+        EXPECT_EQ(sent[0].magnitude, c.magnitude);
+        EXPECT_EQ(sent[1].magnitude, 0);
+    }
+    SetSessionInputHooks(SessionInputHooks{});
+    SetRaceHooks(RaceHooks{});
 }
 
 TEST_F(ForceFeedbackTest, IdleSendsZeroAtOnceAfterDrivingThenOnceASecond)
