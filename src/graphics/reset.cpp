@@ -34,6 +34,7 @@ void ResetGraphicsTables()
     MutableCarEffectStandIns = CarEffectStandIns{};
     MutablePendingNotices = PendingNoticesRecord{};
     ResetFrameTables();
+    ResetSessionViewTables();
     ResetBuiltinTextureTables();
     ClearPlateCache();
     SetSoftwareTarget(0, nullptr);

@@ -25,6 +25,7 @@
 #include "graphics/materials.h"
 #include "graphics/meshes.h"
 #include "graphics/offscreen.h"
+#include "graphics/session_view.h"
 #include "graphics/skin_files.h"
 #include "graphics/textures.h"
 #include "graphics/vehicle_hooks.h"

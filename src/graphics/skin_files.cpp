@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "graphics/helmet.h"
+#include "graphics/session_view.h"
 #include "session/services.h"
 
 namespace {
@@ -35,4 +36,5 @@ void InstallGraphicsSessionHooks()
     RaceHooks hooks = GetRaceHooks();
     hooks.helmetSkinExists = HelmetSkinExists;
     SetRaceHooks(hooks);
+    InstallSessionDrawHooks();
 }

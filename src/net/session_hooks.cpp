@@ -155,7 +155,6 @@ void InstallNetSessionHooks()
     SetRaceHooks(hooks);
 
     SessionInputHooks keys = GetSessionInputHooks();
-    keys.isCockpitViewForced = [] { return (RaceOptions.raceFlags & RaceFlagForceCockpit) ? 1 : 0; };
     keys.clearLocalButtons = ClearLocalButtons;
     keys.clearHostButtons = ClearHostButtons;
     SetSessionInputHooks(keys);

@@ -97,7 +97,8 @@ int IsFreeCameraActive();
 // Pending: no controller polling; does nothing.
 void PollControlsWithoutSession();
 // Snaps a time scale near 1 to 1 and shows the scale for 4 s.
-// Pending: no time scale; does nothing.
+// Pending: the HUD's notice line is not built; the scale is snapped but
+// not shown.
 void ShowTimeScaleText();
 // Starts the head tracker's data when a session runs and the tracker is
 // loaded; a tracker that cannot start is logged and unloaded.

@@ -5,5 +5,4 @@
 int IsViewerSessionIdle() { return 0; }
 int IsFreeCameraActive() { return 0; }
 void PollControlsWithoutSession() { GetRaceHooks().readControllerControls(); }
-void ShowTimeScaleText() {}
 void RebuildSessionGraphics() {}

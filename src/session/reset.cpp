@@ -54,4 +54,5 @@ void ResetSessionTables()
     MutableSessionDisplayWords() = {};
     SetRaceHooks(RaceHooks{});
     SetSessionInputHooks(SessionInputHooks{});
+    SetSessionDrawHooks(SessionDrawHooks{});
 }

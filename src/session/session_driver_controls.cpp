@@ -7,7 +7,7 @@
 
 #include "session/local.h"
 #include "session/session_keys.h"
-#include "session/view_changes.h"
+#include "session/replay_controls.h"
 
 namespace {
 
@@ -59,8 +59,6 @@ int32_t SendInterval(int32_t change)
 
 } // namespace
 
-int GetSessionLookState(const InRaceSession& session) { return session.lookState; }
-
 void ReadLookControls(InRaceSession& session)
 {
     const SessionInputHooks& hooks = GetSessionInputHooks();
@@ -68,7 +66,7 @@ void ReadLookControls(InRaceSession& session)
     session.lookState = LookAhead;
     session.rearMirrorRequest = 0;
     const CarObject* viewed = SessionCars.viewedCar;
-    const int view = SessionCars.viewMode;
+    const int view = ViewMode;
     if (ProgramMode.dedicatedMode || !viewed || (view != ViewDriver && view != ViewCustom))
         return;
     const int alsoKey = session.controlsActive;

@@ -2,11 +2,12 @@
 // and names modes, the racing line and force display, replay speed and
 // pause, race requests and votes, the message entry, the car's small
 // settings (key requests, gear-shift mode, horn, force-feedback strength).
+#include <cmath>
 #include <cstdio>
 
 #include "platform/window.h"
 #include "session/session_key_actions.h"
-#include "session/view_changes.h"
+#include "session/replay_controls.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ bool IsOnline() { return RaceCalls().isOnline() != 0; }
 bool IsMultiplayerReplay() { return GetCarNetHooks().isReplayPlaying() != 0; }
 bool IsLessonRunning() { return SessionCars.lessonRunning != 0; }
 bool IsReplayShown() { return SessionCars.replay != 0 || GameKind == GameKindReplay || IsMultiplayerReplay(); }
-bool IsCockpitForced() { return Hooks().isCockpitViewForced() != 0; }
+// The host forces the cockpit view: the views it bars are those of it.
+bool IsCockpitForced() { return IsViewBarred(ViewFollow) != 0; }
 
 void ShowNotice(const char* text) { Hooks().showHudNotice(text); }
 
@@ -93,13 +95,13 @@ int IsShiftHeld() { return InputState.shiftHeld != 0; }
 
 bool ChooseViewCarKey(InRaceSession& session, int)
 {
-    ChooseViewCar(&session, IsShiftHeld());
+    ChooseViewCar(session, IsShiftHeld());
     return true;
 }
 
 bool CycleViewModeKey(InRaceSession& session, int)
 {
-    CycleViewMode(&session, IsShiftHeld());
+    CycleViewMode(session, IsShiftHeld());
     return true;
 }
 
@@ -147,9 +149,9 @@ bool ReplaySpeedKey(InRaceSession&, int key)
     const bool slower = key == SessionKeyF2;
     if (IsMultiplayerReplay()) {
         if (slower)
-            HalveReplaySpeed();
+            HalveTimeScale();
         else
-            DoubleReplaySpeed();
+            DoubleTimeScale();
         return true;
     }
     if (!IsOnline())
@@ -267,10 +269,10 @@ bool JoinKey(InRaceSession&, int)
 bool MirrorModeKey(InRaceSession&, int)
 {
     int mode = 0;
-    if (SessionCars.viewMode == ViewDriver) {
+    if (ViewMode == ViewDriver) {
         mode = (Settings.mirrorInternal + 1) % MirrorModeCount;
         EditSettings([mode](SettingsRecord& s) { s.mirrorInternal = mode; });
-    } else if (SessionCars.viewMode == ViewCustom) {
+    } else if (ViewMode == ViewCustom) {
         mode = (Hooks().customMirrorMode() + 1) % MirrorModeCount;
         Hooks().setCustomMirrorMode(mode);
     } else {
@@ -436,6 +438,13 @@ bool GearShiftKey(InRaceSession&, int)
     RaceCalls().printNotice(line);
     RaceCalls().sendAssistFlags();
     return true;
+}
+
+void ShowForceText()
+{
+    char line[32];
+    std::snprintf(line, sizeof line, GetText(TX_3a_frcvalpc), int(std::lround(Settings.ffStrength)));
+    ShowNotice(line);
 }
 
 bool ForceStrengthKey(InRaceSession&, int key)

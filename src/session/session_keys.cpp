@@ -6,7 +6,7 @@
 // may mean one thing with Shift and another without.
 #include "platform/window.h"
 #include "session/session_key_actions.h"
-#include "session/view_changes.h"
+#include "session/replay_controls.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ int HandleSessionMouse(InRaceSession* session, MouseEvent* event)
     if (button == 1 && replay && !session->backgroundReplay && !SessionCars.lessonRunning)
         return hooks.pressReplayBar(event);
     if (button == 2) {
-        const int steerLook = SessionCars.viewMode == ViewCustom ? hooks.customSteerLook() : Settings.steerLook;
+        const int steerLook = ViewMode == ViewCustom ? hooks.customSteerLook() : Settings.steerLook;
         if (steerLook > 1) {
             hooks.centreCursor();
             return 1;

@@ -50,6 +50,8 @@ struct SessionDisplayWordsRecord {
 extern const SessionDisplayWordsRecord& SessionDisplayWords;
 // The car controls took the key request.
 void ClearSessionKeyRequest();
+// The HUD notice of the force-feedback strength ("Force 50%").
+void ShowForceText();
 
 // What the session's keys, mouse and controls ask of the subsystems above
 // it. Each least body is that of a program without the part: nothing
@@ -93,7 +95,6 @@ struct SessionInputHooks {
     void (*stopMusic)() = [] {};
 
     // The multiplayer layer.
-    int (*isCockpitViewForced)() = [] { return 0; };
     void (*clearLocalButtons)() = [] {};
     void (*clearHostButtons)() = [] {};
     // Answered by a part not yet built: replay recording.
@@ -121,10 +122,6 @@ struct SessionInputHooks {
 // writes it.
 const SessionInputHooks& GetSessionInputHooks();
 void SetSessionInputHooks(const SessionInputHooks& hooks);
-
-// Where the driver looks this frame, as the look controls set it: 0 ahead,
-// 1 to the side the head is turned to, 2 left, 3 right, 4 back.
-int GetSessionLookState(const InRaceSession& session);
 
 // The session's exit stops the head tracker's data (StartHeadTracking
 // starts it); a tracker that cannot stop is logged and unloaded.

@@ -18,7 +18,7 @@ TEST(SessionResetTest, ResetFreesTheRaceAndGivesBackEveryRecordAtItsDefaults)
     DirtyRecord(MutableSessionFrame);
     DirtyRecord(MutableSessionDisplayWords());
     SessionInputHooks keyHooks;
-    keyHooks.isCockpitViewForced = [] { return 1; };
+    keyHooks.isRecording = [](int) { return 1; };
     SetSessionInputHooks(keyHooks);
     // The race and the session are owned: the reset frees them.
     MutableSession.session = new InRaceSession{};
@@ -37,7 +37,7 @@ TEST(SessionResetTest, ResetFreesTheRaceAndGivesBackEveryRecordAtItsDefaults)
     EXPECT_EQ(MutableSessionCars, SessionCarState{});
     EXPECT_EQ(MutableSessionFrame, SessionFrameRecord{});
     EXPECT_EQ(SessionDisplayWords, SessionDisplayWordsRecord{});
-    EXPECT_EQ(GetSessionInputHooks().isCockpitViewForced(), 0);
+    EXPECT_EQ(GetSessionInputHooks().isRecording(0), 0);
     EXPECT_EQ(GameKind, GameKindFrontEnd);
     EXPECT_EQ(CurrentRace, nullptr);
     EXPECT_EQ(RaceLengthSetting, 5);

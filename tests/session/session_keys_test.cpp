@@ -49,9 +49,9 @@ std::string Words()
     const SessionDisplayWordsRecord& w = SessionDisplayWords;
     char text[256];
     std::snprintf(text, sizeof text,
-                  "hud=%d overlay=%d force=%d messages=%d line=%d request=%d block=%d horn=%d names=%d mirror=%d "
+                  "view=%d hud=%d overlay=%d force=%d messages=%d line=%d request=%d block=%d horn=%d names=%d mirror=%d "
                   "ff=%g gears=%d auto=%d list=%d keep=%d running=%d",
-                  w.hudMode, w.overlayMode, w.forceDisplay, w.messageDisplay, w.racingLine, w.keyRequest,
+                  ViewMode, w.hudMode, w.overlayMode, w.forceDisplay, w.messageDisplay, w.racingLine, w.keyRequest,
                   w.messageBlockMode, w.hornType, Settings.showNames, Settings.mirrorInternal,
                   double(Settings.ffStrength), PlayerProfile.gearShiftMode, PlayerProfile.autoGearShift,
                   CurrentRace ? CurrentRace->listOffset : -1, CurrentSession->keepControls, CurrentSession->running);
@@ -94,6 +94,8 @@ void InstallRecordingHooks()
 
     CarNetHooks net = GetCarNetHooks();
     net.isReplayPlaying = [] { return Current.multiplayerReplay ? 1 : 0; };
+    // The host's race flag that forces the cockpit view.
+    net.hostRules = [] { return Current.forcedCockpit ? uint32_t(0x100) : uint32_t(0); };
     net.queueGamePacket = [](const uint8_t* bytes, int length) {
         std::string packet = "packet";
         for (int i = 0; i < length; ++i)
@@ -116,7 +118,6 @@ void InstallRecordingHooks()
     keys.stopMusic = [] { Note("stopMusic"); };
     keys.clearLocalButtons = [] { Note("clearLocal"); };
     keys.clearHostButtons = [] { Note("clearHost"); };
-    keys.isCockpitViewForced = [] { return Current.forcedCockpit ? 1 : 0; };
     keys.isRecording = [](int) { return Current.recording ? 1 : 0; };
     keys.controlKey = [](int control) {
         // The default keys: J K steer, the throttle as the case says,
@@ -222,6 +223,24 @@ void SessionKeysTest::Check(std::initializer_list<Case> cases)
 {
     for (const Case& c : cases)
         EXPECT_EQ(Press(c.situation, c.key), c.events) << c.name;
+}
+
+// Views: cycled forwards and backwards, the default in-car view, and the
+// views a forced cockpit view bars for the player's own car.
+TEST_F(SessionKeysTest, Views)
+{
+    Check({
+        {"V from the track cameras", InRace, 0x56, "view:2>3"},
+        {"V from custom wraps to follow", With([](Situation& s) { s.viewMode = 4; }), 0x56, "view:4>0"},
+        {"Shift+V from follow wraps to custom", With([](Situation& s) { s.shift = true; s.viewMode = 0; }), 0x56,
+         "view:0>4"},
+        {"V from the driver's view under a forced cockpit",
+         With([](Situation& s) { s.forcedCockpit = true; s.viewMode = 3; }), 0x56, "view:3>1"},
+        {"Shift+V from heli under a forced cockpit",
+         With([](Situation& s) { s.forcedCockpit = true; s.shift = true; s.viewMode = 1; }), 0x56, "view:1>3"},
+        {"F1 of the window layer gives the in-car view", InRace, 267, "view:2>3"},
+        {"V in the viewer", InViewer, 0x56, "view:2>3"},
+    });
 }
 
 // Names, HUD, force display and the message list.
@@ -348,9 +367,9 @@ TEST_F(SessionKeysTest, RaceKeys)
         {"2 without recording", InRace, 0x32, "notice:Replay was not being recorded"},
         {"2 online saves the multiplayer replay", With([](Situation& s) { s.recording = true; s.online = true; }),
          0x62, "saveName1"},
-        {"comma lowers the force", InRace, 0xBC, "ff:50>45"},
-        {"comma at 0", With([](Situation& s) { s.ffStrength = 0; }), 0xBC, ""},
-        {"full stop at 200", With([](Situation& s) { s.ffStrength = 200; }), 0xBE, ""},
+        {"comma lowers the force", InRace, 0xBC, "shown:Force 45% ff:50>45"},
+        {"comma at 0", With([](Situation& s) { s.ffStrength = 0; }), 0xBC, "shown:Force 0%"},
+        {"full stop at 200", With([](Situation& s) { s.ffStrength = 200; }), 0xBE, "shown:Force 200%"},
         {"T opens the message line", InRace, 0x54, "entry keep:0>1"},
         {"T in a lesson", InLesson, 0x54, "sound3"},
         {"/ opens the command line", InRace, 0xBF, "entry/ keep:0>1"},

@@ -18,6 +18,7 @@
 #include "core/services.h"
 #include "net/services.h"
 #include "session/services.h"
+#include "ui/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
@@ -82,7 +83,7 @@ void ReportState(std::string& last)
         return;
     char line[160];
     std::snprintf(line, sizeof line, "view=%d car=%d look=%d hud=%d names=%d force=%d ff=%.0f\n",
-                  SessionCars.viewMode, SlotOf(SessionCars.viewedCar), GetSessionLookState(*CurrentSession),
+                  ViewMode, SlotOf(SessionCars.viewedCar), GetSessionLook(*CurrentSession).lookState,
                   SessionDisplayWords.hudMode, Settings.showNames, SessionDisplayWords.forceDisplay,
                   double(Settings.ffStrength));
     if (last == line)
@@ -93,6 +94,19 @@ void ReportState(std::string& last)
         std::fclose(file);
         std::rename("session.state.tmp", "session.state");
     }
+}
+
+// The root screen's own frame, and the frame that runs the race's session
+// inside it, where the root runs the session of a replay it opened: within
+// the pass's drawing, before the frame is presented.
+Screen* (*ProgramRootFrame)(Screen*) = nullptr;
+
+Screen* RootFrameWithRace(Screen* root)
+{
+    Screen* next = ProgramRootFrame(root);
+    if (CurrentSession)
+        UpdateSession(CurrentSession);
+    return next;
 }
 
 } // namespace
@@ -118,9 +132,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the race could not be started\n");
                 break;
             }
+            ProgramRootFrame = Shell.topScreen->frame;
+            Shell.topScreen->frame = RootFrameWithRace;
         }
-        if (CurrentSession)
-            UpdateSession(CurrentSession);
         ReportState(state);
     }
     ShutDownProgram();
