@@ -39,6 +39,14 @@ protected:
         settings.forceFeedbackShiftDevice = 0;
         SetControlsSettings(settings);
     }
+    // A wheel with this many force axes, chosen, its effect started.
+    void StartWheel(int axes)
+    {
+        platform::ForceRecorderUse(true);
+        platform::ForceRecorderAddDevice("Wheel", axes);
+        ChooseForceDevice(1, 0);
+        ASSERT_EQ(InitForceFeedback(), 0);
+    }
     std::vector<platform::ForceCall> CallsOf(platform::ForceCall::Kind kind)
     {
         std::vector<platform::ForceCall> calls;
@@ -63,10 +71,8 @@ TEST_F(ForceFeedbackTest, TheSteeringForceIsSentWithItsSignMagnitudeAndDirection
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.axes << " axes, force " << c.force);
-        platform::ForceRecorderUse(true);
-        platform::ForceRecorderAddDevice("Wheel", c.axes);
-        ChooseForceDevice(1, 0);
-        ASSERT_EQ(InitForceFeedback(), 0);
+        StartWheel(c.axes);
+        ASSERT_FALSE(HasFatalFailure());
         const auto created = CallsOf(platform::ForceCall::Create);
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0].axes, c.axes);
@@ -91,10 +97,8 @@ TEST_F(ForceFeedbackTest, TheSessionsForceReachesTheWheelAndIsLetGoWhenNobodyDri
     } cases[] = {{1, -0.25f, 0, -2500}, {2, -0.25f, -2500, 2500}, {2, 0.75f, 7500, 7500}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.axes << " axes, force " << c.force);
-        platform::ForceRecorderUse(true);
-        platform::ForceRecorderAddDevice("Wheel", c.axes);
-        ChooseForceDevice(1, 0);
-        ASSERT_EQ(InitForceFeedback(), 0);
+        StartWheel(c.axes);
+        ASSERT_FALSE(HasFatalFailure());
         GetSessionInputHooks().setSteerForce(c.force);
         GetSessionInputHooks().idleForceFeedback();
         const auto sent = CallsOf(platform::ForceCall::SetParameters);
