@@ -8,6 +8,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/setup.sh"
+source "$here/bench/bench_display.sh"
 frames="${1:-200}"
 
 qv_install xvfb
@@ -15,12 +16,7 @@ qv_build "$here/build" Release OFF world_view mkdata
 game="$here/build/world-draw-game"
 qv_make_data "$here/build" "$game"
 
-display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb' EXIT
-sleep 1
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11
+qv_bench_display
 out="$(mktemp -d)"
 cores="$(nproc)"
 for set in "0-$(( cores - 1 ))" "0-1"; do

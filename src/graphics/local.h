@@ -465,6 +465,8 @@ void ResetMeshBlockQueue();
 // The eye back where the view puts it: the offsets of a head tracker or an
 // outside program cleared.
 void ClearHeadOffset();
+// The in-car view's mirror mode of the frame, for the mirror's frame.
+void SetMirrorState(int mode);
 // The views' records, the custom view and the level of detail back to
 // their start (ResetGraphicsTables).
 void ResetSessionViewTables();

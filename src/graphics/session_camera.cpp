@@ -92,6 +92,7 @@ bool AimTrackCamera(const CarObject& car)
     if (zone >= 0 && zone < int(world->objects.size()) && world->objects[size_t(zone)] &&
         world->objects[size_t(zone)]->GetType() == ObjectTypeCamera) {
         const auto& object = static_cast<const CameraObject&>(*world->objects[size_t(zone)]);
+        // The camera's place as the world aims its cameras from.
         const FixedVector place{object.x, object.y, FixedFromMetres(object.height)};
         const Vec3 d = {Metres(place.x - car.position.x), Metres(place.y - car.position.y),
                         Metres(place.z - car.position.z)};
@@ -100,8 +101,13 @@ bool AimTrackCamera(const CarObject& car)
             camera.position = place;
             camera.followDistance = 65536;
             SetBackFromTarget(camera, car.position);
+            // The camera's zoom, by the distance for one that zooms.
+            CameraAim aim;
+            float zoom = 1.0f;
+            int kind = 0;
+            AimCameraObject(*world, car.position, zone, aim, zoom, kind);
             MutableSessionCamera.trackCamera = zone;
-            MutableSessionCamera.zoom = 1.0f;
+            MutableSessionCamera.zoom = zoom;
             MutableSessionCamera.cameraValid = 1;
             return true;
         }
@@ -205,6 +211,8 @@ void ResetSessionCamera()
     MutableSessionCamera = SessionCameraRecord{};
     InitMover(MutableSessionCamera.zoomMover, 1.0f, 0.0f);
 }
+
+void SetMirrorState(int mode) { MutableSessionCamera.mirrorState = mode; }
 
 void ClearHeadOffset()
 {

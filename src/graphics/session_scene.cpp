@@ -70,6 +70,66 @@ void StretchDrawDistance(float by)
     SetDisplayPass(pass);
 }
 
+// The mirror modes of the in-car views (bit 1 the real mirror, bit 2 the
+// virtual one): the driver's view takes "Mirror Internal", the custom view
+// its own (only the virtual mirror unless its eye shows the cockpit);
+// looking to a side keeps only the real mirror, and the look-back control
+// may ask for the virtual one.
+constexpr int RealMirror = 1, VirtualMirror = 2;
+int MirrorModeOf(const SessionLookRecord& look)
+{
+    int mode = 0;
+    if (ViewMode == ViewDriver)
+        mode = Settings.mirrorInternal;
+    else if (ViewMode == ViewCustom)
+        mode = CustomView.drawKind < 2 ? CustomView.mirrorMode & VirtualMirror : CustomView.mirrorMode;
+    if (look.lookState >= 1 && look.lookState <= 3)
+        mode &= RealMirror;
+    if (look.rearMirrorRequest)
+        mode |= VirtualMirror;
+    return mode;
+}
+
+// The mirror's window in its 512 x 512 target: a band across the middle,
+// centred, as wide as the target.
+constexpr int MirrorTop = 128, MirrorBottom = 384, MirrorSide = 512;
+// The view backwards into the mirror's target, drawn before the main view:
+// the viewed car left out, with less detail (the draw distance divided by
+// "Mirr LOD", and rubber, flags and trees switched one step further off).
+void DrawMirrorPass(InRaceSession& session, const SessionLookRecord& look, float timeStep)
+{
+    if (look.lookState == 4 || !GetSessionViewedCar(session))
+        return;
+    const int mode = MirrorModeOf(look);
+    SetMirrorState(mode);
+    if (mode == 0)
+        return;
+    TextureRecord* target = FindTexture(mode == VirtualMirror ? "MIRROR~V" : "MIRROR~T");
+    if (!target || !BeginRenderToTexture(target, 1))
+        return;
+    const SettingsRecord kept = Settings;
+    EditSettings([](SettingsRecord& settings) {
+        settings.noRubber <<= 1;
+        settings.noFlags <<= 1;
+        settings.noTrees <<= 1;
+    });
+    const DisplayPassRecord pass = DisplayPass;
+    StretchDrawDistance(Settings.mirrLod);
+    BeginDeviceScene();
+    const Camera& camera = *CurrentCamera;
+    ClearTarget(MakeColour(camera.sky[0], camera.sky[1], camera.sky[2]), 3);
+    SetInCarCamera(session, 1, timeStep);
+    SetUpView(0, MirrorTop, MirrorSide, MirrorBottom, MirrorSide / 2, MirrorSide / 2);
+    DrawSessionScene(session, 1, 0);
+    EndRenderToTexture();
+    SetDisplayPass(pass);
+    EditSettings([&kept](SettingsRecord& settings) {
+        settings.noRubber = kept.noRubber;
+        settings.noFlags = kept.noFlags;
+        settings.noTrees = kept.noTrees;
+    });
+}
+
 void SessionStarted()
 {
     CurrentCamera = &DefaultCamera;
@@ -174,6 +234,8 @@ void DrawSessionFrame(InRaceSession& session)
         return;
     CurrentCamera = &DefaultCamera;
     const float timeStep = float(GameTime.frameStepMs) * 0.001f;
+    if (!look.freeCamera)
+        DrawMirrorPass(session, look, timeStep);
     UpdateCamera(session, timeStep);
     if (ViewMode == ViewDriver || ViewMode == ViewCustom)
         SetUpInCarView();

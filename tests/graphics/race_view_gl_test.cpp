@@ -3,7 +3,8 @@
 // on the grid: each car checked is drawn where the camera projects its
 // position (drawing the frame again without the car changes the pixels
 // around that point), the driver's view shows the viewed car's own cockpit
-// from the driver's eye, the "heli" camera stands 60 m above its target
+// from the driver's eye (having drawn the mirror's view first), the
+// "heli" camera stands 60 m above its target
 // and the "fol" camera at its distance and height, read from the view
 // matrix the device received. Drawing changes nothing in the race: the
 // drawn race's trace is the headless race's.
@@ -147,6 +148,7 @@ struct ViewShot {
     std::vector<CarSeen> cars;  // the viewed car first
     Vec3 driverEye;             // the viewed car's driver's eye in the world
     int width = 0, height = 0;  // of the picture
+    int mirrorState = 0;        // the mirror drawn before the view
 };
 
 struct Watch {
@@ -218,6 +220,7 @@ void PictureView(Race& race)
     ViewShot shot;
     shot.mode = ViewMode;
     shot.eye = DeviceEye();
+    shot.mirrorState = SessionCamera.mirrorState;
     shot.viewedCar = MetresOf(viewed->position);
     const float* c = viewed->rotation.m;
     shot.viewedForward = {c[1], c[4], c[7]};
@@ -248,6 +251,9 @@ void InstallDrawing()
     InstallGraphicsWorldHooks();
     InstallGraphicsVehicleHooks();
     InstallGraphicsSessionHooks();
+    // The built-in textures hold the mirror's targets: the in-car views
+    // draw the view backwards into them first.
+    CreateBuiltinTextures();
     SetClientSize(Width, Height);
     BeginDisplayPass();
 }
@@ -374,6 +380,7 @@ TEST_F(RaceViewGlTest, EachViewDrawsTheCarsWhereItsCameraSeesThemAndChangesNothi
             const Change& own = shot.cars[0].change;
             EXPECT_GT(own.count, Width * Height / 20) << "the car's own cockpit is drawn";
             EXPECT_GT(own.bottom, Height * 3 / 4) << "the cockpit reaches the bottom of the view";
+            EXPECT_EQ(shot.mirrorState, Settings.mirrorInternal) << "the mirror's view drawn first";
             break;
         }
         default: break;
