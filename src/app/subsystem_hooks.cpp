@@ -34,6 +34,15 @@ void InstallAppWorldHooks()
     SetWorldDrawHooks(draw);
 }
 
+// Into the session: what its keys ask of the shell.
+void InstallAppSessionHooks()
+{
+    SessionInputHooks keys = GetSessionInputHooks();
+    keys.requestControllerReinit = RequestControllerReinit;
+    keys.centreCursor = CentreCursor;
+    SetSessionInputHooks(keys);
+}
+
 } // namespace
 
 void InstallAppCoreHooks()
@@ -44,6 +53,8 @@ void InstallAppCoreHooks()
     SetShellHooks(hooks);
     ControlsHooks controls;
     controls.simulateKeyPress = SimulateKeyPress;
+    controls.addQuad = AddQuad;
+    controls.flushQuads = FlushQuadBatch;
     SetControlsHooks(controls);
 }
 
@@ -78,4 +89,5 @@ void InstallSubsystemHooks()
     InstallNetUiHooks();
     InstallAppCoreHooks();
     InstallAppWorldHooks();
+    InstallAppSessionHooks();
 }

@@ -135,11 +135,21 @@ int GetKeyCode(const char* name);
 constexpr int ReservedKeyCount = 13;
 const char* GetReservedKeyText(int key);
 
+// The controls display: the pedals' four bars (throttle rightmost, then
+// brake, clutch and handbrake, each 0.02 wide and value x 0.15 high) with
+// their bottoms at y and the throttle's right edge at x, in screen units;
+// a bar at exactly full shows a white cap.
+void DrawPedalBars(float handbrake, float clutch, float brake, float throttle, float x, float y);
+
 // What the controls ask of the program shell: a key press made from a
-// controller button (Ctrl+F n and Alt+F n). Without the shell nothing is
-// pressed.
+// controller button (Ctrl+F n and Alt+F n), and the interface's quads that
+// the controls display is drawn with. Without the shell nothing is pressed
+// or drawn.
 struct ControlsHooks {
     int (*simulateKeyPress)(int ctrl, int shift, int alt, int key) = [](int, int, int, int) { return 0; };
+    void (*addQuad)(float x1, float y1, float x2, float y2, uint32_t colour) = [](float, float, float, float,
+                                                                                   uint32_t) {};
+    void (*flushQuads)() = [] {};
     bool operator==(const ControlsHooks&) const = default;
 };
 void SetControlsHooks(const ControlsHooks& hooks);

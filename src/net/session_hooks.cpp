@@ -153,4 +153,9 @@ void InstallNetSessionHooks()
     hooks.sendNextGridOrder = [] { SendGridOrder(); };
     hooks.disconnectFromHost = DisconnectFromHost;
     SetRaceHooks(hooks);
+
+    SessionInputHooks keys = GetSessionInputHooks();
+    keys.clearLocalButtons = ClearLocalButtons;
+    keys.clearHostButtons = ClearHostButtons;
+    SetSessionInputHooks(keys);
 }

@@ -81,6 +81,15 @@ WorldRaceSettings MakeWorldRaceSettings(const Race* race);
 // A car leaving the session: the player car and viewed car stop pointing
 // at it and it leaves the object set.
 void DetachSessionCar(const CarObject& car);
+// The steering force of the player car as the wheel last got it: the
+// filtered force (-1..1), the step it was sent as (in 1 / cfg "FF Step Num")
+// and the frames since, which pace the sending by the size of the change.
+struct SteeringForceState {
+    float filtered = 0;
+    int32_t lastStep = 0;
+    int32_t framesSinceSend = 0;
+};
+
 // The running session (one at a time, made by CreateSession and freed by
 // the frame after its running flag is cleared). Value-initialised, so a new
 // session starts from zero in every field.
@@ -105,6 +114,7 @@ struct InRaceSession {
     uint8_t busyBackground = 0;     // the busy background mode is pushed by this session
     uint8_t quickDrawing = 0;       // the last frame took the quick-draw road
     char temporaryReplay[32] = {};  // a single-player replay deleted at exit; "" none
+    SteeringForceState steeringForce;
 };
 
 // Step modes handed to the physics step: more steps follow in this frame,
@@ -147,6 +157,18 @@ void PerformSessionExit(InRaceSession* session);
 // objects enter or leave the world paths' keyed light lists.
 void ResetAllCarsForRestart();
 void SmoothViewTurn(InRaceSession& session);
+// The words the session keys switch (session_key_actions.cpp); exported
+// read-only as SessionDisplayWords.
+SessionDisplayWordsRecord& MutableSessionDisplayWords();
+// The player's look keys or buttons of this frame into the look state and
+// the rear-mirror request (session_driver_controls.cpp).
+void ReadLookControls(InRaceSession& session);
+// While nobody drives the player car (none, paused, a replay, a menu over
+// the race), the wheel is let go and the live-control time starts again:
+// 1 then. Otherwise the steering force of the frame goes to the wheel at
+// the pace its change asks for.
+int IdleSteeringForceIfNobodyDrives(InRaceSession& session);
+void SendSteeringForce(InRaceSession& session);
 void ChooseViewedCarIfNone(InRaceSession& session);
 // The host sanctions wrong-way driving by the start-phase rules only until
 // the race's time limit has passed: once the step counter is past it, the

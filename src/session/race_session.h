@@ -87,9 +87,6 @@ void ClearSessionRunFlag(InRaceSession& session);
 const char* GetSessionKindText();
 // 1 without a session or race, offline, or when every local car is quiet.
 int AreLocalCarsIdle();
-// Pending: no session takes keys or the mouse; the mouse answers 0.
-void HandleSessionKey(InRaceSession* session, int code);
-int HandleSessionMouse(InRaceSession* session, MouseEvent* event);
 // 1 when the session is a replay viewer whose screen has no child.
 // Pending: no viewer; answers 0.
 int IsViewerSessionIdle();
@@ -103,8 +100,8 @@ void PollControlsWithoutSession();
 // Pending: the HUD's notice line is not built; the scale is snapped but
 // not shown.
 void ShowTimeScaleText();
-// Starts the head tracker's data.
-// Pending: no head tracking in a session; does nothing.
+// Starts the head tracker's data when a session runs and the tracker is
+// loaded; a tracker that cannot start is logged and unloaded.
 void StartHeadTracking();
 // After the graphics resources were rebuilt: every session car's drawing
 // data is built again.

@@ -51,6 +51,8 @@ void ResetSessionTables()
     MutableSessionFrame = {};
     std::fill(std::begin(MutableDriverNameTable), std::end(MutableDriverNameTable), DriverNameEntry{});
     std::memset(MutableMessageKeyTable, 0, sizeof MutableMessageKeyTable);
+    MutableSessionDisplayWords() = {};
     SetRaceHooks(RaceHooks{});
+    SetSessionInputHooks(SessionInputHooks{});
     SetSessionDrawHooks(SessionDrawHooks{});
 }

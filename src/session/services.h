@@ -30,6 +30,7 @@
 #include "session/race_slots.h"
 #include "session/results.h"
 #include "session/session_cars.h"
+#include "session/session_keys.h"
 #include "session/session_views.h"
 #include "session/vehicle_hooks.h"
 

@@ -86,6 +86,8 @@ InRaceSession* CreateSession(Screen* owner, int type, int joinRunning)
     BeginSessionCars();
     GetSessionDrawHooks().sessionStarted();
     SetupSessionCars(*session, joinRunning);
+    MutableSessionDisplayWords().hudMode = HudShown;
+    StartHeadTracking();
     return session;
 }
 

@@ -77,6 +77,10 @@ void PerformSessionExit(InRaceSession* session)
     }
     GetSessionDrawHooks().sessionEnded(ViewMode);
     ClearCurrentObjectSet();
+    // Nobody drives any more: the wheel is let go, the tracker's data stops.
+    if (Settings.controlType == 1)
+        GetSessionInputHooks().idleForceFeedback();
+    StopHeadTracking();
     LogLine("Exit : delete");
     delete session;
     MutableSessionFrame = {};

@@ -171,9 +171,13 @@ void UpdateSession(InRaceSession* session)
     session->liveControlMs += GameTime.frameStepMs;
     if (session->liveControlMs > MaxLiveControlMs)
         session->liveControlMs = MaxLiveControlMs;
+    const int nobodyDrives = IdleSteeringForceIfNobodyDrives(*session);
     MeterFrameTime();
     GetRaceHooks().readControllerControls();
+    ReadLookControls(*session);
     RunDueSteps(*session);
+    if (!nobodyDrives)
+        SendSteeringForce(*session);
     if (!session->running)
         return;
     if (RacePhase == 2)

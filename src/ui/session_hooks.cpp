@@ -1,5 +1,6 @@
 // What the interface gives the race: its message lines and the language's
-// code page. A message box over a screen is an error line until dialogs
+// code page, and what the session's keys open (the options screen, the
+// entry line) or ask (the display list's mouse, a menu over the race). A message box over a screen is an error line until dialogs
 // are built.
 #include "session/services.h"
 #include "ui/services.h"
@@ -13,4 +14,13 @@ void InstallUiSessionHooks()
     hooks.showMessageBox = [](Screen*, const char* text) { PrintError(text); };
     hooks.languageCodePage = [] { return TextCodePage; };
     SetRaceHooks(hooks);
+
+    SessionInputHooks keys = GetSessionInputHooks();
+    keys.openOptionsScreen = [](Screen* owner) { OpenChildScreen(owner, OpenOptionsScreen(owner, 0)); };
+    keys.openEntryLine = AskCommandLine;
+    keys.retireAllMessages = RetireAllMessages;
+    keys.displayListMouse = HandleScreenMouse;
+    keys.isChildOpen = [](Screen* owner) { return owner && owner->child ? 1 : 0; };
+    keys.toggleSound = ToggleSound;
+    SetSessionInputHooks(keys);
 }

@@ -1,11 +1,13 @@
 // Force feedback through the recording back end: the constant force sent
 // for a steering force on one and two force axes, its return to zero once
-// a second while nobody drives, and the choice of the steering device.
+// a second while nobody drives, the choice of the steering device, and
+// the race session's force reaching the wheel through the devices' hooks.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "devices/local.h"
+#include "session/services.h"
 #include "platform/input.h"
 #include "support/temp_folder.h"
 
@@ -37,6 +39,14 @@ protected:
         settings.forceFeedbackShiftDevice = 0;
         SetControlsSettings(settings);
     }
+    // A wheel with this many force axes, chosen, its effect started.
+    void StartWheel(int axes)
+    {
+        platform::ForceRecorderUse(true);
+        platform::ForceRecorderAddDevice("Wheel", axes);
+        ChooseForceDevice(1, 0);
+        ASSERT_EQ(InitForceFeedback(), 0);
+    }
     std::vector<platform::ForceCall> CallsOf(platform::ForceCall::Kind kind)
     {
         std::vector<platform::ForceCall> calls;
@@ -61,10 +71,8 @@ TEST_F(ForceFeedbackTest, TheSteeringForceIsSentWithItsSignMagnitudeAndDirection
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.axes << " axes, force " << c.force);
-        platform::ForceRecorderUse(true);
-        platform::ForceRecorderAddDevice("Wheel", c.axes);
-        ChooseForceDevice(1, 0);
-        ASSERT_EQ(InitForceFeedback(), 0);
+        StartWheel(c.axes);
+        ASSERT_FALSE(HasFatalFailure());
         const auto created = CallsOf(platform::ForceCall::Create);
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0].axes, c.axes);
@@ -77,6 +85,30 @@ TEST_F(ForceFeedbackTest, TheSteeringForceIsSentWithItsSignMagnitudeAndDirection
         EXPECT_EQ(sent[0].magnitude, c.magnitude);
         EXPECT_TRUE(sent[0].start);
     }
+}
+
+TEST_F(ForceFeedbackTest, TheSessionsForceReachesTheWheelAndIsLetGoWhenNobodyDrives)
+{
+    InstallDevicesSessionHooks();
+    struct Case {
+        int axes;
+        float force;
+        int32_t direction0, magnitude;
+    } cases[] = {{1, -0.25f, 0, -2500}, {2, -0.25f, -2500, 2500}, {2, 0.75f, 7500, 7500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.axes << " axes, force " << c.force);
+        StartWheel(c.axes);
+        ASSERT_FALSE(HasFatalFailure());
+        GetSessionInputHooks().setSteerForce(c.force);
+        GetSessionInputHooks().idleForceFeedback();
+        const auto sent = CallsOf(platform::ForceCall::SetParameters);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].direction[0], c.direction0);
+        EXPECT_EQ(sent[0].magnitude, c.magnitude);
+        EXPECT_EQ(sent[1].magnitude, 0);
+    }
+    SetSessionInputHooks(SessionInputHooks{});
+    SetRaceHooks(RaceHooks{});
 }
 
 TEST_F(ForceFeedbackTest, IdleSendsZeroAtOnceAfterDrivingThenOnceASecond)

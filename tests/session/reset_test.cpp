@@ -16,6 +16,10 @@ TEST(SessionResetTest, ResetFreesTheRaceAndGivesBackEveryRecordAtItsDefaults)
     DirtyRecord(MutableSessionCars);
     // The race is owned: the reset frees it with its players.
     DirtyRecord(MutableSessionFrame);
+    DirtyRecord(MutableSessionDisplayWords());
+    SessionInputHooks keyHooks;
+    keyHooks.isRecording = [](int) { return 1; };
+    SetSessionInputHooks(keyHooks);
     // The race and the session are owned: the reset frees them.
     MutableSession.session = new InRaceSession{};
     MutableSession.race = new Race;
@@ -32,6 +36,8 @@ TEST(SessionResetTest, ResetFreesTheRaceAndGivesBackEveryRecordAtItsDefaults)
     EXPECT_EQ(MutableSession, SessionRecord{});
     EXPECT_EQ(MutableSessionCars, SessionCarState{});
     EXPECT_EQ(MutableSessionFrame, SessionFrameRecord{});
+    EXPECT_EQ(SessionDisplayWords, SessionDisplayWordsRecord{});
+    EXPECT_EQ(GetSessionInputHooks().isRecording(0), 0);
     EXPECT_EQ(GameKind, GameKindFrontEnd);
     EXPECT_EQ(CurrentRace, nullptr);
     EXPECT_EQ(RaceLengthSetting, 5);

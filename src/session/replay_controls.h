@@ -1,0 +1,18 @@
+// What the session's keys call of the parts still to come: the pause and
+// replay seeking, ending a lesson's drive and opening the layout editor.
+// Pending (replay_controls_pending.cpp), each of them: nothing pauses or
+// seeks, no lesson drive ends early and no layout editor opens.
+#pragma once
+
+#include <cstdint>
+
+void RestartReplay();
+void SeekReplay(int32_t step, int pauseAfter);
+void FinishReplaySeek();
+void TogglePause();
+void ClearPause();
+int IsGamePaused();
+// A running lesson's drive ends (its measurement is judged).
+void EndSessionDrive();
+// The layout editor opens over the race.
+void EnterLayoutEditor();
