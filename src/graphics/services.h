@@ -25,8 +25,10 @@
 #include "graphics/materials.h"
 #include "graphics/meshes.h"
 #include "graphics/offscreen.h"
+#include "graphics/overlays.h"
 #include "graphics/skin_files.h"
 #include "graphics/textures.h"
+#include "graphics/track_effects.h"
 #include "graphics/vehicle_hooks.h"
 #include "graphics/world_hooks.h"
 

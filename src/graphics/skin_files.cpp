@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "graphics/helmet.h"
+#include "graphics/track_effects.h"
 #include "session/services.h"
 
 namespace {
@@ -34,5 +35,7 @@ void InstallGraphicsSessionHooks()
 {
     RaceHooks hooks = GetRaceHooks();
     hooks.helmetSkinExists = HelmetSkinExists;
+    hooks.updateParticles = UpdateParticles;
+    hooks.clearTrackEffects = ResetTrackEffects;
     SetRaceHooks(hooks);
 }
