@@ -140,10 +140,6 @@ void GetCameraPosition(FixedVector& position, FixedVector& back);
 void GetCameraMoveRate(Vec3& rate);
 // Moves the current camera by the arrow keys for this frame's time.
 void MoveFreeCamera(float speed);
-// Sets the custom in-car view to its defaults (fields of view 90 and 120
-// degrees). Called by the settings loader.
-// Pending: no custom view yet (in_race_display_pending.cpp); does nothing.
-void SetDefaultViews();
 // Turns, zooms or pans the camera with the mouse.
 void FreeCameraMouse(const MouseEvent& event);
 // The ground point at height (m) under the mouse; 1, or 0 when the ray

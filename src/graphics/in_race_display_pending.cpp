@@ -1,6 +1,6 @@
-// Temporary bodies of the in-race display's views, mode and replay bar
-// until they are built: the driver looks straight ahead, there is no custom
-// view to reset, the display is hidden and there is no replay bar to drag.
+// Temporary bodies of the in-race display's look state, mode and replay bar
+// until they are built: the driver looks straight ahead, the display is
+// hidden and there is no replay bar to drag.
 #include "graphics/services.h"
 
 void GetDriverLookState(float& angle, float& lowThreshold, float& highThreshold)
@@ -10,6 +10,5 @@ void GetDriverLookState(float& angle, float& lowThreshold, float& highThreshold)
     highThreshold = 1.0f;
 }
 
-void SetDefaultViews() {}
 int InRaceDisplayMode() { return 0; }
 void EndReplayDrag() {}

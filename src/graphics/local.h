@@ -460,3 +460,13 @@ void ResetFrameSync();
 void ResetFrameTables();
 void ResetBuiltinTextureTables();
 void ResetMeshBlockQueue();
+
+// ---------------------------------------------------------------------------
+// The session's views (session_camera.cpp, session_scene.cpp).
+
+// The eye back where the view puts it: the offsets of a head tracker or an
+// outside program cleared.
+void ClearHeadOffset();
+// The views' records, the custom view and the level of detail back to
+// their start (ResetGraphicsTables).
+void ResetSessionViewTables();

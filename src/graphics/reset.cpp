@@ -35,6 +35,7 @@ void ResetGraphicsTables()
     ResetOverlays();
     MutablePendingNotices = PendingNoticesRecord{};
     ResetFrameTables();
+    ResetSessionViewTables();
     ResetBuiltinTextureTables();
     ClearPlateCache();
     SetSoftwareTarget(0, nullptr);

@@ -26,6 +26,7 @@
 #include "graphics/meshes.h"
 #include "graphics/offscreen.h"
 #include "graphics/overlays.h"
+#include "graphics/session_view.h"
 #include "graphics/skin_files.h"
 #include "graphics/textures.h"
 #include "graphics/track_effects.h"

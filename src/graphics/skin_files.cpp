@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "graphics/helmet.h"
+#include "graphics/session_view.h"
 #include "graphics/track_effects.h"
 #include "session/services.h"
 
@@ -38,4 +39,5 @@ void InstallGraphicsSessionHooks()
     hooks.updateParticles = UpdateParticles;
     hooks.clearTrackEffects = ResetTrackEffects;
     SetRaceHooks(hooks);
+    InstallSessionDrawHooks();
 }

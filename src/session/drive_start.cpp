@@ -137,7 +137,7 @@ int PlaceDriveCars(Race& race, InRaceSession* session, int inPit, int joinRunnin
 {
     SessionCarState& cars = MutableSessionCars;
     int best = ViewNone;
-    int view = SessionViewCam;
+    int view = ViewTrackCamera;
     for (int i = 0; i < RaceSlotsInUse(race); ++i) {
         RacePlayer& slot = MutablePlayers(race)[i];
         if (!joinRunning) {
@@ -160,7 +160,7 @@ int PlaceDriveCars(Race& race, InRaceSession* session, int inPit, int joinRunnin
         const int priority = ViewPriorityOf(slot);
         if (priority == ViewLocalCar && !cars.replay && !cars.playerCar) {
             cars.playerCar = slot.car;
-            view = SessionViewDriver;
+            view = GetDefaultInCarView();
         }
         if (priority > best) {
             best = priority;
@@ -237,8 +237,12 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
     const int inPit = !IsRaceSession() && race->hotLapMode == 0;
     const int view = PlaceDriveCars(*race, session, inPit, joinRunning);
     StartDriveRecording(sprPlayback, joinRunning);
-    if (!cars.restartingReplay)
-        cars.viewMode = view;
+    if (!cars.restartingReplay) {
+        if (session)
+            SetViewMode(*session, view);
+        else
+            cars.viewMode = view;
+    }
     RebuildDriveObjects();
     cars.startWords[0] = cars.startWords[1] = 0;
     for (uint8_t& flag : cars.startFlags)

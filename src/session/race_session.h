@@ -100,7 +100,8 @@ int IsFreeCameraActive();
 // Pending: no controller polling; does nothing.
 void PollControlsWithoutSession();
 // Snaps a time scale near 1 to 1 and shows the scale for 4 s.
-// Pending: no time scale; does nothing.
+// Pending: the HUD's notice line is not built; the scale is snapped but
+// not shown.
 void ShowTimeScaleText();
 // Starts the head tracker's data.
 // Pending: no head tracking in a session; does nothing.

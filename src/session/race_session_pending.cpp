@@ -7,6 +7,5 @@ int HandleSessionMouse(InRaceSession*, MouseEvent*) { return 0; }
 int IsViewerSessionIdle() { return 0; }
 int IsFreeCameraActive() { return 0; }
 void PollControlsWithoutSession() { GetRaceHooks().readControllerControls(); }
-void ShowTimeScaleText() {}
 void StartHeadTracking() {}
 void RebuildSessionGraphics() {}

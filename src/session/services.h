@@ -28,6 +28,7 @@
 #include "session/race_slots.h"
 #include "session/results.h"
 #include "session/session_cars.h"
+#include "session/session_views.h"
 #include "session/vehicle_hooks.h"
 
 // Resets every table this subsystem owns to its start-up state, and the

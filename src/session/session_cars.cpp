@@ -56,7 +56,7 @@ void ChooseCarsAfterJoin(const Race& race, RacePlayer& slot, int inPit)
     } else if (slot.descriptor.type == PlayerLocal) {
         cars.playerCar = slot.car;
         cars.viewedCar = slot.car;
-        cars.viewMode = SessionViewDriver;
+        SetDefaultInCarView();
     } else if (slot.ai) {
         ResetAiDriverForStart(*slot.ai, inPit ? AiStartPit : AiStartGrid);
     }
@@ -146,8 +146,8 @@ void RemoveCarFromSession(RacePlayer& slot)
         hooks.clearConnectionInRace(slot.descriptor.connection);
     DetachSessionCar(*car);
     if (!SessionCars.viewedCar) {
-        MutableSessionCars.viewMode = SessionViewCam;
         MutableSessionCars.viewedCar = FirstRaceCar();
+        SelectView(ViewTrackCamera);
     }
     if (Race* race = MutableSession.race; race && RacePhase == 1 && !HasLayoutStartPosition())
         ScheduleResultsSend(*race);
@@ -163,7 +163,7 @@ void ReleasePlayerCar()
         return;
     ClearCarLocalControl(*cars.playerCar);
     cars.playerCar = nullptr;
-    cars.viewMode = SessionViewCam;
+    SelectView(ViewTrackCamera);
 }
 
 void TakeOverPlayerCar(RacePlayer& slot)
@@ -174,7 +174,7 @@ void TakeOverPlayerCar(RacePlayer& slot)
     cars.playerCar = slot.car;
     SetCarLocalControl(*slot.car);
     cars.viewedCar = slot.car;
-    cars.viewMode = SessionViewDriver;
+    SetDefaultInCarView();
     if (const char* code = GetCarCode(slot.carBlock.carName))
         RunScript(code);
     // The new driver drives on the set-up the slot has selected: the car

@@ -12,11 +12,6 @@
 
 struct InRaceSession;
 
-// The views a drive start or a leaving car chooses between; the others
-// belong to the view cycling.
-constexpr int SessionViewDriver = 0;  // the driver's own in-car view
-constexpr int SessionViewCam = 2;     // the external "cam" view
-
 // Which car the running session drives and shows, and the words a drive
 // start sets for the rest of the session. Lives for one session; ResetSessionCars
 // empties it when a session is created and when it ends.
@@ -24,7 +19,7 @@ struct SessionCarState {
     uint8_t running = 0;              // 1 from the session's creation to its exit
     CarObject* playerCar = nullptr;   // the car this computer drives; null none
     CarObject* viewedCar = nullptr;   // the car the view follows; null none
-    int32_t viewMode = SessionViewCam;
+    int32_t viewMode = 2;             // ViewMode: a session starts in the "cam" view
     uint8_t replay = 0;               // 1 while the session shows a replay
     uint8_t seeking = 0;              // 1 while a replay seek runs
     uint8_t seekViewedPlayerId = 0;   // the player viewed before the seek began

@@ -84,6 +84,7 @@ InRaceSession* CreateSession(Screen* owner, int type, int joinRunning)
     MutableSession.session = session;
     MutableSessionFrame = {};
     BeginSessionCars();
+    GetSessionDrawHooks().sessionStarted();
     SetupSessionCars(*session, joinRunning);
     return session;
 }

@@ -74,6 +74,7 @@ void PerformSessionExit(InRaceSession* session)
         std::snprintf(notice, sizeof notice, "The %s has ended", GetSessionKindText());
         GetRaceHooks().printNotice(notice);
     }
+    GetSessionDrawHooks().sessionEnded(ViewMode);
     ClearCurrentObjectSet();
     LogLine("Exit : delete");
     delete session;

@@ -177,7 +177,10 @@ void UpdateSession(InRaceSession* session)
         return;
     if (RacePhase == 2)
         CheckSessionTimeLimit();
-    NoteQuickDraw(*session, IsQuickDrawCase());
+    const bool quick = IsQuickDrawCase();
+    NoteQuickDraw(*session, quick);
+    if (!quick)
+        GetSessionDrawHooks().drawFrame(*session);
 }
 
 void RequestSessionLeave()

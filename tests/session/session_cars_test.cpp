@@ -185,7 +185,7 @@ TEST_F(SessionCarsTest, DriveStartPlacesEveryCarAndViewsTheLocalCar)
     }
     EXPECT_EQ(SessionCars.playerCar, local.car);
     EXPECT_EQ(SessionCars.viewedCar, local.car);
-    EXPECT_EQ(SessionCars.viewMode, SessionViewDriver);
+    EXPECT_EQ(SessionCars.viewMode, ViewDriver);
 }
 
 // Without a local driver the first AI car is viewed and none is driven; a
@@ -204,7 +204,7 @@ TEST_F(SessionCarsTest, PracticeWithOnlyAiCarsViewsTheFirstFromThePitLane)
     EXPECT_EQ(race().startCountdown, 3);
     EXPECT_EQ(SessionCars.playerCar, nullptr);
     EXPECT_EQ(SessionCars.viewedCar, race().players[0].car);
-    EXPECT_EQ(SessionCars.viewMode, SessionViewCam);
+    EXPECT_EQ(SessionCars.viewMode, ViewTrackCamera);
     FixedVector pit;
     float heading = 0;
     GetPitPosition(*world, pit, heading, 1, nullptr, 1);

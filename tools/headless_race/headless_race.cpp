@@ -753,12 +753,17 @@ void SetClock(uint32_t clockMs, int32_t stepMs)
     SetGameTime(time);
 }
 
+// What is called after every frame (null: nothing).
+void (*FrameDone)(Race& race) = nullptr;
+
 // One frame of the given length (ms) through the session.
 void RunFrame(uint32_t& clock, uint32_t frameMs)
 {
     clock += frameMs;
     SetClock(clock, int32_t(frameMs));
     UpdateSession(CurrentSession);
+    if (FrameDone && CurrentRace && CurrentSession)
+        FrameDone(*CurrentRace);
 }
 
 } // namespace
@@ -805,11 +810,15 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
 {
     HeadlessRaceOutcome outcome;
     ResetEverything();
-    EditProgramMode([](ProgramModeRecord& mode) {
-        mode.graphicsOn = 0;
+    const int drawn = options.installDrawing ? 1 : 0;
+    EditProgramMode([drawn](ProgramModeRecord& mode) {
+        mode.graphicsOn = drawn;
         mode.dedicatedMode = 0;
     });
     InstallRaceHooks();
+    if (options.installDrawing)
+        options.installDrawing();
+    FrameDone = options.frame;
     GameTimeRecord time = GameTime;
     time.clockMs = StartClockMs;
     time.random = StartRandom;
@@ -847,6 +856,7 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
         UpdateSession(CurrentSession);
     }
     SetGamePacketTrace(nullptr);
+    FrameDone = nullptr;
     ResetEverything();
     Watch = {};
     outcome.traceCrc = CrcAddBuffer(0, outcome.trace.data(), int(outcome.trace.size()));

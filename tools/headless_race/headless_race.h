@@ -42,6 +42,13 @@ struct HeadlessRaceOptions {
     bool (*prepare)(Race& race) = nullptr;
     // Called after the drivers of every step (null: nothing).
     void (*watch)(Race& race) = nullptr;
+    // With this set the race is drawn: the session runs with graphics on
+    // (the caller has made the device) and this installs the drawing's
+    // hooks once the race's are in place.
+    void (*installDrawing)() = nullptr;
+    // Called after every frame of the session (null: nothing): a drawn
+    // race ends and presents its frame here.
+    void (*frame)(Race& race) = nullptr;
 };
 
 // What the race showed of its drivers, watched in every step from the

@@ -1,0 +1,210 @@
+// The session's frame as graphics draws it: the level of detail of busy
+// grids, the camera of the view, the frame begun with the sky, and the
+// scene in its fixed order (every car in its draw kind, then the world);
+// and the hooks through which the session asks for it.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "graphics/local.h"
+#include "session/services.h"
+#include "vehicle/services.h"
+#include "world/services.h"
+
+namespace {
+
+float MutableLodFactor = 1.0f;
+int MutableCarsDrawnCount = 0;
+SessionDrawTimesRecord MutableSessionDrawTimes;
+
+// The level of detail falls over this many cars drawn beyond the first
+// few, which cost nothing worth saving.
+constexpr int LodFreeCars = 4;
+constexpr float LodCarSpan = 124.0f;
+constexpr float LeastLodFactor = 0.1f;
+// The draw distance is never stretched more than this by a low factor.
+constexpr float GreatestDistanceStretch = 10.0f;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+float FovTangentOfDegrees(float degrees)
+{
+    return 2.0f * std::tan(degrees * std::numbers::pi_v<float> / 360.0f);
+}
+
+// The in-car views' projection: the custom view with its own field of
+// view (its wide one on a window spanning three screens).
+void SetUpInCarView()
+{
+    if (ViewMode != ViewCustom || !IsCustomViewActive()) {
+        ApplyViewLayout();
+        return;
+    }
+    const float tangent = DerivedSettings.fovTangent;
+    const float fov = DerivedSettings.wideScreen ? CustomView.wideFieldOfView : CustomView.fieldOfView;
+    EditDerivedSettings([fov](DerivedSettingsRecord& derived) { derived.fovTangent = FovTangentOfDegrees(fov); });
+    ApplyViewLayout();
+    EditDerivedSettings([tangent](DerivedSettingsRecord& derived) { derived.fovTangent = tangent; });
+}
+
+// The draw kind of the viewed car in the view.
+int ViewedCarDrawKind()
+{
+    switch (ViewMode) {
+    case ViewDriver: return CarDrawCockpit;
+    case ViewCustom: return SessionCamera.drawKind;
+    default: return CarDrawOutside;
+    }
+}
+
+// The draw-distance factor of the frame: the main factor stretched by a
+// low level-of-detail factor, at most ten times.
+void StretchDrawDistance(float by)
+{
+    DisplayPassRecord pass = DisplayPass;
+    pass.lodFactor /= std::max(by, 1.0f / GreatestDistanceStretch);
+    SetDisplayPass(pass);
+}
+
+void SessionStarted()
+{
+    CurrentCamera = &DefaultCamera;
+    ResetSessionCamera();
+    SetBackgroundMode(BackgroundRaceScene);
+}
+
+void SessionEnded(int lastViewMode)
+{
+    if (lastViewMode == ViewDriver || lastViewMode == ViewCustom)
+        EndBackgroundMode();
+    EndBackgroundMode();
+    ResetSessionCamera();
+    MutableLodFactor = 1.0f;
+    MutableCarsDrawnCount = 0;
+}
+
+void ViewModeChanged(InRaceSession&, int oldMode, int mode)
+{
+    if (oldMode == ViewDriver || oldMode == ViewCustom)
+        EndBackgroundMode();
+    if (mode == ViewDriver || mode == ViewCustom)
+        SetBackgroundMode(BackgroundInCar);
+    ResetSessionCamera();
+}
+
+// The viewed car's in-car settings, and in the "fol" view a camera that
+// starts one metre behind it.
+void ViewCarRefreshed(InRaceSession& session)
+{
+    CarObject* car = GetSessionViewedCar(session);
+    if (car) {
+        if (ViewMode == ViewDriver || ViewMode == ViewCustom)
+            LoadCustomView(car->data.shortCode);
+        if (ViewMode == ViewFollow) {
+            const float* m = car->rotation.m;
+            CurrentCamera->position = car->position - FixedVector{FixedFromMetres(m[1]), FixedFromMetres(m[4]), Fixed(0)};
+        }
+    }
+    UpdateFovTangent();
+}
+
+
+} // namespace
+
+const float& LodFactor = MutableLodFactor;
+const int& CarsDrawnCount = MutableCarsDrawnCount;
+const SessionDrawTimesRecord& SessionDrawTimes = MutableSessionDrawTimes;
+
+float ComputeLodFactor(int carsDrawn, int cameraOnCar, float dynamicLod)
+{
+    if (!cameraOnCar || dynamicLod == 0.0f)
+        return 1.0f;
+    const float t = std::min(1.0f, float(carsDrawn - LodFreeCars) / LodCarSpan);
+    const float v = std::min(1.0f, 1.0f - t * dynamicLod);
+    return std::max(LeastLodFactor, v * v);
+}
+
+void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
+{
+    RedrawPlateTextures();
+    const DisplayPassRecord pass = DisplayPass;
+    StretchDrawDistance(MutableLodFactor);
+    CarObject* viewed = GetSessionViewedCar(session);
+    if (Race* race = CurrentRace) {
+        for (int slot = 0; slot < RaceSlotsInUse(*race); ++slot) {
+            CarObject* car = GetRaceSlotCar(*race, slot);
+            if (!car)
+                continue;
+            int kind = CarDrawOutside;
+            if (car == viewed && !freeCamera) {
+                if (mirrorPass)
+                    continue;
+                kind = ViewedCarDrawKind();
+            }
+            int32_t distance = 0;
+            CarDrawReport report;
+            DrawCar(*car, kind, &distance, &report);
+            if (report.drawn)
+                ++MutableCarsDrawnCount;
+        }
+    }
+    DrawQueuedMeshBlocks();
+    SetDisplayPass(pass);
+    if (CurrentWorld) {
+        ResetLightSetup();
+        DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, nullptr);
+    }
+}
+
+void DrawSessionFrame(InRaceSession& session)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int top = TopBackgroundMode();
+    const bool sceneDrawn = top != BackgroundPicture && top != BackgroundBusy && top != BackgroundAmbient &&
+                            CurrentWorld && !IsWorldLoading() && !DisplayPass.frameBegun && !DisplayPass.skipDrawing;
+    const SessionLookRecord look = GetSessionLook(session);
+    const int cameraOnCar = GetSessionViewedCar(session) && !IsCameraOffCar();
+    MutableLodFactor = ComputeLodFactor(MutableCarsDrawnCount, cameraOnCar, Settings.dynamicLod);
+    MutableCarsDrawnCount = 0;
+    if (!sceneDrawn)
+        return;
+    CurrentCamera = &DefaultCamera;
+    const float timeStep = float(GameTime.frameStepMs) * 0.001f;
+    UpdateCamera(session, timeStep);
+    if (ViewMode == ViewDriver || ViewMode == ViewCustom)
+        SetUpInCarView();
+    else
+        UpdateViewZoom(session, timeStep);
+    BeginFrameWithSky(1);
+    if (!DisplayPass.frameBegun)
+        BeginFrame();
+    const auto sceneStart = std::chrono::steady_clock::now();
+    MutableSessionDrawTimes.cameraMs = MillisecondsSince(start);
+    DrawSessionScene(session, 0, look.freeCamera);
+    MutableSessionDrawTimes.sceneMs = MillisecondsSince(sceneStart);
+}
+
+void ResetSessionViewTables()
+{
+    ResetSessionCamera();
+    SetDefaultViews();
+    MutableLodFactor = 1.0f;
+    MutableCarsDrawnCount = 0;
+    MutableSessionDrawTimes = SessionDrawTimesRecord{};
+}
+
+void InstallSessionDrawHooks()
+{
+    SessionDrawHooks hooks;
+    hooks.sessionStarted = SessionStarted;
+    hooks.sessionEnded = SessionEnded;
+    hooks.viewModeChanged = ViewModeChanged;
+    hooks.viewCarRefreshed = ViewCarRefreshed;
+    hooks.releaseExternalCamera = ClearHeadOffset;
+    hooks.drawFrame = DrawSessionFrame;
+    SetSessionDrawHooks(hooks);
+}
