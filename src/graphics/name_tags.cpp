@@ -116,4 +116,10 @@ void UpdateNameTag(int slot, int mirror)
     MakeNameTag(tag, subject, mirror);
 }
 
+void ClearNameTag(int slot)
+{
+    if (slot >= 0 && slot < NameTagSlots)
+        MutableNameTags.tags[size_t(slot)] = NameTag{};
+}
+
 void ResetOverlays() { MutableNameTags = NameTagTableRecord{}; }

@@ -142,6 +142,15 @@ int MakeNameTag(NameTag& tag, const NameTagSubject& subject, int mirror);
 // The tag of the race slot's car from its slot (the user's name while Ctrl
 // and Shift are held).
 void UpdateNameTag(int slot, int mirror);
+void ClearNameTag(int slot);
+// The scene's tag of a slot's car for this frame: made while names are
+// shown, unless the car is excluded (the viewed car seen from inside),
+// else cleared.
+void UpdateSceneNameTag(int slot, int excluded, int mirror);
+// The path nodes [first, end) whose skid marks the scene draws: around the
+// viewed car's node on the path, only ahead or behind when an in-car eye or
+// the mirror looks along it; 0 and 0 (all) without a place on a path.
+void FindTrackMarkWindow(const Path* path, const CarObject* viewed, int inCar, int mirror, int& first, int& end);
 
 // ---------------------------------------------------------------------------
 // Overlay frames.

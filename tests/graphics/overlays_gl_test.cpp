@@ -7,6 +7,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "back_buffer_pixel.h"
 #include "support/x_server.h"
 
 using namespace platform;
@@ -50,21 +51,7 @@ protected:
         SetRenderStateCached(RsZEnable, 1);
     }
 
-    // The colour of a back-buffer pixel (0xAARRGGBB).
-    static uint32_t Pixel(int x, int y)
-    {
-        GfxSurface* back = nullptr;
-        EXPECT_TRUE(GfxSucceeded(Gfx.device->GetBackBuffer(0, &back)));
-        GfxSurfaceDesc desc;
-        back->GetDesc(desc);
-        GfxLockedRect locked;
-        EXPECT_TRUE(GfxSucceeded(back->LockRect(locked, nullptr, LockReadOnly)));
-        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch;
-        const uint32_t argb = GfxPixelToArgb(desc.format, row + size_t(x) * GfxFormatBytesPerPixel(desc.format));
-        back->UnlockRect();
-        back->Release();
-        return argb;
-    }
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
 };
 
 TEST_F(OverlayGlTest, TheMirrorShowsTheSceneLeftForRightAndTheRightWayUp)

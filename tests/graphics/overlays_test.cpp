@@ -298,6 +298,40 @@ TEST_F(TrackMapTest, TheOutlineMarksTheFinishAndCheckpointNodesWhenEveryNodeIsDr
     EXPECT_EQ(checkpoint, 2);
 }
 
+TEST_F(TrackMapTest, TheSkidMarksDrawnAreThoseOfTheNodesAroundTheViewedCarThatCanBeSeen)
+{
+    // The eye looks along +y: at node 0 of the circle the path runs along
+    // +y (ahead), at node 50 along -y (behind), at node 25 across it.
+    struct Case {
+        int node;
+        int inCar, mirror;
+        int first, end;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 64, 37},   // from outside: 36 nodes either side, wrapping
+        {0, 1, 0, 0, 37},    // in the car looking along the path: ahead only
+        {50, 1, 0, 14, 51},  // looking back along it: behind only
+        {25, 1, 0, 89, 62},  // across it: both sides
+        {0, 0, 1, 0, 19},    // the mirror: 18 nodes, ahead of its eye
+    };
+    for (const Case& c : cases) {
+        CarObject* viewed = CarAt(c.node, 0);
+        int first = -1, end = -1;
+        FindTrackMarkWindow(&path, viewed, c.inCar, c.mirror, first, end);
+        EXPECT_EQ(first, c.first) << c.node << " " << c.inCar << c.mirror;
+        EXPECT_EQ(end, c.end) << c.node << " " << c.inCar << c.mirror;
+    }
+    // Without a place on a path every mark is drawn.
+    CarObject* lost = CarAt(0, 0);
+    lost->follower->position = -1;
+    int first = -1, end = -1;
+    FindTrackMarkWindow(&path, lost, 1, 0, first, end);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(end, 0);
+    FindTrackMarkWindow(nullptr, CarAt(10, 0), 1, 0, first, end);
+    EXPECT_EQ(first + end, 0);
+}
+
 TEST_F(OverlayTest, TheMirrorRisesAsTheViewLooksDownAndSitsHigherWithAViewLayout)
 {
     SetDisplayPass(DisplayPassRecord{});

@@ -14,6 +14,7 @@
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
 #include "support/driving_fixture.h"
+#include "back_buffer_pixel.h"
 #include "support/x_server.h"
 
 using namespace platform;
@@ -49,21 +50,7 @@ protected:
         DrivingTest::TearDown();
     }
 
-    // The colour of a back-buffer pixel (0xAARRGGBB).
-    static uint32_t Pixel(int x, int y)
-    {
-        GfxSurface* back = nullptr;
-        EXPECT_TRUE(GfxSucceeded(Gfx.device->GetBackBuffer(0, &back)));
-        GfxSurfaceDesc desc;
-        back->GetDesc(desc);
-        GfxLockedRect locked;
-        EXPECT_TRUE(GfxSucceeded(back->LockRect(locked, nullptr, LockReadOnly)));
-        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch;
-        const uint32_t argb = GfxPixelToArgb(desc.format, row + size_t(x) * GfxFormatBytesPerPixel(desc.format));
-        back->UnlockRect();
-        back->Release();
-        return argb;
-    }
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
 
     // The green level of the screenshot at a world point; -1 off screen.
     static int GreenAt(const FixedVector& point)
