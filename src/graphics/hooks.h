@@ -8,6 +8,8 @@
 
 #include "core/services.h"
 
+struct Material;
+
 struct GraphicsMessageHooks {
     // A line of the message list in a standard colour.
     void (*printMessage)(const char* text, int colour) = [](const char* text, int) { LogLine(text); };
@@ -27,6 +29,23 @@ struct GraphicsTextHooks {
     // Every character cache is dropped (their textures went with the
     // graphics resources).
     void (*freeCharCaches)() = [] {};
+    // A text's width (screen units) at a size in a code page, colour codes
+    // not counted.
+    float (*textWidth)(const char* text, float size, int codePage) = [](const char*, float, int) { return 0.0f; };
+    // The font texture of a symbol glyph slot (null: untextured) and the
+    // glyph's rectangle on it: u left, v top, u right, v bottom.
+    Material* (*glyphMaterial)(int glyphSlot, float rect[4]) = [](int, float rect[4]) -> Material* {
+        rect[0] = rect[1] = 0;
+        rect[2] = rect[3] = 1;
+        return nullptr;
+    };
+    // A symbol glyph turned by angle (rad) into the open screen batch, its
+    // height following the screen's aspect with aspect set.
+    void (*drawRotatedGlyph)(int glyphSlot, float x, float y, float size, uint32_t colour, float angle,
+                             int aspect) = [](int, float, float, float, uint32_t, float, int) {};
+    // The interface's seven small-map marker colours (0xAARRGGBB) by
+    // MapMarkerColour index.
+    uint32_t (*mapMarkerColour)(int index) = [](int) { return 0xFFFFFFFFu; };
 };
 
 // The installed hooks. Live for the whole run; only the setters write

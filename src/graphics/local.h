@@ -26,8 +26,6 @@ extern CardSettingsRecord MutableCardSettings;   // card_config.cpp
 extern ColourRecord MutableStandardColours[StandardColourCount];  // colours.cpp
 extern TextureRecord* MutableDefaultTexture;     // texture_registry.cpp
 extern TextureLoadSettingsRecord MutableTextureLoadSettings;  // texture_files.cpp
-// The stand-ins of the car effects (car_effects_pending.cpp).
-extern CarEffectStandIns MutableCarEffectStandIns;
 
 // Which services that are not built yet have said so in the log: each says
 // it once. Lives for the whole run; set back by ResetGraphicsTables (reset.cpp).
@@ -413,6 +411,10 @@ extern ScreenScaleRecord ScreenScale;
 
 void CreateBatchBuffers();
 void FreeBatchBuffers();
+// Stage 0's alpha as the texture's times the vertex colour's (1 without a
+// texture), for the blended batches whose vertices carry their opacity
+// (particles.cpp).
+void UseVertexAlpha();
 
 // ---------------------------------------------------------------------------
 // The software drawing target (span_fill.cpp).

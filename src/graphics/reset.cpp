@@ -31,7 +31,8 @@ void ResetGraphicsTables()
     ScreenBatch = DrawBatch{};
     OpenBatch = nullptr;
     ScreenScale = ScreenScaleRecord{};
-    MutableCarEffectStandIns = CarEffectStandIns{};
+    ResetTrackEffects();
+    ResetOverlays();
     MutablePendingNotices = PendingNoticesRecord{};
     ResetFrameTables();
     ResetSessionViewTables();

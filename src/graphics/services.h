@@ -25,9 +25,11 @@
 #include "graphics/materials.h"
 #include "graphics/meshes.h"
 #include "graphics/offscreen.h"
+#include "graphics/overlays.h"
 #include "graphics/session_view.h"
 #include "graphics/skin_files.h"
 #include "graphics/textures.h"
+#include "graphics/track_effects.h"
 #include "graphics/vehicle_hooks.h"
 #include "graphics/world_hooks.h"
 

@@ -1,6 +1,8 @@
 // The session's frame as graphics draws it: the level of detail of busy
 // grids, the camera of the view, the frame begun with the sky, and the
-// scene in its fixed order (every car in its draw kind, then the world);
+// scene in its fixed order (every car in its draw kind with its name tag,
+// then the world with the skid marks near the viewed car, then the dust
+// and smoke);
 // and the hooks through which the session asks for it.
 #include <algorithm>
 #include <chrono>
@@ -210,14 +212,19 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
             DrawCar(*car, kind, &distance, &report);
             if (report.drawn)
                 ++MutableCarsDrawnCount;
+            UpdateSceneNameTag(slot, car == viewed && !IsCameraOffCar(), mirrorPass);
         }
     }
     DrawQueuedMeshBlocks();
     SetDisplayPass(pass);
     if (CurrentWorld) {
+        int firstNode = 0, endNode = 0;
+        FindTrackMarkWindow(GetCurrentPath(), viewed, ViewMode == ViewDriver || ViewMode == ViewCustom, mirrorPass,
+                            firstNode, endNode);
         ResetLightSetup();
-        DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, nullptr);
+        DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, nullptr, firstNode, endNode);
     }
+    DrawParticles();
 }
 
 void DrawSessionFrame(InRaceSession& session)

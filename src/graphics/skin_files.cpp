@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "graphics/helmet.h"
 #include "graphics/session_view.h"
+#include "graphics/track_effects.h"
 #include "session/services.h"
 
 namespace {
@@ -35,6 +36,8 @@ void InstallGraphicsSessionHooks()
 {
     RaceHooks hooks = GetRaceHooks();
     hooks.helmetSkinExists = HelmetSkinExists;
+    hooks.updateParticles = UpdateParticles;
+    hooks.clearTrackEffects = ResetTrackEffects;
     SetRaceHooks(hooks);
     InstallSessionDrawHooks();
 }

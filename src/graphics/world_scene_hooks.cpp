@@ -83,5 +83,6 @@ void InstallGraphicsSceneHooks()
     scene.materialTextureSize = TextureSize;
     scene.setAlphaState = AlphaState;
     scene.simpleTrack = SimpleTrack;
+    scene.drawTrackMarks = DrawSkidMarks;
     SetWorldSceneHooks(scene);
 }

@@ -50,8 +50,9 @@ void QueueRaceStartPacket(World& world, const Race& race)
     GetRaceHooks().queueGamePacket(packet, RaceStartPacketSize);
 }
 
-// The network words, the floating-point state, the race progress, votes
-// and the race clock: what every drive starts afresh.
+// The network words, the floating-point state, the particles and skid
+// marks, the race progress, votes and the race clock: what every drive
+// starts afresh.
 void ResetDriveState(Race& race, int joinRunning, uint32_t startStep)
 {
     const RaceHooks& hooks = GetRaceHooks();
@@ -60,6 +61,7 @@ void ResetDriveState(Race& race, int joinRunning, uint32_t startStep)
     MutableSessionCars.autoKickOn = startPhase ? 1 : 0;
     hooks.resetNetForDrive(startPhase ? 1 : 0, joinRunning);
     std::fesetenv(FE_DFL_ENV);
+    hooks.clearTrackEffects();
     ResetRaceProgress(race, joinRunning);
     hooks.clearGameVotes();
     race.stepCounter = startStep;

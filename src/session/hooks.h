@@ -193,6 +193,12 @@ struct RaceHooks {
     // Skins: 1 when the helmet skin exists as a file.
     int (*helmetSkinExists)(const char* name) = [](const char*) { return 0; };
 
+    // Drawing: the particles the cars threw up move on by one 10 ms step;
+    // particles and skid marks are cleared when a drive starts. Without
+    // drawing there are none.
+    void (*updateParticles)() = [] {};
+    void (*clearTrackEffects)() = [] {};
+
     RaceHooks();
 };
 

@@ -115,6 +115,7 @@ int SimulateStep(InRaceSession& session, int mode, int remaining)
             ++CurrentRace->stepCounter;
         return 0;
     }
+    GetRaceHooks().updateParticles();
     UpdatePhysicsObjects(session.objectSet, mode != StepModeMoreFollow ? 1 : 0);
     SmoothViewTurn(session);
     AdvanceRaceStep(session);

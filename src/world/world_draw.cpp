@@ -49,9 +49,10 @@ int NoTexture(const Material*, int* levels)
 }
 void NoAlpha(int) {}
 int SettingZero() { return 0; }
+void NoTrackMarks(int, int) {}
 
-constexpr WorldSceneHooks LeastSceneHooks = {NoCamera,     AllOutside, NoMark,  NoMeshDraw,
-                                             NoShadowDraw, NoTexture,  NoAlpha, SettingZero};
+constexpr WorldSceneHooks LeastSceneHooks = {NoCamera,  AllOutside, NoMark,      NoMeshDraw,  NoShadowDraw,
+                                             NoTexture, NoAlpha,    SettingZero, NoTrackMarks};
 // The scene hooks in use. Live for the whole run; written only by the setter.
 WorldSceneHooks SceneHooks = LeastSceneHooks;
 
@@ -120,6 +121,7 @@ void SetWorldSceneHooks(const WorldSceneHooks& hooks)
     Keep(d.materialTextureSize, hooks.materialTextureSize, l.materialTextureSize);
     Keep(d.setAlphaState, hooks.setAlphaState, l.setAlphaState);
     Keep(d.simpleTrack, hooks.simpleTrack, l.simpleTrack);
+    Keep(d.drawTrackMarks, hooks.drawTrackMarks, l.drawTrackMarks);
 }
 
 void ResetWorldSceneHooks()
@@ -176,19 +178,22 @@ void ResetDrawOrder()
 
 int SortNodeCount() { return DrawOrder.used; }
 
-void DrawWorldMeshesAndDuzez(World& world, SortDrawable* second)
+void DrawWorldMeshesAndDuzez(World& world, SortDrawable* second, int firstNode, int endNode)
 {
     const WorldSceneHooks& hooks = GetWorldSceneHooks();
     for (NamedMesh* mesh : world.meshBuild.meshes) {
         hooks.drawMarkedBlocks(mesh);
         hooks.drawShadowedBlocks(mesh, 0);
     }
-    // The blended pass: the given drawable (an AI driving line). The
-    // knowledge path's rubber lines and the skid marks join it once they
-    // are drawn.
-    if (second) {
+    // The blended pass, unless "No Rubber " switches the marks off and no
+    // drawable is given: the given drawable (an AI driving line), then the
+    // skid marks. The knowledge path's rubber lines join it once they are
+    // drawn.
+    if (second || !Off(Settings.noRubber)) {
         hooks.setAlphaState(1);
-        second->DrawSorted(0);
+        if (second)
+            second->DrawSorted(0);
+        hooks.drawTrackMarks(firstNode, endNode);
         hooks.setAlphaState(0);
     }
     hooks.setAlphaState(1);
@@ -208,7 +213,8 @@ void DrawWorldMeshesAndDuzez(World& world, SortDrawable* second)
     DrawOrder.overflowReported = reported;
 }
 
-void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawable* second)
+void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawable* second, int firstNode,
+               int endNode)
 {
     RefreshWorldLightValues();
     SceneSwitches.trees = Off(Settings.noTrees) ? 0 : 1;
@@ -221,5 +227,5 @@ void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawabl
     }
     SceneSwitches = {};
     DrawMarkerFigures(world);
-    DrawWorldMeshesAndDuzez(world, second);
+    DrawWorldMeshesAndDuzez(world, second, firstNode, endNode);
 }

@@ -46,6 +46,9 @@ struct WorldSceneHooks {
     // The "Simple Track " setting, 0..2: 1 keeps the solid objects out of
     // the world meshes, 2 builds none.
     int (*simpleTrack)();
+    // The skid marks whose path node lies in [firstNode, endNode) (0 and 0
+    // all), in the blended pass.
+    void (*drawTrackMarks)(int firstNode, int endNode);
 };
 const WorldSceneHooks& GetWorldSceneHooks();
 // A null member keeps its least body.
@@ -133,8 +136,11 @@ const WorldSceneSwitches& GetWorldSceneSwitches();
 // The world for one view: the lighting values, every object of the
 // configuration (or those whose visibility byte has the bit), the layout
 // markers' figures, then the world meshes and the alpha order.
-void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawable* second);
-void DrawWorldMeshesAndDuzez(World& world, SortDrawable* second);
+// The track marks are drawn for the path nodes [firstNode, endNode) (0
+// and 0 all).
+void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawable* second, int firstNode = 0,
+               int endNode = 0);
+void DrawWorldMeshesAndDuzez(World& world, SortDrawable* second, int firstNode = 0, int endNode = 0);
 // Each shown layout marker of kind 1 to 3 with the world's figure of that
 // kind standing at it.
 // Pending: figures are not drawn yet (marker_figure_pending.cpp).

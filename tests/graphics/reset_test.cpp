@@ -39,7 +39,6 @@ TEST_F(GraphicsResetTest, ResetGivesBackEveryRecordAtItsDefaults)
     DirtyRecord(DefaultCamera);
     DirtyRecord(EnvironmentFactors);
     DirtyRecord(MutableTextureLoadSettings);
-    DirtyRecord(MutableCarEffectStandIns);
     DirtyRecord(MutablePendingNotices, 0x01);
     DirtyRecord(MutableFrame);
     std::memset(static_cast<void*>(MutableStandardColours), 0x5A, sizeof MutableStandardColours);
@@ -62,6 +61,8 @@ TEST_F(GraphicsResetTest, ResetGivesBackEveryRecordAtItsDefaults)
     SoftwareTarget.fillColour = 0x1234;
     SoftwareTarget.row = 9;
     PushBackgroundMode(BackgroundAmbient);
+    AddParticle(ZeroVector, Vec3{}, 0.1f, 1, 0xFF808080u, 500);
+    AddSkidMark(ZeroVector, AxisX, 1, -1, 4);
 
     ResetGraphicsTables();
 
@@ -95,7 +96,9 @@ TEST_F(GraphicsResetTest, ResetGivesBackEveryRecordAtItsDefaults)
     EXPECT_EQ(DefaultCamera, Camera{});
     EXPECT_EQ(EnvironmentFactors, EnvironmentFactorsRecord{});
     EXPECT_EQ(TextureLoadSettings, TextureLoadSettingsRecord{});
-    EXPECT_EQ(MutableCarEffectStandIns, CarEffectStandIns{});
+    EXPECT_EQ(ParticleList.count, 0);
+    EXPECT_EQ(SkidMarkRing.writeIndex, 0);
+    EXPECT_EQ(SkidMarkRing.marks[0].edgeB, ZeroVector);
     EXPECT_EQ(MutablePendingNotices, PendingNoticesRecord{});
     EXPECT_TRUE(std::all_of(std::begin(StandardColours), std::end(StandardColours),
                             [](const ColourRecord& c) { return c == ColourRecord{}; }));
