@@ -175,6 +175,8 @@ void UpdateSession(InRaceSession* session)
     RunDueSteps(*session);
     if (!session->running)
         return;
+    // The trees sway once a frame, whatever number of race steps it held.
+    StepTreeShell();
     if (RacePhase == 2)
         CheckSessionTimeLimit();
     NoteQuickDraw(*session, IsQuickDrawCase());

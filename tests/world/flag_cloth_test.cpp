@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "allocation_count.h"
+#include "support/allocation_count.h"
 #include "world/hooks.h"
 #include "world/local.h"
 
