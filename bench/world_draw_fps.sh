@@ -14,7 +14,7 @@ source "$here/scripts/setup.sh"
 frames="${1:-200}"
 two="${2:-0-1}"
 
-qv_install xvfb
+qv_install xvfb xdotool torcs
 qv_build "$here/build" Release OFF world_view mkdata
 game="$here/build/world-draw-game"
 qv_make_data "$here/build" "$game"
