@@ -1,9 +1,11 @@
 // What graphics gives the world's drawing: the materials of model textures
 // (car skins through the skin cache), alpha blending, the world batch, the
-// light map and named meshes; the camera and the scene's services come with
-// them (world_scene_hooks.cpp). Vertex lighting of mesh nodes is not given
+// light map and named meshes, the materials of trees and the lights of
+// figures; the camera and the scene's services come with them
+// (world_scene_hooks.cpp). Vertex lighting of plain mesh nodes is not given
 // yet.
 #include <algorithm>
+#include <cstdio>
 
 #include "graphics/local.h"
 #include "graphics/world_hooks.h"
@@ -59,6 +61,33 @@ uint32_t LightVertexSide(const FixedVector& viewNormal, const uint8_t colour[4],
     return back ? LightVertexColourBack(viewNormal, record) : LightVertexColour(viewNormal, record);
 }
 
+// Trunks and branches take the plain white material, leaves the built-in
+// leaf picture of their number (none when there is no such picture).
+Material* TreeMaterial(int leaf)
+{
+    if (leaf < 0)
+        return BuiltinMaterials.white;
+    char name[24];
+    std::snprintf(name, sizeof name, "LEAF%dATEST", leaf);
+    return FindMaterialByName(name, ColourShift, 0, 1, 0, nullptr);
+}
+
+// Figures are lit by the camera's ambient level, its sun and the sky's
+// light over the ambient from straight up, with no further shift.
+void FigureLights(int ambient[3], int first[3], FixedVector& firstDirection, int second[3],
+                  FixedVector& secondDirection, int& shift)
+{
+    const Camera& camera = *CurrentCamera;
+    for (int c = 0; c < 3; ++c) {
+        ambient[c] = LightFactors.ambient[c];
+        first[c] = camera.lightLevels[c];
+        second[c] = std::max(0, LightFactors.skyDiff[c]);
+    }
+    firstDirection = camera.lightCamera;
+    secondDirection = camera.upCamera;
+    shift = 0;
+}
+
 } // namespace
 
 void InstallGraphicsWorldHooks()
@@ -74,6 +103,8 @@ void InstallGraphicsWorldHooks()
     hooks.buildFlatLightMap = BuildFlatLightMapOfCamera;
     hooks.freeLightMaps = FreeWorldLightMaps;
     hooks.lightVertexSide = LightVertexSide;
+    hooks.treeMaterial = TreeMaterial;
+    hooks.figureLights = FigureLights;
     InstallMeshBuildHooks(hooks);
     SetWorldDrawHooks(hooks);
     InstallGraphicsSceneHooks();

@@ -234,6 +234,8 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
     cars.playerCar = nullptr;
     if (CurrentWorld)
         PlaceWorldFigures(*CurrentWorld);
+    // Every drive starts with the trees at rest.
+    BuildTreeShell();
     const int inPit = !IsRaceSession() && race->hotLapMode == 0;
     const int view = PlaceDriveCars(*race, session, inPit, joinRunning);
     StartDriveRecording(sprPlayback, joinRunning);

@@ -180,6 +180,8 @@ void UpdateSession(InRaceSession* session)
         SendSteeringForce(*session);
     if (!session->running)
         return;
+    // The trees sway once a frame, whatever number of race steps it held.
+    StepTreeShell();
     if (RacePhase == 2)
         CheckSessionTimeLimit();
     const bool quick = IsQuickDrawCase();

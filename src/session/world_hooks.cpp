@@ -33,6 +33,13 @@ void SetOneLapRace()
         MutableSession.race->raceLength = 1;
 }
 
+// The scenery catches up with the race's steps; between races it follows
+// the game clock.
+uint32_t RaceStepCounter()
+{
+    return MutableSession.race ? MutableSession.race->stepCounter : GameTime.clockMs / 10;
+}
+
 } // namespace
 
 void InstallSessionWorldHooks()
@@ -46,5 +53,6 @@ void InstallSessionWorldHooks()
     hooks.placingJoiningCar = [] { return int(SessionCars.placingJoiningCar); };
     hooks.raceOfOneLap = SetOneLapRace;
     hooks.resetCarsForRestart = ResetAllCarsForRestart;
+    hooks.raceStepCounter = RaceStepCounter;
     SetWorldRaceHooks(hooks);
 }

@@ -55,6 +55,7 @@ void NoFigureLights(int ambient[3], int first[3], FixedVector& firstDirection, i
 int NoLightMap(const uint32_t*, int, int) { return 0; }
 int NoFlatLightMap() { return 0; }
 uint32_t SideColourOnly(const FixedVector& normal, const uint8_t colour[4], int) { return CellColourOnly(colour, normal, 0); }
+Material* NoTreeMaterial(int) { return nullptr; }
 
 constexpr WorldMessageHooks LeastMessageHooks = {LogMessage, LogError};
 constexpr WorldDrawHooks LeastDrawHooks = {
@@ -64,12 +65,14 @@ constexpr WorldDrawHooks LeastDrawHooks = {
     IdentityView, IdentityViewMatrix, NothingInView, NotReady, NotShifted, NoStep, NoStep, NoBlending,
     NoBatch, NoBatchVertex, NoBatchTriangle, NoStep,
     CellColourOnly, CellColourUnlit, NoFigureLights, NoStep,
-    NoLightMap, NoFlatLightMap, NoStep, SideColourOnly,
+    NoLightMap, NoFlatLightMap, NoStep, SideColourOnly, NoTreeMaterial,
 };
 
 int AnswerNo() { return 0; }
 void NoRace() {}
-constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace, AnswerNo, NoRace, NoRace, NoRace};
+uint32_t ClockSteps() { return GameTime.clockMs / 10; }
+constexpr WorldRaceHooks LeastRaceHooks = {AnswerNo, AnswerNo, NoRace, NoRace, NoRace,
+                                           AnswerNo, NoRace, NoRace, NoRace, ClockSteps};
 
 // The hooks in use. Live for the whole run; written only by the setters.
 WorldMessageHooks MessageHooks = LeastMessageHooks;
@@ -133,6 +136,7 @@ void SetWorldDrawHooks(const WorldDrawHooks& hooks)
     Keep(d.buildFlatLightMap, hooks.buildFlatLightMap, l.buildFlatLightMap);
     Keep(d.freeLightMaps, hooks.freeLightMaps, l.freeLightMaps);
     Keep(d.lightVertexSide, hooks.lightVertexSide, l.lightVertexSide);
+    Keep(d.treeMaterial, hooks.treeMaterial, l.treeMaterial);
 }
 
 void SetWorldRaceHooks(const WorldRaceHooks& hooks)
@@ -147,6 +151,7 @@ void SetWorldRaceHooks(const WorldRaceHooks& hooks)
     Keep(RaceHooks.raceOfOneLap, hooks.raceOfOneLap, l.raceOfOneLap);
     Keep(RaceHooks.resetCarsForRestart, hooks.resetCarsForRestart, l.resetCarsForRestart);
     Keep(RaceHooks.startGiven, hooks.startGiven, l.startGiven);
+    Keep(RaceHooks.raceStepCounter, hooks.raceStepCounter, l.raceStepCounter);
 }
 
 void ResetWorldHooks()

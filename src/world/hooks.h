@@ -98,6 +98,9 @@ struct WorldDrawHooks {
     // The colour (r, g, b, flags) lit for a view-frame normal by the
     // camera's light, on its front or (back 1) its reverse side.
     uint32_t (*lightVertexSide)(const FixedVector& viewNormal, const uint8_t colour[4], int back);
+    // The built-in materials trees are drawn with: -1 the plain material of
+    // trunks and branches, 0..3 the leaf material of that leaf picture.
+    Material* (*treeMaterial)(int leaf);
 };
 
 // The race's side of the layout: the lesson words that quiet the route's
@@ -131,6 +134,10 @@ struct WorldRaceHooks {
     // The start lights went green for a race: every car of its player
     // slots starts its lap timing.
     void (*startGiven)();
+    // The race's step counter (10 ms steps since the drive began), which
+    // flags and turning scenery catch up with while they are drawn.
+    // Without a race the scenery follows the game clock, a step a 10 ms.
+    uint32_t (*raceStepCounter)();
 };
 
 // The hooks in use; installed by the interface, graphics and the race

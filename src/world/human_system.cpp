@@ -1,6 +1,9 @@
 // The figure file: figure models and skeleton sets read with every count
 // and index checked, written by the data builder, built into skeletons and
 // colour variants, and looked up by gender.
+#include <tuple>
+#include <utility>
+
 #include "world/local.h"
 
 HumanSystem MutableHumans;
@@ -239,14 +242,72 @@ int LoadHumans(HumanSystem& system, Screen* screen, const char** reason)
     return 1;
 }
 
+void FigureNodeRelease::operator()(MeshNode* node) const
+{
+    if (!node)
+        return;
+    DestroySceneNodeTree(*node);
+    delete node;
+}
+
+namespace {
+
+// What a figure model's points follow: the rest transform of every built
+// body of its skeleton and each body's mirrored twin.
+struct FigureJoints {
+    std::vector<FixedTransform> rest;
+    std::vector<int16_t> twin;
+    FigureJointTable table;
+};
+
+void MakeFigureJoints(const SkeletonSet& set, const BuiltSkeleton& built, FigureJoints& out)
+{
+    const int count = built.BodyCount();
+    const std::vector<ObjectState> snapshot = SnapshotSkeleton(built);
+    out.rest.assign(size_t(count), IdentityTransform);
+    out.twin.assign(size_t(count), int16_t(-1));
+    for (int b = 0; b < count && size_t(b) < snapshot.size(); b++)
+        out.rest[size_t(b)] = {snapshot[size_t(b)].rotation, snapshot[size_t(b)].position};
+    for (const BodySpec& spec : set.bodies)
+        if ((spec.flags & 1) && spec.firstBody >= 0 && spec.firstBody + 1 < count)
+            out.twin[size_t(spec.firstBody)] = static_cast<int16_t>(spec.firstBody + 1);
+    out.table = {out.rest.data(), out.twin.data(), count};
+}
+
+// The variant's four drawable levels, built for its colour row with the
+// points following their bodies at rest.
+void BuildVariantNodes(HumanSystem& system, FigureModel& figure, const FigureJointTable& joints, FigureVariant& variant)
+{
+    for (int level = 0; level < 4; level++) {
+        auto* node = new MeshNode;
+        system.variantNodes.emplace_back(node);
+        node->ResetNode();
+        BuildFigureMeshNode(figure.model, *node, level, variant.row, joints);
+        variant.nodes[level] = node;
+    }
+}
+
+} // namespace
+
 void BuildFigures(HumanSystem& system)
 {
+    system.variants.clear();
+    system.variantNodes.clear();
     system.built.clear();
     system.built.resize(system.sets.size());
     for (size_t i = 0; i < system.sets.size(); i++)
         BuildSkeleton(system.sets[i], system.built[i]);
-    system.variants.clear();
-    for (const FigureModel& figure : system.models) {
+    for (FigureModel& figure : system.models) {
+        FigureJoints joints;
+        const int set = figure.skeletonSet;
+        if (set >= 0 && size_t(set) < system.sets.size())
+            MakeFigureJoints(system.sets[size_t(set)], system.built[size_t(set)], joints);
+        // The drawing's requests mark the surfaces' flags; the record keeps
+        // the file's own, so that what was read writes back the same.
+        std::vector<std::pair<uint8_t, uint8_t>> fileFlags;
+        for (const ModelSurface& surface : figure.model.surfaces)
+            fileFlags.emplace_back(surface.flags, surface.sky);
+        LoadModelTextures(figure.model, 0, 0, 0, AllModelParts);
         for (int row = 0; row < figure.model.grid.rows; row++) {
             FigureVariant variant;
             variant.flags = figure.flags;
@@ -254,8 +315,11 @@ void BuildFigures(HumanSystem& system)
             variant.value = figure.value;
             variant.model = &figure.model;
             variant.row = row;
+            BuildVariantNodes(system, figure, joints.table, variant);
             system.variants.push_back(variant);
         }
+        for (size_t i = 0; i < fileFlags.size(); i++)
+            std::tie(figure.model.surfaces[i].flags, figure.model.surfaces[i].sky) = fileFlags[i];
     }
 }
 

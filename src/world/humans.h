@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/services.h"
@@ -134,8 +135,8 @@ struct FigureModel {
     ObjectModel model;
 };
 
-// One colour row of a figure model. The drawable nodes are made by the
-// drawing code for each level of detail.
+// One colour row of a figure model with its four drawable levels of
+// detail (owned by the figure system).
 struct FigureVariant {
     int32_t flags = 0;
     int32_t skeletonSet = 0;
@@ -145,12 +146,19 @@ struct FigureVariant {
     MeshNode* nodes[4] = {};
 };
 
+// Frees a variant's drawable node with its buffers.
+struct FigureNodeRelease {
+    void operator()(MeshNode* node) const;
+};
+
 struct HumanSystem {
     int32_t loaded = 0;
     std::vector<SkeletonSet> sets;
     std::vector<BuiltSkeleton> built;   // one per skeleton set
     std::vector<FigureModel> models;
     std::vector<FigureVariant> variants;
+    // The variants' drawable nodes, owned here (the variants refer to them).
+    std::vector<std::unique_ptr<MeshNode, FigureNodeRelease>> variantNodes;
 };
 // The figure data of the program, read-only outside the world. Lives for
 // the whole run: loaded at start-up by LoadHumans(screen), freed at

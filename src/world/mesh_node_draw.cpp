@@ -22,6 +22,9 @@ struct CachedVertex {
 // Per-vertex cache of one node's drawing. Lives for one draw call; kept to
 // avoid an allocation per node.
 std::vector<CachedVertex> VertexCache;
+// The skeleton matrices of the figure being drawn, placed in the world.
+// Lives for one draw call; kept, like the cache, to avoid an allocation.
+std::vector<FixedTransform> PlacedMatrices;
 
 const uint8_t* CellBytes(const BuiltVertex& v, uint8_t out[4])
 {
@@ -138,7 +141,9 @@ void MeshNode::DrawNodeLit(const FixedTransform& parent, const FixedTransform* m
     }
     if (hooks.deviceNotReady())
         return;
-    std::vector<FixedTransform> placed(size_t(count > 0 ? count : 0));
+    if (PlacedMatrices.size() < size_t(count > 0 ? count : 0))
+        PlacedMatrices.resize(size_t(count));
+    std::vector<FixedTransform>& placed = PlacedMatrices;
     for (int i = 0; i < count; i++)
         ComposeTransform(parent, matrices[i], placed[size_t(i)]);
     int ambient[3], first[3], second[3], shift;
@@ -152,7 +157,7 @@ void MeshNode::DrawNodeLit(const FixedTransform& parent, const FixedTransform* m
         int base = -1;
         for (size_t i = firstVertex; i < vertexEnd; i++) {
             const BuiltVertex& v = vertices[i];
-            const FixedTransform& m = v.matrixIndex < placed.size() ? placed[v.matrixIndex] : parent;
+            const FixedTransform& m = int(v.matrixIndex) < count ? placed[v.matrixIndex] : parent;
             FixedVector p, view, normal;
             TransformPoint(m, v.position, p);
             hooks.toViewFrame(p, view);

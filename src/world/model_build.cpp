@@ -36,6 +36,8 @@ struct BuildScratch {
     BuildFace faces[MaxBuildFaces];
     int vertexCount = 0, faceCount = 0;
     int row = 0;  // the cell row of the model being built
+    // The skeleton of a figure being built; null for any other model.
+    const FigureJointTable* joints = nullptr;
 };
 BuildScratch Scratch;
 
@@ -72,6 +74,15 @@ FixedVector UnitOf(const Vec3d& v, double minimum)
     return MakeFixedVector(RoundToInt(v.x * k), RoundToInt(v.y * k), RoundToInt(v.z * k));
 }
 
+// The body that carries a figure point on a side: the body its joint byte
+// names (the first when the byte is outside the skeleton), or on the twin
+// side that body's mirrored twin.
+int JointBody(const FigureJointTable& joints, const ModelPoint& point, int side)
+{
+    const int body = point.joint < joints.count ? point.joint : 0;
+    return side && joints.twin[body] >= 0 ? joints.twin[body] : body;
+}
+
 bool PartSelected(const ModelTriangle& t, uint32_t mask) { return (mask >> (t.part & 31)) & 1u; }
 
 const GridCell* CellAt(const ObjectModel& model, int row, int column)
@@ -103,7 +114,13 @@ int CornerVertex(ObjectModel& model, const ModelTriangle& t, int pointIndex, int
     if (side)
         p.x = -p.x;
     made.modelPosition = p;
-    made.v.position = MakeFixedVector(Scale16(p.x.raw, scaleX), Scale16(p.y.raw, scaleYZ), Scale16(p.z.raw, scaleYZ));
+    if (Scratch.joints) {
+        const int body = JointBody(*Scratch.joints, point, side);
+        InverseTransformPoint(Scratch.joints->rest[body], p, made.v.position);
+        made.v.matrixIndex = static_cast<uint8_t>(body);
+    } else {
+        made.v.position = MakeFixedVector(Scale16(p.x.raw, scaleX), Scale16(p.y.raw, scaleYZ), Scale16(p.z.raw, scaleYZ));
+    }
     const GridCell* rowZero = CellAt(model, 0, t.column);
     made.v.mapping = static_cast<uint8_t>(rowZero ? rowZero->mapping : 0);
     made.v.flags = static_cast<uint8_t>((point.flags & 0xC0) | side);
@@ -133,8 +150,12 @@ void AddModelFace(ObjectModel& model, const ModelTriangle& t, bool mirrored, int
         face.f.vertex[k] = static_cast<uint16_t>(vertex[2 - k]);
     face.f.cell = CellAt(model, Scratch.row, t.column);
     Vec3d corner[3];
-    for (int k = 0; k < 3; k++)
-        corner[k] = ToMetres(Scratch.vertices[vertex[k]].v.position);
+    // A figure's vertices lie in the frames of their bodies; its normals are
+    // worked out where the model has them all.
+    for (int k = 0; k < 3; k++) {
+        const BuildVertex& v = Scratch.vertices[vertex[k]];
+        corner[k] = ToMetres(Scratch.joints ? v.modelPosition : v.v.position);
+    }
     Vec3d n = Cross(Sub(corner[1], corner[0]), Sub(corner[2], corner[1]));
     face.f.normal = UnitOf(n, 0.000001);
     const double length = Length(n);
@@ -175,7 +196,9 @@ void FinishGroupNormals(ObjectModel& model)
                 continue;
             BuildVertex& head = Scratch.vertices[first];
             const Vec3d sum = {double(head.accumulator[0]), double(head.accumulator[1]), double(head.accumulator[2])};
-            const FixedVector normal = std::nearbyint(Length(sum)) > 15 ? UnitOf(sum, 0) : ZeroVector;
+            FixedVector normal = std::nearbyint(Length(sum)) > 15 ? UnitOf(sum, 0) : ZeroVector;
+            if (Scratch.joints)
+                RotateVectorByTranspose(Scratch.joints->rest[head.v.matrixIndex].matrix, normal, normal);
             for (uint16_t i = first; i != NoVertex; i = Scratch.vertices[i].next)
                 Scratch.vertices[i].v.normal = normal;
         }
@@ -506,4 +529,14 @@ int BuildModelMesh(ObjectModel& model, MeshNode* node, LitMesh* lit, const Fixed
     for (TextureMapping& m : model.mappings)
         m.mark = 0;
     return 1;
+}
+
+int32_t BuildFigureMeshNode(ObjectModel& model, MeshNode& node, int level, int row, const FigureJointTable& joints)
+{
+    if (joints.count <= 0)
+        return BuildModelMeshNode(model, node, level, 0, row, 65536, 65536, AllModelParts);
+    Scratch.joints = &joints;
+    const int32_t radius = BuildModelMeshNode(model, node, level, 0, row, 65536, 65536, AllModelParts);
+    Scratch.joints = nullptr;
+    return radius;
 }

@@ -87,6 +87,19 @@ void LoadModelTextures(ObjectModel& model, int solid, int car, int skinIndex, ui
 // sub-models (childMode 0 none, 1 plain, 2 car nodes). Returns the radius.
 int32_t BuildModelMeshNode(ObjectModel& model, MeshNode& node, int level, int childMode, int row,
                            int32_t scaleX, int32_t scaleYZ, uint32_t partMask);
+// The skeleton a figure model's points follow while it is built: the rest
+// transform of each built body and each body's mirrored twin (-1 none). A
+// point's joint byte names its body; on the twin side the body's twin
+// carries it.
+struct FigureJointTable {
+    const FixedTransform* rest = nullptr;
+    const int16_t* twin = nullptr;
+    int count = 0;
+};
+// BuildModelMeshNode for one level and colour row of a figure (no
+// children, all parts, scale 1): every vertex in the frame of the body that
+// carries it, with that body's index as its matrix index.
+int32_t BuildFigureMeshNode(ObjectModel& model, MeshNode& node, int level, int row, const FigureJointTable& joints);
 // The shared welding and part split into a node or a lit mesh (the lit
 // mesh's vertices through the transform and normal matrix). Returns 0 when
 // the model has no groups.

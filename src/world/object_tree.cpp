@@ -1,19 +1,17 @@
 // Trees: a trunk splitting into a binary tree of branches generated from a
 // seed, every branch pointing along a point of one crown shell that all
-// trees share, and leaf clusters at the branch ends. Here the record, the
-// shell at rest and the tree's measure from its seed.
+// trees share (tree_shell.cpp), and leaf clusters at the branch ends. Here
+// the record, the choice of every node's shell point from the seed and the
+// tree's measure.
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "world/local.h"
+#include "world/trees.h"
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr int ShellPoints = TreeShellRings * TreeShellColumns;
-// A tree's nodes: 2 x leaf count - 1.
-constexpr int MaxTreeNodes = 2 * MaxTreeLeaves - 1;
 // Spreads that keep every branch choice inside the shell and let the
 // sibling rule end.
 constexpr int SmallestSpread = 2, LargestSpread = 16;
@@ -21,15 +19,10 @@ constexpr int SmallestSpread = 2, LargestSpread = 16;
 constexpr int SiblingTries = 64;
 // Leaves of a partly filled last level are drawn this much smaller.
 constexpr double PartLevelLeafScale = 0.7937;
+// A ring past the bottom pole comes back as this less the ring.
+constexpr int PoleReflectionRings = 31;
 
-// The crown shell: its points' current unit normals (16.16). At rest they
-// are the rest positions. Built once at start-up, the same every run.
-struct ShellPoint {
-    FixedVector rest, current, normal;
-};
-std::array<ShellPoint, ShellPoints> Shell{};
-
-const FixedVector& ShellNormal(int ring, int column) { return Shell[size_t(ring * TreeShellColumns + column)].normal; }
+const FixedVector& ShellNormal(int ring, int column) { return GetTreeShellPoint(ring, column).normal; }
 
 int32_t Round16(double v) { return RoundToInt32(v); }
 
@@ -51,21 +44,72 @@ int LevelOf(int node)
     return level;
 }
 
+// A node's shell point: a column and a ring within the spread of its
+// parent's; a ring past a pole is reflected back and its column turned
+// half way round.
+void ChooseShellPoint(uint16_t& s, int spread, const TreeNodeChoice& parent, TreeNodeChoice& node)
+{
+    const int choices = 2 * spread + 1;
+    s = Step(s);
+    int column = s % choices + parent.column - spread;
+    s = Step(s);
+    int ring = s % choices + parent.ring - spread;
+    if (ring < 0 || ring > TreeShellRings - 1) {
+        ring = ring < 0 ? -ring : PoleReflectionRings - ring;
+        column += TreeShellColumns / 2;
+    }
+    node.ring = std::clamp(ring, 0, TreeShellRings - 1);
+    node.column = ((column % TreeShellColumns) + TreeShellColumns) % TreeShellColumns;
+}
+
+// Whether the second branch of a pair points too near its sibling: within
+// one ring and one column (the columns wrapping round).
+bool TooNearSibling(const TreeNodeChoice& node, const TreeNodeChoice& sibling)
+{
+    const int dc = std::abs(node.column - sibling.column);
+    return std::abs(node.ring - sibling.ring) <= 1 && (dc <= 1 || dc == TreeShellColumns - 1);
+}
+
 } // namespace
 
-void BuildTreeShell()
+int ChooseTreeNodes(const TreeObject& tree, TreeNodeChoice* nodes)
 {
-    for (int r = 0; r < TreeShellRings; r++) {
-        double sp, cp;
-        ComputeSinCos(r * 12.0 * Pi / 180.0, sp, cp);
-        for (int c = 0; c < TreeShellColumns; c++) {
-            double st, ct;
-            ComputeSinCos(c * 15.0 * Pi / 180.0, st, ct);
-            ShellPoint& p = Shell[size_t(r * TreeShellColumns + c)];
-            p.rest = MakeFixedVector(Round16(sp * ct * 65536.0), Round16(sp * st * 65536.0), Round16(cp * 65536.0));
-            p.current = p.normal = p.rest;
+    uint16_t s = static_cast<uint16_t>(tree.seed);
+    nodes[0] = TreeNodeChoice{0, 0, double(tree.trunkHeight)};
+    const int count = 2 * tree.leafCount - 1;
+    for (int i = 1; i < count; i++) {
+        const TreeNodeChoice& parent = nodes[(i - 1) / 2];
+        TreeNodeChoice& node = nodes[i];
+        node.length = tree.trunkHeight;
+        for (int k = LevelOf(i); k > 0; k--)
+            node.length *= tree.branchFactor;
+        if (tree.treeFlags & TreeFlagRandomLengths) {
+            s = Step(s);
+            node.length *= double((s & 7) + 7) / 14.0;
+        }
+        const bool second = (i % 2) == 0;
+        for (int tries = 0; tries < SiblingTries; tries++) {
+            ChooseShellPoint(s, tree.spread, parent, node);
+            if (!second || !TooNearSibling(node, nodes[i - 1]))
+                break;
         }
     }
+    return count;
+}
+
+void GetTreeLeafSize(const TreeObject& tree, int node, int32_t& width, int32_t& half)
+{
+    width = Round16(double(tree.leafWidth) * 65536.0);
+    half = Round16(double(tree.leafHeight) * 32768.0);
+    if (LevelOf(node) > tree.levels) {
+        width = Round16(width * PartLevelLeafScale);
+        half = Round16(half * PartLevelLeafScale);
+    }
+}
+
+int TreeLeafRing(const TreeObject& tree, const TreeNodeChoice& node)
+{
+    return (tree.treeFlags & TreeFlagLeafRing) ? tree.leafRing : node.ring;
 }
 
 TreeObject::TreeObject()
@@ -134,61 +178,24 @@ void TreeObject::Init()
 
 void GenerateTreeBranches(TreeObject& tree, int mode)
 {
-    struct Node {
-        FixedVector position;
-        int ring = 0, column = 0;
-    };
-    std::array<Node, MaxTreeNodes> nodes{};
-    uint16_t s = static_cast<uint16_t>(tree.seed);
+    std::array<TreeNodeChoice, MaxTreeNodes> choices;
+    std::array<FixedVector, MaxTreeNodes> position;
+    const int count = ChooseTreeNodes(tree, choices.data());
     const FixedVector base = MakeFixedVector(tree.x.raw, tree.y.raw, Round16(double(tree.baseHeight) * 65536.0));
-    nodes[0].position = Along(base, tree.trunkHeight, ShellNormal(0, 0));
-    const int count = 2 * tree.leafCount - 1;
-    const int choices = 2 * tree.spread + 1;
-    for (int i = 1; i < count; i++) {
-        const int level = LevelOf(i);
-        const Node& parent = nodes[size_t((i - 1) / 2)];
-        double length = tree.trunkHeight;
-        for (int k = 0; k < level; k++)
-            length *= tree.branchFactor;
-        if (tree.treeFlags & 2) {
-            s = Step(s);
-            length *= double((s & 7) + 7) / 14.0;
-        }
-        Node& node = nodes[size_t(i)];
-        const bool second = (i % 2) == 0;
-        for (int tries = 0; tries < SiblingTries; tries++) {
-            s = Step(s);
-            int column = s % choices + parent.column - tree.spread;
-            s = Step(s);
-            int ring = s % choices + parent.ring - tree.spread;
-            if (ring < 0 || ring > TreeShellRings - 1) {
-                ring = ring < 0 ? -ring : 31 - ring;
-                column += 12;
-            }
-            node.ring = std::clamp(ring, 0, TreeShellRings - 1);
-            node.column = ((column % TreeShellColumns) + TreeShellColumns) % TreeShellColumns;
-            if (!second)
-                break;
-            const Node& sibling = nodes[size_t(i - 1)];
-            const int dc = std::abs(node.column - sibling.column);
-            if (std::abs(node.ring - sibling.ring) > 1 || (dc > 1 && dc != TreeShellColumns - 1))
-                break;
-        }
-        node.position = Along(parent.position, length, ShellNormal(node.ring, node.column));
+    for (int i = 0; i < count; i++) {
+        const TreeNodeChoice& node = choices[size_t(i)];
+        const FixedVector& from = i == 0 ? base : position[size_t((i - 1) / 2)];
+        position[size_t(i)] = Along(from, node.length, ShellNormal(node.ring, node.column));
     }
     // Leaf clusters: the last leaf-count nodes.
     int64_t low[3] = {base.x.raw, base.y.raw, base.z.raw}, high[3] = {base.x.raw, base.y.raw, base.z.raw};
     int32_t largest = 0;
-    const int32_t fullWidth = Round16(double(tree.leafWidth) * 65536.0);
-    const int32_t fullHalf = Round16(double(tree.leafHeight) * 32768.0);
     for (int i = tree.leafCount - 1; i < count; i++) {
-        int32_t width = fullWidth, half = fullHalf;
-        if (LevelOf(i) > tree.levels) {
-            width = Round16(width * PartLevelLeafScale);
-            half = Round16(half * PartLevelLeafScale);
-        }
-        const int ring = (tree.treeFlags & 1) ? tree.leafRing : nodes[size_t(i)].ring;
-        const FixedVector centre = Along(nodes[size_t(i)].position, width / 2 / 65536.0, ShellNormal(ring, nodes[size_t(i)].column));
+        int32_t width, half;
+        GetTreeLeafSize(tree, i, width, half);
+        const TreeNodeChoice& node = choices[size_t(i)];
+        const FixedVector centre =
+            Along(position[size_t(i)], width / 2 / 65536.0, ShellNormal(TreeLeafRing(tree, node), node.column));
         const int32_t r = IntLength2(half, width / 2);
         largest = std::max(largest, r);
         for (int a = 0; a < 3; a++) {

@@ -253,9 +253,19 @@ public:
     float leafWidth = 2.5f, leafHeight = 2.5f, baseHeight = 0;
     int32_t unused = 0, treeFlags = 0;
     ColourRecord trunkColour{150, 80, 40, 0}, leafColour{20, 110, 20, 0};
+
+    // Trunk, branches and leaves in the view, swaying with the shell.
+    void Draw() override;
 };
 // The shared crown shell at rest (every tree's branches follow its points).
 void BuildTreeShell();
+// Sways the shell under the world's wind, once per frame: one 10 ms step
+// per 10 ms of the frame, at least one and at most four.
+void StepTreeShell();
+void StepTreeShell(int frameStepMs, float windX, float windY);
+// Turns the shell's points to face the current view; the first tree drawn
+// in a view does it.
+void FaceTreeShell();
 // Measures the tree from its seed: mode 0 the centre, mode 1 the radius.
 void GenerateTreeBranches(TreeObject& tree, int mode);
 
@@ -272,6 +282,9 @@ public:
     float heading = 0, length = 5.0f, startHeight = 0, endHeight = 0;
     float startPose = 0.5f, endPose = 0.5f;
     std::vector<FigureInstance*> figures;  // placed with the world's figures
+
+    // Its figures in the view, each at the level of detail of its distance.
+    void Draw() override;
 };
 
 // The crowd's figures drawn from the world's random value (R): each slot
@@ -294,12 +307,22 @@ public:
     int32_t value = 0;
     float heading = 0, height = 0;
     FigureInstance* figure = nullptr;
+
+    void Draw() override;
 };
 
 // One marshal standing at the object, in a default pose drawn from R; no
 // figure without a marshal variant.
 void PlaceFigureObject(FigureObject& figure, uint16_t& random);
 void FreeFigureObject(FigureObject& figure);
+// A crowd is culled as a whole, then, where its row crosses the edge of
+// the view, figure by figure; a figure beyond its last level of detail is
+// not drawn.
+void DrawCrowd(CrowdObject& crowd);
+void DrawFigureObject(FigureObject& figure);
+// One posed figure in the view at its level of detail; with crossing set
+// its own 2 m sphere is tested against the view first. 1 when drawn.
+int DrawFigureInstance(const FigureInstance& figure, int crossing);
 
 constexpr int FlagRows = 4, FlagColumns = 5;
 constexpr int FlagPointCount = FlagRows * FlagColumns + (FlagRows - 1) * (FlagColumns - 1);
@@ -337,10 +360,9 @@ int CatchUpFlagCloth(FlagObject& flag, uint8_t raceStep, float windX, float wind
 // texture, when its sphere is in view.
 void DrawFlagObject(FlagObject& flag, const World& world, uint8_t raceStep);
 
-// The scenery switches of the view being drawn and the race's step.
-// Pending: the world drawing does not set its scenery switches yet, and
-// the race's step counter does not reach the world: trees and flags are
-// shown, and the step is the game clock's (one a 10 ms).
+// The scenery switches of the view being drawn (set by the world drawing
+// for its objects' Draw slots, off outside it) and the low byte of the
+// race's step counter.
 int SceneryTreesShown();
 int SceneryFlagsShown();
 uint8_t SceneryRaceStep();

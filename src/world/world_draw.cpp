@@ -6,6 +6,7 @@
 #include <array>
 
 #include "world/local.h"
+#include "world/trees.h"
 #include "world/world_draw.h"
 
 struct SortNode {
@@ -134,6 +135,7 @@ void ResetWorldSceneHooks()
 const WorldSceneSwitches& GetWorldSceneSwitches() { return SceneSwitches; }
 int SceneryTreesShown() { return SceneSwitches.trees; }
 int SceneryFlagsShown() { return SceneSwitches.flags; }
+uint8_t SceneryRaceStep() { return uint8_t(GetWorldRaceHooks().raceStepCounter()); }
 
 namespace {
 
@@ -217,6 +219,7 @@ void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawabl
                int endNode)
 {
     RefreshWorldLightValues();
+    ClearTreeShellFacing();
     SceneSwitches.trees = Off(Settings.noTrees) ? 0 : 1;
     SceneSwitches.flags = Off(Settings.noFlags) || world.wind.baseStrength == 0 ? 0 : 1;
     const uint32_t configBit = CurrentConfigBit(world);

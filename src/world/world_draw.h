@@ -141,9 +141,8 @@ const WorldSceneSwitches& GetWorldSceneSwitches();
 void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawable* second, int firstNode = 0,
                int endNode = 0);
 void DrawWorldMeshesAndDuzez(World& world, SortDrawable* second, int firstNode = 0, int endNode = 0);
-// Each shown layout marker of kind 1 to 3 with the world's figure of that
-// kind standing at it.
-// Pending: figures are not drawn yet (marker_figure_pending.cpp).
+// Each restricted area of the layout whose marshal kind is 1 to 3 with the
+// world's marshal of that kind standing at it.
 void DrawMarkerFigures(World& world);
 // Back to the least scene hooks, an empty alpha order and both switches
 // off (ResetWorldTables does it).

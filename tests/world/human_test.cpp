@@ -355,6 +355,57 @@ TEST_F(HumanTest, FigureFileLoadsBuildsAndRewritesTheSameBytes)
     EXPECT_TRUE(Humans.models.empty());
 }
 
+// Any material will do for the figure's parts: the test looks at vertices.
+Material* AnyMaterial(const char*, int, int, int, uint8_t* sky)
+{
+    static int stand;
+    if (sky)
+        *sky = 0;
+    return reinterpret_cast<Material*>(&stand);
+}
+
+TEST_F(HumanTest, EveryVariantHasFourLevelsWhoseVerticesRideTheirBodies)
+{
+    WorldDrawHooks hooks = GetWorldDrawHooks();
+    hooks.getMaterialTexture = AnyMaterial;
+    SetWorldDrawHooks(hooks);
+    folder.WriteFile("data/hmn/.keep", "");
+    ASSERT_EQ(SaveHumanFile(MakeSystem(), HumanSystemFile), 1);
+    ASSERT_EQ(LoadHumans(nullptr), 1);
+    ASSERT_EQ(Humans.variants.size(), 3u);
+    for (const FigureVariant& variant : Humans.variants) {
+        const std::vector<ObjectState> rest = SnapshotSkeleton(Humans.built[size_t(variant.skeletonSet)]);
+        for (int level = 0; level < 4; level++) {
+            ASSERT_NE(variant.nodes[level], nullptr);
+            const MeshNode& node = *variant.nodes[level];
+            // The box has two levels; the others are empty.
+            EXPECT_EQ(node.vertices.empty(), level >= variant.model->levelCount) << level;
+            for (const BuiltVertex& v : node.vertices) {
+                // Back through its body's rest place, a vertex is its
+                // model point again (x negated on the twin side).
+                ASSERT_LT(v.matrixIndex, rest.size());
+                const ObjectState& body = rest[v.matrixIndex];
+                FixedVector placed;
+                TransformPoint(FixedTransform{body.rotation, body.position}, v.position, placed);
+                bool found = false;
+                for (const ModelPoint& p : variant.model->points) {
+                    const int32_t x = (v.flags & BuiltVertexTwin) ? -p.position.x.raw : p.position.x.raw;
+                    const bool twin = (v.flags & BuiltVertexTwin) != 0;
+                    const bool carried = p.joint == v.matrixIndex || (twin && p.joint + 1 == v.matrixIndex);
+                    const bool same = carried && std::abs(placed.x.raw - x) <= 4 &&
+                                      std::abs(placed.y.raw - p.position.y.raw) <= 4 &&
+                                      std::abs(placed.z.raw - p.position.z.raw) <= 4;
+                    found = found || same;
+                }
+                EXPECT_TRUE(found) << "vertex of body " << int(v.matrixIndex) << " is no point that body carries";
+            }
+        }
+    }
+    // The record keeps the file's surface flags.
+    ASSERT_EQ(SaveHumanFile(Humans, "again.hmn"), 1);
+    EXPECT_EQ(folder.ReadFile("again.hmn"), folder.ReadFile("data/hmn/hmn.hmn"));
+}
+
 TEST_F(HumanTest, FigureFilesWithBadCountsOrIndexesAreRefused)
 {
     struct Case {

@@ -239,9 +239,14 @@ void MakeSkeletonSet(const Build& build, SkeletonSet& set, BuiltSkeleton& built)
     const BodyTurn look[] = {{Thigh, Pi / 2, 0, 0.08}, {Shin, -Pi / 2 + 0.3, 0, 0}, {Head, 0, 0, 0.9}};
     set.animations[1] = MakeAnimation({sitting(0), PoseStates(build, set, built, look, 3)}, 0.5f, 1);
 
+    // The seat pose serves no world figure; the world's figures stand: by
+    // default at ease, or, in a crowd, cheering as much as the blend of
+    // their place in the row says.
     Pose driver;
-    driver.useMask = PoseUseDefault;
     driver.animationA = MakeAnimation({sitting(0)}, 1.0f, 0);
+    Pose atEase;
+    atEase.useMask = PoseUseDefault;
+    atEase.animationA = MakeAnimation({standing(0, 0)}, 1.0f, 0);
     Pose marshal;
     marshal.useMask = PoseUseExtraFigure2;
     marshal.animationA = MakeAnimation({standing(0, 0)}, 1.0f, 0);
@@ -250,11 +255,12 @@ void MakeSkeletonSet(const Build& build, SkeletonSet& set, BuiltSkeleton& built)
     waving.animationA = MakeAnimation({standing(0.8, -0.3), standing(0.8, 0.3)}, 2.0f, 1);
     Pose cheering;
     cheering.flags = PoseFlagBlend;
+    cheering.useMask = PoseUseDefault;
     cheering.animationA = MakeAnimation({standing(0, 0)}, 1.0f, 0);
     cheering.animationB = MakeAnimation({standing(0.9, 0.2)}, 1.5f, 1);
     cheering.blendStart = 0.0f;
     cheering.blendEnd = 1.0f;
-    set.poses = {driver, marshal, waving, cheering};
+    set.poses = {driver, atEase, marshal, waving, cheering};
 }
 
 // A figure dressed in boxes that follow the bodies, at four levels of

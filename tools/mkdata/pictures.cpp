@@ -66,21 +66,38 @@ bool WritePicture(const Picture& p, const char* colourName, const char* alphaNam
     return (colourName == nullptr || WriteRaw(colourName, p.colour)) && (alphaName == nullptr || WriteRaw(alphaName, p.alpha));
 }
 
+// A spray of leaves for a tree's leaf cluster: small leaves of a few
+// greens, each an ellipse from its stem towards its tip, scattered over a
+// round crown so that the cluster reads as foliage, with gaps between.
 Picture Leaf(int variant)
 {
     Picture p(64);
-    const int tips[3][2] = {{32, 6}, {12, 10}, {52, 14}};
+    constexpr int LeafCount = 26;
+    uint32_t seed = 12345u + uint32_t(variant) * 7919u;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(range));
+    };
     for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++) {
-            // A leaf: an ellipse along the line from the stem to its tip.
-            const int sx = 32, sy = 60, tx = tips[variant][0], ty = tips[variant][1];
-            const int64_t ax = tx - sx, ay = ty - sy, px = x - sx, py = y - sy;
-            const int64_t along = px * ax + py * ay, length2 = ax * ax + ay * ay;
-            const int64_t across = px * ay - py * ax;
-            // Across the stem line at most a third of the way along it.
-            const bool inside = along > 0 && along < length2 && 9 * across * across * 4 < along * (length2 - along) * 4;
-            p.Set(x, y, 40 + 20 * variant, 110 + (x * 2) % 30, 30, inside ? 255 : 0);
-        }
+        for (int x = 0; x < 64; x++)
+            p.Set(x, y, 30, 70, 25, 0);
+    for (int k = 0; k < LeafCount; k++) {
+        // The stem within the crown, the tip 9 to 14 pixels away.
+        const int sx = 10 + next(44), sy = 10 + next(44);
+        const int tx = sx + next(29) - 14, ty = sy + next(29) - 14;
+        const int shade = next(40);
+        const int64_t ax = tx - sx, ay = ty - sy, length2 = ax * ax + ay * ay;
+        if (length2 < 36)
+            continue;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) {
+                const int64_t px = x - sx, py = y - sy;
+                const int64_t along = px * ax + py * ay, across = px * ay - py * ax;
+                // Across the stem line at most a third of the way along it.
+                if (along > 0 && along < length2 && 9 * across * across < along * (length2 - along))
+                    p.Set(x, y, 25 + 15 * variant + shade / 2, 85 + shade + (x * 2) % 20, 20 + shade / 3, 255);
+            }
+    }
     return p;
 }
 

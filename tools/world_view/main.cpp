@@ -1,9 +1,11 @@
-// Draws a site's world through the drawing layer's scene path (camera,
-// view, frame) from its first grid place and from each of its track
-// cameras, and saves each picture as the program's screenshot. With
+// Draws a site's world as the race view does (camera, view, the frame
+// begun with the site's sky, then the world with its trees, figures and
+// flags) from its first grid place and from each of its track cameras, and
+// saves each picture as the program's screenshot. With
 // "--road" only the drivable surfaces are drawn, and the road's quads of
 // each configuration (the surfaces' rows, four corners each, in metres)
-// are written beside the pictures for an outside check; "--frames N"
+// are written beside the pictures for an outside check, on a black ground
+// without the sky; "--frames N"
 // times N frames of the first view instead.
 //
 //   world_view <game folder> <site index> <out folder> <width> <height> [--road] [--frames N]
@@ -75,15 +77,23 @@ std::vector<View> ViewsOf(const World& world)
     return views;
 }
 
-void DrawView(World& world, const View& view)
+void DrawView(World& world, const View& view, bool withSky)
 {
     Vec3 f = view.forward;
     const float length = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
     const Vec3 back{-f.x / length, -f.y / length, -f.z / length};
     InitCamera(view.eye, back, ColourRecord{110, 110, 110, 0}, ColourRecord{160, 160, 160, 0});
-    BeginDeviceScene();
-    ClearTarget(0xFF000000u, 3);
     BuildViewMatrix();
+    // The frame begins with the sky; a world without light schemes has
+    // none, and its frame begins with a plain clear, as does a picture of
+    // the road alone.
+    SetFrameBegun(0);
+    if (withSky)
+        BeginFrameWithSky(1);
+    if (!DisplayPass.frameBegun) {
+        BeginDeviceScene();
+        ClearTarget(0xFF000000u, 3);
+    }
     ResetLightSetup();
     DrawWorld(world, nullptr, 0, nullptr);
     EndDeviceScene();
@@ -157,6 +167,12 @@ int main(int argc, char** argv)
         return 1;
     }
     EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = 2.0f; });
+    // The spectators and marshals, and the textures they and the trees
+    // are drawn with.
+    InitStandardColours();
+    CreateBuiltinTextures();
+    if (!LoadHumans(nullptr))
+        std::fprintf(stderr, "world_view : no figures\n");
     FILE* index = std::fopen((outFolder + "/views.txt").c_str(), "a");
     const SiteRecord& record = SiteTable[site];
     for (int config = 1; config <= record.configCount; config++) {
@@ -167,6 +183,8 @@ int main(int argc, char** argv)
             return 1;
         }
         World& world = *const_cast<World*>(CurrentWorld);
+        PlaceWorldFigures(world);
+        ResetSky();
         const std::vector<View> views = ViewsOf(world);
         if (roadOnly)
             for (WorldObject* object : world.objects)
@@ -178,7 +196,7 @@ int main(int argc, char** argv)
         if (frames > 0) {
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < frames; i++) {
-                DrawView(world, views[0]);
+                DrawView(world, views[0], !roadOnly);
                 PresentBackBuffer();
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -187,7 +205,7 @@ int main(int argc, char** argv)
             break;
         }
         for (const View& view : views) {
-            DrawView(world, view);
+            DrawView(world, view, !roadOnly);
             const std::string name = prefix + "_" + view.name;
             SaveScreenshot((outFolder + "/" + name + ".bmp").c_str());
             const Vec3& e = view.eye;
@@ -199,7 +217,10 @@ int main(int argc, char** argv)
     }
     if (index)
         std::fclose(index);
+    if (CurrentWorld)
+        FreeWorldFigures(*const_cast<World*>(CurrentWorld));
     FreeWorld();
+    FreeHumans();
     ShutdownDirect3D();
     return 0;
 }
