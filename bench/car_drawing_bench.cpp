@@ -5,6 +5,7 @@
 // display: run under xvfb-run (with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's
 // software renderer), and under taskset to give it a number of cores:
 //   xvfb-run -s "-screen 0 1024x768x24" taskset -c 0-1 build/bin/car_drawing_bench
+// With QV_CAR_GRID_PICTURE set to a path it saves the near grid there (BMP).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -61,6 +62,9 @@ Scene& TheScene()
     return scene;
 }
 
+// The distance (m) of the grid the README's picture shows.
+constexpr double PictureDistance = 12;
+
 // One frame: the cars in a 5 x 4 grid across a view that the grid fills at
 // the distance, seen from behind and above.
 void DrawFrame(Scene& scene, double distance)
@@ -80,6 +84,10 @@ void DrawFrame(Scene& scene, double distance)
     for (CarObject* car : scene.cars)
         DrawCar(*car, CarDrawOutside, nullptr);
     EndDeviceScene();
+    // The picture of the grid for the README, when asked for (a BMP path).
+    static const char* const picture = std::getenv("QV_CAR_GRID_PICTURE");
+    if (picture && distance == PictureDistance)
+        SaveScreenshot(picture);
     PresentBackBuffer();
 }
 

@@ -86,20 +86,57 @@ NamedMesh* WheelMeshOf(CarObject& car, const Wheel& wheel)
     return mesh;
 }
 
-// The wheels at their hubs, each steered and turned by its spin.
+// The wheel's turn in the car's axes with the outer face of its tyre and
+// rim (+x of the wheel's meshes) towards the car's side: a wheel on the
+// left is turned half round about the vertical, before the same steering
+// and spin as its partner on the right.
+Matrix44 WheelTurn(const Wheel& wheel)
+{
+    Matrix44 turn = WheelOrientation(wheel.steerAxis, wheel.steerAngle, wheel.side, wheel.spinAngle);
+    if (wheel.side < 0)
+        for (int i = 0; i < 2; i++)
+            for (int j = 0; j < 3; j++)
+                turn.m[i][j] = -turn.m[i][j];
+    return turn;
+}
+
+// The tyre swept from its profile in eye space, for the wheel at its turn.
+void DrawWheelTyre(const CarObject& car, const Wheel& wheel, Axle& axle, const Matrix44& turn, int segments)
+{
+    Vec3 axes[3];
+    for (int k = 0; k < 3; k++)
+        axes[k] = WorldToEyeAxes(Rotate(car.rotation, Vec3{turn.m[k][0], turn.m[k][1], turn.m[k][2]}));
+    const Vec3 centre = WorldToEyeAxes(OffsetFromFixed(car.position - CurrentCamera->position) +
+                                       Rotate(car.rotation, wheel.hubPoint));
+    // The compound's maker's marks on the outer sidewall.
+    const int logo = std::clamp(axle.tyreType, 0, 7) + 1;
+    DrawTyre(wheel, car, axes, centre, 0, axle, 1, logo, 1, segments);
+}
+
+// The wheels at their hubs, each steered and turned by its spin: near
+// enough, a tyre from its profile round a spoked rim; else the plain
+// eight-sided wheel.
 int DrawCarWheels(CarObject& car, const Matrix44& body, int32_t detailDistance, int32_t sideFactor)
 {
     const int segments = WheelSegmentCount(detailDistance, sideFactor);
     for (int i = 0; i < car.wheelCount; i++) {
         const Wheel& wheel = car.wheels[i];
-        const Matrix44 turn = WheelOrientation(wheel.steerAxis, wheel.steerAngle, wheel.side, wheel.spinAngle);
+        Axle& axle = car.axles[wheel.axleIndex & 1];
+        const Matrix44 turn = WheelTurn(wheel);
         Matrix44 place = turn;
         place.m[3][0] = wheel.hubPoint.x;
         place.m[3][1] = wheel.hubPoint.y;
         place.m[3][2] = wheel.hubPoint.z;
         Matrix44 world;
         MultiplyMatrix44(world, place, body);
-        NamedMesh* mesh = WheelMeshOf(car, wheel);
+        NamedMesh* mesh = nullptr;
+        if (segments >= MinimumWheelSegments) {
+            AxleWheelDrawing& drawing = AxleWheelDrawingOf(car, axle);
+            DrawWheelTyre(car, wheel, axle, turn, segments);
+            mesh = drawing.rimMesh;
+        } else {
+            mesh = WheelMeshOf(car, wheel);
+        }
         // The light setup loads the vertex shaders' transform with the
         // world matrix, so it follows each new world matrix.
         SetWorldMatrix(world);
@@ -211,6 +248,9 @@ void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* repo
         MarkMeshBlock(car.drawing.bodyMesh, level, 0);
         DrawMarkedBlocks(car.drawing.bodyMesh, 0);
         done.level = level;
+        // The lit lamps over their lenses; the last, coarsest level has none.
+        if (level != levels - 1)
+            done.lampsLit = DrawCarLamps(car, level, levels);
     }
     ResetWorldMatrix();
     ResetLightSetup();

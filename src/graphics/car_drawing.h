@@ -91,6 +91,19 @@ void ReloadCarSkin(CarObject& car);
 int CarGraphicsStale(const CarObject& car);
 
 // ---------------------------------------------------------------------------
+// Lamps.
+
+// The car's lamp mesh "PRT%d" from its built level nodes: per lamp and
+// level one block of the lenses (the model's cells named after the lamp,
+// the indicators' split by side) in the lamp's light colour.
+void BuildCarLampMesh(CarObject& car, int levels);
+// 1 when the light switch that feeds the lamp entry (0..11) is on.
+int IsCarLampLit(const CarObject& car, int lamp);
+// Draws the lit lamps of the level over the body (with the body's world
+// matrix current); a bit per lamp drawn.
+int DrawCarLamps(CarObject& car, int level, int levels);
+
+// ---------------------------------------------------------------------------
 // Drawing.
 
 enum CarDrawMode : int {

@@ -107,6 +107,7 @@ void LoadCarSkinLayers(CarObject& car)
         EmitNodeToMesh(*car.drawing.meshNodes[level], mesh, 2, 1);
     FinishMesh(mesh);
     car.drawing.bodyMesh = mesh;
+    BuildCarLampMesh(car, levels);
     car.drawing.builtImpactCount = car.step.impactCount;
     car.drawing.builtLastImpact = car.step.impactCount > 0 ? car.step.impacts[car.step.impactCount - 1] : 0;
     if (std::find(CarSkinCache.builtCars.begin(), CarSkinCache.builtCars.end(), &car) == CarSkinCache.builtCars.end())
@@ -128,6 +129,7 @@ void ReleaseCarGraphics(CarObject& car)
             FreeMesh(mesh);
         mesh = nullptr;
     }
+    FreeAxleWheelDrawings(car);
     auto& built = CarSkinCache.builtCars;
     built.erase(std::remove(built.begin(), built.end(), &car), built.end());
 }

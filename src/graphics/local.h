@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/car_tyres.h"
 #include "graphics/light_maps.h"
 #include "graphics/services.h"
 #include "graphics/shadows.h"

@@ -10,6 +10,7 @@
 
 class MeshNode;    // world: a drawable mesh built from a model
 struct NamedMesh;  // graphics: a drawable mesh in blocks
+struct AxleWheelDrawing; // graphics: the near wheels' tyre profile and rim
 struct AnimHolder; // world: a driver-movement animation
 
 // A light switch of a car: its state and the values it writes to up to
@@ -71,8 +72,11 @@ struct CarDrawing {
     // them again.
     NamedMesh* bodyMesh = nullptr;
     NamedMesh* lampMesh = nullptr;
-    // The wheel model of each axle (rear, front): its rim and tyre.
+    // The wheel model of each axle (rear, front): its rim and tyre; and
+    // what the near wheels are drawn from (the tyre's profile and the
+    // spoked rim), built on first use.
     NamedMesh* wheelMeshes[2] = {};
+    AxleWheelDrawing* wheelDrawings[2] = {};
     char skinTexture[21] = {};
     int32_t builtImpactCount = 0;
     uint32_t builtLastImpact = 0;

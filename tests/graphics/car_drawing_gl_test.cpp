@@ -1,13 +1,17 @@
 // Cars drawn on OpenGL (Mesa's software renderer in a private X server):
 // every car the data builder makes, seen from eight directions at three
 // distances, against a silhouette computed independently from its model
-// (car_silhouette.py), at the level of detail its distance calls for; and
-// the skins cars wear: converted once into the compressed folder, read
-// back by Pillow, their fall-backs and the cache that keeps worn skins.
+// (car_silhouette.py), at the level of detail its distance calls for;
+// their lamps lit by their switches; their wheels steered and turning; and
+// the skins cars wear:
+// converted once into the compressed folder, read back by Pillow, their
+// fall-backs and the cache that keeps worn skins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,7 +73,7 @@ protected:
         ASSERT_FALSE(game.empty()) << "the data builder failed";
         // Each test changes skins of its own copy of the car files.
         fs::create_directories(folder.Path() + "/data");
-        for (const char* part : {"veh", "engine", "skins", "colours", "setups", "hmn"})
+        for (const char* part : {"veh", "engine", "skins", "colours", "setups", "hmn", "pic"})
             if (fs::exists(game + "/data/" + part))
                 fs::copy(game + "/data/" + part, folder.Path() + "/data/" + part, fs::copy_options::recursive);
         fs::create_directories(folder.Path() + "/data/skins_dds");
@@ -226,8 +230,78 @@ protected:
         return 0.5 * std::atan2(2 * cxy, cxx - cyy) * 180 / M_PI;
     }
 
+    // The pixel column and row of a world point in the back buffer.
+    static void ScreenPixel(const FixedVector& point, int width, int height, double& column, double& row)
+    {
+        float sx = 0, sy = 0;
+        EXPECT_EQ(ProjectToScreen(point, sx, sy), 1);
+        column = (sx + 1) / 2 * width;
+        row = (sy + 1) / 2 * height;
+    }
+
+    // The wheel's hub in the world.
+    static FixedVector HubInWorld(const CarObject& car, const Wheel& wheel)
+    {
+        const Vec3 h = Rotate(car.rotation, wheel.hubPoint);
+        return car.position +
+               MakeFixedVector(FixedFromMetres(h.x).raw, FixedFromMetres(h.y).raw, FixedFromMetres(h.z).raw);
+    }
+
     TempFolder folder;
     std::vector<CarObject*> cars;
+};
+
+// A car on flat ground through the origin, moved by its own step; what the
+// drawing shows of it (its place, its turn and its wheels with their
+// contact with the ground) can be put back after steps, so that pictures
+// before and after differ only by what the steps switched.
+class CarOnGround {
+public:
+    explicit CarOnGround(CarObject& car) : car_(car)
+    {
+        SetBodySurroundings(&ground_);
+        ResetCar(car, 0, 0, 1);
+        car.awake = 1;
+        // Idling in neutral, so that the car never goes to rest (a resting
+        // car leaves the set and its step stops running).
+        SetFuelPercent(car, 50);
+        StartEngineAtIdle(car.engine);
+        AddToObjectSet(set_, car);
+    }
+    ~CarOnGround()
+    {
+        RemoveFromObjectSet(set_, car_);
+        SetBodySurroundings(nullptr);
+    }
+    void Step(int steps)
+    {
+        for (int i = 0; i < steps; i++) {
+            UpdatePhysicsObjects(set_, 0);
+            ASSERT_EQ(set_.count, 1) << "the car left the set";
+        }
+    }
+    void KeepPose()
+    {
+        position_ = car_.position;
+        rotation_ = car_.rotation;
+        for (int i = 0; i < std::min(car_.wheelCount, 4); i++)
+            wheels_[i] = car_.wheels[i];
+    }
+    void RestorePose()
+    {
+        car_.position = position_;
+        car_.rotation = rotation_;
+        for (int i = 0; i < std::min(car_.wheelCount, 4); i++)
+            car_.wheels[i] = wheels_[i];
+    }
+
+private:
+    CarObject& car_;
+    TestGround ground_;
+    ObjectSet set_;
+    FixedVector position_;
+    FloatMatrix rotation_{};
+    Wheel wheels_[4];
 };
 
 // Every car from eight directions at 10, 50 and 150 m (levels 0, 1 and 2;
@@ -370,6 +444,196 @@ TEST_F(CarDrawingGlTest, WheelsAtFullLockShowTheAngleTheCarStepGaveThem)
         }
     }
     RemoveFromObjectSet(set, *car);
+}
+
+// Seen from behind and from the front, a car's brake lamps light while it
+// brakes and are dark once the brake is let go, and its head lamps follow
+// the lights switch; each lamp shines in its own colour, the brake lamps
+// red, the head lamps white. The car's own step turns the switches.
+TEST_F(CarDrawingGlTest, LampsLightWithBrakeAndLightsSwitchEachInItsOwnColour)
+{
+    CarObject* car = LoadCar(CarNameTable[0].code);
+    ASSERT_NE(car, nullptr);
+    CarOnGround on(*car);
+    on.Step(300);
+    on.KeepPose();
+    enum class Shade { Red, White };
+    enum class Control { Brake, Lights };
+    struct Case {
+        const char* what;
+        Control control;
+        double heading;  // 0 from behind, 180 from the front
+        int lampBits;    // the lamp entries drawn lit
+        bool seen;       // whether the lit lamp faces the eye
+        Shade shade;
+    };
+    const Case cases[] = {
+        {"braking, from behind", Control::Brake, 0, 1 << 0, true, Shade::Red},
+        {"braking, from the front", Control::Brake, 180, 1 << 0, false, Shade::Red},
+        {"lights on, from the front", Control::Lights, 180, 1 << 1, true, Shade::White},
+        {"lights on, from behind", Control::Lights, 0, 1 << 1, false, Shade::White},
+    };
+    auto shot = [&](double heading, CarDrawReport& report) {
+        on.RestorePose();
+        Look(heading, 8, 0.6f);
+        DrawCar(*car, CarDrawOutside, nullptr, &report);
+        EndDeviceScene();
+        int width = 0, height = 0;
+        return BackBuffer(width, height);
+    };
+    // The brake pedal goes through the car's step; the lights switch is the
+    // driver's (as the step sets it on a request), then the car steps on.
+    auto drive = [&](Control control, int lit) {
+        if (control == Control::Brake) {
+            car->inputs.words[InputBrake] = lit ? 65535 : 0;
+        } else {
+            car->lamps.headlightsOn = lit;
+            SetCarLight(*car, HeadlightSwitch, lit);
+            SetCarLight(*car, HeadlightSwitch2, lit);
+        }
+        on.Step(30);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarDrawReport report;
+        const std::vector<uint32_t> dark = shot(c.heading, report);
+        EXPECT_EQ(report.lampsLit, 0);
+        drive(c.control, 1);
+        const std::vector<uint32_t> lit = shot(c.heading, report);
+        EXPECT_EQ(report.lampsLit, c.lampBits) << "the switched lamp is drawn lit";
+        drive(c.control, 0);
+        const std::vector<uint32_t> after = shot(c.heading, report);
+        EXPECT_EQ(report.lampsLit, 0);
+        EXPECT_TRUE(after == dark) << "the lamp is dark again once switched off";
+        // The pixels that lit: how many and their mean colour.
+        double n = 0, r = 0, g = 0, b = 0;
+        for (size_t i = 0; i < lit.size(); i++) {
+            const uint32_t p = lit[i], q = dark[i];
+            int change = 0;
+            for (int shift : {16, 8, 0})
+                change = std::max(change, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
+            if (change < 40)
+                continue;
+            n += 1;
+            r += p >> 16 & 0xFF;
+            g += p >> 8 & 0xFF;
+            b += p & 0xFF;
+        }
+        if (!c.seen) {
+            EXPECT_EQ(n, 0) << "no lamp seen from here lights";
+            continue;
+        }
+        ASSERT_GT(n, 30) << "the lit lamps show";
+        r /= n;
+        g /= n;
+        b /= n;
+        if (c.shade == Shade::Red) {
+            EXPECT_GT(r, 200);
+            EXPECT_LT(g, 80);
+            EXPECT_LT(b, 80);
+        } else {
+            EXPECT_GT(std::min({r, g, b}), 200);
+        }
+    }
+}
+
+// A formula car (its wheels stand clear of the body) rolling slowly on flat
+// ground, seen from its right at each frame from beside its front wheel:
+// between two frames the rim's spokes turn
+// by the angle the car step turned the wheel, the way the wheel rolls.
+// The turn in the picture is found by matching the brightness round a
+// circle on the rim in both frames.
+TEST_F(CarDrawingGlTest, RimSpokesTurnByTheAngleTheWheelTurnedBetweenFrames)
+{
+    CarObject* car = LoadCar(CarNameTable[11].code);
+    ASSERT_NE(car, nullptr);
+    CarOnGround on(*car);
+    on.Step(200);
+    car->velocity = Vec3{0, 3, 0};
+    on.Step(50);
+    ASSERT_GT(car->velocity.y, 1.0f) << "the car rolls on";
+    const Wheel* wheel = car->axles[1].rightWheel;
+    ASSERT_NE(wheel, nullptr);
+    const float radius = 0.6f * car->axles[1].rimRadius;
+    // The brightness round the circle on the rim, a sample a degree, and
+    // the hub's place in the picture.
+    struct Frame {
+        std::vector<double> ring;
+        double column = 0, row = 0;
+    };
+    auto frame = [&]() {
+        const FixedVector hub = HubInWorld(*car, *wheel);
+        EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = 0.25f; });
+        InitCamera(DefaultCamera, hub + MakeFixedVector(FixedFromMetres(3).raw, 0, 0), MakeFixedVector(65536, 0, 0),
+                   65536, 65536, MakeFixedVector(20000, -30000, 60000));
+        BeginDeviceScene();
+        ::ClearTarget(Background, 3);
+        BuildViewMatrix();
+        DrawCar(*car, CarDrawOutside, nullptr);
+        EndDeviceScene();
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = BackBuffer(width, height);
+        Frame f;
+        double column = 0, top = 0;
+        ScreenPixel(hub, width, height, f.column, f.row);
+        ScreenPixel(hub + MakeFixedVector(0, 0, FixedFromMetres(radius).raw), width, height, column, top);
+        const double r = f.row - top;
+        EXPECT_GT(r, 20) << "the rim fills a fair part of the picture";
+        for (int degree = 0; degree < 360; degree++) {
+            const double a = degree * M_PI / 180;
+            const int x = int(std::lround(f.column + r * std::cos(a))), y = int(std::lround(f.row + r * std::sin(a)));
+            const uint32_t p = pixels[size_t(std::clamp(y, 0, height - 1)) * width + size_t(std::clamp(x, 0, width - 1))];
+            f.ring.push_back(double((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)));
+        }
+        return f;
+    };
+    for (int steps : {1, 3}) {
+        SCOPED_TRACE(steps);
+        const float before = wheel->spinAngle;
+        const Frame first = frame();
+        on.Step(steps);
+        const double turned = std::fabs(std::remainder(double(wheel->spinAngle) - before, 2 * M_PI));
+        ASSERT_GT(turned * 180 / M_PI, 2) << "the wheel turned";
+        ASSERT_LT(turned * 180 / M_PI, 30) << "less than half a spoke's pitch";
+        const Frame second = frame();
+        // Where a point at the top of the rim goes as the wheel rolls forward
+        // by the angle: the turn the picture should show, in its own axes.
+        double expected = 0;
+        {
+            const FixedVector hub = HubInWorld(*car, *wheel);
+            const Vec3 forward = car->velocity.y > 0 ? Vec3{0, 1, 0} : Vec3{0, -1, 0};
+            const FixedVector top = hub + MakeFixedVector(0, 0, FixedFromMetres(radius).raw);
+            const FixedVector moved =
+                hub + MakeFixedVector(FixedFromMetres(radius * std::sin(turned) * forward.x).raw,
+                                      FixedFromMetres(radius * std::sin(turned) * forward.y).raw,
+                                      FixedFromMetres(radius * std::cos(turned)).raw);
+            int width = 0, height = 0;
+            BackBuffer(width, height);
+            double c0 = 0, r0 = 0, c1 = 0, r1 = 0, ch = 0, rh = 0;
+            ScreenPixel(hub, width, height, ch, rh);
+            ScreenPixel(top, width, height, c0, r0);
+            ScreenPixel(moved, width, height, c1, r1);
+            expected = std::remainder(std::atan2(r1 - rh, c1 - ch) - std::atan2(r0 - rh, c0 - ch), 2 * M_PI) * 180 / M_PI;
+        }
+        // The shift that best lays the second ring on the first.
+        double meanFirst = 0, meanSecond = 0;
+        for (int d = 0; d < 360; d++) {
+            meanFirst += first.ring[size_t(d)] / 360;
+            meanSecond += second.ring[size_t(d)] / 360;
+        }
+        int best = 0;
+        double bestScore = -1e300;
+        for (int shift = -36; shift <= 36; shift++) {
+            double score = 0;
+            for (int d = 0; d < 360; d++)
+                score += (first.ring[size_t(d)] - meanFirst) * (second.ring[size_t((d + shift + 360) % 360)] - meanSecond);
+            if (score > bestScore) {
+                bestScore = score;
+                best = shift;
+            }
+        }
+        EXPECT_NEAR(best, expected, 2.0) << "turned " << turned * 180 / M_PI << " degrees";
+    }
 }
 
 // A skin the car asks for that is missing or damaged gives way to the

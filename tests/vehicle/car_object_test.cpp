@@ -1486,8 +1486,9 @@ TEST_F(CarDriverTest, ADriverGetsTheSteeringAnimationAndPassengersTheirSeats)
         OwnedCar owned;
         CarObject& car = owned.car;
         ASSERT_TRUE(Load(car, FindCarByCode("WQG")));
-        // The lamps: eight colours of the car data, all twelve drawn unlit.
-        EXPECT_EQ(car.lamps.lightColours[0], (ColourRecord{0xA0, 0xC0, 0xE0, 0xFF}));
+        // The lamps: eight colours of the car data (the first the brake
+        // lamps' red), all twelve drawn unlit.
+        EXPECT_EQ(car.lamps.lightColours[0], (ColourRecord{128, 18, 14, 0xFF}));
         EXPECT_EQ(car.lamps.lightColours[11], (ColourRecord{0, 0, 0, 1}));
 
         // Without the figures nothing is loaded, and what there was is freed.

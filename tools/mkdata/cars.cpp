@@ -5,10 +5,12 @@
 // and aero factors. Each file is read back through the game's car data
 // reader, its car constructed, reset, placed, damaged and repaired, and its
 // built-in setups checked against the limits the car derives.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "builder.h"
@@ -289,6 +291,14 @@ struct CarData {
     float barMass;
 };
 
+// The colours the car's lamps shine in, at half strength (drawing doubles
+// them): brake, head, tail, left and right indicators, rear and front fog,
+// reversing.
+constexpr ColourRecord LampLightColours[8] = {
+    {128, 18, 14, 0xFF}, {126, 124, 112, 0xFF}, {110, 14, 12, 0xFF}, {128, 76, 8, 0xFF},
+    {128, 76, 8, 0xFF},  {128, 18, 14, 0xFF},   {126, 122, 96, 0xFF}, {124, 124, 124, 0xFF},
+};
+
 // Fills everything but the body model of the car's data file.
 void MakeCarDataContents(int car, const CarData& data, CarDataContents& c)
 {
@@ -340,8 +350,7 @@ void MakeCarDataContents(int car, const CarData& data, CarDataContents& c)
     c.gearCount = spec.forwardGears + 2;
     c.reverseRatio = 3.3f;
     std::snprintf(c.driverMovement, sizeof c.driverMovement, "%s", singleSeater ? "single" : "saloon");
-    for (ColourRecord& lamp : c.lightColours)
-        lamp = ColourRecord{0xA0, 0xC0, 0xE0, 0xFF};
+    std::copy(std::begin(LampLightColours), std::end(LampLightColours), std::begin(c.lightColours));
     std::snprintf(c.familyCode, sizeof c.familyCode, "%s", spec.family);
     MakeStructure(spec, data.barMass, c.structurePoints, c.structureBars);
     for (float y : {-spec.wheelbase / 2, spec.wheelbase / 2})

@@ -58,7 +58,10 @@ enum BodyColumn { ColPaint, ColTop, ColLower, ColGlass, ColTrim, ColHeadLamp, Co
 constexpr int SchemeCount = 4;
 const CellColour SchemePaint[SchemeCount] = {{200, 30, 30}, {30, 70, 190}, {235, 200, 30}, {235, 235, 235}};
 constexpr CellColour Glass = {25, 30, 40}, Black = {20, 20, 20}, White = {250, 250, 240},
-                     Red = {230, 20, 20}, Grey = {120, 120, 120}, Clock = {180, 180, 180};
+                     Grey = {120, 120, 120}, Clock = {180, 180, 180};
+// Lamp lenses while their lamps are dark: shaded like the paint round them.
+// A lit lamp is drawn over its lens in the light colour of the car data.
+constexpr CellColour HeadLens = {96, 96, 92}, BrakeLens = {80, 12, 10};
 
 double Clamp01(double v)
 {
@@ -197,8 +200,8 @@ void SetBodyCells(ModelMaker& maker)
         maker.SetCell(row, ColLower, "D1lower", paint, MapSide);
         maker.SetCell(row, ColGlass, "G_glass", Glass, MapTrim);
         maker.SetCell(row, ColTrim, "K_trim", Black, MapTrim);
-        maker.SetCell(row, ColHeadLamp, "l_hed", White, MapTrim, 1);
-        maker.SetCell(row, ColBrakeLamp, "l_brk", Red, MapTrim, 1);
+        maker.SetCell(row, ColHeadLamp, "l_head", HeadLens, MapTrim);
+        maker.SetCell(row, ColBrakeLamp, "l_brk", BrakeLens, MapTrim);
         maker.SetCell(row, ColWing, "C1wing", paint, MapTop);
     }
 }
@@ -230,7 +233,7 @@ void AddLamp(ObjectModel& parent, const BodyShape& b, int kind, double x, double
     int lens = maker.AddSurface("lens", skin, 1);
     maker.AddMapping("lens", 0, 0, 0, 0, 0, lens, lens);
     maker.SetGrid(1, 1);
-    maker.SetCell(0, 0, kind == 1 ? "l_hed" : "l_brk", kind == 1 ? White : Red, 0, 1);
+    maker.SetCell(0, 0, kind == 1 ? "l_head" : "l_brk", kind == 1 ? HeadLens : BrakeLens, 0);
     double w = b.style == BodyStyle::Formula ? 0.04 : 0.12;
     maker.AddBox(0, 0, 0, w, 0.02, 0.04, 0, 0);
 }

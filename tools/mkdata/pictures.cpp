@@ -133,14 +133,19 @@ Picture Tyre()
     return p;
 }
 
-Picture Ring()
+// The tyre makers' marks: sixteen bands of four rows, one per mark, each
+// running once round a tyre's sidewall: a long bar and a short one, at
+// places of their own for each mark.
+Picture Logos()
 {
     Picture p(64);
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
-            const int outer = DiscAlpha(x, y, 512, 512, 28 * 16, 16);
-            const int inner = DiscAlpha(x, y, 512, 512, 20 * 16, 16);
-            p.Set(x, y, 255, 255, 255, Clamp255(outer - inner));
+            const int band = y / 4;
+            const int start = (band * 5) % 64;
+            const int along = (x - start + 64) % 64;
+            const bool mark = along < 12 || (along >= 30 && along < 34);
+            p.Set(x, y, 255, 255, 255, mark ? 255 : 0);
         }
     return p;
 }
@@ -312,7 +317,7 @@ int BuildPictures()
     }
     Picture flags = Flags();
     const bool written = WritePicture(RaceLine(), nullptr, "RACELINEALPHA") && WritePicture(Tyre(), "TYRE", nullptr) &&
-                         WritePicture(Ring(), nullptr, "LOGOALPHA") &&
+                         WritePicture(Logos(), nullptr, "LOGOALPHA") &&
                          WritePicture(Radial(64, 8 * 16, 22 * 16), nullptr, "DUSTALPHA") &&
                          WritePicture(Radial(64, 20 * 16, 16), nullptr, "NDLCTRALPHA") &&
                          WritePicture(Radial(64, 4 * 16, 26 * 16), nullptr, "LIGHTALPHA") &&
