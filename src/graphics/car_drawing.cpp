@@ -101,7 +101,7 @@ Matrix44 WheelTurn(const Wheel& wheel)
 }
 
 // The tyre swept from its profile in eye space, for the wheel at its turn.
-void DrawWheelTyre(const CarObject& car, const Wheel& wheel, Axle& axle, const Matrix44& turn, int segments)
+void DrawWheelTyre(const CarObject& car, const Wheel& wheel, const Axle& axle, const Matrix44& turn, int segments)
 {
     Vec3 axes[3];
     for (int k = 0; k < 3; k++)
@@ -121,7 +121,7 @@ int DrawCarWheels(CarObject& car, const Matrix44& body, int32_t detailDistance, 
     const int segments = WheelSegmentCount(detailDistance, sideFactor);
     for (int i = 0; i < car.wheelCount; i++) {
         const Wheel& wheel = car.wheels[i];
-        Axle& axle = car.axles[wheel.axleIndex & 1];
+        const Axle& axle = car.axles[wheel.axleIndex & 1];
         const Matrix44 turn = WheelTurn(wheel);
         Matrix44 place = turn;
         place.m[3][0] = wheel.hubPoint.x;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/car_effects.h"
 #include "graphics/car_tyres.h"
 #include "graphics/light_maps.h"
+#include "graphics/overlays.h"
 #include "graphics/services.h"
 #include "graphics/shadows.h"
 #include "platform/gfx.h"
