@@ -1,7 +1,7 @@
 // What drawing gives the cars: number plates, the release of their
 // graphics, skid marks, smoke and dust, the colours of the surfaces they
 // come from and the driver view's look.
-#include "graphics/services.h"
+#include "graphics/local.h"
 #include "vehicle/services.h"
 
 void InstallGraphicsVehicleHooks()
