@@ -52,4 +52,5 @@ void ResetSessionTables()
     std::fill(std::begin(MutableDriverNameTable), std::end(MutableDriverNameTable), DriverNameEntry{});
     std::memset(MutableMessageKeyTable, 0, sizeof MutableMessageKeyTable);
     SetRaceHooks(RaceHooks{});
+    SetCarRaceLogicHooks(CarRaceLogicHooks{});
 }
