@@ -35,7 +35,7 @@ void GatherWorld(AiRaceView& view)
     view.startLightPhase = world.startLightState;
     view.timingPointCount = GetCheckpointCount(world);
     view.pitSpeedLimit = PitLaneSpeedLimit(world);
-    view.pitBoxCount = GetCarPathHooks().pitBoxes(view.pitBoxes, MaxRacePlayers);
+    view.pitBoxCount = GetCarRaceLogicHooks().pitBoxes(view.pitBoxes, MaxRacePlayers);
     if (world.startGrid) {
         FixedVector point;
         view.hasStartGrid = 1;

@@ -124,7 +124,7 @@ void GetCarRaceParams(const CarObject& car, CarRaceParams& record)
     b[6] = car.race.raceBytes[0];
     b[7] = car.race.raceBytes[1];
     PutInt(b + 8, car.pit.raceValue);
-    PutInt(b + 12, car.race.lapStart - GetCarRaceHooks().raceStartOffset() * 100);
+    PutInt(b + 12, car.race.lapStart - GetCarRaceLogicHooks().raceStartOffset() * 100);
 }
 
 void SetCarRaceParams(CarObject& car, const CarRaceParams& record)
@@ -138,7 +138,7 @@ void SetCarRaceParams(CarObject& car, const CarRaceParams& record)
     car.race.raceBytes[0] = b[6];
     car.race.raceBytes[1] = b[7];
     car.pit.raceValue = GetInt(b + 8);
-    car.race.lapStart = GetInt(b + 12) + GetCarRaceHooks().raceStartOffset() * 100;
+    car.race.lapStart = GetInt(b + 12) + GetCarRaceLogicHooks().raceStartOffset() * 100;
 }
 
 void GetCarChecksum(const CarObject& car, uint32_t values[4])

@@ -54,8 +54,8 @@ int CountSplit(CarObject& car, int playerId, bool valid)
     PutInt(packet + 4, t);
     SendTimingPacket(packet, SplitPacketSize);
     lap.lapStartFlag = 0;
-    if (car.race.timingState == GetCarTimingHooks().timingPointCount())
-        GetCarTimingHooks().noteLapClean(FewWheelsOffRoad(car) ? LapCleanOk : LapCleanNot);
+    if (car.race.timingState == GetTimingPointCount())
+        NoteRaceLapClean(FewWheelsOffRoad(car) ? LapCleanOk : LapCleanNot);
     lap.splits[SplitIndex(car.race.timingState)] = t;
     car.race.timingState++;
     return 1;
@@ -66,7 +66,7 @@ void StartTimingAtLine(CarObject& car, const RaceTimingFacts& facts)
 {
     const int32_t now = car.race.stepCounter;
     car.race.result.raceTime = now - car.lap.timingStart;
-    GetCarTimingHooks().commitLapClean();
+    CommitRaceLapClean();
     car.race.lapStart = car.lap.timingStart = now;
     car.race.timingState = 2;
     if (car.lap.telemetryState == 1)
@@ -92,7 +92,7 @@ void OfferBestLap(CarObject& car, const RaceTimingFacts& facts, int32_t t)
     const int index = SplitIndex(car.race.timingState);
     if (facts.hotLapTracked && facts.lapClean == LapCleanOk &&
         (facts.bestSplitCount == 0 || t < facts.bestSplits[index]))
-        GetCarTimingHooks().setBestLap(index + 1, car.race.lapCount + 1, car.lap.splits);
+        GetCarRaceLogicHooks().setBestLap(index + 1, car.race.lapCount + 1, car.lap.splits);
     int32_t& best = car.race.result.bestLap;
     if (t < UntimedLap && (best == 0 || t < best))
         best = t;
@@ -102,7 +102,7 @@ void OfferBestLap(CarObject& car, const RaceTimingFacts& facts, int32_t t)
 int CountLap(CarObject& car, const RaceTimingFacts& facts, int playerId, bool valid)
 {
     CarLapTiming& lap = car.lap;
-    const CarTimingHooks& hooks = GetCarTimingHooks();
+    const CarRaceLogicHooks& hooks = GetCarRaceLogicHooks();
     const int32_t now = car.race.stepCounter;
     CountLapFuel(car);
     car.race.result.raceTime = now - lap.timingStart;
@@ -121,7 +121,7 @@ int CountLap(CarObject& car, const RaceTimingFacts& facts, int playerId, bool va
     car.race.odometer = 0;
     lap.lapFlag = 1;
     OfferBestLap(car, facts, t);
-    hooks.commitLapClean();
+    CommitRaceLapClean();
     car.race.timingState = 2;
     car.race.lapStart = now;
     if (!car.race.result.classified)
@@ -152,7 +152,7 @@ void ReportFalseStartDriveThrough(CarObject& car, int playerId, int lightState, 
 {
     const bool lit = lightState != 0;
     int code = lit ? PenaltyCode30Seconds : PenaltyCode45Seconds;
-    if (raceLaps > ShortRaceLaps && GetCarTimingHooks().hasSpeedZones())
+    if (raceLaps > ShortRaceLaps && HasSpeedZones())
         code = lit ? PenaltyCodeDriveThrough : PenaltyCodeStopGo;
     car.pit.penaltyGiven = static_cast<uint8_t>(code);
     QueueCarPacket(CarPacketPenalty, playerId, code, PenaltyReasonFalseStart);
@@ -164,7 +164,7 @@ void ReportFalseStartDriveThrough(CarObject& car, int playerId, int lightState, 
 void StartCarLapTiming(CarObject& car)
 {
     RaceTimingFacts facts;
-    if (!GetCarTimingHooks().raceFacts(facts) || facts.suppressTimingStart)
+    if (!GetCarRaceLogicHooks().raceFacts(facts) || facts.suppressTimingStart)
         return;
     car.race.lapStart = car.lap.timingStart = facts.startOffsetSeconds * StepsPerSecond;
     car.race.stepCounter = facts.raceClock;
@@ -174,7 +174,7 @@ void StartCarLapTiming(CarObject& car)
 
 int OnCarLapOrSplit(CarObject& car, int timingPoint)
 {
-    const CarTimingHooks& hooks = GetCarTimingHooks();
+    const CarRaceLogicHooks& hooks = GetCarRaceLogicHooks();
     RaceTimingFacts facts;
     hooks.raceFacts(facts);
     if (car.race.result.finished && (hooks.hasLayoutStart() || !facts.isRace))
@@ -187,7 +187,7 @@ int OnCarLapOrSplit(CarObject& car, int timingPoint)
     if (timingPoint != FinishLine) {
         if (timingPoint != car.race.timingState || !CountSplit(car, playerId, valid))
             return 0;
-        hooks.carCountedTimingPoint(car, timingPoint);
+        NoteCarCountedTimingPoint(car, timingPoint);
         return 1;
     }
     if (car.lap.startPending) {
@@ -195,14 +195,14 @@ int OnCarLapOrSplit(CarObject& car, int timingPoint)
         car.race.odometer = 0;
         car.lap.fuelAtLapStart = car.race.fuel;
     }
-    if (car.race.timingState != hooks.timingPointCount() + 1) {
+    if (car.race.timingState != GetTimingPointCount() + 1) {
         if (!facts.isRace && car.race.timingState == 1)
             StartTimingAtLine(car, facts);
         return 0;
     }
     if (!CountLap(car, facts, playerId, valid))
         return 0;
-    hooks.carCountedTimingPoint(car, FinishLine);
+    NoteCarCountedTimingPoint(car, FinishLine);
     return 1;
 }
 
@@ -252,12 +252,12 @@ void ArmTelemetryAtLap(CarObject& car, int lap, int askedLap)
 
 void CheckFalseStartOnMoving(CarObject& car, int slot)
 {
-    const CarTimingHooks& hooks = GetCarTimingHooks();
+    const CarRaceLogicHooks& hooks = GetCarRaceLogicHooks();
     if (!GetBodySurroundings().IsWorldLoaded() || car.lap.falseStartSent)
         return;
     RaceTimingFacts facts;
     hooks.raceFacts(facts);
-    const int lightState = hooks.startLightState();
+    const int lightState = GetStartLightState();
     const int playerId = GetPlayerIdOfSlot(slot);
     if (hooks.hasLayoutStart()) {
         if (lightState != 4 || car.race.stepCounter < car.lap.timingStart)
@@ -270,10 +270,10 @@ void CheckFalseStartOnMoving(CarObject& car, int slot)
 
 void WatchFalseStartDistance(CarObject& car, int slot)
 {
-    const CarTimingHooks& hooks = GetCarTimingHooks();
+    const CarRaceLogicHooks& hooks = GetCarRaceLogicHooks();
     if (!GetBodySurroundings().IsWorldLoaded() || slot < 0)
         return;
-    const int lightState = hooks.startLightState();
+    const int lightState = GetStartLightState();
     const float dx = FixedToMetres(car.position.x - car.pit.startX);
     const float dy = FixedToMetres(car.position.y - car.pit.startY);
     const float distance = std::sqrt(dx * dx + dy * dy);

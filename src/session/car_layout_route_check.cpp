@@ -51,10 +51,9 @@ void CheckRouteCircles(CarObject& car)
 {
     if (car.net.remote)
         return;
-    const CarTimingHooks& hooks = GetCarTimingHooks();
     CarRouteState& route = car.route;
     RouteCircle circle;
-    for (int i = 0; hooks.routeCircle(i, circle); i++) {
+    for (int i = 0; GetLayoutRouteCircle(i, circle); i++) {
         if (i == route.lastTouched || !TouchesCircle(car, circle))
             continue;
         route.lastTouched = static_cast<int16_t>(i);
@@ -70,11 +69,10 @@ void CheckRouteCircles(CarObject& car)
 
 void CheckRouteGates(CarObject& car)
 {
-    const CarTimingHooks& hooks = GetCarTimingHooks();
-    const int gateCount = hooks.routeGateCount();
+    const int gateCount = GetLayoutRouteGateCount();
     const int watched = WatchedGate(car, gateCount);
     RouteGatePlace gate;
-    if (watched < 0 || !hooks.routeGate(watched, gate))
+    if (watched < 0 || !GetLayoutRouteGate(watched, gate))
         return;
     const int32_t px = car.position.x.raw - gate.point.x.raw, py = car.position.y.raw - gate.point.y.raw;
     const int64_t d = PlanarDot(px, py, gate.directionX, gate.directionY);
@@ -94,7 +92,7 @@ void CheckRouteGates(CarObject& car)
     // Behind the gate now watched when the gate just left lies behind it.
     const int next = WatchedGate(car, gateCount);
     RouteGatePlace now;
-    if (next < 0 || !hooks.routeGate(next, now))
+    if (next < 0 || !GetLayoutRouteGate(next, now))
         return;
     const int32_t gx = gate.point.x.raw - now.point.x.raw, gy = gate.point.y.raw - now.point.y.raw;
     route.behindGate = PlanarDot(gx, gy, now.directionX, now.directionY) <= 0 ? 1 : 0;

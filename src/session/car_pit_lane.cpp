@@ -111,7 +111,7 @@ void CheckPitLaneSpeed(CarObject& car, int playerId, int limitByte)
     const float limit = float(limitByte + 1) / 3.6f;
     if (!(car.step.speed > limit))
         return;
-    const int laps = GetCarRaceHooks().raceLapCount();
+    const int laps = GetCarRaceLogicHooks().raceLapCount();
     const bool late = laps > 0 && car.race.lapCount >= laps - LateLaps;
     int code;
     if (car.step.speed > limit + SpeedingMargin)
@@ -178,7 +178,7 @@ void UpdatePitLane(CarObject& car, int slot, float dt, int stoppedChanged)
         QueueCarPacket(CarPacketRaceState, 0, 0, 0);
     const CarSlotOrders orders = GetSlotOrders(slot);
     int limitByte = 0;
-    car.pit.speedZone = GetCarPathHooks().speedZoneAt(car.position.x, car.position.y, limitByte);
+    car.pit.speedZone = GetCarRaceLogicHooks().speedZoneAt(car.position.x, car.position.y, limitByte);
     if (car.pit.speedZone >= 0) {
         if (car.race.pitState == PitOutside)
             EnterPitLane(car);

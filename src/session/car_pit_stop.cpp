@@ -118,8 +118,7 @@ void StartNextItem(CarObject& car)
 
 void ShowPitMessage(const CarObject& car, const char* text)
 {
-    const CarRaceHooks& race = GetCarRaceHooks();
-    if (race.isPlayerCar(car) && !race.isLessonRunning())
+    if (GetCarRaceLogicHooks().isPlayerCar(car) && !IsLessonRunning())
         GetCarMessageHooks().printMessage(text, MessageColour);
 }
 
@@ -166,7 +165,7 @@ bool IsCarInPitStop(const CarObject& car)
 bool IsCarInPitBox(const CarObject& car)
 {
     FixedVector boxes[MaxPitBoxes];
-    const int count = GetCarPathHooks().pitBoxes(boxes, MaxPitBoxes);
+    const int count = GetCarRaceLogicHooks().pitBoxes(boxes, MaxPitBoxes);
     for (int i = 0; i < count && i < MaxPitBoxes; i++) {
         const double dx = (double(boxes[i].x.raw) - car.position.x.raw) / 65536.0;
         const double dy = (double(boxes[i].y.raw) - car.position.y.raw) / 65536.0;

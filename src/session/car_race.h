@@ -108,3 +108,37 @@ void CheckTrackPosition(CarObject& car, int slot);
 // lost or wrong route, 3 restricted area, 4 jumped start) and sends the
 // frame's bundle at once; nothing for a car without a player slot.
 void SendCarValue(CarObject& car, int value);
+
+// Resetting a car onto the road (car_reset_check.cpp, car_road_placement.cpp).
+
+// The 24-byte position record of a reset request (game packet 80): byte 0
+// the caller's (the type), 1 the player id, 2 the request flag (the car is
+// stopped), 3 set when the check moved the reset point, then int32 the path
+// node, the lateral offset (a float's four bytes) and the 16.16 x, y, z of
+// the reset point, little-endian.
+constexpr int CarPosRecordSize = 24;
+struct CarPosRecord {
+    uint8_t bytes[CarPosRecordSize] = {};
+};
+void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId);
+// Whether the car may be reset where the request asks: 0 safe, 1 it could
+// hit another car (once the car has waited 4 s since its first refused
+// reset, only a car within 1 s of the point), 2 a recently reset car, 3 it
+// would cause a yellow flag (never once the car has waited),
+// 4 the path node is not on the current path (also when there is no path).
+// The request's reset point is moved onto the road when it lies off it. A
+// standing car whose place could be hit takes the nearest clear place,
+// across the road at its node or up to 60 m behind or ahead along it; the
+// request then names that place's node.
+int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
+// "Can't reset - <why>" as a notice.
+void ShowCantResetMessage(int reason);
+// The heading (rad) of a car placed at a lateral offset (m, right
+// positive) on a path node (or a node interpolated between two): along
+// the road, turned away from the edge the car is nearer, towards the
+// middle of the road, by offset / edge × pi/4 on the road and by up to
+// pi/2 at the outer limit: a car put back beside the road's edge drives
+// back onto it rather than into the barrier. The net side's car
+// reset takes it with the road halfway from its node (CarPathHooks'
+// roadPlace).
+float GetPlacementHeading(const RoadPlace& node, float lateralOffset);

@@ -65,7 +65,7 @@ void SendCarValue(CarObject& car, int value)
 CarSlotOrders GetSlotOrders(int slot)
 {
     CarSlotOrders orders;
-    if (slot < 0 || !GetCarRaceHooks().slotOrders(slot, orders)) {
+    if (slot < 0 || !GetCarRaceLogicHooks().slotOrders(slot, orders)) {
         orders = {};
         orders.playerId = slot < 0 ? 0 : GetPlayerIdOfSlot(slot);
     }

@@ -72,14 +72,14 @@ void PlaceBackAtPathEnd(CarObject& car, const RoadPlace& end, bool ahead)
 
 void FollowForward(CarObject& car, int node, int count, bool looped)
 {
-    const CarTimingHooks& hooks = GetCarTimingHooks();
+    const CarRaceLogicHooks& hooks = GetCarRaceLogicHooks();
     car.route.wrongWayTurns = 0;
     car.route.wrongWayCount = std::max(0, car.route.wrongWayCount - 1);
     const int next = StepNode(node, 1, count, looped);
     if (next < 0)
         return;
-    hooks.moveFollower(*car.follower, next);
-    const int timingPoint = hooks.timingPointCount() > 0 && !hooks.hasLayoutStart() ? hooks.timingPointAtNode(next) : 0;
+    MoveFollowerToNode(*car.follower, next);
+    const int timingPoint = GetTimingPointCount() > 0 && !hooks.hasLayoutStart() ? GetTimingPointAtNode(next) : 0;
     if (timingPoint > 0)
         CarCrossedTimingPoint(car, timingPoint);
 }
@@ -88,12 +88,12 @@ void FollowBackward(CarObject& car, int node, const RoadPlace& here, int count, 
 {
     const int previous = StepNode(node, -1, count, looped);
     const CarRaceHooks& race = GetCarRaceHooks();
-    if (race.autoKickOn())
+    if (GetCarRaceLogicHooks().autoKickOn())
         AutoKickWrongWay(car);
     else if (race.isHotLapTimed() && ++car.route.wrongWayCount == WrongWayLimit)
         race.invalidateHotLap(HotLapWrongWay);
     if (previous >= 0)
-        GetCarTimingHooks().moveFollower(*car.follower, previous);
+        MoveFollowerToNode(*car.follower, previous);
     else
         PlaceBackAtPathEnd(car, here, false);
 }
@@ -102,8 +102,8 @@ void FollowBackward(CarObject& car, int node, const RoadPlace& here, int count, 
 // almost stands starts afresh.
 void CountWrongWayTurn(CarObject& car, const RoadPlace& road)
 {
-    const CarTimingHooks& hooks = GetCarTimingHooks();
-    if (Dot(CarForwardAxis(car), road.direction) < 0 && hooks.timingPointCount() > 0 && !hooks.hasLayoutStart())
+    const CarRaceLogicHooks& hooks = GetCarRaceLogicHooks();
+    if (Dot(CarForwardAxis(car), road.direction) < 0 && GetTimingPointCount() > 0 && !hooks.hasLayoutStart())
         car.route.wrongWayTurns++;
     if (car.step.speed < WrongWayTurnSpeed)
         car.route.wrongWayTurns = 0;
@@ -114,7 +114,7 @@ void CountWrongWayTurn(CarObject& car, const RoadPlace& road)
 void PlaceCarAcrossRoad(CarObject& car, int node, float fraction)
 {
     RoadPlace road;
-    const float roadSpeed = GetCarTimingHooks().roadBetweenNodes(node, fraction, road);
+    const float roadSpeed = GetRoadBetweenNodes(node, fraction, road);
     const float limit = car.tuning.topSpeed > 0 ? std::min(roadSpeed, car.tuning.topSpeed) : roadSpeed;
     car.step.halfRoadSpeed = limit * 0.5f;
     const float offset = OffsetAcross(car.position, road);
@@ -138,11 +138,10 @@ void PlaceCarAcrossRoad(CarObject& car, int node, float fraction)
 // false without them.
 bool ReadSpan(const CarObject& car, int& node, RoadPlace& here, RoadPlace& ahead)
 {
-    const CarTimingHooks& hooks = GetCarTimingHooks();
     const int count = GetCarPathHooks().pathNodeCount();
     node = count > 0 ? GetCarPathHooks().followerNode(*car.follower) : -1;
-    const int next = node >= 0 ? StepNode(node, 1, count, hooks.pathLooped() != 0) : -1;
-    return next >= 0 && hooks.pathNodeRoad(node, here) && hooks.pathNodeRoad(next, ahead);
+    const int next = node >= 0 ? StepNode(node, 1, count, IsCurrentPathLooped() != 0) : -1;
+    return next >= 0 && GetPathNodeRoad(node, here) && GetPathNodeRoad(next, ahead);
 }
 
 // At the last node of an open path there is no span ahead: only the
@@ -150,7 +149,7 @@ bool ReadSpan(const CarObject& car, int& node, RoadPlace& here, RoadPlace& ahead
 void FollowPastLastNode(CarObject& car, int node, int count)
 {
     RoadPlace last;
-    if (node == count - 1 && GetCarTimingHooks().pathNodeRoad(node, last) && Dot(car.velocity, last.direction) > 0)
+    if (node == count - 1 && GetPathNodeRoad(node, last) && Dot(car.velocity, last.direction) > 0)
         PlaceBackAtPathEnd(car, last, true);
 }
 
@@ -160,7 +159,7 @@ void FollowPastLastNode(CarObject& car, int node, int count)
 void FollowPath(CarObject& car, bool fullStep)
 {
     const int count = GetCarPathHooks().pathNodeCount();
-    const bool looped = GetCarTimingHooks().pathLooped() != 0;
+    const bool looped = IsCurrentPathLooped() != 0;
     int node = -1;
     RoadPlace here, ahead;
     if (!ReadSpan(car, node, here, ahead)) {
@@ -223,7 +222,7 @@ int FindLappingCar(const CarObject& car, bool inRace)
     uint8_t order[MaxRaceCars] = {};
     int candidates = 0;
     if (inRace) {
-        candidates = std::min(GetCarTimingHooks().runningOrder(order, MaxRaceCars), MaxRaceCars);
+        candidates = std::min(GetCarRaceLogicHooks().runningOrder(order, MaxRaceCars), MaxRaceCars);
     } else {
         for (int i = 0; i < slots; i++)
             order[candidates++] = uint8_t(i);
@@ -306,9 +305,9 @@ void CheckFlags(CarObject& car, int playerId)
     if (phase != 0 && phase != YellowFlagOffset)
         return;
     RaceTimingFacts facts;
-    GetCarTimingHooks().raceFacts(facts);
+    GetCarRaceLogicHooks().raceFacts(facts);
     int zoneLimit = 0;
-    const bool inZone = GetCarPathHooks().speedZoneAt(car.position.x, car.position.y, zoneLimit) >= 0;
+    const bool inZone = GetCarRaceLogicHooks().speedZoneAt(car.position.x, car.position.y, zoneLimit) >= 0;
     if (phase == 0 && GetCarNetHooks().outsideVoteFinalCountdown() && !inZone && IsOnRoad(car) &&
         car.step.speed > car.step.halfRoadSpeed)
         CheckBlueFlag(car, playerId, facts.isRace != 0);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "session/car_race_logic_hooks.h"
 #include "session/race_car.h"
 #include "session/services.h"
 #include "world/services.h"
@@ -176,6 +177,34 @@ void ChooseViewedCarIfNone(InRaceSession& session);
 void CheckSessionTimeLimit();
 // A restart or qualifying vote starts the drive again in the new phase.
 void RestartSessionDrive(InRaceSession& session);
+
+// Resetting a car onto the road (car_reset_check.cpp, car_road_placement.cpp).
+
+// Puts the car back on the road at the node: its lateral offset stays where
+// the car fits on the road and is brought within the outer limits
+// otherwise (always when a wheel stands on soft ground); the car is set
+// there, reset carefully with the placement heading, and its engine
+// started at idle.
+void PlaceCarOnPathNode(CarObject& car, const RoadPlace& node);
+// 1 when a wheel stands on soft ground (surface kinds 4 and 8).
+int AnyWheelOnSoftGround(const CarObject& car);
+// CheckResetPosition against the current path and the given cars of the
+// race's slots in slot order (null for an empty slot).
+int CheckResetPlace(CarObject& car, CarPosRecord& request, int ignoredSlot, CarObject* const* slotCars,
+                    int slotCount);
+// The offsets across the road at which the whole car (halfWidth each
+// side) lies between the road's edges and within the outer limits; low
+// exceeds high on a road narrower than the car.
+void GetDrivableOffsets(const RoadPlace& road, float halfWidth, float& low, float& high);
+// A car set on the road at a node: an offset that
+// keeps the whole car between the road's edges stays, unless forced;
+// otherwise the offset is brought within the drivable offsets (a NaN to
+// the left one, a road narrower than the car to its middle). True when the
+// placement took over the offset.
+bool KeepOffsetOnRoad(const RoadPlace& road, float halfWidth, bool forced, float& offset);
+// The point at a lateral offset (m) across the road's centre (16.16,
+// rounded per axis; the centre's height).
+FixedVector RoadPointAtOffset(const RoadPlace& road, float offset);
 
 // ---------------------------------------------------------------------------
 // The start lights went green: every car of the race's player slots starts

@@ -55,4 +55,5 @@ void ResetSessionTables()
     SetRaceHooks(RaceHooks{});
     SetSessionInputHooks(SessionInputHooks{});
     SetSessionDrawHooks(SessionDrawHooks{});
+    SetCarRaceLogicHooks(CarRaceLogicHooks{});
 }

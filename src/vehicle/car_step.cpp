@@ -311,7 +311,7 @@ int GetPlayerSlotOfCar(const CarObject& car)
     return slot < MaxRaceCars ? slot : -1;
 }
 
-int GetPlayerIdOfSlot(int slot) { return GetCarTimingHooks().playerIdOfSlot(slot); }
+int GetPlayerIdOfSlot(int slot) { return GetCarRaceHooks().playerIdOfSlot(slot); }
 
 int GetLocalPlayerSlot(const CarObject& car)
 {

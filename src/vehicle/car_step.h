@@ -60,23 +60,6 @@ int UpdateStoppedState(CarObject& car);
 // nothing when the car is further than twice its half width outside the
 // node's limits.
 void LayRubberOnPathNode(const CarObject& car, int node);
-// The heading (rad) of a car placed at a lateral offset (m, right
-// positive) on a path node (or a node interpolated between two): along
-// the road, turned away from the edge the car is nearer, towards the
-// middle of the road, by offset / edge × pi/4 on the road and by up to
-// pi/2 at the outer limit: a car put back beside the road's edge drives
-// back onto it rather than into the barrier. The net side's car
-// reset takes it with the road halfway from its node (CarPathHooks'
-// roadPlace).
-float GetPlacementHeading(const RoadPlace& node, float lateralOffset);
-// Puts the car back on the road at the node: its lateral offset stays where
-// the car fits on the road and is brought within the outer limits
-// otherwise (always when a wheel stands on soft ground); the car is set
-// there, reset carefully with the placement heading, and its engine
-// started at idle.
-void PlaceCarOnPathNode(CarObject& car, const RoadPlace& node);
-// 1 when a wheel stands on soft ground (surface kinds 4 and 8).
-int AnyWheelOnSoftGround(const CarObject& car);
 // 1 when fewer than three wheels stand on surface kind 3 or 4, else 0.
 int FewWheelsOffRoad(const CarObject& car);
 // Online, the car's damage record with its player id goes to the other

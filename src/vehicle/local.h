@@ -55,7 +55,6 @@ struct VehicleHooks {
     CarControlHooks controls;
     CarMessageHooks messages;
     CarNetHooks net;
-    CarTimingHooks timing;
 
     bool operator==(const VehicleHooks&) const = default;
 };

@@ -63,7 +63,7 @@ void LayRubberOnPathNode(const CarObject& car, int node)
     const CarPathHooks& path = GetCarPathHooks();
     RoadPlace road;
     NodeRubber rubber;
-    if (!GetCarTimingHooks().pathNodeRoad(node, road) || !path.readNodeRubber(node, rubber))
+    if (!path.nodeRoad(node, road) || !path.readNodeRubber(node, rubber))
         return;
     const float halfWidth = car.tuning.largerHalfWidth;
     const float offset = car.step.lateralOffset;

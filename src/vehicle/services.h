@@ -8,7 +8,8 @@
 // contact and integration rules, the active set, the car records, the tyre
 // model and the car data, setup and engine files. It needs only the core and
 // the platform: the loaded world answers what bodies meet (BodySurroundings),
-// and the subsystems above install what the cars ask of them (hooks.h).
+// and the subsystems above install what the cars ask of them (hooks.h,
+// world_hooks.h, player_hooks.h).
 #pragma once
 
 #include "core/services.h"
@@ -24,13 +25,14 @@
 #include "vehicle/object_body.h"
 #include "vehicle/object_set.h"
 #include "vehicle/pit_lane.h"
+#include "vehicle/player_hooks.h"
 #include "vehicle/race_timing.h"
 #include "vehicle/remote_car.h"
 #include "vehicle/rigid_body.h"
 #include "vehicle/setup.h"
-#include "vehicle/timing_hooks.h"
 #include "vehicle/tyre.h"
 #include "vehicle/wheel.h"
+#include "vehicle/world_hooks.h"
 
 // Resets every table this subsystem owns to its start-up state.
 void ResetVehicleTables();

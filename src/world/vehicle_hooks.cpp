@@ -1,7 +1,6 @@
 // What the world gives the cars: body models read from the car data and
 // the meshes drawn from them, the current path, speed limits, the scenery
 // a car touches and the driver figures.
-#include <algorithm>
 #include <cstring>
 
 #include "world/services.h"
@@ -65,50 +64,9 @@ void PlaceFamilyParts(ObjectModel& model)
     }
 }
 
-// The current path when it has the node; null otherwise.
-const Path* PathWithNode(int node)
-{
-    const Path* path = GetCurrentPath();
-    return path && node >= 0 && node < path->nodeCount && size_t(node) < path->nodes.size() ? path : nullptr;
-}
-
-// The road a node gives a car: its place, direction, edges and limits.
-void CopyRoad(const PathNode& node, RoadPlace& place)
-{
-    place.centre = node.centre;
-    place.direction = node.direction;
-    place.leftEdge = node.leftEdge;
-    place.rightEdge = node.rightEdge;
-    place.leftLimit = node.leftLimit;
-    place.rightLimit = node.rightLimit;
-}
-
-// The road a fraction f of the way from a node to the next, and the
-// path's speed there (m/s); 0 and nothing filled for a node the path does
-// not have.
-float RoadBetweenNodes(int node, float f, RoadPlace& place)
-{
-    const Path* path = PathWithNode(node);
-    if (!path)
-        return 0.0f;
-    PathNode between;
-    const float speed =
-        InterpolatePathNode(between, path->nodes[size_t(node)], path->nodes[size_t(NextPathNode(*path, node))], f);
-    CopyRoad(between, place);
-    return speed;
-}
-
-bool RoadHalfwayFrom(int node, RoadPlace& place)
-{
-    if (!PathWithNode(node))
-        return false;
-    RoadBetweenNodes(node, 0.5f, place);
-    return true;
-}
-
 bool ReadNodeRubber(int node, NodeRubber& rubber)
 {
-    const Path* path = PathWithNode(node);
+    const Path* path = GetCurrentPathWithNode(node);
     if (!path)
         return false;
     const PathNode& from = path->nodes[size_t(node)];
@@ -122,7 +80,7 @@ bool ReadNodeRubber(int node, NodeRubber& rubber)
 // The node's rubber points take the band and are placed on the ground.
 void WriteNodeRubber(int node, const NodeRubber& rubber)
 {
-    if (!PathWithNode(node))
+    if (!GetCurrentPathWithNode(node))
         return;
     PathNode& to = GetCurrentPath()->nodes[size_t(node)];
     for (int k = 0; k < RubberPointCount; k++) {
@@ -179,93 +137,6 @@ void FreeFigureAnimation(AnimHolder* animation)
     delete animation;
 }
 
-int WorldStartLightState() { return CurrentWorld ? CurrentWorld->startLightState : 4; }
-int WorldTimingPointCount() { return CurrentWorld ? GetCheckpointCount(*CurrentWorld) : 0; }
-int WorldHasSpeedZones() { return CurrentWorld && CurrentWorld->speedZoneCount > 0 ? 1 : 0; }
-
-bool PathNodeRoad(int node, RoadPlace& place)
-{
-    const Path* path = PathWithNode(node);
-    if (!path)
-        return false;
-    CopyRoad(path->nodes[size_t(node)], place);
-    return true;
-}
-
-// The timing point that begins at the node: the finish line is 1, the
-// checkpoints follow.
-int TimingPointAtNode(int node)
-{
-    const Path* path = GetCurrentPath();
-    if (!path || node < 0)
-        return 0;
-    for (int i = 0; i < TimingPointSlots; i++)
-        if (path->timingNodes[i] == node)
-            return i + 1;
-    return 0;
-}
-
-void MoveFollower(PathFollower& follower, int node)
-{
-    follower.position = node;
-    ApplyNodeLightChanges(follower, node);
-}
-
-// The speed-limit zone under (x, y): its index in the world's zones, with
-// its limit byte; -1 when none.
-int SpeedZoneAt(Fixed x, Fixed y, int& limitByte)
-{
-    if (!CurrentWorld)
-        return -1;
-    const SpeedZoneObject* zone = FindSpeedZoneAt(*CurrentWorld, x, y);
-    for (int i = 0; zone && i < CurrentWorld->speedZoneCount; i++) {
-        if (CurrentWorld->speedZones[i] == zone) {
-            limitByte = zone->speedLimit;
-            return i;
-        }
-    }
-    return -1;
-}
-
-// The positions of the world's pit boxes, at most capacity.
-int PitBoxPositions(FixedVector* boxes, int capacity)
-{
-    if (!CurrentWorld)
-        return 0;
-    const int count = std::min(CurrentWorld->pitBoxCount, capacity);
-    for (int i = 0; i < count; i++) {
-        float heading = 0;
-        CurrentWorld->pitBoxes[i]->GetPosition(boxes[i], heading);
-    }
-    return count;
-}
-
-bool LayoutRouteCircle(int index, RouteCircle& circle)
-{
-    if (index < 0 || index >= LayoutState.circleCount)
-        return false;
-    const LayoutCircle& from = LayoutState.circles[size_t(index)];
-    circle.position = from.position;
-    circle.radiusMetres = from.record.flags >> LayoutSizeShift & LayoutSizeMask;
-    circle.restricted = (from.record.flags & LayoutFlagMarker) ? 1 : 0;
-    circle.routeIndex = from.record.heading;
-    return true;
-}
-
-bool LayoutRouteGate(int index, RouteGatePlace& gate)
-{
-    if (index < 0 || index >= std::min(LayoutState.route.count, LayoutGateCount))
-        return false;
-    const LayoutGate& from = LayoutState.route.gates[size_t(index)];
-    gate.point = from.point;
-    gate.directionX = from.directionX;
-    gate.directionY = from.directionY;
-    gate.sideX = from.sideX;
-    gate.sideY = from.sideY;
-    gate.halfWidth = from.halfWidth;
-    return true;
-}
-
 } // namespace
 
 void InstallWorldVehicleHooks()
@@ -298,33 +169,14 @@ void InstallWorldVehicleHooks()
     path.carPathNode = GetCarPathNode;
     path.pathNodeCount = CurrentPathNodeCount;
     path.isFlagPath = IsFlagPath;
-    path.roadPlace = RoadHalfwayFrom;
+    path.roadPlace = GetRoadHalfwayFrom;
+    path.nodeRoad = GetPathNodeRoad;
     path.lowestSpeedLimit = GetLowestSpeedLimit;
-    path.speedZoneAt = SpeedZoneAt;
-    path.pitBoxes = PitBoxPositions;
     path.refreshFollower = RefreshFollowerAtPoint;
     path.readNodeRubber = ReadNodeRubber;
     path.writeNodeRubber = WriteNodeRubber;
     path.canCarTouchObject = CanCarTouchObject;
     SetCarPathHooks(path);
-
-    CarTimingHooks timing = GetCarTimingHooks();
-    timing.startLightState = WorldStartLightState;
-    timing.timingPointCount = WorldTimingPointCount;
-    timing.hasSpeedZones = WorldHasSpeedZones;
-    timing.hasLayoutStart = HasLayoutStartPosition;
-    timing.pathLooped = [] {
-        const Path* path = GetCurrentPath();
-        return path && (path->flags & PathClosedLoop) ? 1 : 0;
-    };
-    timing.pathNodeRoad = PathNodeRoad;
-    timing.timingPointAtNode = TimingPointAtNode;
-    timing.roadBetweenNodes = RoadBetweenNodes;
-    timing.moveFollower = MoveFollower;
-    timing.routeCircle = LayoutRouteCircle;
-    timing.routeGateCount = [] { return LayoutState.route.count; };
-    timing.routeGate = LayoutRouteGate;
-    SetCarTimingHooks(timing);
 
     CarFigureHooks figures = GetCarFigureHooks();
     figures.figuresLoaded = [] { return Humans.loaded != 0; };

@@ -211,7 +211,7 @@ bool InPitBox(const CarObject* car)
     if (!car)
         return false;
     FixedVector boxes[64];
-    const int count = GetCarPathHooks().pitBoxes(boxes, 64);
+    const int count = GetPitBoxPositions(boxes, 64);
     for (int i = 0; i < count; ++i) {
         const double dx = (car->position.x.raw - boxes[i].x.raw) / 65536.0;
         const double dy = (car->position.y.raw - boxes[i].y.raw) / 65536.0;

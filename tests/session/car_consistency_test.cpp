@@ -9,7 +9,7 @@
 
 #include "session/local.h"
 #include "support/car_fixture.h"
-#include "support/race_fakes.h"
+#include "race_fakes.h"
 
 namespace {
 
@@ -34,6 +34,7 @@ protected:
     void TearDown() override
     {
         SetSettings(SettingsRecord{});
+        SetCarRaceLogicHooks(CarRaceLogicHooks{});
         CarTest::TearDown();
     }
 };
@@ -106,9 +107,9 @@ TEST_F(CarConsistencyTest, RaceParametersTravelWholeBetweenCars)
     OwnedCar a, b;
     ASSERT_TRUE(Load(a.car, 0));
     ASSERT_TRUE(Load(b.car, 0));
-    CarRaceHooks race = GetCarRaceHooks();
+    CarRaceLogicHooks race = GetCarRaceLogicHooks();
     race.raceStartOffset = [] { return int32_t(7); };
-    SetCarRaceHooks(race);
+    SetCarRaceLogicHooks(race);
     const Bytes record = {1, PenaltyStopGoGiven, 0x21, 0x43, 0x2c, 0x01, 4, 255,
                           0x78, 0x56, 0x34, 0x12, 0x10, 0x27, 0, 0};
     CarRaceParams in;

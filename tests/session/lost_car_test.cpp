@@ -7,7 +7,7 @@
 
 #include "session/local.h"
 #include "support/driving_fixture.h"
-#include "support/race_fakes.h"
+#include "race_fakes.h"
 
 namespace {
 
@@ -31,6 +31,11 @@ protected:
         path.followerNode = [](const PathFollower&) { return FollowerNode; };
         path.carPathNode = [](const CarObject&) { return FollowerNode; };
         SetCarPathHooks(path);
+    }
+    void TearDown() override
+    {
+        SetCarRaceLogicHooks(CarRaceLogicHooks{});
+        DrivingTest::TearDown();
     }
 
     // A road car in race slot 0, far from the fake pit lane, with its race

@@ -10,7 +10,7 @@
 
 #include "session/local.h"
 #include "support/car_fixture.h"
-#include "support/race_fakes.h"
+#include "race_fakes.h"
 
 namespace {
 
@@ -45,6 +45,7 @@ protected:
     void TearDown() override
     {
         delete loaded;
+        SetCarRaceLogicHooks(CarRaceLogicHooks{});
         CarTest::TearDown();
     }
 

@@ -36,7 +36,7 @@ protected:
     int RaceLapNumber()
     {
         RaceTimingFacts facts;
-        EXPECT_TRUE(GetCarTimingHooks().raceFacts(facts));
+        EXPECT_TRUE(CarRaceLogicHooks{}.raceFacts(facts));
         return facts.raceLapNumber;
     }
 };
@@ -62,10 +62,10 @@ TEST_F(RaceTimingHooksTest, RaceLapIsTheLeadersNextLap)
 TEST_F(RaceTimingHooksTest, PenaltyReportMarksTheCurrentRaceOnly)
 {
     EXPECT_EQ(race.penaltyReport, 0);
-    GetCarTimingHooks().notePenaltyReport();
+    CarRaceLogicHooks{}.notePenaltyReport();
     EXPECT_EQ(race.penaltyReport, 1);
     MutableSession.race = nullptr;
-    GetCarTimingHooks().notePenaltyReport();  // no race: nothing to mark
+    CarRaceLogicHooks{}.notePenaltyReport();  // no race: nothing to mark
 }
 
 // The cars see one entry per slot in use, in slot order, an empty slot as

@@ -57,7 +57,7 @@ void InstallFakeRace()
     };
     race.isHotLapTimed = [] { return Fake.facts.hotLapTracked; };
     race.invalidateHotLap = [](int reason) { Fake.invalidated.push_back(reason); };
-    race.autoKickOn = [] { return Fake.autoKickOn; };
+    race.playerIdOfSlot = [](int slot) { return slot + 10; };
     SetCarRaceHooks(race);
     CarNetHooks net = GetCarNetHooks();
     net.isOnline = [] { return Fake.online; };
@@ -70,7 +70,8 @@ void InstallFakeRace()
         Fake.kicks.push_back({"guests", std::vector<uint8_t>(bytes, bytes + length)});
     };
     SetCarNetHooks(net);
-    CarTimingHooks timing = GetCarTimingHooks();
+    CarRaceLogicHooks timing;  // the race's own answers, then the fakes
+    timing.autoKickOn = [] { return Fake.autoKickOn; };
     timing.raceFacts = [](RaceTimingFacts& facts) {
         facts = Fake.facts;
         facts.bestSplitCount = Fake.bestSplitCount;
@@ -78,7 +79,6 @@ void InstallFakeRace()
         std::copy(Fake.bestSplits, Fake.bestSplits + 4, facts.bestSplits);
         return true;
     };
-    timing.playerIdOfSlot = [](int slot) { return slot + 10; };
     timing.runningOrder = [](uint8_t* slots, int capacity) {
         const int n = std::min<int>(capacity, int(Fake.order.size()));
         std::copy(Fake.order.begin(), Fake.order.begin() + n, slots);
@@ -91,7 +91,7 @@ void InstallFakeRace()
     };
     timing.finishRuleMet = [](int laps, int32_t) { return laps >= Fake.facts.raceLaps ? 1 : 0; };
     timing.hasLayoutStart = [] { return Fake.layoutStart; };
-    SetCarTimingHooks(timing);
+    SetCarRaceLogicHooks(timing);
 }
 
 // A car moved by the test, not by its physics: along the path's centre
@@ -209,6 +209,7 @@ protected:
         SetWorldLoadClock(nullptr);
         ResetWorldTables();
         ResetVehicleTables();
+        SetCarRaceLogicHooks(CarRaceLogicHooks{});
     }
     std::filesystem::path previous;
     std::string folder;
@@ -444,9 +445,9 @@ TEST_F(RaceTimingTest, LeavingTheStartPlaceBeforeTheStartIsPenalisedOnce)
         int reports = 0;
         static int* reportCount;
         reportCount = &reports;
-        CarTimingHooks timing = GetCarTimingHooks();
+        CarRaceLogicHooks timing = GetCarRaceLogicHooks();
         timing.notePenaltyReport = [] { ++*reportCount; };
-        SetCarTimingHooks(timing);
+        SetCarRaceLogicHooks(timing);
         car.race.stepCounter = 500;
         car.lap.timingStart = c.timingStart;
         const Vec3 start = Centre(*world->currentPath, 0);

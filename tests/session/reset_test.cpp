@@ -30,6 +30,9 @@ TEST(SessionResetTest, ResetFreesTheRaceAndGivesBackEveryRecordAtItsDefaults)
     hooks.queueGamePacket = [](const uint8_t*, int) {};
     hooks.isOnline = [] { return 1; };
     SetRaceHooks(hooks);
+    CarRaceLogicHooks fakes;
+    fakes.raceLapCount = [] { return 99; };
+    SetCarRaceLogicHooks(fakes);
 
     ResetSessionTables();
 
@@ -49,6 +52,7 @@ TEST(SessionResetTest, ResetFreesTheRaceAndGivesBackEveryRecordAtItsDefaults)
         EXPECT_EQ(std::memcmp(text, noText, MessageKeyLength), 0);
     EXPECT_EQ(GetRaceHooks().queueGamePacket, RaceHooks{}.queueGamePacket);
     EXPECT_EQ(GetRaceHooks().isOnline(), 0);
+    EXPECT_EQ(GetCarRaceLogicHooks(), CarRaceLogicHooks{}) << "the race's own answers are back";
 }
 
 } // namespace

@@ -9,10 +9,37 @@
 #include <vector>
 
 #include "support/driving_fixture.h"
-#include "support/race_fakes.h"
 #include "vehicle/local.h"
 
 namespace {
+
+// The race the remote cars see: two player slots and the session's view.
+struct RemoteRace {
+    CarObject* slotCars[2] = {};
+    CarViewState view;
+};
+RemoteRace TheRace;
+
+void InstallRemoteRace()
+{
+    TheRace = {};
+    CarRaceHooks race = GetCarRaceHooks();
+    race.raceRunning = [] { return true; };
+    race.raceSlotCars = [](CarObject** slots, int capacity) {
+        const int count = capacity < 2 ? capacity : 2;
+        for (int i = 0; i < count; i++)
+            slots[i] = TheRace.slotCars[i];
+        return count;
+    };
+    race.raceSlotOfCar = [](const CarObject& car) {
+        for (int i = 0; i < 2; i++)
+            if (TheRace.slotCars[i] == &car)
+                return i;
+        return -1;
+    };
+    race.viewState = [] { return TheRace.view; };
+    SetCarRaceHooks(race);
+}
 
 double GapMetres(const CarObject& a, const CarObject& b)
 {
@@ -27,8 +54,7 @@ protected:
     void SetUp() override
     {
         DrivingTest::SetUp();
-        InstallFakeRace();
-        TheFakeRace().online = 0;
+        InstallRemoteRace();
     }
     void TearDown() override
     {
@@ -48,8 +74,8 @@ protected:
         copySet = set;
         ClearCarLocalControl(*copy);
         copy->net.remoteState = -1;
-        TheFakeRace().slotCars[0] = local;
-        TheFakeRace().slotCars[1] = copy;
+        TheRace.slotCars[0] = local;
+        TheRace.slotCars[1] = copy;
     }
     void StepBoth()
     {
@@ -204,7 +230,7 @@ TEST_F(RemoteCarTest, AFarCopyIsNotSimulatedAndOnlyMovesAlong)
     MakeCarStateRecord(*local, record);
     // The record puts the copy where the driven car was, 70 m from it now.
     local->position.x = FixedFromMetres(0.0f);
-    TheFakeRace().view.viewedCar = local;
+    TheRace.view.viewedCar = local;
     ApplyCarControlRecord(*copy, record, 500 - 30);
     EXPECT_EQ(copy->enabled, 0);
     EXPECT_EQ(copy->net.oneFullStep, 1) << "far from the viewed car";

@@ -24,8 +24,8 @@ FakeNode Stored;
 void InstallStraightRoad()
 {
     Stored = {};
-    CarTimingHooks timing = GetCarTimingHooks();
-    timing.pathNodeRoad = [](int node, RoadPlace& road) {
+    CarPathHooks path = GetCarPathHooks();
+    path.nodeRoad = [](int node, RoadPlace& road) {
         road = {};
         road.direction = {0, 1, 0};
         road.leftEdge = -3;
@@ -34,8 +34,6 @@ void InstallStraightRoad()
         road.rightLimit = Limit;
         return node == Node;
     };
-    SetCarTimingHooks(timing);
-    CarPathHooks path = GetCarPathHooks();
     path.readNodeRubber = [](int node, NodeRubber& rubber) {
         rubber = Stored.rubber;
         return node == Node;

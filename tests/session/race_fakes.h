@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vehicle/services.h"
+#include "session/local.h"
 
 // A packet as a car sent it, and where it went.
 struct SentPacket {
@@ -64,7 +64,10 @@ inline void InstallFakeRace()
     TheFakeRace().orders.playerId = 7;
     TheFakeRace().orders.tyreWearLimit = 30;
     CarPathHooks path = GetCarPathHooks();
-    path.speedZoneAt = [](Fixed x, Fixed, int& limitByte) {
+    path.lowestSpeedLimit = [] { return TheFakeRace().zoneLimitByte + 1; };
+    SetCarPathHooks(path);
+    CarRaceLogicHooks logic;  // the race's own answers, then the fakes
+    logic.speedZoneAt = [](Fixed x, Fixed, int& limitByte) {
         const FakeRace& race = TheFakeRace();
         const double metres = x.raw / 65536.0;
         if (metres < race.zoneStart || metres > race.zoneEnd)
@@ -72,22 +75,23 @@ inline void InstallFakeRace()
         limitByte = race.zoneLimitByte;
         return 0;
     };
-    path.pitBoxes = [](FixedVector* boxes, int capacity) {
+    logic.pitBoxes = [](FixedVector* boxes, int capacity) {
         if (capacity < 1)
             return 0;
         boxes[0] = TheFakeRace().pitBox;
         return 1;
     };
-    path.lowestSpeedLimit = [] { return TheFakeRace().zoneLimitByte + 1; };
-    SetCarPathHooks(path);
-    CarRaceHooks race = GetCarRaceHooks();
-    race.raceRunning = [] { return TheFakeRace().racing != 0; };
-    race.slotOrders = [](int slot, CarSlotOrders& orders) {
+    logic.slotOrders = [](int slot, CarSlotOrders& orders) {
         if (slot != 0)
             return false;
         orders = TheFakeRace().orders;
         return true;
     };
+    logic.raceLapCount = [] { return TheFakeRace().laps; };
+    logic.isPlayerCar = [](const CarObject&) { return true; };
+    SetCarRaceLogicHooks(logic);
+    CarRaceHooks race = GetCarRaceHooks();
+    race.raceRunning = [] { return TheFakeRace().racing != 0; };
     race.raceSlotCars = [](CarObject** slots, int capacity) {
         int count = capacity < 2 ? capacity : 2;
         for (int i = 0; i < count; i++)
@@ -100,8 +104,6 @@ inline void InstallFakeRace()
                 return i;
         return -1;
     };
-    race.raceLapCount = [] { return TheFakeRace().laps; };
-    race.isPlayerCar = [](const CarObject&) { return true; };
     race.viewState = [] { return TheFakeRace().view; };
     SetCarRaceHooks(race);
     CarNetHooks net = GetCarNetHooks();

@@ -1,8 +1,9 @@
 // Putting a car back on the road at a path node: where across the road it
 // goes, which way it faces, and the reset that places it there.
 #include <algorithm>
+#include <numbers>
 
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ FixedVector RoadPointAtOffset(const RoadPlace& road, float offset)
 float GetPlacementHeading(const RoadPlace& node, float lateralOffset)
 {
     const float along = static_cast<float>(ComputeAtan2(-double(node.direction.x), double(node.direction.y)));
-    const float turn = PlacementTurnShare(node, lateralOffset) * (Pi / 4);
+    const float turn = PlacementTurnShare(node, lateralOffset) * (std::numbers::pi_v<float> / 4);
     // A positive heading turns to the left: a car left of the centre line
     // turns right, towards the middle of the road.
     return lateralOffset < 0 ? along - turn : along + turn;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vehicle/local.h"
+#include "session/local.h"
 
 namespace {
 
@@ -16,13 +16,6 @@ void HorizontalOffset(const FixedVector& a, const FixedVector& b, double& dx, do
     dx = (static_cast<double>(b.x.raw) - a.x.raw) / 65536.0;
     dy = (static_cast<double>(b.y.raw) - a.y.raw) / 65536.0;
 }
-
-// The car class that has no starter motor.
-constexpr int32_t NoStarterClass = 10;
-
-// A car stands on its wheels while its up axis points up by at least this
-// much (cos 60 degrees): beyond it the car lies on its side or its roof.
-constexpr float UprightUpComponent = 0.5f;
 
 // Places across the road tried on each side for a standing car's reset.
 constexpr int MaxResetShifts = 8;
@@ -54,18 +47,6 @@ constexpr int32_t ResetWaitGapSteps = 600;
 constexpr double MaxResetMetresAlong = 60;
 
 } // namespace
-
-bool IsCarStopped(const CarObject& car)
-{
-    return !car.step.held && car.step.speed < 2;
-}
-
-bool IsCarUpright(const CarObject& car) { return car.rotation.m[8] >= UprightUpComponent; }
-
-bool HasStarterMotor(const CarObject& car)
-{
-    return car.data.carClass != NoStarterClass;
-}
 
 void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId)
 {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "session/local.h"
 #include "support/car_fixture.h"
-#include "vehicle/local.h"
 
 namespace {
 
