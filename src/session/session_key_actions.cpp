@@ -33,7 +33,8 @@ const RaceHooks& RaceCalls() { return GetRaceHooks(); }
 
 bool IsOnline() { return RaceCalls().isOnline() != 0; }
 bool IsMultiplayerReplay() { return GetCarNetHooks().isReplayPlaying() != 0; }
-bool IsLessonRunning() { return SessionCars.lessonRunning != 0; }
+// A lesson is being driven (not its replay).
+bool IsLessonDriven() { return SessionCars.lessonRunning != 0; }
 bool IsReplayShown() { return SessionCars.replay != 0 || GameKind == GameKindReplay || IsMultiplayerReplay(); }
 // The host forces the cockpit view: the views it bars are those of it.
 bool IsCockpitForced() { return IsViewBarred(ViewFollow) != 0; }
@@ -120,7 +121,7 @@ bool ViewOwnCarKey(InRaceSession&, int)
 
 bool RestartReplayKey(InRaceSession&, int)
 {
-    if (IsLessonRunning())
+    if (IsLessonDriven())
         return false;
     if (IsOnline() && !IsMultiplayerReplay())
         Hooks().cancelRunningVote();
@@ -287,7 +288,7 @@ bool MirrorModeKey(InRaceSession&, int)
 
 bool PitLaneKey(InRaceSession& session, int)
 {
-    if (IsLessonRunning() || IsReplayShown() || session.freeCamera)
+    if (IsLessonDriven() || IsReplayShown() || session.freeCamera)
         PlayRefusedKeySound();
     else
         PerformRaceRequest(RequestPitLane, 1);
@@ -305,7 +306,7 @@ bool PauseKey(InRaceSession&, int)
 
 bool SpectateKey(InRaceSession&, int)
 {
-    if (IsLessonRunning() || IsReplayShown())
+    if (IsLessonDriven() || IsReplayShown())
         PlayRefusedKeySound();
     else
         PerformRaceRequest(RequestSpectate, 1);
@@ -314,7 +315,7 @@ bool SpectateKey(InRaceSession&, int)
 
 bool LayoutEditorKey(InRaceSession& session, int)
 {
-    if (session.backgroundReplay || IsLessonRunning())
+    if (session.backgroundReplay || IsLessonDriven())
         PlayRefusedKeySound();
     else
         EnterLayoutEditor();
@@ -335,7 +336,7 @@ bool ViewerEscapeKey(InRaceSession& session, int)
 
 bool OptionsScreenKey(InRaceSession& session, int)
 {
-    if (IsLessonRunning())
+    if (IsLessonDriven())
         return false;
     Hooks().openOptionsScreen(session.owner);
     return true;
@@ -368,7 +369,7 @@ bool RaceEscapeKey(InRaceSession& session, int)
             QueueCarPacket(RaceControlPacketType, RaceControlVoteCancel, 0, 0);
         else if (!Hooks().cancelRunningVote())
             Hooks().openRaceOptions(session.owner, 0);
-    } else if (IsLessonRunning()) {
+    } else if (IsLessonDriven()) {
         EndSessionDrive();
     } else {
         Hooks().openRaceOptions(session.owner, IsReplayShown() ? 1 : 0);
@@ -409,7 +410,7 @@ bool CarKeyRequestKey(InRaceSession&, int key)
 bool SaveReplayKey(InRaceSession& session, int)
 {
     const bool online = IsOnline();
-    if (!online && IsLessonRunning())
+    if (!online && IsLessonDriven())
         return false;
     if (!Hooks().isRecording(online ? 1 : 0)) {
         RaceCalls().printNotice("Replay was not being recorded");
@@ -422,7 +423,7 @@ bool SaveReplayKey(InRaceSession& session, int)
 
 bool GearShiftKey(InRaceSession&, int)
 {
-    if (IsReplayShown() || IsLessonRunning())
+    if (IsReplayShown() || IsLessonDriven())
         return false;
     char line[96];
     if (Settings.controlType == 1) {
@@ -460,7 +461,7 @@ bool ForceStrengthKey(InRaceSession&, int key)
 
 bool RaceMessageKey(InRaceSession& session, int)
 {
-    if (IsLessonRunning() || IsMultiplayerReplay() || GameKind == GameKindReplay)
+    if (IsLessonDriven() || IsMultiplayerReplay() || GameKind == GameKindReplay)
         return false;
     OpenEntryLine(session, nullptr);
     return true;
@@ -468,7 +469,7 @@ bool RaceMessageKey(InRaceSession& session, int)
 
 bool RaceCommandKey(InRaceSession& session, int)
 {
-    if (IsLessonRunning())
+    if (IsLessonDriven())
         return false;
     OpenEntryLine(session, "/");
     return true;
@@ -492,7 +493,7 @@ bool HornTypeKey(InRaceSession&, int)
 bool VoteKey(InRaceSession&, int key)
 {
     if (key == 'X') {
-        if (IsLessonRunning()) {
+        if (IsLessonDriven()) {
             EndSessionDrive();
             return true;
         }
@@ -500,7 +501,7 @@ bool VoteKey(InRaceSession&, int key)
         RequestVote(RequestEndRace);
         return true;
     }
-    if (IsLessonRunning())
+    if (IsLessonDriven())
         return false;
     RequestVote(key == 'R' ? RequestRestart : RequestQualify);
     return true;
