@@ -36,6 +36,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import include_check  # noqa: E402
+
 # Each kind of object: the header and class that declare its fields (the
 # first class's bases listed after it), the name its holders end in, and
 # the folders that may write its fields (a field listed with folders of its
@@ -155,10 +158,10 @@ def field_names(body):
     return names
 
 
-def object_fields(root, spec):
+def object_fields(root, rules):
     """The field names of an object kind, from its classes' headers."""
     names = set()
-    for header, name in spec["classes"]:
+    for header, name in rules["classes"]:
         path = os.path.join(root, header)
         if not os.path.exists(path):
             continue
@@ -175,15 +178,15 @@ def path_owner(path, fields):
     object's fields decides."""
     links = LINK_NAME.findall(path)
     for here, after in zip(links, links[1:]):
-        for kind, spec in OBJECTS.items():
-            if spec["holder"].search(here) and after in fields[kind]:
+        for kind, rules in OBJECTS.items():
+            if rules["holder"].search(here) and after in fields[kind]:
                 return kind, after
     return None
 
 
 def may_write(rel, kind, field):
-    spec = OBJECTS[kind]
-    owners = spec["owners"] + spec["field_owners"].get(field, ())
+    rules = OBJECTS[kind]
+    owners = rules["owners"] + rules["field_owners"].get(field, ())
     return rel.startswith(owners)
 
 
@@ -213,19 +216,11 @@ def file_faults(rel, text, fields):
 
 def check(root):
     """Every fault of the tree: (file, line, message)."""
-    fields = {kind: object_fields(root, spec) for kind, spec in OBJECTS.items()}
+    fields = {kind: object_fields(root, rules) for kind, rules in OBJECTS.items()}
     faults = []
-    for top in SCANNED_TOPS:
-        for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs.sort()
-            for name in sorted(files):
-                if not name.endswith(SOURCE_EXTENSIONS):
-                    continue
-                path = os.path.join(folder, name)
-                rel = os.path.relpath(path, root).replace(os.sep, "/")
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for line, message in file_faults(rel, f.read(), fields):
-                        faults.append((rel, line, message))
+    for rel, text in include_check.source_files(root, SCANNED_TOPS, SOURCE_EXTENSIONS):
+        for line, message in file_faults(rel, text, fields):
+            faults.append((rel, line, message))
     return faults
 
 

@@ -219,26 +219,32 @@ def judge(root, source, quote, target):
     return None
 
 
-def check(root):
-    faults = []
-    for top in SCANNED_TOPS:
+def source_files(root, tops=SCANNED_TOPS, extensions=SOURCE_EXTENSIONS):
+    """Each source file under the tops, in a stable order: (path from the
+    root with "/", its text)."""
+    for top in tops:
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):
-                if not name.endswith(SOURCE_EXTENSIONS):
+                if not name.endswith(extensions):
                     continue
                 path = os.path.join(folder, name)
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
-                source = Place(rel)
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    lines = f.read().splitlines()
-                for number, line in enumerate(strip_block_comments(lines), 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    fault = judge(root, source, m.group(1), m.group(2))
-                    if fault:
-                        faults.append((source.label(), f"{rel}:{number}: {fault}"))
+                    yield rel, f.read()
+
+
+def check(root):
+    faults = []
+    for rel, text in source_files(root):
+        source = Place(rel)
+        for number, line in enumerate(strip_block_comments(text.splitlines()), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            fault = judge(root, source, m.group(1), m.group(2))
+            if fault:
+                faults.append((source.label(), f"{rel}:{number}: {fault}"))
     return faults
 
 

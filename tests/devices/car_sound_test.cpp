@@ -14,7 +14,7 @@
 #include "devices/services.h"
 #include "devices/sound_local.h"
 #include "platform/sound.h"
-#include "support/spectrum.h"
+#include "support/frequency_lines.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 

@@ -16,7 +16,7 @@
 #include "game_folder_fixture.h"
 #include "headless_race/headless_race.h"
 #include "platform/sound.h"
-#include "support/spectrum.h"
+#include "support/frequency_lines.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 
