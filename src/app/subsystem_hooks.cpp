@@ -43,6 +43,38 @@ void InstallAppSessionHooks()
     SetSessionInputHooks(keys);
 }
 
+// Into the text commands: the message list, the controls, the custom view
+// and the root screen.
+void InstallAppCommandHooks()
+{
+    CommandHooks hooks = GetCommandHooks();
+    hooks.addHiddenMessage = [](const char* text) { AddHiddenMessage(text, 7); };
+    hooks.controlName = GetControlName;
+    hooks.axisName = GetAxisFunctionName;
+    hooks.keyCode = GetKeyCode;
+    hooks.reservedKeyText = GetReservedKeyText;
+    hooks.assignKey = AssignKey;
+    hooks.assignButton = AssignButton;
+    hooks.assignAxis = AssignAxis;
+    hooks.setAxisInvert = SetAxisOption;
+    hooks.setWheelTurn = [](float degrees) {
+        ControlsSettingsRecord settings = ControlsSettings;
+        settings.wheelTurn = degrees;
+        ChangeControlsSettings(settings);
+    };
+    hooks.loadKeyboardSteering = LoadKeyboardSteering;
+    hooks.saveKeyboardSteering = SaveKeyboardSteering;
+    hooks.saveCustomView = [] { SaveCustomView(); };
+    hooks.isRootIdle = IsRootIdle;
+    hooks.openRaceSetupFromRoot = OpenRaceSetupFromRoot;
+    hooks.simulateKeyPress = [](int ctrl, int shift, int alt, int key) { SimulateKeyPress(ctrl, shift, alt, key); };
+    hooks.isIdleForFileRequest = IsIdleForFileRequest;
+    hooks.requestReplay = [](const char* name, int multiplayer) {
+        RequestReplayLoad(RootState.screen, name, multiplayer);
+    };
+    SetCommandHooks(hooks);
+}
+
 } // namespace
 
 void InstallAppCoreHooks()
@@ -90,4 +122,6 @@ void InstallSubsystemHooks()
     InstallAppCoreHooks();
     InstallAppWorldHooks();
     InstallAppSessionHooks();
+    InstallNetCommandHooks();
+    InstallAppCommandHooks();
 }

@@ -22,6 +22,10 @@ void OnLessonRaceResult(int slot, int row);
 // without a finish line stays usable; cleared when a lesson starts.
 // Pending: no lesson; answers 0.
 int LessonSuppliesFinish();
+// The lesson drive: 0 none, 1 set up, 2 ended before its start countdown
+// was over, 3 ended with its replay playing, 4 judged.
+// Pending: no lesson; answers 0.
+int GetLessonState();
 // The training screen (the lesson list).
 // Pending: no training screen; answers null.
 Screen* OpenTrainingScreen(Screen* parent);

@@ -6,5 +6,6 @@
 void CheckLessonCarStopped() {}
 void OnLessonRaceResult(int, int) {}
 int LessonSuppliesFinish() { return 0; }
+int GetLessonState() { return 0; }
 Screen* OpenTrainingScreen(Screen*) { return nullptr; }
 void ShowLessonPictureIfAny() {}

@@ -24,6 +24,13 @@ struct SessionRecord {
     // whether one was at all.
     uint32_t messageCommandMs = 0;
     bool messageCommandSent = false;
+    // The same for chat lines.
+    uint32_t chatMs = 0;
+    bool chatSent = false;
+    // Scripts being run, one inside the other (at most 16).
+    int scriptDepth = 0;
+    // The reply of the last quiet command; empty when it had none.
+    char commandReply[CommandReplySize] = {};
     // Which services that are not built yet have said so in the log.
     bool colourFileNoted = false;
 
