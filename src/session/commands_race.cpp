@@ -44,6 +44,22 @@ int RefuseWithoutChosenCar(int quiet)
     return 1;
 }
 
+// The checks a new player of the race passes, for "join" and "ai": -1 when
+// the word does not apply now (a lesson drive), 1 when refused with a
+// reply, 0 when the player may be asked for.
+int CheckNewPlayer(const CommandCall& call)
+{
+    if (!OutsideLessonDrive())
+        return -1;
+    if (IsDedicated())
+        return RefuseOnDedicatedHost(call.quiet);
+    if (IsRaceFull()) {
+        ReplyMessage(MsgRaceFull, call.quiet);
+        return 1;
+    }
+    return RefuseWithoutChosenCar(call.quiet);
+}
+
 void SelectOwnCarInRaceSetup()
 {
     const CommandHooks& hooks = GetCommandHooks();
@@ -194,15 +210,10 @@ int CommandSpec(const CommandCall& call)
 
 int CommandJoin(const CommandCall& call)
 {
-    if (!OutsideLessonDrive())
-        return 0;
-    if (IsDedicated())
-        return RefuseOnDedicatedHost(call.quiet);
-    if (IsRaceFull()) {
-        ReplyMessage(MsgRaceFull, call.quiet);
-        return 1;
-    }
-    if (RefuseWithoutChosenCar(call.quiet) || RefuseDriverInRace(call.quiet))
+    const int checked = CheckNewPlayer(call);
+    if (checked != 0)
+        return checked > 0;
+    if (RefuseDriverInRace(call.quiet))
         return 1;
     const CommandHooks& hooks = GetCommandHooks();
     if (hooks.isRaceSetupIdle())
@@ -300,16 +311,9 @@ int CommandMultiplayerReplay(const CommandCall& call) { return ReplayCommand(cal
 
 int CommandAi(const CommandCall& call)
 {
-    if (!OutsideLessonDrive())
-        return 0;
-    if (IsDedicated())
-        return RefuseOnDedicatedHost(call.quiet);
-    if (IsRaceFull()) {
-        ReplyMessage(MsgRaceFull, call.quiet);
-        return 1;
-    }
-    if (RefuseWithoutChosenCar(call.quiet))
-        return 1;
+    const int checked = CheckNewPlayer(call);
+    if (checked != 0)
+        return checked > 0;
     const CommandHooks& hooks = GetCommandHooks();
     if (hooks.refuseIfBusy("add AI driver") || hooks.isTrackUnsettled())
         return 1;
