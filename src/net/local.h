@@ -46,7 +46,8 @@ struct NetRecord {
     // Which services that are not built yet have said so in the log: each
     // says it once.
     bool sendOnLinkNoted = false, sendImmediateNoted = false;
-    bool immediatePacketNoted = false, admissionNoted = false;
+    bool admissionNoted = false, hostCommandNoted = false, buttonsNoted = false;
+    bool masterPacketNoted = false, skinDownloadNoted = false;
     bool posFrameNoted = false;
 
     bool operator==(const NetRecord&) const = default;
@@ -79,6 +80,7 @@ enum : int {
     ColourWhite = 7,
     ColourLightRed = 9,
     ColourLightGreen = 10,
+    ColourLightYellow = 11,
     ColourLightBlue = 12,
     ColourLightMagenta = 13,
     ColourLightGrey = 18,
@@ -155,6 +157,7 @@ struct ClientLink {
     int32_t masterToken = 0;  // the master-server token of a joiner
     uint16_t versionLetter = 0;  // the joiner's version letter
     uint32_t timeStamp = 0;   // game clock of its last admission event
+    uint8_t tcpPositions = 0; // its computer asked for car states over TCP
 
     bool operator==(const ClientLink&) const = default;
 };
@@ -329,3 +332,6 @@ void ResetLayoutTransfer();
 // not in the car table is refused on every computer, and the host drops a
 // guest whose car is unknown or not allowed (car_info.cpp).
 void ApplyCarInfo(int slotIndex, const uint8_t* packet, int c);
+
+// The immediate packets, the votes and the session's health.
+#include "net/immediate_local.h"
