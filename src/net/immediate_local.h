@@ -25,11 +25,22 @@ struct ImmediateRecord {
     // Game clock (ms) of each connection's last skin request served; a
     // connection asks again only after a pause.
     std::array<uint32_t, MaxConnections> lastSkinRequestMs{};
+    // Sees every immediate packet sent on a link while set.
+    void (*sendTrace)(int link, const uint8_t* packet, int length) = nullptr;
 
     bool operator==(const ImmediateRecord&) const = default;
 };
 extern ImmediateRecord MutableImmediate;
 inline const ImmediateRecord& Immediate() { return MutableImmediate; }
+
+// Sends an immediate packet on link i, shown first to the send trace.
+void SendImmediateToLink(int link, const uint8_t* packet, int length);
+// Sets the function that sees every immediate packet sent on a link (a
+// chat line passed on is seen as its inner packet); null for none.
+void SetImmediateSendTrace(void (*trace)(int link, const uint8_t* packet, int length));
+// Everything the immediate packets and the session's health keep, back to
+// the start of a run.
+void ResetImmediateTables();
 
 // 1 when a text line's size byte is 8 to 100, a multiple of 4, within the
 // packet's real length, and the line ends with a zero there.
@@ -120,3 +131,5 @@ extern const SessionHealthRecord& SessionHealth;
 // What ResetSession clears of the session's health, the clock alignment
 // included.
 void ResetSessionHealth();
+// The same with the delay counter, for the start of a run.
+void ClearSessionHealth();

@@ -18,6 +18,14 @@ using Handler = void (*)(int c, const uint8_t* packet, int length);
 // Which side handles a type; the other side ignores it.
 enum class Side : uint8_t { Both, Host, Guest };
 
+// How a row's packets are checked beyond their length.
+enum : uint8_t {
+    RowPlain = 0,
+    RowHostRejects = 1,  // a wrong length on the host closes the sender's link
+    RowAdminOnly = 2,    // ignored from a connection without admin rights
+    RowHostOwnToo = 4,   // a guests' type the host also handles as its own (sent to all)
+};
+
 // One immediate packet type. A length of 0 takes any length from
 // minLength up. On the host a wrong length of a type the host checks
 // closes the sender's link; everywhere else a malformed packet is dropped.
@@ -26,8 +34,7 @@ struct ImmediateRow {
     uint8_t length;
     uint8_t minLength;
     Side side;
-    bool hostRejects;
-    bool adminOnly;          // ignored from a connection without admin rights
+    uint8_t rules;           // Row... flags
     uint8_t terminatorAt[2]; // bytes that must be 0 (name ends), 0 none
     Handler handle;
 };
@@ -45,28 +52,28 @@ void HandlePlayerActionPacket(int c, const uint8_t* packet, int length);
 void HandleInSimPrefixesPacket(int c, const uint8_t* packet, int length);
 
 constexpr ImmediateRow ImmediateRows[] = {
-    {ImTextLine, 0, MinTextLineSize, Side::Both, false, false, {0, 0}, HandleTextLinePacket},
-    {ImJoinRequest, 68, 68, Side::Host, true, false, {27, 67}, HandleJoinRequestPacket},
-    {ImTrackRequest, 36, 36, Side::Host, true, false, {35, 0}, HandleTrackRequestPacket},
-    {ImVote, 4, 4, Side::Both, true, false, {0, 0}, HandleVotePacket},
-    {ImTrackLoaded, 0, 1, Side::Host, false, false, {0, 0}, HandleTrackLoadedPacket},
-    {ImBye, 4, 4, Side::Both, true, false, {0, 0}, HandleByePacket},
-    {ImClockStart, 12, 12, Side::Guest, false, false, {0, 0}, HandleClockStartPacket},
-    {ImVoteStatus, 56, 56, Side::Guest, false, false, {0, 0}, HandleVoteStatusPacket},
-    {ImWindRequest, 0, 1, Side::Host, false, false, {0, 0}, HandleWindRequestPacket},
-    {ImButtonFunction, 0, 4, Side::Both, false, false, {0, 0}, HandleButtonPacket},
-    {ImMessage, MessagePacketSize, MessagePacketSize, Side::Guest, false, false, {0, 0}, HandleMessagePacket},
-    {ImTcpPositions, 0, 1, Side::Host, false, false, {0, 0}, HandleTcpPositionsPacket},
-    {ImButton, 0, 4, Side::Both, false, false, {0, 0}, HandleButtonPacket},
-    {ImButtonClick, 0, 4, Side::Both, false, false, {0, 0}, HandleButtonPacket},
-    {ImButtonText, 0, 4, Side::Both, false, false, {0, 0}, HandleButtonPacket},
-    {ImDistanceReport, 4, 4, Side::Host, true, false, {0, 0}, HandleDistanceReportPacket},
-    {ImRaceStates, 132, 132, Side::Both, true, false, {0, 0}, HandleRaceStatesPacket},
-    {ImSkinRequest, 24, 24, Side::Both, true, false, {0, 0}, HandleSkinRequestPacket},
-    {ImPlayerAction, 4, 4, Side::Both, true, false, {0, 0}, HandlePlayerActionPacket},
-    {ImCarReset, 24, 24, Side::Host, true, false, {0, 0}, HandleCarResetRequestPacket},
-    {ImAdminKickBan, 4, 4, Side::Host, true, true, {0, 0}, HandleAdminKickBanPacket},
-    {ImInSimPrefixes, 12, 12, Side::Guest, false, false, {0, 0}, HandleInSimPrefixesPacket},
+    {ImTextLine, 0, MinTextLineSize, Side::Both, RowPlain, {0, 0}, HandleTextLinePacket},
+    {ImJoinRequest, 68, 68, Side::Host, RowHostRejects, {27, 67}, HandleJoinRequestPacket},
+    {ImTrackRequest, 36, 36, Side::Host, RowHostRejects, {35, 0}, HandleTrackRequestPacket},
+    {ImVote, 4, 4, Side::Both, RowHostRejects, {0, 0}, HandleVotePacket},
+    {ImTrackLoaded, 0, 1, Side::Host, RowPlain, {0, 0}, HandleTrackLoadedPacket},
+    {ImBye, 4, 4, Side::Both, RowHostRejects, {0, 0}, HandleByePacket},
+    {ImClockStart, 12, 12, Side::Guest, RowPlain, {0, 0}, HandleClockStartPacket},
+    {ImVoteStatus, 56, 56, Side::Guest, RowPlain, {0, 0}, HandleVoteStatusPacket},
+    {ImWindRequest, 0, 1, Side::Host, RowPlain, {0, 0}, HandleWindRequestPacket},
+    {ImButtonFunction, 0, 4, Side::Both, RowPlain, {0, 0}, HandleButtonPacket},
+    {ImMessage, MessagePacketSize, MessagePacketSize, Side::Guest, RowHostOwnToo, {0, 0}, HandleMessagePacket},
+    {ImTcpPositions, 0, 1, Side::Host, RowPlain, {0, 0}, HandleTcpPositionsPacket},
+    {ImButton, 0, 4, Side::Both, RowPlain, {0, 0}, HandleButtonPacket},
+    {ImButtonClick, 0, 4, Side::Both, RowPlain, {0, 0}, HandleButtonPacket},
+    {ImButtonText, 0, 4, Side::Both, RowPlain, {0, 0}, HandleButtonPacket},
+    {ImDistanceReport, 4, 4, Side::Host, RowHostRejects, {0, 0}, HandleDistanceReportPacket},
+    {ImRaceStates, 132, 132, Side::Both, RowHostRejects, {0, 0}, HandleRaceStatesPacket},
+    {ImSkinRequest, 24, 24, Side::Both, RowHostRejects, {0, 0}, HandleSkinRequestPacket},
+    {ImPlayerAction, 4, 4, Side::Both, RowHostRejects, {0, 0}, HandlePlayerActionPacket},
+    {ImCarReset, 24, 24, Side::Host, RowHostRejects, {0, 0}, HandleCarResetRequestPacket},
+    {ImAdminKickBan, 4, 4, Side::Host, RowHostRejects | RowAdminOnly, {0, 0}, HandleAdminKickBanPacket},
+    {ImInSimPrefixes, 12, 12, Side::Guest, RowPlain, {0, 0}, HandleInSimPrefixesPacket},
 };
 
 const ImmediateRow* FindRow(int type)
@@ -122,9 +129,13 @@ void PassTextLineOn(int c, const uint8_t* packet, int length)
     uint8_t payload[1 + MaxTextLineSize] = {TransportImmediate};
     std::memcpy(payload + 1, packet, static_cast<size_t>(length));
     const int ucid = ConnectionTable.connections[c].ucid;
-    for (int i = 0; i < AdmittedLinkCount(); ++i)
-        if (ClientLinkTable.links[i].connection != c)
-            ForwardFrame(i, ucid, length + 1, payload);
+    for (int i = 0; i < AdmittedLinkCount(); ++i) {
+        if (ClientLinkTable.links[i].connection == c)
+            continue;
+        if (Immediate().sendTrace)
+            Immediate().sendTrace(i, packet, length);
+        ForwardFrame(i, ucid, length + 1, payload);
+    }
 }
 
 void HandleTextLinePacket(int c, const uint8_t* packet, int length)
@@ -330,6 +341,25 @@ void HandleInSimPrefixesPacket(int, const uint8_t* packet, int)
 
 ImmediateRecord MutableImmediate;
 
+void SendImmediateToLink(int link, const uint8_t* packet, int length)
+{
+    if (Immediate().sendTrace)
+        Immediate().sendTrace(link, packet, length);
+    SendImmediatePacket(link, packet, length);
+}
+
+void SetImmediateSendTrace(void (*trace)(int link, const uint8_t* packet, int length))
+{
+    MutableImmediate.sendTrace = trace;
+}
+
+void ResetImmediateTables()
+{
+    MutableImmediate = {};
+    ClearVoteState();
+    ClearSessionHealth();
+}
+
 int IsTextLineValid(const uint8_t* packet, int length)
 {
     if (length < MinTextLineSize)
@@ -359,7 +389,7 @@ void SendMessageToConnection(int c, const char* text, const char* tag)
     }
     const int link = FindClient(c, tag);
     if (link >= 0)
-        SendImmediatePacket(link, message, sizeof message);
+        SendImmediateToLink(link, message, sizeof message);
 }
 
 void HandleImmediatePacket(const uint8_t* packet, int c, int length)
@@ -370,16 +400,16 @@ void HandleImmediatePacket(const uint8_t* packet, int c, int length)
     if (!row)
         return;
     const bool host = MultiplayerMode.host != 0;
-    if ((row->side == Side::Host && !host) || (row->side == Side::Guest && host))
+    if ((row->side == Side::Host && !host) || (row->side == Side::Guest && host && !((row->rules & RowHostOwnToo) && c == 0)))
         return;
     // A guest hears only its host; other guests' chat lines come through
     // the host, forwarded under the sender's connection.
     if (!host && c != 0 && row->type != ImTextLine)
         return;
-    if (row->adminOnly && !ConnectionTable.connections[c].admin)
+    if ((row->rules & RowAdminOnly) && !ConnectionTable.connections[c].admin)
         return;
     if (HasLengthFault(*row, packet, length)) {
-        if (host && row->hostRejects && c != 0)
+        if (host && (row->rules & RowHostRejects) && c != 0)
             RejectInvalidPacket(c, row->type);
         return;
     }

@@ -268,7 +268,7 @@ void SendRaceStates(int link)
             GetCarRaceParams(*car, record);
             std::memcpy(packet + RaceStatesAt + i * RaceParamsSize, record.bytes, RaceParamsSize);
         }
-        SendImmediatePacket(link, packet, sizeof packet);
+        SendImmediateToLink(link, packet, sizeof packet);
     }
 }
 
@@ -316,7 +316,7 @@ void HandleSkinRequestPacket(int, const uint8_t* packet, int)
         }
         const int link = FindClient(owner, "SKIN");
         if (link >= 0)
-            SendImmediatePacket(link, packet, SkinNameAt + SkinNameSize);
+            SendImmediateToLink(link, packet, SkinNameAt + SkinNameSize);
     }
 }
 

@@ -36,4 +36,5 @@ void ResetNetTables()
     ResetLayoutTransfer();
     ClientLinkTable = {};
     ResetBanList();
+    ResetImmediateTables();
 }

@@ -134,6 +134,12 @@ void ResetSessionHealth()
     ResetClockAlignment();
 }
 
+void ClearSessionHealth()
+{
+    MutableHealth = {};
+    ResetClockAlignment();
+}
+
 void SendLagReport()
 {
     if (MultiplayerReplayPlaying)

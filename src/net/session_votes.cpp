@@ -38,7 +38,7 @@ void SendVoteEnd(int kind, int voterId)
 {
     const uint8_t packet[4] = {ImVote, static_cast<uint8_t>(kind), 0, static_cast<uint8_t>(voterId)};
     for (int i = 0; i < AdmittedLinkCount(); ++i)
-        SendImmediatePacket(i, packet, sizeof packet);
+        SendImmediateToLink(i, packet, sizeof packet);
 }
 
 int VotesNeeded()
@@ -61,7 +61,7 @@ void PublishVoteStatus()
     ShowVoteMessage();
     const auto* bytes = reinterpret_cast<const uint8_t*>(&VoteState.status);
     for (int i = 0; i < AdmittedLinkCount(); ++i)
-        SendImmediatePacket(i, bytes, sizeof VoteState.status);
+        SendImmediateToLink(i, bytes, sizeof VoteState.status);
 }
 
 // A vote on the host from connection c for the running vote.
