@@ -89,8 +89,6 @@ void SendMasterPacket(int type, const uint8_t* payload, int length);
 // Pending: a skin download asked for by the host; nothing is queued until
 // downloads are built.
 void QueueSkinDownload(const char* carCode, const char* skinName);
-// Number of race player slots owned by connection c.
-int CountPlayersOfConnection(int c);
 
 // ---------------------------------------------------------------------------
 // The session's health: the guest's clock alignment (clock_alignment.cpp),

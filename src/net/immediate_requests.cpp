@@ -192,16 +192,6 @@ bool PlayerHasSkin(const RacePlayer& slot, const char* code, const char* name)
 
 } // namespace
 
-int CountPlayersOfConnection(int c)
-{
-    if (!CurrentRace)
-        return 0;
-    int count = 0;
-    for (int i = 0; i < RaceSlotsInUse(*CurrentRace); ++i)
-        count += CurrentRace->players[i].descriptor.connection == c;
-    return count;
-}
-
 void HandleJoinRequestPacket(int c, const uint8_t* packet, int)
 {
     Race* race = CurrentRace;

@@ -252,9 +252,6 @@ void RequestJoinRetry();
 // Pending: the race-state records sent again to a guest's link (immediate
 // packet 59); nothing is sent until immediate packets are built.
 void SendRaceStates(int link);
-// Pending: the player's option flags sent when they differ from its
-// descriptor (game packet 26); nothing until player flags are built.
-void SendPlayerFlags(const RacePlayer& slot);
 // Qualifying can be held: the race has a qualifying length and a race
 // length, and the loaded world has a lap route.
 int IsQualifyEnabled();
@@ -333,5 +330,8 @@ void ResetLayoutTransfer();
 // guest whose car is unknown or not allowed (car_info.cpp).
 void ApplyCarInfo(int slotIndex, const uint8_t* packet, int c);
 
-// The immediate packets, the votes and the session's health.
+// The immediate packets, the votes and the session's health; the player
+// flags and the skins in use (for the door once another subsystem calls
+// them).
 #include "net/immediate_local.h"
+#include "net/player_slots.h"

@@ -37,4 +37,5 @@ void ResetNetTables()
     ClientLinkTable = {};
     ResetBanList();
     ResetImmediateTables();
+    ClearSkinsInUse();
 }
