@@ -84,7 +84,17 @@ const ImmediateRow* FindRow(int type)
     return nullptr;
 }
 
-// The length faults of a row: 0 when the length fits, else 1.
+// Whether this computer handles the row's packets from connection c. A
+// guest hears only its host; other guests' chat lines come through the
+// host, forwarded under the sender's connection.
+bool IsForThisSide(const ImmediateRow& row, bool host, int c)
+{
+    if (host)
+        return row.side != Side::Guest || ((row.rules & RowHostOwnToo) && c == 0);
+    return row.side != Side::Host && (c == 0 || row.type == ImTextLine);
+}
+
+// Whether the packet breaks its row's length or leaves a name unended.
 bool HasLengthFault(const ImmediateRow& row, const uint8_t* packet, int length)
 {
     if (row.length ? length != row.length : length < row.minLength)
@@ -400,11 +410,7 @@ void HandleImmediatePacket(const uint8_t* packet, int c, int length)
     if (!row)
         return;
     const bool host = MultiplayerMode.host != 0;
-    if ((row->side == Side::Host && !host) || (row->side == Side::Guest && host && !((row->rules & RowHostOwnToo) && c == 0)))
-        return;
-    // A guest hears only its host; other guests' chat lines come through
-    // the host, forwarded under the sender's connection.
-    if (!host && c != 0 && row->type != ImTextLine)
+    if (!IsForThisSide(*row, host, c))
         return;
     if ((row->rules & RowAdminOnly) && !ConnectionTable.connections[c].admin)
         return;

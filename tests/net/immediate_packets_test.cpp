@@ -353,3 +353,35 @@ TEST_F(ImmediatePacketsTest, PlayerActionsNameTheirReason)
 }
 
 } // namespace
+
+namespace {
+
+// A new guest's clock start puts its frame clock at the host's frame F,
+// raises the game clock to 8 s past it, and lines the host's ring up so
+// that its next frame is F; once a frame is processed it is ignored.
+TEST_F(ImmediatePacketsTest, TheClockStartLinesTheGuestUpWithTheHost)
+{
+    StartSession(2, 1);
+    SetGameClockMs(1000);
+    for (uint32_t frame = 100; frame < 110; ++frame) {
+        const uint8_t bundle[10] = {TransportBundle, uint8_t(frame), uint8_t(frame >> 8), 0, 0,
+                                    4, GpHorn, uint8_t(frame), 0, 0};
+        OnConnectionFrame(0, sizeof bundle, bundle);
+    }
+    uint8_t start[12] = {ImClockStart};
+    WritePacketLong(start + 4, 105);
+    HandleImmediatePacket(start, 0, sizeof start);
+    EXPECT_EQ(GameTime.clockMs, 105u * 10 + 8000);
+    EXPECT_EQ(FrameClock.initTime, 8000u);
+    EXPECT_EQ(FrameClock.currentFrame, 105u);
+    EXPECT_EQ(FrameClock.processedFrame, 105u);
+    const FrameRing& ring = ConnectionTable.connections[0].ring;
+    EXPECT_EQ(ring.buffer[(ring.readPosition + 2) % FrameRingSize], GpHorn);
+    EXPECT_EQ(ring.buffer[(ring.readPosition + 3) % FrameRingSize], 105) << "the next frame is F";
+
+    WritePacketLong(start + 4, 300);
+    HandleImmediatePacket(start, 0, sizeof start);
+    EXPECT_EQ(FrameClock.currentFrame, 105u) << "acted on once";
+}
+
+} // namespace
