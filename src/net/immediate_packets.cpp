@@ -160,7 +160,7 @@ void HandleTextLinePacket(int c, const uint8_t* packet, int length)
         return;
     }
     if (packet[4] == '/') {
-        char reply[MessageTextSize64] = {};
+        char reply[MessagePacketTextSize] = {};
         const int result = ExecuteHostCommand(reinterpret_cast<const char*>(packet + 4), c, reply, sizeof reply);
         if (result == HostCommandReply)
             SendMessageToConnection(c, reply, "CMD ERROR");
@@ -273,7 +273,7 @@ void ShowMessageText(const char* text, int codePage)
         PrintMessage(shown, ColourLightGrey);
         return;
     }
-    char line[MessageTextSize64 + 3];
+    char line[MessagePacketTextSize + 3];
     if (codePage > 0 && codePage < CodePageCount)
         std::snprintf(line, sizeof line, "^%c%s", CodePageLetters[codePage], text);
     else
@@ -283,7 +283,7 @@ void ShowMessageText(const char* text, int codePage)
 
 void HandleMessagePacket(int, const uint8_t* packet, int)
 {
-    char text[MessageTextSize64];
+    char text[MessagePacketTextSize];
     std::memcpy(text, packet + 4, sizeof text);
     text[sizeof text - 1] = 0;
     MutableSessionFlags.leaveCode = packet[1];
@@ -392,7 +392,7 @@ int IsInSimPrefix(uint8_t c)
 void SendMessageToConnection(int c, const char* text, const char* tag)
 {
     uint8_t message[MessagePacketSize] = {ImMessage};
-    CopyFixedString(reinterpret_cast<char*>(message + 4), text, MessageTextSize64);
+    CopyFixedString(reinterpret_cast<char*>(message + 4), text, MessagePacketTextSize);
     if (c == 0) {
         PrintNotice(text);
         return;

@@ -42,7 +42,7 @@ constexpr int MaxTextLineSize = 100;
 constexpr int MaxTextLineChars = MaxTextLineSize - 4 - 1;
 // The message packet [43][leave code][dialog flag][code page][64-byte text].
 constexpr int MessagePacketSize = 68;
-constexpr int MessageTextSize64 = 64;
+constexpr int MessagePacketTextSize = 64;
 // The longest ban an admin can ask for: the days travel in one byte.
 constexpr int MaxBanDays = 255;
 

@@ -74,7 +74,7 @@ bool MayGuestJoin(int c, const Race& race, const char* name)
         return false;
     }
     if (CountPlayersOfConnection(c) >= Settings.carsPerGuest) {
-        char line[MessageTextSize64];
+        char line[MessagePacketTextSize];
         std::snprintf(line, sizeof line, "Max guest cars : %d", Settings.carsPerGuest);
         RefuseGuest(c, line);
         return false;
@@ -218,7 +218,7 @@ void HandleTrackRequestPacket(int c, const uint8_t* packet, int)
 {
     uint8_t request[36];
     std::memcpy(request, packet, sizeof request);
-    char error[MessageTextSize64] = {};
+    char error[MessagePacketTextSize] = {};
     if (!Online) {
         if (IsTrackChanging())
             std::snprintf(error, sizeof error, "Changing track");

@@ -40,7 +40,7 @@ constexpr int AnnouncementMark = 155;
 void AnnounceToAll(const char* text)
 {
     uint8_t message[MessagePacketSize] = {ImMessage};
-    CopyFixedString(reinterpret_cast<char*>(message + 4), text, MessageTextSize64);
+    CopyFixedString(reinterpret_cast<char*>(message + 4), text, MessagePacketTextSize);
     SendToAllGuests(message, sizeof message);
 }
 
@@ -66,7 +66,7 @@ bool IsEmergency()
         return false;
     if (!MutableHealth.emergency) {
         MutableHealth.emergency = 1;
-        char text[MessageTextSize64];
+        char text[MessagePacketTextSize];
         std::snprintf(text, sizeof text, "%c HOST^1 : Emergency Restart", AnnouncementMark);
         AnnounceToAll(text);
         if (IsHostOnMaster())
@@ -110,7 +110,7 @@ void DropLateGuests()
         if (i == ConnectionTable.ownIndex || !connection.checkPending || connection.kickState)
             continue;
         if (FrameClock.processedFrame - StateCheck.checkFrame > SyncLateFrames) {
-            char text[MessageTextSize64];
+            char text[MessagePacketTextSize];
             std::snprintf(text, sizeof text, "%c %s^1 : Sync Late", AnnouncementMark, connection.name);
             AnnounceToAll(text);
             connection.checkPending = 0;
