@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "net_fixture.h"
+#include "support/built_game.h"
 
 namespace {
 
@@ -382,6 +383,50 @@ TEST_F(ImmediatePacketsTest, TheClockStartLinesTheGuestUpWithTheHost)
     WritePacketLong(start + 4, 300);
     HandleImmediatePacket(start, 0, sizeof start);
     EXPECT_EQ(FrameClock.currentFrame, 105u) << "acted on once";
+}
+
+} // namespace
+
+namespace {
+
+std::string LobbyGameFolder()
+{
+    static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/net/lobby_game_");
+    return game.path;
+}
+
+// The race setup's road offline: AI drivers asked for join the race as
+// every player does, through the join request that this computer handles
+// as its own host, the game packet it queues, and the frames processed.
+TEST_F(ImmediatePacketsTest, OfflineAiDriversJoinTheRaceThroughTheJoinRequest)
+{
+    UseBuiltGame(LobbyGameFolder());
+    if (HasFatalFailure())
+        return;
+    InstallNetSessionHooks();
+    EditSettings([](SettingsRecord& s) { CopyFixedString(s.selectedCar, CarNameTable[0].name, sizeof s.selectedCar); });
+    ASSERT_EQ(LoadSiteNow(SiteTable[0].name, 1, 0), 1);
+    LoadDriverNames();
+    SetGameClockMs(1000);
+    ResetSession(1, 0);
+    CreateCurrentRace();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(RequestAddAi(i), 1) << i;
+    AdvanceGameClockMs(100);
+    ProcessDueFrames(nullptr);
+    ASSERT_EQ(CurrentRace->playerCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const PlayerDescriptor& d = CurrentRace->players[i].descriptor;
+        EXPECT_STREQ(d.name, DriverNameTable[i].name);
+        EXPECT_EQ(d.connection, 0);
+        EXPECT_GT(d.playerId, 0);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(CurrentRace->players[j].descriptor.playerId, d.playerId) << "ids are unique";
+    }
+    FreeWorld();
+    ResetWorldTables();
+    ResetVehicleTables();
 }
 
 } // namespace
