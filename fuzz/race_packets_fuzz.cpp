@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "net/services.h"
+#include "race_of_three.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 
@@ -23,28 +24,6 @@ constexpr uint8_t Types[] = {2,  4,  5,  6,  8,  9,  10, 11, 14, 15, 17, 18, 23,
                              35, 38, 39, 40, 42, 45, 46, 50, 52, 55, 56, 57, 60, 66, 67, 69, 70, 71, 73,
                              74, 75, 76, 77, 78, 79, 80, 81, 86};
 constexpr int MaxPacketLength = 212;
-
-void StartRaceOfThree()
-{
-    ResetNetTables();
-    ResetSession(1, 0);
-    for (uint8_t ucid : {11, 12}) {
-        uint8_t packet[60] = {GpNewConnection, ucid};
-        HandleGamePacket(0, packet, sizeof packet);
-    }
-    Race& race = CreateCurrentRace();
-    for (int i = 0; i < 3; ++i) {
-        PlayerDescriptor descriptor;
-        descriptor.connection = static_cast<uint8_t>(i);
-        descriptor.playerId = static_cast<uint8_t>(i + 1);
-        std::memcpy(descriptor.name, ConnectionTable.connections[i].name, PlayerNameSize - 1);
-        auto* car = new CarObject;
-        ConstructCar(*car);
-        car->net.remote = i != 0;
-        PlayerSlotGiveCar(race, PlayerSlotAdd(race, descriptor), car);
-    }
-    race.raceLength = 3;
-}
 
 void CheckRace()
 {

@@ -46,7 +46,8 @@ struct NetRecord {
     // Which services that are not built yet have said so in the log: each
     // says it once.
     bool sendOnLinkNoted = false, sendImmediateNoted = false;
-    bool immediatePacketNoted = false, admissionNoted = false;
+    bool admissionNoted = false, hostCommandNoted = false, buttonsNoted = false;
+    bool masterPacketNoted = false, skinDownloadNoted = false;
     bool posFrameNoted = false;
 
     bool operator==(const NetRecord&) const = default;
@@ -79,6 +80,7 @@ enum : int {
     ColourWhite = 7,
     ColourLightRed = 9,
     ColourLightGreen = 10,
+    ColourLightYellow = 11,
     ColourLightBlue = 12,
     ColourLightMagenta = 13,
     ColourLightGrey = 18,
@@ -155,6 +157,7 @@ struct ClientLink {
     int32_t masterToken = 0;  // the master-server token of a joiner
     uint16_t versionLetter = 0;  // the joiner's version letter
     uint32_t timeStamp = 0;   // game clock of its last admission event
+    uint8_t tcpPositions = 0; // its computer asked for car states over TCP
 
     bool operator==(const ClientLink&) const = default;
 };
@@ -249,9 +252,6 @@ void RequestJoinRetry();
 // Pending: the race-state records sent again to a guest's link (immediate
 // packet 59); nothing is sent until immediate packets are built.
 void SendRaceStates(int link);
-// Pending: the player's option flags sent when they differ from its
-// descriptor (game packet 26); nothing until player flags are built.
-void SendPlayerFlags(const RacePlayer& slot);
 // Qualifying can be held: the race has a qualifying length and a race
 // length, and the loaded world has a lap route.
 int IsQualifyEnabled();
@@ -329,3 +329,9 @@ void ResetLayoutTransfer();
 // not in the car table is refused on every computer, and the host drops a
 // guest whose car is unknown or not allowed (car_info.cpp).
 void ApplyCarInfo(int slotIndex, const uint8_t* packet, int c);
+
+// The immediate packets, the votes and the session's health; the player
+// flags and the skins in use (for the door once another subsystem calls
+// them).
+#include "net/immediate_local.h"
+#include "net/player_slots.h"

@@ -39,8 +39,6 @@ constexpr int ImpactEntryAt = 4;
 constexpr int CarMessageAt = 4;
 // The player flag of the driving side (packet 23).
 constexpr uint16_t DrivingSideBit = 0x0001;
-// Player flags that a player chooses (packet 26); the others stay.
-constexpr uint16_t PlayerOptionBits = 0x22D8;
 // Packet 70: bit 7 raises the car's flag bits of the low four bits, else
 // clears them.
 constexpr uint8_t CarFlagsSet = 0x80;

@@ -36,4 +36,6 @@ void ResetNetTables()
     ResetLayoutTransfer();
     ClientLinkTable = {};
     ResetBanList();
+    ResetImmediateTables();
+    ClearSkinsInUse();
 }

@@ -20,6 +20,7 @@
 #include "net/game_packets.h"
 #include "net/host_console.h"
 #include "net/host_options.h"
+#include "net/immediate_packets.h"
 #include "net/multiplayer.h"
 #include "net/race_requests.h"
 #include "net/replays.h"

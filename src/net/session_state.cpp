@@ -68,6 +68,7 @@ void WriteSessionStatus()
 void ResetSession(int count, int ownIndex)
 {
     ClearVoteState();
+    ResetSessionHealth();
     MutableFrameClock = FrameClockRecord{};
     MutableFrameClock.initTime = GameTime.clockMs;
     MutableConnectionTable = ConnectionTableRecord{};

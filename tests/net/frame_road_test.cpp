@@ -174,6 +174,9 @@ TEST_F(FrameRoadTest, OnlinePacketsWaitTheProcessingDelay)
             QueueLog.clear();
             ResetSession(1, 0);
             MutableFrameClock.processingDelay = delay;
+            // The host does not tune the delay while a guest connects, so
+            // the delay set here holds.
+            MutableSessionFlags.guestConnecting = 1;
             uint32_t lastPassFrame = 0;
             bool firstPass = true;
             std::vector<uint32_t> previousPassFrame;  // per processed packet
@@ -197,6 +200,14 @@ TEST_F(FrameRoadTest, OnlinePacketsWaitTheProcessingDelay)
                 firstPass = false;
             }
             ASSERT_EQ(FrameClock.sessionState, SessionRunning);
+            // The lag reports that the session queues by itself every 800
+            // frames are not the test's traffic.
+            for (size_t i = Trace.size(); i-- > 0;) {
+                if (Trace[i].bytes[0] == GpLagFigure) {
+                    Trace.erase(Trace.begin() + long(i));
+                    previousPassFrame.erase(previousPassFrame.begin() + long(i));
+                }
+            }
             ASSERT_GT(Trace.size(), 5u);
             ASSERT_LE(Trace.size(), QueueLog.size());
             for (size_t i = 0; i < Trace.size(); ++i) {

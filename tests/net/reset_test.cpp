@@ -68,6 +68,37 @@ TEST_F(NetResetTest, ResetGivesBackEveryRecordAtItsDefaults)
     EXPECT_TRUE(ClientLinkTable == ClientLinkTableRecord{});
 }
 
+// The vote, the skins in use, the immediate packets' record and the
+// session's health start again too.
+TEST_F(NetResetTest, ResetEndsTheVoteAndTheSessionsHealth)
+{
+    ResetSession(3, 0);
+    MutableMultiplayerMode.online = 1;
+    for (int i = 1; i < 3; ++i)
+        MutableConnectionTable.connections[i].ucid = static_cast<uint8_t>(10 + i);
+    const uint8_t vote[4] = {ImVote, VoteKick, 12, 0};
+    HandleImmediatePacket(vote, 1, 4);
+    ASSERT_EQ(VoteState.status.kind, VoteKick);
+    AddSkinInUse("BLUE");
+    DirtyRecord(MutableImmediate);
+    MutableConnectionTable.connections[1].ring.framesReceived = 50;
+    EmergencyRestart();
+    for (int i = 0; i < 5; ++i)
+        AlignGuestClock(-4, 0);
+    ASSERT_NE(SessionHealth, SessionHealthRecord{});
+    ASSERT_NE(ClockAlignment.corrections, 0);
+
+    ResetNetTables();
+
+    EXPECT_EQ(VoteState, VoteStateRecord{});
+    EXPECT_EQ(SkinsInUse, SkinsInUseRecord{});
+    EXPECT_EQ(MutableImmediate, ImmediateRecord{});
+    EXPECT_EQ(SessionHealth, SessionHealthRecord{});
+    ClockAlignmentRecord sessionStart;
+    sessionStart.minimumOwn = sessionStart.minimumPeer = 0;
+    EXPECT_EQ(ClockAlignment, sessionStart);
+}
+
 TEST_F(NetResetTest, ThePacketTraceDoesNotOutliveTheReset)
 {
     SetGamePacketTrace([](uint32_t, int, const uint8_t*, int) { FAIL() << "trace left installed"; });

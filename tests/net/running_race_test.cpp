@@ -301,6 +301,9 @@ protected:
             s.carsPerGuest = 1;
         });
         StartHostWithTwoGuests();
+        // The guests are played by the test and answer no state check, so
+        // the host holds its checks rather than drop them as late.
+        MutableStateCheck.hold = 1;
         ASSERT_EQ(LoadSiteNow(SiteTable[LapSite].name, LapConfiguration, 0), 1);
         // The host's driver, and one driver of each guest: player ids 1, 2, 3.
         Race& race = StartRace({0, 1, 2});
@@ -703,7 +706,7 @@ TEST_F(RunningRaceTest, ATrackPacketLoadsTheTrackAndTellsTheHost)
         SCOPED_TRACE(c.what);
         ASSERT_GE(SiteTable[c.site].configCount, c.configuration);
         MutableSessionFlags.trackChanging = 0;  // the last change ended (packet 23)
-        MutableNet.immediatePacketNoted = false;
+        MutableConnectionTable.connections[0].trackLoaded = 0;
         TakeLog();
         Bytes track = MakePacket(GpTrack, 36, c.configuration);
         CopyFixedString(reinterpret_cast<char*>(track.data() + 4), SiteTable[c.site].name, TrackNameSize);
@@ -713,7 +716,7 @@ TEST_F(RunningRaceTest, ATrackPacketLoadsTheTrackAndTellsTheHost)
         EXPECT_EQ(CurrentWorld->configuration, c.configuration);
         EXPECT_FALSE(IsWorldLoading());
         EXPECT_EQ(SessionFlags.trackChanging, 1);
-        EXPECT_TRUE(Shown("HandleImmediatePacket")) << "the track-loaded packet went to the host";
+        EXPECT_EQ(ConnectionTable.connections[0].trackLoaded, 1) << "the track-loaded packet reached the host";
     }
 }
 
