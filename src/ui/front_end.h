@@ -41,10 +41,14 @@ enum OptionsTabNumber : int {
 };
 
 // Front-end screens the root menu opens (null when none opened).
-// Pending: none opens; each answers null.
+// Pending: neither opens; each answers null.
 Screen* OpenRaceSetup(Screen* parent);
 Screen* OpenTrackScreen(Screen* parent);
+// The credits (credits_screen.cpp), scrolling under the title when the
+// program is left; once they close the program ends (their frame gives
+// null). The position is the credits' first row shown, in rows.
 Screen* OpenCreditsScreen(Screen* parent);
+float GetCreditsPosition(const Screen* credits);
 // Frees the loaded world and its graphics.
 // Pending: no world is loaded; does nothing.
 void UnloadWorld();
