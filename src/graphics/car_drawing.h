@@ -126,6 +126,20 @@ struct CarDrawReport {
 // Draws the car for the current camera in the mode; writes the car's view
 // distance (16.16) to distanceOut in the modes that measure it.
 void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* report = nullptr);
+// A car shown alone on a turntable (the race setup's and the garage's
+// preview): its own camera looks down at the car from the heading and
+// pitch (65536 a turn), far enough back that the whole car fits the area
+// (screen units, -1..1, y down), lit from lightHeading (relative to the
+// view) and 60 degrees up. The area's depth is cleared first; the caller's
+// camera and the whole viewport are put back afterwards. Returns 1 when
+// the car's body was drawn.
+struct CarPreviewView {
+    uint16_t heading = 0;
+    uint16_t pitch = 3641;          // 20 degrees down onto the car
+    uint16_t lightHeading = 50062;
+    float left = -1, top = -1, right = 1, bottom = 1;
+};
+int DrawCarPreview(CarObject& car, const CarPreviewView& view);
 // The level of detail of a model with these level distances (16.16,
 // nearest first) at the detail distance: the first whose distance is not
 // below it; -1 when none reaches.

@@ -1,5 +1,6 @@
 // What the multiplayer layer gives the message list: the name of the
-// participant on each connection, for the chat lines they send.
+// participant on each connection, for the chat lines they send, and the
+// start countdown that the in-race options show on the join row.
 #include "net/services.h"
 #include "ui/services.h"
 
@@ -12,4 +13,8 @@ void InstallNetUiHooks()
         return ConnectionTable.connections[connection].name;
     };
     SetMessageHooks(hooks);
+
+    RaceMenuHooks menu = GetRaceMenuHooks();
+    menu.formatStartCountdown = FormatStartCountdown;
+    SetRaceMenuHooks(menu);
 }

@@ -73,6 +73,10 @@ int DecideGameVote(const uint8_t* votes, int connectionCount);
 // ignored within 1000 ms of the last; while a connection is made it is kept
 // for a later frame.
 void PerformRaceRequest(int request, int rateLimited);
+enum : int {
+    RaceRequestJoin = 1, RaceRequestEnterPits = 2, RaceRequestSpectate = 3,
+    RaceRequestVoteRestart = 4, RaceRequestVoteQualify = 5, RaceRequestVoteEnd = 6,
+};
 // Asks the running session to leave the race: on its next frame a replay
 // viewer exits, a guest sends the host its leave packet (again every 4 s
 // until the host lets it go; kept while a connection is being made), and

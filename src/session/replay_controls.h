@@ -16,3 +16,8 @@ int IsGamePaused();
 void EndSessionDrive();
 // The layout editor opens over the race.
 void EnterLayoutEditor();
+// Asks for the name of a lap data file and writes the viewed car's laps
+// of the replay into it.
+// Pending: no lap data output yet; nothing is asked or written, which the
+// log says.
+void RequestLapDataFileName();

@@ -12,3 +12,4 @@ void ClearPause() {}
 int IsGamePaused() { return 0; }
 void EndSessionDrive() {}
 void EnterLayoutEditor() {}
+void RequestLapDataFileName() { LogLine("RequestLapDataFileName : no lap data output yet"); }

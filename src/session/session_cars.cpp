@@ -84,6 +84,8 @@ void BeginSessionCars()
 
 void ResetSessionCars() { MutableSessionCars = {}; }
 
+void SetTestDriveRequested(int requested) { MutableSessionCars.testDriveRequested = uint8_t(requested ? 1 : 0); }
+
 void SetSessionReplayState(int replay, int seeking, int seekViewedPlayerId)
 {
     MutableSessionCars.replay = static_cast<uint8_t>(replay ? 1 : 0);

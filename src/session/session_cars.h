@@ -45,6 +45,9 @@ void BeginSessionCars();
 void ResetSessionCars();
 // The replay and seek words that the session's replay handling keeps.
 void SetSessionReplayState(int replay, int seeking, int seekViewedPlayerId);
+// The next drive of a loaded replay's race is a test drive of its local
+// slot (the replay menu asks for it with the race-control packet).
+void SetTestDriveRequested(int requested);
 
 // --- Drive start, car loading and placement.
 

@@ -58,7 +58,7 @@ void ShowForceText();
 // opens, nothing is heard.
 struct SessionInputHooks {
     // The interface.
-    // Answered by a part not yet built: the race options overlay.
+    // The in-race options overlay over the owner (style: its mode).
     void (*openRaceOptions)(Screen* owner, int style) = [](Screen*, int) {};
     void (*openOptionsScreen)(Screen* owner) = [](Screen*) {};
     // The message entry line, starting with prefix ("/" a command; null

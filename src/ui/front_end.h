@@ -41,10 +41,28 @@ enum OptionsTabNumber : int {
 };
 
 // Front-end screens the root menu opens (null when none opened).
-// Pending: none opens; each answers null.
+// Pending: neither opens; each answers null.
 Screen* OpenRaceSetup(Screen* parent);
 Screen* OpenTrackScreen(Screen* parent);
+// The credits (credits_screen.cpp), scrolling under the title when the
+// program is left; once they close the program ends (their frame gives
+// null). The position is the credits' first row shown, in rows.
 Screen* OpenCreditsScreen(Screen* parent);
+float GetCreditsPosition(const Screen* credits);
+// The first-run flow (first_run_flow.cpp): the driver settings, the
+// agreement, the garage, the controls and the tips, each page with a back
+// and a forward button; at its end createRoot makes the screen that
+// follows (the root screen) and every settings file is saved; going back
+// from the agreement, or Escape, ends the program (through the credits
+// when declined). The step: -1 declined, 0 driver to 5 done.
+Screen* OpenFirstRunFlow(Screen* parent, Screen* (*createRoot)(Screen* parent));
+int GetFirstRunStep(const Screen* flow);
+// The first-run forms of the driver tab, the garage and the controls tab.
+// Pending (first_run_pages_pending.cpp): a page with the title that says
+// it is not built yet.
+Screen* OpenDriverTabFirstRun(Screen* parent);
+Screen* OpenGarageFirstRun(Screen* parent);
+Screen* OpenControlsTabFirstRun(Screen* parent);
 // Frees the loaded world and its graphics.
 // Pending: no world is loaded; does nothing.
 void UnloadWorld();

@@ -4,7 +4,6 @@
 
 Screen* OpenRaceSetup(Screen*) { return nullptr; }
 Screen* OpenTrackScreen(Screen*) { return nullptr; }
-Screen* OpenCreditsScreen(Screen*) { return nullptr; }
 void UnloadWorld() {}
 void ToggleSound() {}
 void RefreshGarageView() {}

@@ -27,9 +27,9 @@ struct UiRecord {
     char* editFieldBuffer = nullptr;
     int editFieldSize = 0;
     int shownOptionsTab = 0;                // ShownOptionsTab
+    RaceMenuHooks raceMenuHooks;            // GetRaceMenuHooks
     // Which services that are not built yet have said so in the log: each
     // says it once.
-    bool helpScreenNoted = false;
     bool optionsTabsNoted = false;
 
     bool operator==(const UiRecord&) const = default;

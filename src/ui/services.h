@@ -14,6 +14,7 @@
 // installs (ui/session_hooks.h, ui/world_hooks.h, ui/graphics_hooks.h).
 #pragma once
 
+#include "ui/car_preview.h"
 #include "ui/char_map.h"
 #include "ui/char_map_file.h"
 #include "ui/core_hooks.h"
@@ -24,9 +25,11 @@
 #include "ui/front_end.h"
 #include "ui/glyphs.h"
 #include "ui/graphics_hooks.h"
+#include "ui/help.h"
 #include "ui/hooks.h"
 #include "ui/ime.h"
 #include "ui/messages.h"
+#include "ui/race_options.h"
 #include "ui/screens.h"
 #include "ui/session_hooks.h"
 #include "ui/text.h"

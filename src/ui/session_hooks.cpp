@@ -16,6 +16,9 @@ void InstallUiSessionHooks()
     SetRaceHooks(hooks);
 
     SessionInputHooks keys = GetSessionInputHooks();
+    keys.openRaceOptions = [](Screen* owner, int mode) {
+        OpenChildScreen(owner, OpenRaceOptionsOverlay(owner, mode));
+    };
     keys.openOptionsScreen = [](Screen* owner) { OpenChildScreen(owner, OpenOptionsScreen(owner, 0)); };
     keys.openEntryLine = AskCommandLine;
     keys.retireAllMessages = RetireAllMessages;

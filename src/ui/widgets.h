@@ -208,8 +208,7 @@ void AddColourSliders(Screen* owner, const char* mark, float x1, float y1, float
 void DrawScrollBar(Screen* owner, float listX1, float barX1, float y1, float barX2, float y2, int* firstRow,
                    int visibleRows, int totalRows);
 
-// The help button's action: the help screen on the topic, titled with the
-// row's label, as the owner's child.
-// Pending: no help screen yet (help_screen_pending.cpp); nothing opens,
-// which the log says once.
+// The help button's action: the help screen on the topic (a
+// HelpTopicNumber, ui/help.h), titled with the row's label, as the owner's
+// child.
 void OnHelpClick(Screen* owner, int topic, const char* title);

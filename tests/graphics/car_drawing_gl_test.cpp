@@ -22,6 +22,7 @@
 #include "graphics/services.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
+#include "platform/gfx_texture_file.h"
 #include "platform/gfx_util.h"
 #include "support/built_game.h"
 #include "support/process.h"
@@ -766,3 +767,85 @@ TEST_F(CarDrawingGlTest, ThePurgeNeverFreesASkinABuiltCarWears)
 }
 
 } // namespace
+
+// The turntable preview: the car drawn whole inside its area and nowhere
+// else, centred there, turning with the heading, in the colours it was
+// loaded with; the caller's camera is put back.
+TEST_F(CarDrawingGlTest, PreviewDrawsTheCarWholeInsideItsAreaInItsColours)
+{
+    const char* code = CarNameTable[0].code;
+    // A skin of one colour, as a player paints his car.
+    auto load = [&](const char* skin, uint8_t red, uint8_t green, uint8_t blue) {
+        GfxImage picture;
+        picture.width = picture.height = 64;
+        for (int i = 0; i < 64 * 64; i++)
+            picture.rgba.insert(picture.rgba.end(), {red, green, blue, 255});
+        std::vector<uint8_t> jpeg;
+        EXPECT_TRUE(GfxSucceeded(GfxEncodeJpeg(picture, 95, jpeg)));
+        std::ofstream(std::string("data/skins/") + code + "_" + skin + ".jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        return LoadCar(code, skin);
+    };
+    // What is drawn in the area and outside it, and the middle of what is
+    // drawn in screen units.
+    struct Drawn {
+        int inside = 0, outside = 0;
+        double middleX = 0, middleY = 0;
+        double red = 0, green = 0, blue = 0;
+        std::vector<uint32_t> pixels;
+    };
+    CarPreviewView view;
+    view.left = 0.0f, view.top = -0.2f, view.right = 0.9f, view.bottom = 0.8f;
+    auto draw = [&](CarObject& car, uint16_t heading) {
+        Look(0, 10, 0.8f);
+        const Camera* before = CurrentCamera;
+        view.heading = heading;
+        EXPECT_EQ(DrawCarPreview(car, view), 1);
+        EXPECT_EQ(CurrentCamera, before);
+        EndDeviceScene();
+        Drawn d;
+        int width = 0, height = 0;
+        d.pixels = BackBuffer(width, height);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                const uint32_t p = d.pixels[size_t(y) * width + x];
+                if (p == Background)
+                    continue;
+                const float sx = (x + 0.5f) / float(width) * 2 - 1, sy = (y + 0.5f) / float(height) * 2 - 1;
+                if (sx < view.left || sx > view.right || sy < view.top || sy > view.bottom) {
+                    d.outside++;
+                    continue;
+                }
+                d.inside++;
+                d.middleX += sx;
+                d.middleY += sy;
+                d.red += (p >> 16) & 0xFF;
+                d.green += (p >> 8) & 0xFF;
+                d.blue += p & 0xFF;
+            }
+        if (d.inside > 0) {
+            d.middleX /= d.inside, d.middleY /= d.inside;
+            d.red /= d.inside, d.green /= d.inside, d.blue /= d.inside;
+        }
+        return d;
+    };
+    CarObject* red = load("PREVRED", 220, 30, 30);
+    ASSERT_NE(red, nullptr);
+    const Drawn side = draw(*red, 16384), front = draw(*red, 0);
+    for (const Drawn* d : {&side, &front}) {
+        EXPECT_EQ(d->outside, 0);
+        // A car of some size, near the area's middle.
+        EXPECT_GT(d->inside, 2000);
+        EXPECT_NEAR(d->middleX, 0.45, 0.15);
+        EXPECT_NEAR(d->middleY, 0.3, 0.2);
+    }
+    // Seen from the side the car is longer than seen from the front.
+    EXPECT_GT(side.inside, front.inside * 11 / 10);
+    EXPECT_NE(side.pixels, front.pixels);
+    // Its colours: its skin's red, where the same car in a blue skin is blue.
+    CarObject* blue = load("PREVBLUE", 30, 30, 220);
+    ASSERT_NE(blue, nullptr);
+    const Drawn blueSide = draw(*blue, 16384);
+    EXPECT_GT(side.red, side.blue * 1.3) << side.red << " " << side.green << " " << side.blue;
+    EXPECT_GT(blueSide.blue, blueSide.red * 1.3) << blueSide.red << " " << blueSide.green << " " << blueSide.blue;
+}

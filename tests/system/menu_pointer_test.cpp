@@ -133,6 +133,8 @@ echo "exit=$?" >> session.txt
 const std::string ExitButtonScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
 at -0.875 0.925; shot on-exit
 xdotool click 1
+shot credits
+key Escape
 for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && { echo "still running" >> session.txt; kill $pid; }
 wait $pid
@@ -232,14 +234,19 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
     }
 }
 
-// The main menu's exit button leaves at once, without the question that
-// Esc asks: the program ends with 0 and its settings saved.
-TEST_F(MenuPointerTest, ExitButtonEndsTheProgramWithoutAsking)
+// The main menu's exit button leaves without the question that Esc asks,
+// through the credits: they scroll under the title in place of the menu,
+// and Escape ends the program with 0 and its settings saved.
+TEST_F(MenuPointerTest, ExitButtonLeavesThroughTheCreditsWithoutAsking)
 {
     std::string session;
     ASSERT_EQ(RunWindowSession(folder, "Start Windowed 1\r\n", ExitButtonScript, QV_PROGRAM, session), "");
-    EXPECT_EQ(session.find("still running"), std::string::npos) << "the exit button did not end the program\n"
-                                                                << session;
+    EXPECT_EQ(session.find("still running"), std::string::npos) << "Escape did not end the credits\n" << session;
+    // The credits' first rows stand at the bottom, below where the menu's
+    // rows were; the menu's rows are gone.
+    const Picture menu = Shot(session, "on-exit"), credits = Shot(session, "credits");
+    EXPECT_NE(credits.Region(-0.9f, 0.78f, 0.9f, 0.88f), menu.Region(-0.9f, 0.78f, 0.9f, 0.88f));
+    EXPECT_NE(credits.Region(-0.9f, -0.05f, 0.9f, 0.5f), menu.Region(-0.9f, -0.05f, 0.9f, 0.5f));
     EXPECT_NE(session.find("exit=0"), std::string::npos) << session;
     const std::string log = folder.ReadFile("deb.log");
     EXPECT_NE(log.find("save config"), std::string::npos) << log;

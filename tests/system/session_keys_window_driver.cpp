@@ -7,10 +7,15 @@
 // (6 cars when not given) it writes "session.state" (replaced whole) whenever what the keys change
 // does: the view mode, the viewed car's slot, the look state, the HUD and
 // names modes, the force display and the force-feedback strength, as one
-// line "view=V car=S look=L hud=H names=N force=F ff=P". The program ends
-// as it always does (a close request).
+// line "view=V car=S look=L hud=H names=N force=F ff=P session=E drives=D",
+// E 1 while the race's session runs and D the drives started so far (a
+// restart starts another). Whenever the texts of the display list change
+// it writes them, one a line, to "display.list" (replaced whole), so that
+// a test can see which menu is shown. The program ends as it always does
+// (a close request).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/services.h"
@@ -34,7 +39,12 @@ bool AddDriver(Race& race, int n, int type)
 {
     PlayerDescriptor descriptor;
     std::snprintf(descriptor.name, sizeof descriptor.name, type == PlayerLocal ? "Driver" : "AI %d", n);
-    std::snprintf(descriptor.plate, sizeof descriptor.plate, "K%d", n);
+    // The local driver races under the plate of the player's profile, as
+    // the race setup enters it.
+    if (type == PlayerLocal)
+        std::memcpy(descriptor.plate, PlayerProfile.numberPlate, sizeof descriptor.plate);
+    else
+        std::snprintf(descriptor.plate, sizeof descriptor.plate, "K%d", n);
     descriptor.type = uint8_t(type);
     descriptor.flags = uint16_t((type == PlayerAi ? PlayerAiFlag : 0) | PlayerAidAutoClutch | PlayerAidAutoGears);
     descriptor.playerId = uint8_t(n + 1);
@@ -76,24 +86,54 @@ int SlotOf(const CarObject* car)
     return -1;
 }
 
-// Writes the state when it changed, whole (a reader never sees half).
-void ReportState(std::string& last)
+// Replaces the file with the text, whole (a reader never sees half).
+void WriteWhole(const char* name, const std::string& text)
 {
-    if (!CurrentSession)
-        return;
-    char line[160];
-    std::snprintf(line, sizeof line, "view=%d car=%d look=%d hud=%d names=%d force=%d ff=%.0f\n",
-                  ViewMode, SlotOf(SessionCars.viewedCar), GetSessionLook(*CurrentSession).lookState,
-                  SessionDisplayWords.hudMode, Settings.showNames, SessionDisplayWords.forceDisplay,
-                  double(Settings.ffStrength));
-    if (last == line)
+    const std::string temporary = std::string(name) + ".tmp";
+    if (FILE* file = std::fopen(temporary.c_str(), "w")) {
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+        std::rename(temporary.c_str(), name);
+    }
+}
+
+// The drives started: a restart begins its drive's step count again.
+struct DriveCount {
+    int drives = 0;
+    uint32_t lastStep = 0;
+};
+
+// Writes the state when it changed.
+void ReportState(std::string& last, DriveCount& count)
+{
+    if (CurrentRace != nullptr) {
+        if (count.drives == 0 || CurrentRace->stepCounter < count.lastStep)
+            ++count.drives;
+        count.lastStep = CurrentRace->stepCounter;
+    }
+    char line[200] = "session=0\n";
+    if (CurrentSession)
+        std::snprintf(line, sizeof line, "view=%d car=%d look=%d hud=%d names=%d force=%d ff=%.0f session=1 drives=%d\n",
+                      ViewMode, SlotOf(SessionCars.viewedCar), GetSessionLook(*CurrentSession).lookState,
+                      SessionDisplayWords.hudMode, Settings.showNames, SessionDisplayWords.forceDisplay,
+                      double(Settings.ffStrength), count.drives);
+    if (last == line || count.drives == 0)
         return;
     last = line;
-    if (FILE* file = std::fopen("session.state.tmp", "w")) {
-        std::fputs(line, file);
-        std::fclose(file);
-        std::rename("session.state.tmp", "session.state");
-    }
+    WriteWhole("session.state", line);
+}
+
+void ReportDisplayList(std::string& last)
+{
+    std::string texts;
+    char buffer[256];
+    for (int i = 0; i < DisplayList.count; ++i)
+        if (const char* text = UiItemText(DisplayList.items[i], buffer, sizeof buffer); text && text[0])
+            texts += std::string(text) + "\n";
+    if (texts == last)
+        return;
+    last = texts;
+    WriteWhole("display.list", texts);
 }
 
 // The root screen's own frame, and the frame that runs the race's session
@@ -123,7 +163,8 @@ int main(int argc, char** argv)
     if (started != StartUpDone)
         return started;
     bool raceStarted = false;
-    std::string state;
+    std::string state, display;
+    DriveCount count;
     while (!Shell.quitFlag) {
         MainLoopPass();
         if (!raceStarted && IsRootIdle()) {
@@ -135,7 +176,8 @@ int main(int argc, char** argv)
             ProgramRootFrame = Shell.topScreen->frame;
             Shell.topScreen->frame = RootFrameWithRace;
         }
-        ReportState(state);
+        ReportState(state, count);
+        ReportDisplayList(display);
     }
     ShutDownProgram();
     return Shell.exitCode;

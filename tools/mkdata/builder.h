@@ -26,6 +26,8 @@ int BuildColourFiles();
 int BuildSites();
 // The pictures the sites name: world textures, skies and environments.
 int BuildSitePictures();
+// The help file from the interface's topic table.
+int BuildHelpFile();
 // The AI's knowledge files of every car on every racing configuration,
 // both ways where the site allows (after the track sites).
 int BuildKnowledgeFiles();

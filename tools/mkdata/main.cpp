@@ -46,6 +46,7 @@ const BuildStep BuildSteps[] = {
     {"effect waves", BuildEffectWaves},
     {"music", BuildMusic},
     {"AI names and message keys", BuildRaceFiles},
+    {"help file", BuildHelpFile},
     {"track pictures", BuildSitePictures},
     {"track sites", BuildSites},
     {"AI knowledge", BuildKnowledgeFiles},
