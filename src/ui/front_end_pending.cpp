@@ -3,13 +3,10 @@
 #include "ui/local.h"
 
 Screen* OpenRaceSetup(Screen*) { return nullptr; }
-Screen* OpenTrackScreen(Screen*) { return nullptr; }
 Screen* OpenCreditsScreen(Screen*) { return nullptr; }
 void UnloadWorld() {}
 void ToggleSound() {}
 void RefreshGarageView() {}
 void ClearPlayerMarks() {}
-void RefreshTrackScreenPictures() {}
-void ReloadCarChoicePictures() {}
 void RefreshDriverTabPreview() {}
 void ReloadGarageLists() {}

@@ -48,6 +48,7 @@ const BuildStep BuildSteps[] = {
     {"AI names and message keys", BuildRaceFiles},
     {"track pictures", BuildSitePictures},
     {"track sites", BuildSites},
+    {"screen pictures and small maps", BuildScreenPictures},
     {"AI knowledge", BuildKnowledgeFiles},
 };
 
