@@ -453,7 +453,8 @@ void DrawTrackMap(const TrackScreen* track, int config, int highlighted)
         const int q = AddScreenVertex(ax2, ay2, solid.uRight, v, colour);
         const int r = AddScreenVertex(bx2, by2, solid.uRight, v, colour);
         const int s = AddScreenVertex(bx1, by1, solid.uLeft, v, colour);
-        AddBatchQuad(p, q, r, s);
+        // Clockwise on the screen, as every quad of the screen batches.
+        AddBatchQuad(p, s, r, q);
     }
     EndGlyphDraw(1);
     if (!highlighted)
