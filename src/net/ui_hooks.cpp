@@ -1,6 +1,11 @@
-// What the multiplayer layer gives the message list: the name of the
-// participant on each connection, for the chat lines they send, and the
-// start countdown that the in-race options show on the join row.
+// What the multiplayer layer gives the interface: the name of the
+// participant on each connection, for the chat lines they send, the
+// start countdown that the in-race options show on the join row, and
+// the session's state and packets for the front-end screens.
+#include <cstring>
+
+#include "net/layout_transfer.h"
+#include "net/race_settings.h"
 #include "net/services.h"
 #include "ui/services.h"
 
@@ -17,4 +22,21 @@ void InstallNetUiHooks()
     RaceMenuHooks menu = GetRaceMenuHooks();
     menu.formatStartCountdown = FormatStartCountdown;
     SetRaceMenuHooks(menu);
+
+    FrontEndHooks frontEnd = GetFrontEndHooks();
+    frontEnd.guestConnecting = [] { return SessionFlags.guestConnecting; };
+    frontEnd.trackChanging = [] { return IsTrackChanging(); };
+    frontEnd.onlineGuest = [] { return Online && !MultiplayerMode.host ? 1 : 0; };
+    frontEnd.allowedCars = [] { return RaceOptions.allowedCars; };
+    frontEnd.sendTrackRequest = [](const TrackSelection& selection) {
+        SendToHost(reinterpret_cast<const uint8_t*>(&selection), static_cast<int>(sizeof selection));
+    };
+    frontEnd.sendLayout = SendLayout;
+    frontEnd.layoutTransferRunning = IsLayoutTransferRunning;
+    frontEnd.formatTrackCode = FormatTrackCodeTo;
+    frontEnd.resetSession = [] { ResetSession(1, 0); };
+    frontEnd.inSimPortGiven = [] {
+        return HostOptions.inSimPortText[0] != 0 && std::strcmp(HostOptions.inSimPortText, "0") != 0 ? 1 : 0;
+    };
+    SetFrontEndHooks(frontEnd);
 }

@@ -2,5 +2,6 @@
 #pragma once
 
 // Installs the participants' names of chat lines into the message list's
+// hooks and the session's state and packets into the front-end screens'
 // hooks; the program calls it at start-up.
 void InstallNetUiHooks();

@@ -3,6 +3,7 @@
 #include "platform/text_codes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,15 @@ int64_t FileTime100ns(std::string_view gamePath)
     if (stat(NativePath(gamePath).c_str(), &info) != 0)
         return -1;
     return UnixTo100ns(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+}
+
+int TouchFile(std::string_view gamePath)
+{
+    const std::string path = NativePath(gamePath);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0 ? 1 : 0;
 }
 
 int64_t FileTimeMinutes(std::string_view gamePath)

@@ -42,6 +42,9 @@ int64_t FileTimeMinutes(std::string_view gamePath);
 int64_t FileTime100ns(std::string_view gamePath);
 // The current time as a file time (100 ns units since 1601).
 int64_t NowFileTime100ns();
+// Makes an existing file's last write time now without touching its
+// bytes; 1 when done, 0 when the file is absent or the time was refused.
+int TouchFile(std::string_view gamePath);
 
 // One entry of a folder listing.
 struct FolderEntry {

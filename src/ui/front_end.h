@@ -5,6 +5,8 @@
 // done.
 #pragma once
 
+#include <cstdint>
+
 struct MouseEvent;
 struct Screen;
 
@@ -16,6 +18,13 @@ struct Screen;
 float DrawTitlePicture(int index, int type, int flag);
 constexpr float MenuRowsTop = -0.1f;
 constexpr float VersionLineY = 0.9f;
+// The title picture in the colour (0xAARRGGBB) at placement 0 (the middle),
+// 1 (the upper middle) or 2 (right, over a black band across the top,
+// whose height it returns; the others return 0); line 1 adds the version
+// line under it, line 3 the web address and the version line.
+float DrawTitleBanner(uint32_t colour, int placement, int line);
+// The program's name and version centred near the bottom.
+void DrawVersionLine(uint32_t colour);
 
 // The options screen: a column of tab buttons and one tab screen at a
 // time; it opens on the tab of the "Options " setting (store a tab number
@@ -41,9 +50,8 @@ enum OptionsTabNumber : int {
 };
 
 // Front-end screens the root menu opens (null when none opened).
-// Pending: neither opens; each answers null.
+// Pending: the race setup does not open; it answers null.
 Screen* OpenRaceSetup(Screen* parent);
-Screen* OpenTrackScreen(Screen* parent);
 // The credits (credits_screen.cpp), scrolling under the title when the
 // program is left; once they close the program ends (their frame gives
 // null). The position is the credits' first row shown, in rows.
@@ -63,6 +71,16 @@ int GetFirstRunStep(const Screen* flow);
 Screen* OpenDriverTabFirstRun(Screen* parent);
 Screen* OpenGarageFirstRun(Screen* parent);
 Screen* OpenControlsTabFirstRun(Screen* parent);
+// The track screen: mode 0 chooses the local game's track (root menu,
+// multiplayer screen), mode 1 asks the host for one (the race setup).
+Screen* OpenTrackScreen(Screen* parent, int mode = 0);
+// The track screen shows the race setup's track again (the setup's track
+// changed); nothing without a screen.
+void SyncTrackScreen();
+// The car choice screen: a grid of the cars' pictures; choosing one makes
+// it the selected car ("Selected Car "). Returns the screen; the caller
+// makes it its child.
+Screen* OpenCarChoiceScreen(Screen* parent);
 // Frees the loaded world and its graphics.
 // Pending: no world is loaded; does nothing.
 void UnloadWorld();
@@ -72,7 +90,8 @@ void ToggleSound();
 // After the graphics resources were rebuilt: the garage's preview car, the
 // race setup's preview car and its drivers' skin marks, the track and
 // car-choice screens' pictures and the options' driver preview load again.
-// Pending: none of those screens exists; they do nothing.
+// Pending: the garage, race setup and driver tab do not exist; their
+// three do nothing.
 void RefreshGarageView();
 void ClearPlayerMarks();
 void RefreshTrackScreenPictures();

@@ -3,12 +3,9 @@
 #include "ui/local.h"
 
 Screen* OpenRaceSetup(Screen*) { return nullptr; }
-Screen* OpenTrackScreen(Screen*) { return nullptr; }
 void UnloadWorld() {}
 void ToggleSound() {}
 void RefreshGarageView() {}
 void ClearPlayerMarks() {}
-void RefreshTrackScreenPictures() {}
-void ReloadCarChoicePictures() {}
 void RefreshDriverTabPreview() {}
 void ReloadGarageLists() {}

@@ -32,6 +32,7 @@ void ResetUiTables()
     MutableCharacterMap.glyphSpacing = 0;
     MutableCharacterMap.curveSteps = 7;
     MutableUi = {};
+    ResetFrontEndHooks();
     MutableKeyboardLayout = {};
     MutableGlyphQueues = {};
     MutablePageFonts = {};

@@ -68,8 +68,7 @@ int DefaultScreenMouse(Screen* screen, MouseEvent* event);
 // 1 for the character codes 32..126 and 128..255.
 int IsTypableCharacter(int code);
 
-// The first screen of the chain; on its first frame it hands over to the
-// screen that the successor makes (the shell's root screen).
-// Pending: no entry screen yet (entry_screen_pending.cpp); it hands over
-// on its first frame.
+// The first screen of the chain: it loads the setup's track and shows the
+// title, then hands over to the screen that the successor makes (the
+// shell's root screen).
 Screen* CreateEntryScreen(Screen* (*successor)(Screen* parent));

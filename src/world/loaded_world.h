@@ -10,6 +10,12 @@
 struct Material;
 struct World;
 
+// Opens the site (by name) with the configuration, direction and light
+// scheme for loading in stages: LoadWorldStep runs them, FinishSiteLoad
+// then keeps the world when it loaded whole (1) or frees it (0). 0 when
+// the site is unknown or its world does not open (no world then).
+int OpenSiteStaged(const char* siteName, int configuration, int reversed, int lightScheme);
+int FinishSiteLoad();
 // One stage of the loaded world's loader; 1 when it has finished loading
 // (or when no world is loaded).
 int LoadWorldStep();

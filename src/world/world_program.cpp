@@ -30,29 +30,44 @@ void FreeWorld()
     MutableLoadedWorld.owned = nullptr;
 }
 
-int LoadSiteNow(const char* siteName, int configuration, int reversed)
+int OpenSiteStaged(const char* siteName, int configuration, int reversed, int lightScheme)
 {
     FreeWorld();
     const int site = FindSite(siteName, nullptr);
     if (site < 0) {
-        LogPrintf("LoadSiteNow : unknown track : %s", siteName);
+        LogPrintf("OpenSiteStaged : unknown track : %s", siteName);
         return 0;
     }
     World* world = new World;
     MutableLoadedWorld.owned = world;
     if (!OpenWorld(*world, SiteTable[site].name, SiteTable[site].code, ProgramMode.graphicsOn, 0, configuration, reversed,
-                   Settings.lighting)) {
-        LogPrintf("LoadSiteNow : track not opened : %s", SiteTable[site].name);
+                   lightScheme)) {
+        LogPrintf("OpenSiteStaged : track not opened : %s", SiteTable[site].name);
         FreeWorld();
         return 0;
     }
-    while (!LoadWorldStep(*world)) {
-    }
+    return 1;
+}
+
+int FinishSiteLoad()
+{
+    World* world = MutableLoadedWorld.owned;
+    if (world == nullptr || CurrentWorld != world)
+        return 0;
     if (!world->ready) {
-        LogPrintf("LoadSiteNow : track refused : %s", SiteTable[site].name);
+        LogPrintf("FinishSiteLoad : track refused : %s", world->name);
         FreeWorld();
         return 0;
     }
     LogPrintf("Track loaded : %s %s%s", world->name, GetConfigDisplayName(*world), world->reversed ? " reversed" : "");
     return 1;
+}
+
+int LoadSiteNow(const char* siteName, int configuration, int reversed)
+{
+    if (!OpenSiteStaged(siteName, configuration, reversed, Settings.lighting))
+        return 0;
+    while (!LoadWorldStep(*MutableLoadedWorld.owned)) {
+    }
+    return FinishSiteLoad();
 }

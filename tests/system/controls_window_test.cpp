@@ -28,7 +28,7 @@ protected:
     {
         const std::string script = std::string(WindowSessionStart) + "kill $pid; wait $pid; echo \"exit=$?\" >> session.txt\n";
         std::string session;
-        const std::string failure = RunWindowSession(folder, "Start Windowed 1\r\n", script, QV_PROGRAM, session);
+        const std::string failure = RunWindowSession(folder, NoIntroSettings, script, QV_PROGRAM, session);
         if (!failure.empty())
             return failure;
         if (session.find("exit=0") == std::string::npos)

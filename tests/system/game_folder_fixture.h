@@ -12,6 +12,11 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 
+// Settings of a program in a window that starts at its main menu: past
+// its first run and with the intro turned off (bit 0x10 of the editor
+// options), so the entry screen hands over at once.
+inline constexpr const char* NoIntroSettings = "Start Windowed 1\r\nWelcome Z 0\r\nEditor Options 17\r\n";
+
 // The game folder the data builder made for this test run. A test program
 // started by hand, without the run's first step, builds it once itself.
 // Returns "" when the builder failed; the failure is a test failure.

@@ -174,7 +174,7 @@ protected:
 TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
 {
     std::string session;
-    ASSERT_EQ(RunWindowSession(folder, "Start Windowed 1\r\n", MenuSessionScript, QV_PROGRAM, session), "");
+    ASSERT_EQ(RunWindowSession(folder, NoIntroSettings, MenuSessionScript, QV_PROGRAM, session), "");
     ASSERT_EQ(session.find("stopped:"), std::string::npos) << session;
     for (const char* step : {"wheel running", "no running", "n running"})
         EXPECT_NE(session.find(step), std::string::npos) << "the program ended before: " << step << "\n" << session;
@@ -240,7 +240,7 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
 TEST_F(MenuPointerTest, ExitButtonLeavesThroughTheCreditsWithoutAsking)
 {
     std::string session;
-    ASSERT_EQ(RunWindowSession(folder, "Start Windowed 1\r\n", ExitButtonScript, QV_PROGRAM, session), "");
+    ASSERT_EQ(RunWindowSession(folder, NoIntroSettings, ExitButtonScript, QV_PROGRAM, session), "");
     EXPECT_EQ(session.find("still running"), std::string::npos) << "Escape did not end the credits\n" << session;
     // The credits' first rows stand at the bottom, below where the menu's
     // rows were; the menu's rows are gone.

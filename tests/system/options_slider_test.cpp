@@ -116,7 +116,7 @@ using OptionsSliderTest = GameFolderTest;
 TEST_F(OptionsSliderTest, SlidersDragCancelAndTakeTypedValuesWithinTheirRange)
 {
     std::string session;
-    ASSERT_EQ(RunWindowSession(folder, "Start Windowed 1\r\nOptions 9\r\n", SliderSessionScript, QV_PROGRAM, session), "");
+    ASSERT_EQ(RunWindowSession(folder, (std::string(NoIntroSettings) + "Options 9\r\n").c_str(), SliderSessionScript, QV_PROGRAM, session), "");
     EXPECT_NE(session.find("done"), std::string::npos) << "the session ended early\n" << session;
 
     // Every state's picture, kept beside the test under the state's name.

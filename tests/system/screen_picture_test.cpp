@@ -83,7 +83,7 @@ protected:
             return copied;
         if (std::string started = display.Start(ScreenWidth, ScreenHeight); !started.empty())
             return started;
-        folder->WriteFile("cfg.txt", "Start Windowed 1\r\n");
+        folder->WriteFile("cfg.txt", NoIntroSettings);
         RunningProgram program({QV_PROGRAM}, folder->Path(), Path("said.txt"));
         bool shown = WaitFor(
             [&] {

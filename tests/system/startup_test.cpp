@@ -397,7 +397,7 @@ echo "exit=$?" >> session.txt
 
 TEST_F(StartupTest, WindowOfClassQvnTakesKeysAndClosesFromTheWindowManager)
 {
-    folder.WriteFile("cfg.txt", "Start Windowed 1\r\n");
+    folder.WriteFile("cfg.txt", NoIntroSettings);
     folder.WriteFile("close_window.py", CloseWindowScript);
     folder.WriteFile("session.sh", WindowSessionScript);
     ProcessResult run;

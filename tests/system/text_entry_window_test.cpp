@@ -78,7 +78,7 @@ TEST_F(TextEntryWindowTest, RenameDeleteSortOkCancelAndCandidatesByClicksAndKeys
     folder.WriteFile("driver.sh", std::string("#!/bin/sh\nexec '") + QV_TEXT_ENTRY_DRIVER + "' 6 'data\\tst\\%s.txt'\n");
     fs::permissions(folder.Path() + "/driver.sh", fs::perms::owner_exec, fs::perm_options::add);
     std::string session;
-    ASSERT_EQ(RunWindowSession(folder, "Start Windowed 1\r\n", DialogSessionScript,
+    ASSERT_EQ(RunWindowSession(folder, NoIntroSettings, DialogSessionScript,
                                (folder.Path() + "/driver.sh").c_str(), session),
               "");
     EXPECT_NE(session.find("done"), std::string::npos) << "the session ended early\n" << session;

@@ -31,6 +31,10 @@ int BuildHelpFile();
 // The AI's knowledge files of every car on every racing configuration,
 // both ways where the site allows (after the track sites).
 int BuildKnowledgeFiles();
+// The track and car choice screens' content: every configuration's small
+// map, the sites' and cars' pictures and the track screen's background
+// (after the track sites).
+int BuildScreenPictures();
 
 // The 23 effect waves of the sound folder (sounds.cpp).
 int BuildEffectWaves();

@@ -49,6 +49,7 @@ const BuildStep BuildSteps[] = {
     {"help file", BuildHelpFile},
     {"track pictures", BuildSitePictures},
     {"track sites", BuildSites},
+    {"screen pictures and small maps", BuildScreenPictures},
     {"AI knowledge", BuildKnowledgeFiles},
 };
 

@@ -1,0 +1,40 @@
+// What the front-end screens ask of the multiplayer layer above them: the
+// session's state (a guest connecting, a track change, whether this
+// computer is a guest online), the host's allowed cars, the track request
+// and the layout sent on the packet road, the track code that names layout
+// files, and the session reset of the entry screen. Each is a function
+// pointer whose default is the least body of a program without a network:
+// nothing connects or changes, every car is allowed, a request or layout is
+// not sent (and says so), no track code (so no layout is listed). The
+// network installs its own at start-up; tests install fakes.
+#pragma once
+
+#include <cstdint>
+
+struct TrackSelection;
+
+struct FrontEndHooks {
+    int (*guestConnecting)() = [] { return 0; };
+    int (*trackChanging)() = [] { return 0; };
+    // 1 on a guest of an online game.
+    int (*onlineGuest)() = [] { return 0; };
+    uint32_t (*allowedCars)() = [] { return uint32_t(0xFFFFF); };
+    // The track request to the host (immediate packet type 10).
+    void (*sendTrackRequest)(const TrackSelection& selection) = nullptr;
+    // Loads and sends the named layout; 1 when the file was read.
+    int (*sendLayout)(const char* name) = nullptr;
+    int (*layoutTransferRunning)() = [] { return 0; };
+    // "<two letters><configuration>[R]" into buffer (8 bytes); "" when none.
+    void (*formatTrackCode)(char* buffer, const char* letters, int configuration, int reversed) =
+        [](char* buffer, const char*, int, int) { buffer[0] = 0; };
+    // One connection, this computer's own index 0.
+    void (*resetSession)() = [] {};
+    // 1 when an InSim port was given on the command line.
+    int (*inSimPortGiven)() = [] { return 0; };
+};
+
+// The installed hooks. Live for the whole run; only the setter writes
+// them, ResetUiTables sets them back.
+const FrontEndHooks& GetFrontEndHooks();
+void SetFrontEndHooks(const FrontEndHooks& hooks);
+void ResetFrontEndHooks();
