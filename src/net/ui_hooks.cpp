@@ -12,4 +12,5 @@ void InstallNetUiHooks()
         return ConnectionTable.connections[connection].name;
     };
     SetMessageHooks(hooks);
+    InstallNetRaceSetupHooks();
 }

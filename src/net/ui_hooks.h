@@ -4,3 +4,6 @@
 // Installs the participants' names of chat lines into the message list's
 // hooks; the program calls it at start-up.
 void InstallNetUiHooks();
+// Installs the frame road's functions into the race setup's hooks; part of
+// InstallNetUiHooks.
+void InstallNetRaceSetupHooks();

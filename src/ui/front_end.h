@@ -40,9 +40,10 @@ enum OptionsTabNumber : int {
     OptionsTabScreen = 10,
 };
 
+// The race setup screen (race_setup.h); null when one is already open.
+Screen* OpenRaceSetup(Screen* parent);
 // Front-end screens the root menu opens (null when none opened).
 // Pending: none opens; each answers null.
-Screen* OpenRaceSetup(Screen* parent);
 Screen* OpenTrackScreen(Screen* parent);
 Screen* OpenCreditsScreen(Screen* parent);
 // Frees the loaded world and its graphics.
@@ -70,8 +71,8 @@ void ReloadGarageLists();
 // direction and light scheme, clamped to what it offers, and the settings
 // take back what the world shows.
 void ApplyTrackOptions();
-// The race setup's part in the votes: tries to start the race once the
-// entry votes allow it.
-// Pending: no race setup screen exists yet (race_setup_pending.cpp), so
-// nothing starts.
+// The race setup's part in the votes: starts the race once every
+// connection that has drivers in the race is ready (nothing without an
+// open race setup); without a world the race phase is set and no session
+// starts.
 void BeginSession();
