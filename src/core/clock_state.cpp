@@ -128,3 +128,8 @@ void SetTimeScale(float scale) { MutableGameTime.timeScale = scale; }
 void SetClockNudge(int32_t nudge) { MutableGameTime.clockNudge = nudge; }
 
 void SetGameTime(const GameTimeRecord& time) { MutableGameTime = time; }
+
+void RebaseGameClock(uint32_t shiftMs)
+{
+    MutableGameTime.clockMs = GameTime.clockMs >= shiftMs ? GameTime.clockMs - shiftMs : 0;
+}

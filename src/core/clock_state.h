@@ -70,3 +70,6 @@ void SetTimeScale(float scale);
 void SetClockNudge(int32_t nudge);
 // Replaces the whole record (tests that need a given moment).
 void SetGameTime(const GameTimeRecord& time);
+// The game clock goes back by shiftMs (at most to 0): the race setup's
+// rebase while it idles alone, which moves every stamp back with it.
+void RebaseGameClock(uint32_t shiftMs);

@@ -122,22 +122,28 @@ void NetUpdate(int forced)
     PollGameUdp();
 }
 
+void ProcessFramesAlone(void (*gameStep)(), int (*keepGoing)())
+{
+    // Alone, frames are not waited for: each frame due by the clock is sent
+    // into the own ring and processed at once.
+    const uint32_t due = FrameDueByClock();
+    while (FrameClock.sessionState == SessionRunning && FrameClock.processedFrame < due &&
+           (!keepGoing || keepGoing())) {
+        ++MutableFrameClock.currentFrame;
+        if (FrameClock.sentFrames < FrameClock.currentFrame)
+            SendGameBundle(1);
+        if (FrameClock.sessionState != SessionRunning)
+            break;
+        ProcessNextFrame();
+        if (gameStep)
+            gameStep();
+    }
+}
+
 void ProcessDueFrames(void (*gameStep)())
 {
     if (!Online) {
-        // Alone, frames are not waited for: each frame due by the clock is
-        // sent into the own ring and processed at once.
-        const uint32_t due = FrameDueByClock();
-        while (FrameClock.sessionState == SessionRunning && FrameClock.processedFrame < due) {
-            ++MutableFrameClock.currentFrame;
-            if (FrameClock.sentFrames < FrameClock.currentFrame)
-                SendGameBundle(1);
-            if (FrameClock.sessionState != SessionRunning)
-                break;
-            ProcessNextFrame();
-            if (gameStep)
-                gameStep();
-        }
+        ProcessFramesAlone(gameStep, nullptr);
         return;
     }
     while (FrameClock.sessionState == SessionRunning && IsProcessingBehind() && IsNextFrameReady()) {

@@ -112,3 +112,7 @@ void ProcessNextFrame();
 // due and ready, offline frame by frame up to the frame due by the game
 // clock. gameStep runs once after each processed frame.
 void ProcessDueFrames(void (*gameStep)());
+// Offline: every frame due by the game clock sent into the own ring and
+// processed, gameStep (when given) after each, while keepGoing (when
+// given) answers 1.
+void ProcessFramesAlone(void (*gameStep)(), int (*keepGoing)());

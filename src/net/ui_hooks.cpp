@@ -39,4 +39,5 @@ void InstallNetUiHooks()
         return HostOptions.inSimPortText[0] != 0 && std::strcmp(HostOptions.inSimPortText, "0") != 0 ? 1 : 0;
     };
     SetFrontEndHooks(frontEnd);
+    InstallNetRaceSetupHooks();
 }

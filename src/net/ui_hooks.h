@@ -5,3 +5,6 @@
 // hooks and the session's state and packets into the front-end screens'
 // hooks; the program calls it at start-up.
 void InstallNetUiHooks();
+// Installs the frame road's functions into the race setup's hooks; part of
+// InstallNetUiHooks.
+void InstallNetRaceSetupHooks();

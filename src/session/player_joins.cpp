@@ -29,15 +29,6 @@ constexpr int BothAxles = 2;
 int IsHuman(const PlayerDescriptor& d) { return d.type == PlayerLocal || d.type == PlayerRemote; }
 int IsAi(const PlayerDescriptor& d) { return d.type == PlayerAi || d.type == PlayerRemoteAi; }
 
-int IsSetupEmpty(const CarSetup& setup)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&setup);
-    for (size_t i = 0; i < sizeof setup; ++i)
-        if (bytes[i])
-            return 0;
-    return 1;
-}
-
 // What the block takes from the car data: built-in set-up n (the first
 // when the car has fewer) and colour configuration n modulo the count.
 void CopyFromCarData(PlayerCarBlock& block, const char* carCode, int setupIndex, int colourIndex)
@@ -126,6 +117,15 @@ int CheckSlotBeforeStart(const RacePlayer& slot, int offRoad, int& queued)
 }
 
 } // namespace
+
+int IsSetupEmpty(const CarSetup& setup)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&setup);
+    for (size_t i = 0; i < sizeof setup; ++i)
+        if (bytes[i])
+            return 0;
+    return 1;
+}
 
 int CheckSetupTyres(const CarSetup& setup, int offRoad)
 {

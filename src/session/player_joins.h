@@ -46,6 +46,8 @@ int HasPlayerOfKind(const Race& race, const PlayerDescriptor& descriptor);
 // 1 when the race has as many players as the world has start places (at
 // most 32; 1 without a world; offline also the race settings' limit).
 int IsRaceFull(const Race& race);
+// A set-up of zero bytes only: the player has not joined with a car yet.
+int IsSetupEmpty(const CarSetup& setup);
 // The next local or AI slot without a car block sends its join record,
 // unless a join is under way.
 void AddNextAiDriver(Race& race);

@@ -114,8 +114,12 @@ void PlayerSlotSetSkinName(Race& race, int slotIndex, const char* name)
 
 void PlayerSlotMarkCarBlockArrived(Race& race, int slotIndex)
 {
-    if (RacePlayer* slot = EditSlot(race, slotIndex))
+    if (RacePlayer* slot = EditSlot(race, slotIndex)) {
         slot->state &= static_cast<uint8_t>(~1u);
+        // The join this computer sent for the slot has come back: the next
+        // local or AI driver's join may go.
+        slot->joinSent = 0;
+    }
 }
 
 void PlayerSlotInstallCarBlock(Race& race, int slotIndex, JoinRecord& record)

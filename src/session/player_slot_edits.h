@@ -50,8 +50,9 @@ void PlayerSlotSetCarBlock(Race& race, int slotIndex, const PlayerCarBlock& bloc
 void PlayerSlotSetSetup(Race& race, int slotIndex, const CarSetup& setup);
 // The skin name of the slot's colours (ended inside its field).
 void PlayerSlotSetSkinName(Race& race, int slotIndex, const char* name);
-// A car block arrived for the slot (bit 0 of its state cleared), whether
-// its car is taken or refused.
+// A car block arrived for the slot (bit 0 of its state cleared, and the
+// join this computer sent for it no longer pending), whether its car is
+// taken or refused.
 void PlayerSlotMarkCarBlockArrived(Race& race, int slotIndex);
 // A join record's car block deciphered into the slot (SetPlayerFromJoinRecord).
 void PlayerSlotInstallCarBlock(Race& race, int slotIndex, JoinRecord& record);

@@ -32,3 +32,9 @@ void SetRaceLengthCode(Race& race, int code)
 {
     race.raceLength = static_cast<uint8_t>(std::clamp(code, 0, MaxRaceLengthCode));
 }
+
+void SetRaceSelection(Race& race, int slot, int timerMs)
+{
+    race.selectedSlot = slot >= 0 && slot < RaceSlotsInUse(race) ? slot : -1;
+    race.selectionTimer = std::max(timerMs, 0);
+}

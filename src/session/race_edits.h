@@ -27,3 +27,6 @@ void SetRaceAiSkill(Race& race, int skill);
 // SetRaceLengthByte it neither looks at the world's path nor changes the
 // setting new races take.
 void SetRaceLengthCode(Race& race, int code);
+// The slot the race setup shows selected (-1 none; a slot outside those in
+// use is none) and the time (ms, at least 0) the selection lasts.
+void SetRaceSelection(Race& race, int slot, int timerMs);

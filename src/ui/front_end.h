@@ -49,9 +49,9 @@ enum OptionsTabNumber : int {
     OptionsTabScreen = 10,
 };
 
-// Front-end screens the root menu opens (null when none opened).
-// Pending: the race setup does not open; it answers null.
+// The race setup screen (race_setup.h); null when one is already open.
 Screen* OpenRaceSetup(Screen* parent);
+// Front-end screens the root menu opens (null when none opened).
 // The credits (credits_screen.cpp), scrolling under the title when the
 // program is left; once they close the program ends (their frame gives
 // null). The position is the credits' first row shown, in rows.
@@ -107,8 +107,8 @@ void ReloadGarageLists();
 // direction and light scheme, clamped to what it offers, and the settings
 // take back what the world shows.
 void ApplyTrackOptions();
-// The race setup's part in the votes: tries to start the race once the
-// entry votes allow it.
-// Pending: no race setup screen exists yet (race_setup_pending.cpp), so
-// nothing starts.
+// The race setup's part in the votes: starts the race once every
+// connection that has drivers in the race is ready (nothing without an
+// open race setup); without a world the race phase is set and no session
+// starts.
 void BeginSession();

@@ -2,7 +2,6 @@
 // until they are built: no menu screen opens.
 #include "ui/local.h"
 
-Screen* OpenRaceSetup(Screen*) { return nullptr; }
 void UnloadWorld() {}
 void ToggleSound() {}
 void RefreshGarageView() {}

@@ -1,6 +1,7 @@
 // The interface's run record, the read-only names it is exported under,
 // and the one reset of this subsystem's tables.
 #include "ui/local.h"
+#include "ui/race_setup_local.h"
 
 UiRecord MutableUi;
 Screen* const& CurrentScreen = MutableUi.currentScreen;
@@ -46,4 +47,6 @@ void ResetUiTables()
     ResetMessageList();
     MutableInterfaceSettings = {};
     MutableInterfaceColours = {};
+    SetRaceSetupRoadHooks({});
+    SetAiNameIndex(0);
 }

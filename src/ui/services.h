@@ -31,6 +31,7 @@
 #include "ui/ime.h"
 #include "ui/messages.h"
 #include "ui/race_options.h"
+#include "ui/race_setup.h"
 #include "ui/screens.h"
 #include "ui/session_hooks.h"
 #include "ui/text.h"

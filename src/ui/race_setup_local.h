@@ -1,0 +1,139 @@
+// The race setup screen's record and the parts its files share: the
+// screen (race_setup_screen.cpp), the lobby's clocks (race_setup_clock.cpp),
+// the drivers and the ready buttons (race_setup_drivers.cpp), the race
+// options and the start grid "cfg" (race_setup_options.cpp) and the car
+// preview (race_setup_preview*.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "session/services.h"
+#include "ui/local.h"
+
+struct RaceSetupScreen : Screen {
+    char previewCarName[32] = {};   // full name of the car in the preview; "" none
+    char localTime[8] = {};         // clock texts, in the clock glyph set (code page 10)
+    char utcTime[8] = {};
+    char qualifyText[32] = {};      // the race options' texts, refreshed every frame
+    char raceText[32] = {};
+    char windText[32] = {};
+    char trackText[32] = {};        // the chosen track, for display
+    char configText[32] = {};       // the world's configuration name
+    char reversedText[20] = {};     // "[reversed]"
+    char gridHeading[48] = {};      // "Start grid (n/m)"
+    uint32_t previewFlags = 0;      // flags word of the driver the preview shows
+    CarSetup previewSetup;          // set-up of the car in the preview
+    ColourConfig previewColours;    // colours of the local choice
+    uint8_t leaving = 0;            // left an online session: closes once multiplayer is off
+    uint8_t openedOnline = 0;       // online at creation: never writes the start grid "cfg"
+    uint8_t previewDirty = 0;       // the preview reloads on the next frame
+    uint8_t enterAction = 0;        // EnterAction...
+    uint8_t dialogOpen = 0;         // a dialog of this screen is its child
+    int32_t previewHeading = 0;     // turntable heading, 16-bit angle units
+    uint16_t previewPitch = 0xE000; // preview camera angles
+    uint16_t previewLight = 50062;
+    int checkingAi = 0;             // 1 while the AI drivers are checked: keys and mouse wait
+};
+
+// What Enter does this frame.
+enum : uint8_t { EnterNothing = 0, EnterJoinRace = 1, EnterReady = 2, EnterCancelReady = 3 };
+
+// Standard colours of the screen's lines: errors, and ready drivers.
+constexpr int ColourErrorLine = 9;
+constexpr int ColourReadyDriver = 10;
+
+// The leave confirmation (0), leave (1), garage (2), track (3) and driver
+// options (4) buttons.
+void RaceSetupButton(Screen* screen, int press, int value);
+
+// --- Drivers (race_setup_drivers.cpp).
+
+// The local connection is ready.
+int IsLocalReady();
+// A local or local AI driver has not joined with a car yet, or its join is
+// under way.
+int HasIncompleteDriver();
+// The race block with its join, spectate, swap and add-AI buttons, and the
+// start grid list.
+void AddRaceBlock(RaceSetupScreen* screen);
+void AddStartGridList(RaceSetupScreen* screen, float top);
+// The ready, GO or cancel button beside the race options.
+void AddReadyButtons(RaceSetupScreen* screen);
+// Actions of the driver side.
+void SelectDriverSlot(Screen* owner, int press, int slot);
+void RemoveDriverAction(Screen* owner, int press, int slot);
+void JoinOrSwap(Screen* owner, int press, int value);
+void SpectateAction(Screen* owner, int press, int value);
+void AddAiDriverAction(Screen* owner, int press, int value);
+void SendReady(Screen* owner, int press, int value);
+void SendNotReady(Screen* owner, int press, int value);
+// The index of the next free AI name of the table from AiNameIndex (which
+// is left on it): a name is free when no driver of the race and not the
+// local driver carries it (case ignored). 1 when one was found.
+int PickFreeAiName();
+// The AI name index the next AI driver takes. Lives for the whole run.
+int AiNameIndex();
+void SetAiNameIndex(int index);
+// The text that stops AI drivers on the world's configuration, or null.
+const char* AiStartWarning(const World* world, int racing);
+// 1 when every local AI driver of the race can race: its knowledge file
+// reads, matches its set-up, and its fuel plan is sent; else 0 with the
+// failure shown. The report of each driver that passes is shown.
+int CheckAiDrivers(RaceSetupScreen* screen);
+// The fuel a race of laps takes (percent of the tank, rounded up, with one
+// lap spare) and the stints it needs: a tank cannot hold more than 100%.
+struct FuelPlan {
+    int totalPercent = 0;
+    int stints = 1;
+};
+FuelPlan EstimateFuelPlan(float fuelPerLap, float tankLitres, int laps);
+
+// --- Race options (race_setup_options.cpp).
+
+// The skill level, the two single-player rules and the clock block.
+void AddSkillRow(RaceSetupScreen* screen, float y0);
+void AddSinglePlayerRules(RaceSetupScreen* screen, float top);
+void AddClockBlock(RaceSetupScreen* screen);
+// The race length, wind and qualifying texts with their arrows (arrows
+// only when this side may change them).
+void AddRaceOptionRows(RaceSetupScreen* screen, int withArrows);
+void RefreshOptionTexts(RaceSetupScreen* screen);
+void ChangeSkillLevel(Screen* owner, int press, int value);
+void ChangeLaps(Screen* owner, int press, int value);
+void ChangeWind(Screen* owner, int press, int value);
+void ChangeQualifyTime(Screen* owner, int press, int value);
+// The race flags of single-player play from the "MP Flags" setting.
+uint32_t SinglePlayerRaceFlags();
+// The start grid named "cfg": read when a single-player race setup opens
+// (its race options taken), written when it closes.
+int LoadSetupGrid(Race& race);
+void SaveSetupGrid(const Race& race);
+// After a start grid was read: the local driver's car and start options
+// become the settings'.
+void TakeGridOptions(const Race& race);
+
+// --- Clocks (race_setup_clock.cpp).
+
+// The local and UTC times of day into the two 8-byte fields, each
+// character shifted into the clock glyph set.
+void FormatClockTime(char* localText, char* utcText);
+constexpr int ClockGlyphShift = 112;
+constexpr int ClockCodePage = 10;
+// The lobby's clock rebase: the network's frame numbers and stamps, then
+// the game clock; 1 when rebased.
+int RebaseLobbyClock();
+
+// --- Car preview (race_setup_preview*.cpp).
+
+// Brings the preview car in step with the local choice or the selected
+// driver; one step of it alone; drawn between top and bottom.
+void SyncPreviewCar(RaceSetupScreen* screen);
+void DrawPreviewCar(RaceSetupScreen* screen, float top, float bottom);
+// The next skin of the race's drivers loaded ahead of the race.
+void PreloadNextSkin();
+// Deletes the preview car (the screen closes or the preview resets).
+void DeletePreviewCar(RaceSetupScreen* screen);
+
+// The flashing highlight: light yellow and light green by turns every
+// 500 ms of game clock.
+const ColourRecord* FlashingHighlight();

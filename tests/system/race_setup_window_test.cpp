@@ -1,0 +1,227 @@
+// From the main menu to the grid in a real window: "Single player" opens the
+// race setup, 19 AI drivers are added with the mouse, the race is set to 3
+// laps without wind and GO starts it; the race runs until every AI driver
+// has finished. The driver writes the texts of every pass's display list;
+// at each state the program's own screenshot is taken and the texts it
+// held are kept beside it and checked. The start grid "cfg" written when
+// the program ended is read back by a second start of the program, and
+// its header is checked by Python. The lobby's two clocks are checked
+// against date(1) in two time zones with half-hour offsets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_folder_fixture.h"
+#include "window_session.h"
+
+namespace {
+
+// Steps over the driver's "screen.txt":
+//   "shows TEXT" waits until an item shows the text (ten minutes at most);
+//   "state WHAT" waits until the first line holds WHAT;
+//   "press TEXT" clicks the clickable item with the text, the press and the
+//     release each in a pass of their own;
+//   "pressleft TEXT" clicks the clickable item that ends where the item with
+//     the text begins (its left arrow);
+//   "keep NAME" takes the program's screenshot and keeps the texts the
+//     display list held then as NAME.txt.
+constexpr const char* ScreenSteps = R"SH(
+passno() { head -1 screen.txt 2>/dev/null | awk '{print $2}'; }
+nextpass() {
+  local p; p=$(passno)
+  for i in $(seq 1 600); do
+    [ "$(passno)" != "$p" ] && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended"
+    sleep 0.05
+  done
+  stop "no pass after $p"
+}
+shows() {
+  for i in $(seq 1 6000); do
+    awk -F'\t' -v t="$1" '$1=="item" && $9==t {f=1} END {exit !f}' screen.txt 2>/dev/null && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended before $1"
+    sleep 0.1
+  done
+  stop "no $1 within ten minutes"
+}
+state() {
+  for i in $(seq 1 6000); do
+    head -1 screen.txt 2>/dev/null | grep -q -- "$1" && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended before $1"
+    sleep 0.1
+  done
+  stop "no state $1 within ten minutes: $(head -1 screen.txt)"
+}
+clickat() {
+  at $1 $2
+  nextpass; xdotool mousedown 1; nextpass; nextpass
+  xdotool mouseup 1; nextpass; nextpass
+}
+press() {
+  shows "$1"
+  local xy; xy=$(awk -F'\t' -v t="$1" '$1=="item" && $3==1 && $9==t {print ($4+$6)/2, ($5+$7)/2; exit}' screen.txt)
+  [ -n "$xy" ] || stop "no clickable $1"
+  clickat $xy
+}
+pressleft() {
+  shows "$1"
+  local xy; xy=$(awk -F'\t' -v t="$1" '$1=="item" && $9==t {x=$4; y=$5} END {print x, y}' screen.txt)
+  set -- $xy
+  xy=$(awk -F'\t' -v x="$1" -v y="$2" '$1=="item" && $3==1 && $6==x && $5==y {print ($4+$6)/2, ($5+$7)/2; exit}' screen.txt)
+  [ -n "$xy" ] || stop "no arrow left of the text"
+  clickat $xy
+}
+keep() { cp screen.txt "$1.txt"; shot "$1"; }
+)SH";
+
+// The texts of the items a kept state held (item lines only).
+std::vector<std::string> KeptTexts(const TempFolder& folder, const std::string& state)
+{
+    std::vector<std::string> texts;
+    std::istringstream lines(folder.ReadFile(state + ".txt"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("item\t", 0) != 0)
+            continue;
+        texts.push_back(line.substr(line.rfind('\t') + 1));
+    }
+    return texts;
+}
+
+bool Holds(const std::vector<std::string>& texts, const std::string& text)
+{
+    for (const std::string& t : texts)
+        if (t == text)
+            return true;
+    return false;
+}
+
+std::string FirstLine(const TempFolder& folder, const std::string& state)
+{
+    const std::string all = folder.ReadFile(state + ".txt");
+    return all.substr(0, all.find('\n'));
+}
+
+// Brennick's shortest configuration keeps the three laps short.
+constexpr const char* Settings = "Start Windowed 1\r\nMap Name Brennick\r\nConfig 4\r\n";
+
+class RaceSetupWindowTest : public GameFolderTest {
+protected:
+    // The steps after the program's start; prefix runs before it starts.
+    std::string Run(const std::string& steps, std::string& session, const std::string& prefix = "")
+    {
+        const std::string script = prefix + WindowSessionStart + WindowSessionSteps + ScreenSteps +
+                                   "xdotool windowfocus --sync \"$window\"\n" + steps +
+                                   "echo done >> session.txt\nkill $pid; wait $pid\n";
+        return RunWindowSession(folder, Settings, script, QV_RACE_SETUP_DRIVER, session);
+    }
+};
+
+TEST_F(RaceSetupWindowTest, FromTheMenuThroughTheRaceSetupToTheResults)
+{
+    std::string session;
+    ASSERT_EQ(Run("press 'Single player'\n"
+                  "state 'players=1 '\n"
+                  "shows 'Start grid (1/20)'\n"
+                  "keep lobby\n"
+                  "for n in $(seq 2 20); do press 'add AI driver'; shows \"Start grid ($n/20)\"; done\n"
+                  "pressleft 'low wind'\n"
+                  "shows 'no wind'\n"
+                  "keep grid\n"
+                  // The local driver watches: selected, then taken off the
+                  // grid, so that the AI drivers race alone.
+                  "press local\n"
+                  "press spectate\n"
+                  "shows 'Start grid (19/20)'\n"
+                  "press GO\n"
+                  "state 'session=1'\n"
+                  "keep race\n"
+                  "state 'finished=19'\n"
+                  "keep results\n",
+                  session),
+              "");
+    ASSERT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+    const std::vector<std::string> lobby = KeptTexts(folder, "lobby");
+    for (const char* text : {"Single Player", "Skill level", "Race", "add AI driver", "race 3 laps", "low wind", "GO",
+                             "local", "UTC", "Brennick", "Start grid (1/20)"})
+        EXPECT_TRUE(Holds(lobby, text)) << text;
+    EXPECT_NE(FirstLine(folder, "lobby").find("game=1 phase=0"), std::string::npos);
+    const std::vector<std::string> grid = KeptTexts(folder, "grid");
+    for (const char* text : {"Start grid (20/20)", "race 3 laps", "no wind", "GO"})
+        EXPECT_TRUE(Holds(grid, text)) << text;
+    EXPECT_FALSE(Holds(grid, "add AI driver")) << "the race takes no more drivers";
+    EXPECT_NE(FirstLine(folder, "race").find("game=2 phase=1 players=19 session=1"), std::string::npos)
+        << FirstLine(folder, "race");
+    EXPECT_FALSE(Holds(KeptTexts(folder, "race"), "GO")) << "the race setup draws nothing while the race runs";
+    EXPECT_NE(FirstLine(folder, "results").find("finished=19"), std::string::npos);
+    // The race options outlast the program: its second start's race setup
+    // shows the grid and the laps that the first one kept in "cfg".
+    const std::string header = RunProcess(QV_PYTHON, {"-c",
+                                                      "import struct,sys\n"
+                                                      "b=open('data/grids/cfg.rac','rb').read(8)\n"
+                                                      "m,v=struct.unpack('>6sH',b)\n"
+                                                      "print(m.decode(), v)\n"},
+                                          folder.Path())
+                                   .output;
+    EXPECT_EQ(header, "QVNGSC 251\n");
+    std::string again;
+    ASSERT_EQ(Run("press 'Single player'\n"
+                  "shows 'Start grid (19/20)'\n"
+                  "keep reopened\n",
+                  again),
+              "");
+    ASSERT_NE(again.find("done"), std::string::npos) << again << folder.ReadFile("program.out");
+    const std::vector<std::string> reopened = KeptTexts(folder, "reopened");
+    EXPECT_TRUE(Holds(reopened, "race 3 laps"));
+    EXPECT_TRUE(Holds(reopened, "no wind"));
+}
+
+// The clock texts are in the clock glyph set: each character raised by 112.
+std::string ClockText(const std::string& shown)
+{
+    std::string plain;
+    for (char c : shown)
+        plain += char(static_cast<unsigned char>(c) - 112);
+    return plain;
+}
+
+TEST_F(RaceSetupWindowTest, TheLobbysClocksShowLocalTimeAndUtc)
+{
+    for (const char* zone : {"Asia/Kolkata", "Australia/Adelaide"}) {
+        SCOPED_TRACE(zone);
+        std::string session;
+        // The wall clock is read every other second, each time for one of
+        // the two clocks: the texts kept may be up to two seconds old.
+        ASSERT_EQ(Run("press 'Single player'\n"
+                      "shows GO\n"
+                      "date +%H:%M > local.early; date -u +%H:%M > utc.early\n"
+                      "sleep 3\n"
+                      "date +%H:%M > local.before; date -u +%H:%M > utc.before\n"
+                      "keep clocks\n"
+                      "date +%H:%M > local.after; date -u +%H:%M > utc.after\n",
+                      session, std::string("export TZ=") + zone + "\n"),
+                  "")
+            << session;
+        std::vector<std::string> clocks;
+        std::istringstream lines(folder.ReadFile("clocks.txt"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("\t10\t") != std::string::npos)
+                clocks.push_back(ClockText(line.substr(line.rfind('\t') + 1)));
+        ASSERT_EQ(clocks.size(), 2u) << folder.ReadFile("clocks.txt");
+        auto within = [&](const std::string& shown, const std::string& clock) {
+            for (const char* when : {".early", ".before", ".after"})
+                if (shown + "\n" == folder.ReadFile(clock + when))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(within(clocks[0], "local")) << clocks[0] << " against " << folder.ReadFile("local.after");
+        EXPECT_TRUE(within(clocks[1], "utc")) << clocks[1] << " against " << folder.ReadFile("utc.after");
+        // The two zones are half an hour off the hour: the local clock's
+        // minutes are not UTC's.
+        EXPECT_NE(clocks[0].substr(3), clocks[1].substr(3));
+    }
+}
+
+} // namespace
