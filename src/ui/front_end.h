@@ -49,9 +49,9 @@ enum OptionsTabNumber : int {
     OptionsTabScreen = 10,
 };
 
+// Front-end screens the root menu opens (null when none opened).
 // The race setup screen (race_setup.h); null when one is already open.
 Screen* OpenRaceSetup(Screen* parent);
-// Front-end screens the root menu opens (null when none opened).
 // The credits (credits_screen.cpp), scrolling under the title when the
 // program is left; once they close the program ends (their frame gives
 // null). The position is the credits' first row shown, in rows.
