@@ -53,7 +53,7 @@ constexpr int VoteNameSize = 24;
 // vote status packet, which is why its first byte is that packet's type.
 struct VoteStatusRecord {
     uint8_t type = ImVoteStatus;
-    uint8_t kind = NoKickVote;        // NoKickVote, VoteKick, VoteBan
+    uint8_t kind = NoKickVote;      // NoKickVote, VoteKick, VoteBan
     uint8_t targetId = 0;           // connection id voted against
     uint8_t votes = 0;              // votes so far
     uint8_t needed = 0;             // votes needed
