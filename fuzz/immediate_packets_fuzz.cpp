@@ -68,7 +68,7 @@ void CheckState()
     if (vote.kind > VoteBan || !std::memchr(vote.targetName, 0, VoteNameSize) ||
         !std::memchr(vote.targetUserName, 0, VoteNameSize))
         std::abort();
-    if (vote.kind != VoteNone && vote.votes > vote.needed)
+    if (vote.kind != NoKickVote && vote.votes > vote.needed)
         std::abort();
 }
 

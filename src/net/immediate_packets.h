@@ -47,13 +47,13 @@ constexpr int MessagePacketTextSize = 64;
 constexpr int MaxBanDays = 255;
 
 // Kick and ban votes (VoteStatusRecord::kind).
-enum : uint8_t { VoteNone = 0, VoteKick = 1, VoteBan = 2 };
+enum : uint8_t { NoKickVote = 0, VoteKick = 1, VoteBan = 2 };
 constexpr int VoteNameSize = 24;
 // The kick or ban vote in progress; its 56 bytes are also the body of the
 // vote status packet, which is why its first byte is that packet's type.
 struct VoteStatusRecord {
     uint8_t type = ImVoteStatus;
-    uint8_t kind = VoteNone;        // VoteNone, VoteKick, VoteBan
+    uint8_t kind = NoKickVote;      // NoKickVote, VoteKick, VoteBan
     uint8_t targetId = 0;           // connection id voted against
     uint8_t votes = 0;              // votes so far
     uint8_t needed = 0;             // votes needed

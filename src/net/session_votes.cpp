@@ -111,7 +111,7 @@ void HandleVoteOnHost(int c, const uint8_t* packet)
     const int kind = packet[1];
     if (kind != VoteKick && kind != VoteBan)
         return;
-    if (VoteState.status.kind != VoteNone)
+    if (VoteState.status.kind != NoKickVote)
         CountVote(c, kind, packet[2]);
     else
         StartVote(c, kind, packet[2]);
@@ -119,7 +119,7 @@ void HandleVoteOnHost(int c, const uint8_t* packet)
 
 void HandleVoteOnGuest(const uint8_t* packet)
 {
-    if (packet[1] != VoteNone) {
+    if (packet[1] != NoKickVote) {
         const Connection* voter = FindConnRecord(packet[3]);
         if (voter) {
             char line[128];
@@ -185,16 +185,16 @@ void ClearVoteState()
 
 void VoteTimeout()
 {
-    if (Online && !MultiplayerReplayPlaying && MultiplayerMode.host && VoteState.status.kind != VoteNone) {
+    if (Online && !MultiplayerReplayPlaying && MultiplayerMode.host && VoteState.status.kind != NoKickVote) {
         PrintMessage(GetText(TX_3a_votecanc), ColourLightGrey);
-        SendVoteEnd(VoteNone, 0);
+        SendVoteEnd(NoKickVote, 0);
     }
     ClearVoteState();
 }
 
 void UpdateKickVoteTimer(int elapsedMs)
 {
-    if (VoteState.status.kind == VoteNone)
+    if (VoteState.status.kind == NoKickVote)
         return;
     MutableVoteState.timeoutMs -= elapsedMs;
     if (VoteState.timeoutMs <= 0)
@@ -203,7 +203,7 @@ void UpdateKickVoteTimer(int elapsedMs)
 
 void CancelKickVoteAgainst(int ucid)
 {
-    if (VoteState.status.kind != VoteNone && VoteState.status.targetId == ucid)
+    if (VoteState.status.kind != NoKickVote && VoteState.status.targetId == ucid)
         ClearVoteState();
 }
 
@@ -223,7 +223,7 @@ void CompleteVote(int c)
 void SupportVote()
 {
     const VoteStatusRecord& status = VoteState.status;
-    if (status.kind == VoteNone) {
+    if (status.kind == NoKickVote) {
         PrintMessage(GetText(TX_3a_novotepg), ColourLightRed);
         return;
     }

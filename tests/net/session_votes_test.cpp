@@ -109,7 +109,7 @@ TEST_F(SessionVotesTest, AVoteCompletesWhenALaterVoteReachesTheNeed)
             Vote(voter, VoteKick, targetUcid);
         if (n.needed > 1) {
             EXPECT_EQ(ConnectionTable.connections[target].kickState, KickKicked);
-            EXPECT_EQ(VoteState.status.kind, VoteNone) << "cleared once done";
+            EXPECT_EQ(VoteState.status.kind, NoKickVote) << "cleared once done";
             EXPECT_EQ(SentOnLinks.back()[0], ImVote) << "the end goes to every guest";
         }
     }
@@ -126,7 +126,7 @@ TEST_F(SessionVotesTest, VotesThatDoNotCountChangeNothing)
     Vote(1, VoteKick, 200);
     Vote(1, VoteKick, 0);
     Vote(1, 3, ConnectionTable.connections[3].ucid);
-    EXPECT_EQ(VoteState.status.kind, VoteNone);
+    EXPECT_EQ(VoteState.status.kind, NoKickVote);
 
     Vote(1, VoteBan, ConnectionTable.connections[4].ucid);
     Vote(2, VoteKick, ConnectionTable.connections[4].ucid);
@@ -145,7 +145,7 @@ TEST_F(SessionVotesTest, AVoteTimesOutOrTheHostCompletesIt)
     EXPECT_EQ(VoteState.status.kind, VoteBan);
     TakeLog();
     UpdateKickVoteTimer(1);
-    EXPECT_EQ(VoteState.status.kind, VoteNone);
+    EXPECT_EQ(VoteState.status.kind, NoKickVote);
     EXPECT_TRUE(Shown("Vote cancelled"));
     EXPECT_EQ(SentOnLinks.back(), (Bytes{ImVote, 0, 0, 0}));
 
