@@ -70,10 +70,10 @@ void CompleteVote(int c);
 // name drops its guest. Returns that connection, else the link count.
 int BanOrKick(const char* userName, int ban, int days, int firstLink);
 
-// Pending: the host's text commands (a chat line that begins with "/").
-// Until they are built nothing runs and the line is not passed on.
+// What the host's text commands (host_console.h) answer for a chat line
+// that begins with "/": not a host word (the line goes on as chat), done,
+// or refused with a reply to the sender.
 enum : int { HostCommandNone = 0, HostCommandDone = 1, HostCommandReply = 2 };
-int ExecuteHostCommand(const char* line, int c, char* reply, int replySize);
 // Pending: the buttons of outside programs; dropped until InSim is built.
 void PassButtonPacketToInSim(int c, const uint8_t* packet, int length);
 // Pending: a dialog-flagged message shown on the connecting screen; 0 (not

@@ -160,10 +160,9 @@ void HandleTextLinePacket(int c, const uint8_t* packet, int length)
         return;
     }
     if (packet[4] == '/') {
-        char reply[MessagePacketTextSize] = {};
-        const int result = ExecuteHostCommand(reinterpret_cast<const char*>(packet + 4), c, reply, sizeof reply);
+        const int result = ExecuteHostCommand(reinterpret_cast<const char*>(packet + 4), c);
         if (result == HostCommandReply)
-            SendMessageToConnection(c, reply, "CMD ERROR");
+            SendMessageToConnection(c, GetHostCommandReply(), "CMD ERROR");
         if (result != HostCommandNone)
             return;
     }

@@ -1,15 +1,9 @@
 // Temporary bodies of what the immediate packets hand to parts not built
-// yet: the host's text commands, InSim's buttons, the connecting screen's
+// yet: InSim's buttons, the connecting screen's
 // message box, the car's note of a player action, the master server's
 // tagged packets and skin downloads. Each does nothing and says so once in
 // the log where something was asked of it.
 #include "net/local.h"
-
-int ExecuteHostCommand(const char*, int, char*, int)
-{
-    LogNotAvailableOnce(MutableNet.hostCommandNoted, "ExecuteHostCommand");
-    return HostCommandDone;
-}
 
 void PassButtonPacketToInSim(int, const uint8_t*, int)
 {

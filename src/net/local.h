@@ -46,7 +46,7 @@ struct NetRecord {
     // Which services that are not built yet have said so in the log: each
     // says it once.
     bool sendOnLinkNoted = false, sendImmediateNoted = false;
-    bool admissionNoted = false, hostCommandNoted = false, buttonsNoted = false;
+    bool admissionNoted = false, buttonsNoted = false;
     bool masterPacketNoted = false, skinDownloadNoted = false;
     bool posFrameNoted = false;
 
