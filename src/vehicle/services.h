@@ -14,6 +14,7 @@
 
 #include "core/services.h"
 #include "vehicle/car_edits.h"
+#include "vehicle/car_model_tables.h"
 #include "vehicle/car_object.h"
 #include "vehicle/car_records.h"
 #include "vehicle/car_result.h"
@@ -22,6 +23,7 @@
 #include "vehicle/drivetrain.h"
 #include "vehicle/engine.h"
 #include "vehicle/hooks.h"
+#include "vehicle/model_body.h"
 #include "vehicle/object_body.h"
 #include "vehicle/object_set.h"
 #include "vehicle/pit_lane.h"

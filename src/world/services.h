@@ -11,7 +11,6 @@
 // through the hooks those subsystems install (world/hooks.h).
 #pragma once
 
-#include "world/car_model_tables.h"
 #include "world/cubic_curves.h"
 #include "world/hooks.h"
 #include "world/humans.h"
