@@ -6,10 +6,11 @@
 // cars themselves: their car data and setups, engine, tyres, wheels and
 // drivetrain, the player's controls and the car's step. It owns the bodies'
 // contact and integration rules, the active set, the car records, the tyre
-// model and the car data, setup and engine files. It needs only the core and
-// the platform: the loaded world answers what bodies meet (BodySurroundings),
-// and the subsystems above install what the cars ask of them (hooks.h,
-// world_hooks.h, player_hooks.h).
+// model, the car data, setup and engine files, and the contact points and
+// faces a body takes from an object model's lowest level. It needs only the
+// core and the platform: the loaded world answers what bodies meet
+// (BodySurroundings), and the subsystems above install what the cars ask of
+// them (hooks.h, world_hooks.h, player_hooks.h).
 #pragma once
 
 #include "core/services.h"
