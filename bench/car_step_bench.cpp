@@ -59,7 +59,7 @@ struct Fleet {
 
     bool Build(int n, Formation formation)
     {
-        SetBodySurroundings(&ground);
+        ground.MakeCurrent();
         const int index = FindCarByCode("JB4");
         for (int i = 0; i < n; ++i) {
             cars.push_back(std::make_unique<CarObject>());
@@ -125,7 +125,7 @@ void BM_CarStep(benchmark::State& state)
         return;
     }
     ResetVehicleTables();
-    InstallWorldVehicleHooks();  // the cars' body models
+    InstallWorldVehicleHooks();  // the world's answers to the cars, as in a race
     Fleet fleet;
     if (!fleet.Build(n, formation)) {
         state.SkipWithError("a car did not load");

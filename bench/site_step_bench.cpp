@@ -236,9 +236,9 @@ void BM_CarStepFlatGround(benchmark::State& state)
         return;
     }
     ResetVehicleTables();
-    InstallWorldVehicleHooks();  // the car's body model
+    InstallWorldVehicleHooks();  // the world's answers to the car, as in a race
     TestGround ground;
-    SetBodySurroundings(&ground);
+    ground.MakeCurrent();
     {
         Driver driver;
         if (!driver.loaded) {

@@ -28,6 +28,9 @@ extern TrigTableSet MutableTrigTables;
 extern DegreePair MutableDegreeTable[DegreeTableSize];
 extern MessageTextTable MutableMessageTexts;
 extern char MutableSecondLanguageName[LanguageNameSize];
+// The car code that car-specific texture names are prefixed with while a
+// car's body model is read (SetModelCarCode). Lives for the whole run.
+extern char ModelCarCode[4];
 
 // Periods of the clock nudge: entry k-1 is 5000 / k ms rounded to the
 // nearest integer, ties to even. Built by BuildClockNudgeTable; lives for

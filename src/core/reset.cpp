@@ -10,6 +10,7 @@ void ResetCoreTables()
     BuildTrigTables();
     ResetTextTable();
     MutableSecondLanguageName[0] = 0;
+    ModelCarCode[0] = 0;
     MutablePlayerProfile = {};
     MutableUserTable = {};
     ResetShellState();

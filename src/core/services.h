@@ -2,11 +2,13 @@
 //
 // Core owns what every subsystem shares: the debug log, binary data files,
 // 16.16 fixed-point and float maths, CRC-32 and TEA, text helpers, the car
-// name table, the translatable texts, the settings and the player profile,
-// the host status file, and the state the program shell keeps for all to
-// read (the game clock, the program's mode, the drawing area, the keys and
-// the mouse). It needs only the platform layer; what it asks of the
-// subsystems above it goes through the hooks of core/hooks.h.
+// name table, the object model records and their file form (what a car's
+// body and the world's scenery are read from), the translatable texts, the
+// settings and the player profile, the host status file, and the state the
+// program shell keeps for all to read (the game clock, the program's mode,
+// the drawing area, the keys and the mouse). It needs only the platform
+// layer; what it asks of the subsystems above it goes through the hooks of
+// core/hooks.h.
 //
 // Shared helpers that every subsystem should use rather than a copy of its
 // own: std::numbers::pi (pi_v<float> in float code) for pi, Clamp
@@ -31,6 +33,7 @@
 #include "core/float_pair_table.h"
 #include "core/hooks.h"
 #include "core/host_status.h"
+#include "core/object_model.h"
 #include "core/packed_bytes.h"
 #include "core/plain_text.h"
 #include "core/profile.h"

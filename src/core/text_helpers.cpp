@@ -295,3 +295,29 @@ int IsSafeFileName(const char* name)
     }
     return 1;
 }
+
+bool SameNameAscii(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        if (AsciiToUpper(a[i]) != AsciiToUpper(b[i]))
+            return false;
+        if (a[i] == 0)
+            return true;
+    }
+    return true;
+}
+
+bool StartsWithAscii(const char* name, const char* prefix)
+{
+    for (; *prefix; prefix++, name++) {
+        if (AsciiToUpper(*name) != AsciiToUpper(*prefix))
+            return false;
+    }
+    return true;
+}
+
+bool EndsWithAscii(const char* name, const char* suffix)
+{
+    size_t n = std::strlen(name), m = std::strlen(suffix);
+    return n >= m && SameNameAscii(name + n - m, suffix, m);
+}

@@ -2,6 +2,7 @@
 // names, bounded copies, case-insensitive compares, numbers and race times.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "core/plain_text.h"
@@ -76,6 +77,13 @@ int EqualsNoCase(const char* first, const char* second);
 // 1 when the text begins with the prefix, letters compared without regard
 // to case; an empty prefix gives 1.
 int StartsWithNoCase(const char* text, const char* prefix);
+// Case-insensitive comparison of fixed-size names (model, texture and
+// surface names), over at most n characters or up to the end of the first.
+bool SameNameAscii(const char* a, const char* b, size_t n = 64);
+// Whether the name starts with the prefix, ignoring the case of letters.
+bool StartsWithAscii(const char* name, const char* prefix);
+// Whether the name's last characters equal the suffix, ignoring case.
+bool EndsWithAscii(const char* name, const char* suffix);
 // Index of the text in the list of names, compared with EqualsNoCase; -1
 // when absent.
 int FindInList(const char* text, const char* const* names, int count);

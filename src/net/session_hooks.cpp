@@ -158,4 +158,5 @@ void InstallNetSessionHooks()
     keys.clearLocalButtons = ClearLocalButtons;
     keys.clearHostButtons = ClearHostButtons;
     SetSessionInputHooks(keys);
+    InstallNetCarRaceHooks();
 }

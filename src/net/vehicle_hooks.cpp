@@ -1,6 +1,6 @@
-// What the multiplayer layer gives the cars: whether a game runs and what
-// its host allows, and the packets of impacts, horns, flashes, distance
-// reports, pit stops and sanctions.
+// What the multiplayer layer gives the cars and their race logic: whether a
+// game runs and what its host allows, and the packets of impacts, horns,
+// flashes, distance reports, pit stops and sanctions.
 #include "net/local.h"
 #include "session/services.h"
 #include "vehicle/services.h"
@@ -77,15 +77,20 @@ void InstallNetVehicleHooks()
     CarNetHooks net = GetCarNetHooks();
     net.isOnline = [] { return Online; };
     net.isReplayPlaying = [] { return MultiplayerReplayPlaying; };
-    net.hostRules = [] { return HostRules; };
-    net.isNetworkHold = [] { return NetworkHold; };
     net.outsideVoteFinalCountdown = OutsideVoteFinalCountdown;
     net.queueGamePacket = QueueGamePacket;
     net.sendToHost = SendToHost;
-    net.queueRecordedGamePacket = QueueGamePacketRecorded;
-    net.sendGameBundle = [] { SendGameBundle(0); };
-    net.sendToAllGuests = SendToAllGuests;
-    net.sendToPlayer = SendToPlayer;
-    net.sanctionPlayer = SanctionPlayer;
     SetCarNetHooks(net);
+}
+
+void InstallNetCarRaceHooks()
+{
+    CarRaceNetHooks race = GetCarRaceNetHooks();
+    race.hostRules = [] { return HostRules; };
+    race.isNetworkHold = [] { return NetworkHold; };
+    race.queueRecordedGamePacket = QueueGamePacketRecorded;
+    race.sendToAllGuests = SendToAllGuests;
+    race.sendToPlayer = SendToPlayer;
+    race.sanctionPlayer = SanctionPlayer;
+    SetCarRaceNetHooks(race);
 }

@@ -10,8 +10,6 @@ namespace {
 // on every computer that runs it.
 uint16_t DrawWorldRandom() { return CurrentWorld ? StepWorldRandom(*CurrentWorld) : uint16_t(0); }
 
-// The bit of the host's rules that lets cars be reset onto the track.
-constexpr uint32_t HostRuleCarResets = 0x80;
 // The garage place of the car's race slot: its pit box, else its start
 // place.
 bool SlotPitPlace(const CarObject& car, FixedVector& place, float& heading)
@@ -56,8 +54,8 @@ void GatherRace(AiRaceView& view)
     view.raceLaps = race.raceLength > 0 && race.raceLength < FirstHoursCode ? GetLapCount(race) : 0;
     // Offline a car may always be put back on the road; online the host's
     // rules say.
-    const uint32_t rules = GetCarNetHooks().hostRules();
-    view.resetsAllowed = !GetCarNetHooks().isOnline() || (rules & HostRuleCarResets) ? 1 : 0;
+    const uint32_t rules = GetCarRaceNetHooks().hostRules();
+    view.resetsAllowed = !GetCarNetHooks().isOnline() || (rules & ResetsAllowed) ? 1 : 0;
     view.pitStopRequired = GetRaceHooks().isPitStopRequired();
     view.slotCount = RaceSlotsInUse(race);
     for (int i = 0; i < view.slotCount; i++)

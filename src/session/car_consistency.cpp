@@ -151,7 +151,7 @@ void GetCarChecksum(const CarObject& car, uint32_t values[4])
 
 void AutoKickWrongWay(CarObject& car)
 {
-    const CarNetHooks& net = GetCarNetHooks();
+    const CarRaceNetHooks& net = GetCarRaceNetHooks();
     if (net.hostRules() & WrongWayAllowed)
         return;
     car.pit.wrongWayCount += WrongWayWeight(car);
@@ -177,11 +177,11 @@ void ApplyAutoKick(CarObject& car)
     const int action = KickAction(orders);
     uint8_t packet[4];
     MakeAutoKickPacket(packet, orders.playerId, action);
-    GetCarNetHooks().sendToAllGuests(packet, 4);
+    GetCarRaceNetHooks().sendToAllGuests(packet, 4);
     if (action == KickSpectate)
         SendCarValue(car, 0);
     else if (!orders.aiDriver && action != KickWarn)
-        GetCarNetHooks().sanctionPlayer(orders.playerId, action);
+        GetCarRaceNetHooks().sanctionPlayer(orders.playerId, action);
 }
 
 void SendCarDistanceReport(CarObject& car, int slot)

@@ -35,9 +35,8 @@ int SplitIndex(int timingState) { return std::clamp(timingState - 2, 0, 3); }
 // it was made on, so that every copy of the race times the car alike.
 void SendTimingPacket(const uint8_t* bytes, int length)
 {
-    const CarNetHooks& net = GetCarNetHooks();
-    net.queueGamePacket(bytes, length);
-    net.sendGameBundle();
+    GetCarNetHooks().queueGamePacket(bytes, length);
+    GetRaceHooks().sendGameBundle(1);
 }
 
 // A checkpoint in order: the split time from the lap start, reported.

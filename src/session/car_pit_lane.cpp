@@ -145,7 +145,7 @@ void CountDownPitReport(CarObject& car, int playerId)
         return;
     if (car.pit.reportCountdown == 1) {
         QueueCarPacket(CarPacketPitReport, playerId, car.pit.purpose, 0);
-        GetCarNetHooks().sendGameBundle();
+        GetRaceHooks().sendGameBundle(1);
     }
     car.pit.reportCountdown--;
 }

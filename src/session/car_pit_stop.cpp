@@ -96,7 +96,7 @@ PitOrder PlanPitWork(const CarObject& car, const CarSlotOrders& orders)
 // computer at once.
 void SendPitStop(CarObject& car, const CarSlotOrders& orders, const PitOrder& order)
 {
-    const CarNetHooks& net = GetCarNetHooks();
+    const CarRaceNetHooks& net = GetCarRaceNetHooks();
     car.pit.sentByThisStep = 1;
     QueueCarPacket(CarPacketPitStopStart, orders.playerId, order.setupChanged ? 0 : 1, 0, true);
     uint8_t work[PitWorkPacketSize] = {CarPacketPitWork, uint8_t(orders.playerId)};
@@ -108,7 +108,7 @@ void SendPitStop(CarObject& car, const CarSlotOrders& orders, const PitOrder& or
         std::memcpy(setup + 4, orders.pitSetup, sizeof(CarSetup));
         net.queueRecordedGamePacket(setup, PitSetupPacketSize);
     }
-    net.sendGameBundle();
+    GetRaceHooks().sendGameBundle(1);
 }
 
 void StartNextItem(CarObject& car)

@@ -112,8 +112,9 @@ void NotePenaltyReport()
         CurrentRace->penaltyReport = 1;
 }
 
-// The answers in use; see GetCarRaceLogicHooks.
+// The answers in use; see GetCarRaceLogicHooks and GetCarRaceNetHooks.
 CarRaceLogicHooks RaceLogicHooks;
+CarRaceNetHooks RaceNetHooks;
 
 } // namespace
 
@@ -127,6 +128,8 @@ CarRaceLogicHooks::CarRaceLogicHooks()
 
 const CarRaceLogicHooks& GetCarRaceLogicHooks() { return RaceLogicHooks; }
 void SetCarRaceLogicHooks(const CarRaceLogicHooks& hooks) { RaceLogicHooks = hooks; }
+const CarRaceNetHooks& GetCarRaceNetHooks() { return RaceNetHooks; }
+void SetCarRaceNetHooks(const CarRaceNetHooks& hooks) { RaceNetHooks = hooks; }
 
 void NoteRaceLapClean(int clean)
 {

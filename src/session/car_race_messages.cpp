@@ -31,14 +31,14 @@ void SendLiveSetup(const CarObject& car, int playerId)
     packet[4] = car.tuning.liveBrakeBalance;
     PutFloat(packet + 8, car.tuning.liveAntiRoll[0]);
     PutFloat(packet + 12, car.tuning.liveAntiRoll[1]);
-    GetCarNetHooks().queueRecordedGamePacket(packet, LiveSetupPacketSize);
+    GetCarRaceNetHooks().queueRecordedGamePacket(packet, LiveSetupPacketSize);
 }
 
 void SendStartFuel(int playerId)
 {
     uint8_t packet[StartFuelPacketSize] = {CarPacketStartFuel, uint8_t(playerId)};
     PutInt(packet + 4, Settings.fuelStart);
-    GetCarNetHooks().queueRecordedGamePacket(packet, StartFuelPacketSize);
+    GetCarRaceNetHooks().queueRecordedGamePacket(packet, StartFuelPacketSize);
 }
 
 }  // namespace
@@ -46,11 +46,10 @@ void SendStartFuel(int playerId)
 void QueueCarPacket(uint8_t type, int a, int b, int c, bool recorded)
 {
     const uint8_t packet[4] = {type, uint8_t(a), uint8_t(b), uint8_t(c)};
-    const CarNetHooks& net = GetCarNetHooks();
     if (recorded)
-        net.queueRecordedGamePacket(packet, 4);
+        GetCarRaceNetHooks().queueRecordedGamePacket(packet, 4);
     else
-        net.queueGamePacket(packet, 4);
+        GetCarNetHooks().queueGamePacket(packet, 4);
 }
 
 void SendCarValue(CarObject& car, int value)
@@ -59,7 +58,7 @@ void SendCarValue(CarObject& car, int value)
     if (slot < 0)
         return;
     QueueCarPacket(CarPacketValue, CarValueSubtype, GetSlotOrders(slot).playerId, value);
-    GetCarNetHooks().sendGameBundle();
+    GetRaceHooks().sendGameBundle(1);
 }
 
 CarSlotOrders GetSlotOrders(int slot)
@@ -103,7 +102,7 @@ void RequestCarReset(CarObject& car, int askedByPlayer)
         return;
     const CarNetHooks& net = GetCarNetHooks();
     const bool online = net.isOnline() != 0;
-    if (askedByPlayer && online && !(net.hostRules() & ResetsAllowed)) {
+    if (askedByPlayer && online && !(GetCarRaceNetHooks().hostRules() & ResetsAllowed)) {
         GetCarMessageHooks().printMessage(GetText(TX_3a_noresetw), MessageColour);
         return;
     }
@@ -116,7 +115,7 @@ void RequestCarReset(CarObject& car, int askedByPlayer)
     }
     const int reason = CheckResetPosition(car, request, slot);
     if (reason == 0) {
-        net.queueRecordedGamePacket(request.bytes, CarPosRecordSize);
+        GetCarRaceNetHooks().queueRecordedGamePacket(request.bytes, CarPosRecordSize);
         return;
     }
     car.remoteRecord.recordIgnoreStep = now - ResetRequestSteps + RefusedResetRetrySteps;

@@ -21,7 +21,7 @@ void RaceBeforeDriverAids(CarObject& car, int slot, float dt, int stoppedChanged
 
 void RacePlayerRequests(CarObject& car, int slot)
 {
-    if (!GetCarNetHooks().isNetworkHold())
+    if (!GetCarRaceNetHooks().isNetworkHold())
         RunTimedRaceMessages(car, slot);
 }
 
@@ -30,8 +30,7 @@ void RaceCarLost(CarObject& car)
 {
     if (car.net.remote || car.step.lost != 1)
         return;
-    const CarNetHooks& net = GetCarNetHooks();
-    if (net.isOnline() && !(net.hostRules() & ResetsAllowed)) {
+    if (GetCarNetHooks().isOnline() && !(GetCarRaceNetHooks().hostRules() & ResetsAllowed)) {
         SendCarValue(car, 2);
         car.step.lost = 2;
     } else {

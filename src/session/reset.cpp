@@ -56,4 +56,5 @@ void ResetSessionTables()
     SetSessionInputHooks(SessionInputHooks{});
     SetSessionDrawHooks(SessionDrawHooks{});
     SetCarRaceLogicHooks(CarRaceLogicHooks{});
+    SetCarRaceNetHooks(CarRaceNetHooks{});
 }

@@ -15,6 +15,7 @@
 #include "session/ai_racing_line.h"
 #include "session/car_race.h"
 #include "session/car_race_edits.h"
+#include "session/car_race_net_hooks.h"
 #include "session/commands.h"
 #include "session/driver_names.h"
 #include "session/grid_file.h"

@@ -20,7 +20,7 @@ constexpr uint32_t ForceCockpitFlag = 0x100;
 // The view byte of a player car that is not the viewed car.
 constexpr uint8_t NotViewedByte = 255;
 
-int CockpitViewForced() { return (GetCarNetHooks().hostRules() & ForceCockpitFlag) ? 1 : 0; }
+int CockpitViewForced() { return (GetCarRaceNetHooks().hostRules() & ForceCockpitFlag) ? 1 : 0; }
 
 // The cars to view, in order: the running order first (not while
 // qualifying), then the cars it does not hold in slot order. Answers the

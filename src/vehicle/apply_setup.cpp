@@ -82,11 +82,10 @@ void PlaceAeroPoints(CarObject& car, const CarSetup& setup)
 {
     for (AeroPoint& point : car.aero)
         ClearAeroPoint(point);
-    const CarModelHooks& model = GetCarModelHooks();
-    const int parts = car.data.bodyModel ? model.modelPartCount(*car.data.bodyModel) : 0;
+    const int parts = car.data.bodyModel ? static_cast<int>(car.data.bodyModel->subModels.size()) : 0;
     for (int i = 0; i < parts; i++) {
-        FixedVector& offset = *model.modelPartOffset(*car.data.bodyModel, i);
-        switch (model.modelPartKind(*car.data.bodyModel, i)) {
+        FixedVector& offset = car.data.bodyModel->subModels[size_t(i)].offset;
+        switch (car.data.bodyModel->subModels[size_t(i)].kind) {
         case 6:
             PlaceWingAeroPoint(car, RearWingPoint, offset, setup.rearWing);
             break;

@@ -43,6 +43,19 @@ const uint8_t DefaultDashboard[DashboardLayoutSize] = {
     64,  33,  30, 45, 156, 42,  22, 33, 100, 75,  8,  12, 156, 98,  16, 24,
 };
 
+// The body model of the car data stream for the car code, read whole (its
+// car-specific texture names take the code); null when the stream holds no
+// valid model.
+ObjectModel* ReadCarBodyObject(DataFile& reader, int version, const char* carCode)
+{
+    SetModelCarCode(carCode);
+    auto* model = new ObjectModel;
+    if (ReadObjectModel(*model, reader, version, 1, 1))
+        return model;
+    delete model;
+    return nullptr;
+}
+
 // The car's collision shell: the contact points and faces of its body
 // model's lowest level of detail, the hull the data builds round the whole
 // body, for the parts that the setup's body option shows. A model without a
@@ -55,10 +68,29 @@ void BuildBodyShell(CarObject& car)
     uint32_t parts = AllBodyParts;
     if (car.data.setup && car.data.setup->bodyOption < car.data.optionCount)
         parts = static_cast<uint32_t>(car.data.options[car.data.setup->bodyOption].value);
-    GetCarModelHooks().buildBodyShell(*car.data.bodyModel, car, parts);
+    // The car scale: the model's 16.16 points are the car's metres.
+    constexpr int32_t CarModelScale = 65536;
+    const char* result = CheckPhysicsLod(*car.data.bodyModel, car, CarModelScale, parts);
+    if (std::strcmp(result, ": OK") != 0)
+        LogPrintf("%.16s%s", car.data.bodyModel->name, result);
 }
 
 } // namespace
+
+// Kind 10 parts sit turned at 1280 of 65536 per turn, and two of their
+// stored places move to where these families' bodies need them.
+void PlaceFamilyParts(ObjectModel& model)
+{
+    for (ObjectModel& part : model.subModels) {
+        if (part.kind != 10)
+            continue;
+        part.pitch = part.heading = 1280;
+        if (part.offset.y.raw == 8700 && part.offset.z.raw == 60749)
+            part.offset = MakeFixedVector(part.offset.x.raw, 11780, 60740);
+        else if (part.offset.y.raw == 16641 && part.offset.z.raw == 70125)
+            part.offset = MakeFixedVector(part.offset.x.raw, 25000, 70000);
+    }
+}
 
 void SetDefaultDashboard(CarObject& car)
 {
@@ -277,7 +309,7 @@ void ReadCarFamily(CarObject& car, DataFile& reader)
         car.data.dataFlags |= CarDataFamilyParts;
     ObjectModel* familyModel = GetCarBodyObject(family);
     if (familyModel && std::strcmp(family, "SN") && std::strcmp(family, "ZE"))
-        GetCarModelHooks().placeFamilyParts(*familyModel);
+        PlaceFamilyParts(*familyModel);
     GetCarDrawHooks().loadCarSkins(car, familyModel);
 }
 
@@ -315,15 +347,17 @@ int ReadCarBodyModel(CarObject& car, DataFile& reader, int version, const char* 
     car.data.modelFlags = ReadInt(reader);
     if (reader.Overran())
         return Refuse("car data ends early", carName);
-    const CarModelHooks& model = GetCarModelHooks();
-    model.freeBodyModel(car.data.bodyModel);
-    car.data.bodyModel = model.readBodyModel(reader, version, car.data.shortCode);
+    delete car.data.bodyModel;
+    car.data.bodyModel = ReadCarBodyObject(reader, version, car.data.shortCode);
     if (!car.data.bodyModel)
         return Refuse("bad body model", carName);
-    model.freeModelTables(car.data.modelTables);
-    car.data.modelTables = model.readModelTables(reader, version);
-    if (!car.data.modelTables)
+    delete car.data.modelTables;
+    car.data.modelTables = new CarModelTables;
+    if (!ReadCarModelTables(*car.data.modelTables, reader, version)) {
+        delete car.data.modelTables;
+        car.data.modelTables = nullptr;
         return Refuse("bad car model tables", carName);
+    }
     for (AeroPoint& point : car.aero) {
         point = {};
         point.liftFactor = ReadFloat(reader);

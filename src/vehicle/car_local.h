@@ -182,6 +182,9 @@ float RoundUpToStep(float value, float step);
 // Reads the eight lamp colours of the car data into the first eight light
 // records; all twelve are drawn unlit.
 void ReadCarLightColours(CarObject& car, DataFile& reader, int version);
+// The family body model's parts of kind 10 turned and placed the way the
+// car data of the families that use them expects.
+void PlaceFamilyParts(ObjectModel& familyModel);
 
 // ---------------------------------------------------------------------------
 // The parts of the car step (car_step.cpp, car_forces.cpp, car_body.cpp,

@@ -150,9 +150,9 @@ void DestroyCar(CarObject& car)
     FreeCarPartMeshes(car);
     ReleaseCarPlate(car);
     FreeBody(car);
-    GetCarModelHooks().freeBodyModel(car.data.bodyModel);
+    delete car.data.bodyModel;
     car.data.bodyModel = nullptr;
-    GetCarModelHooks().freeModelTables(car.data.modelTables);
+    delete car.data.modelTables;
     car.data.modelTables = nullptr;
     delete[] car.data.structurePoints;
     car.data.structurePoints = nullptr;

@@ -39,8 +39,8 @@ void KeepUndamagedShape(CarObject& car)
 {
     const CarModelHooks& model = GetCarModelHooks();
     CarShapeCopy& copy = car.drawing.undamaged;
-    const int modelPoints = car.data.bodyModel ? model.modelPointCount(*car.data.bodyModel) : 0;
-    const int parts = car.data.bodyModel ? model.modelPartCount(*car.data.bodyModel) : 0;
+    const int modelPoints = car.data.bodyModel ? static_cast<int>(car.data.bodyModel->points.size()) : 0;
+    const int parts = car.data.bodyModel ? static_cast<int>(car.data.bodyModel->subModels.size()) : 0;
     if (copy.contacts && copy.contactCount == car.pointCount && copy.modelPointCount == modelPoints &&
         copy.partCount == parts)
         return;
@@ -52,11 +52,11 @@ void KeepUndamagedShape(CarObject& car)
     copy.modelPointCount = modelPoints;
     copy.modelPoints = new FixedVector[modelPoints > 0 ? modelPoints : 1];
     for (int i = 0; i < modelPoints; i++)
-        copy.modelPoints[i] = *model.modelPoint(*car.data.bodyModel, i);
+        copy.modelPoints[i] = car.data.bodyModel->points[size_t(i)].position;
     copy.partCount = parts;
     copy.partOffsets = new FixedVector[parts > 0 ? parts : 1];
     for (int i = 0; i < parts; i++)
-        copy.partOffsets[i] = *model.modelPartOffset(*car.data.bodyModel, i);
+        copy.partOffsets[i] = car.data.bodyModel->subModels[size_t(i)].offset;
     for (MeshNode* node : car.drawing.meshNodes)
         if (node)
             model.saveMeshNodeShape(*node);
@@ -107,8 +107,8 @@ void DeformCarMesh(CarObject& car)
         return;
     KeepUndamagedShape(car);
     const CarModelHooks& model = GetCarModelHooks();
-    const int modelPoints = car.data.bodyModel ? model.modelPointCount(*car.data.bodyModel) : 0;
-    const int parts = car.data.bodyModel ? model.modelPartCount(*car.data.bodyModel) : 0;
+    const int modelPoints = car.data.bodyModel ? static_cast<int>(car.data.bodyModel->points.size()) : 0;
+    const int parts = car.data.bodyModel ? static_cast<int>(car.data.bodyModel->subModels.size()) : 0;
     const float ahead = 0.333f * reach;
     bool moved = false;
     for (int k = 0; k < count; k++) {
@@ -121,13 +121,13 @@ void DeformCarMesh(CarObject& car)
         const Vec3 p = point.local;
         const Vec3& dir = impact.direction;
         for (int i = 0; i < modelPoints; i++) {
-            FixedVector& vertex = *model.modelPoint(*car.data.bodyModel, i);
+            FixedVector& vertex = car.data.bodyModel->points[size_t(i)].position;
             const float share = CarImpactShare(OffsetFromFixed(vertex), p, dir, reach, ahead);
             if (share != 0 && MoveFixedPoint(vertex, dir, share * impact.strength * CarImpactSpread(vertex)))
                 moved = true;
         }
         for (int i = 0; i < parts; i++) {
-            FixedVector& offset = *model.modelPartOffset(*car.data.bodyModel, i);
+            FixedVector& offset = car.data.bodyModel->subModels[size_t(i)].offset;
             const float share = CarImpactShare(OffsetFromFixed(offset), p, dir, reach, ahead);
             if (share != 0)
                 MoveFixedPoint(offset, dir, share * impact.strength);
@@ -163,12 +163,12 @@ void RestoreCarShape(CarObject& car, int withVertices)
         return;
     const CarModelHooks& model = GetCarModelHooks();
     if (car.data.bodyModel) {
-        const int points = std::min(copy.modelPointCount, model.modelPointCount(*car.data.bodyModel));
+        const int points = std::min(copy.modelPointCount, static_cast<int>(car.data.bodyModel->points.size()));
         for (int i = 0; i < points; i++)
-            *model.modelPoint(*car.data.bodyModel, i) = copy.modelPoints[i];
-        const int parts = std::min(copy.partCount, model.modelPartCount(*car.data.bodyModel));
+            car.data.bodyModel->points[size_t(i)].position = copy.modelPoints[i];
+        const int parts = std::min(copy.partCount, static_cast<int>(car.data.bodyModel->subModels.size()));
         for (int i = 0; i < parts; i++)
-            *model.modelPartOffset(*car.data.bodyModel, i) = copy.partOffsets[i];
+            car.data.bodyModel->subModels[size_t(i)].offset = copy.partOffsets[i];
     }
     for (MeshNode* node : car.drawing.meshNodes)
         if (node)

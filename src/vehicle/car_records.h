@@ -13,8 +13,7 @@
 #include "vehicle/setup.h"
 #include "vehicle/wheel.h"
 
-struct ObjectModel;       // world: a 3D model
-class CarModelTables;     // world: the tables that follow a car's body model
+class CarModelTables;     // the tables that follow a car's body model
 struct PathFollower;      // world: a car's place on the current path
 struct Path;              // world: a configuration's path of nodes
 

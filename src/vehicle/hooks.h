@@ -94,34 +94,15 @@ struct CarRaceStepHooks {
 // ---------------------------------------------------------------------------
 // The multiplayer layer.
 
-// Bits of the host's rules word that the cars read.
-constexpr uint32_t ResetsAllowed = 0x80;     // a driver may reset a car
-constexpr uint32_t WrongWayAllowed = 0x200;  // driving the wrong way is not sanctioned
-
 struct CarNetHooks {
-    // A multiplayer game runs; a multiplayer replay plays; the host's rules
-    // (ResetsAllowed, WrongWayAllowed); the network holds the race.
+    // A multiplayer game runs; a multiplayer replay plays.
     int (*isOnline)() = [] { return 0; };
     int (*isReplayPlaying)() = [] { return 0; };
-    uint32_t (*hostRules)() = [] { return uint32_t(0); };
-    int (*isNetworkHold)() = [] { return 0; };
     // 1 outside the final countdown of a vote (always without one).
     int (*outsideVoteFinalCountdown)() = [] { return 1; };
     // A game packet for the current frame's bundle; a packet to the host.
     void (*queueGamePacket)(const uint8_t* bytes, int length) = [](const uint8_t*, int) {};
     void (*sendToHost)(const uint8_t* bytes, int length) = [](const uint8_t*, int) {};
-    // A game packet kept in the replay being recorded as well, and the
-    // frame's bundle sent at once.
-    void (*queueRecordedGamePacket)(const uint8_t* bytes, int length) = [](const uint8_t*, int) {};
-    void (*sendGameBundle)() = [] {};
-    // An immediate packet to every guest; to the connection of a player
-    // (the host itself for its own players).
-    void (*sendToAllGuests)(const uint8_t* bytes, int length) = [](const uint8_t*, int) {};
-    void (*sendToPlayer)(int playerId, const uint8_t* bytes, int length) = [](int, const uint8_t*, int) {};
-    // Removes a human player's connection for driving the wrong way: action
-    // 1 kicks, 2 kicks and bans the user for 12 hours. A protected or
-    // missing connection is left alone.
-    void (*sanctionPlayer)(int playerId, int action) = [](int, int) {};
 
     bool operator==(const CarNetHooks&) const = default;
 };

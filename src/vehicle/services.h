@@ -6,14 +6,16 @@
 // cars themselves: their car data and setups, engine, tyres, wheels and
 // drivetrain, the player's controls and the car's step. It owns the bodies'
 // contact and integration rules, the active set, the car records, the tyre
-// model and the car data, setup and engine files. It needs only the core and
-// the platform: the loaded world answers what bodies meet (BodySurroundings),
-// and the subsystems above install what the cars ask of them (hooks.h,
-// world_hooks.h, player_hooks.h).
+// model, the car data, setup and engine files, and the contact points and
+// faces a body takes from an object model's lowest level. It needs only the
+// core and the platform: the loaded world answers what bodies meet
+// (BodySurroundings), and the subsystems above install what the cars ask of
+// them (hooks.h, world_hooks.h, player_hooks.h).
 #pragma once
 
 #include "core/services.h"
 #include "vehicle/car_edits.h"
+#include "vehicle/car_model_tables.h"
 #include "vehicle/car_object.h"
 #include "vehicle/car_records.h"
 #include "vehicle/car_result.h"
@@ -22,6 +24,7 @@
 #include "vehicle/drivetrain.h"
 #include "vehicle/engine.h"
 #include "vehicle/hooks.h"
+#include "vehicle/model_body.h"
 #include "vehicle/object_body.h"
 #include "vehicle/object_set.h"
 #include "vehicle/pit_lane.h"

@@ -1,16 +1,14 @@
-// What the vehicle asks of the world: the car body models read from the car
-// data and the meshes drawn from them, the current path, speed limits, the
-// scenery a car touches and the driver figures (see vehicle/hooks.h for how
-// hook records are installed, kept and reset).
+// What the vehicle asks of the world: the meshes drawn from the car body
+// models (the models themselves are core's records, read with the car
+// data), the current path, speed limits, the scenery a car touches and the
+// driver figures (see vehicle/hooks.h for how hook records are installed,
+// kept and reset).
 #pragma once
 
 #include <cstdint>
 
 #include "core/services.h"
 
-class RigidBody;
-struct ObjectModel;       // world: a 3D model
-class CarModelTables;     // world: the tables that follow a car's body model
 class MeshNode;           // world: a drawable mesh built from a model
 struct PathFollower;      // world: a car's place on the current path
 struct AnimHolder;        // world: a driver-movement animation
@@ -18,35 +16,9 @@ class WorldObject;        // world: a scenery object
 class CarObject;
 
 // ---------------------------------------------------------------------------
-// The world: car body models and the meshes drawn from them.
+// The world: the meshes drawn from the car body models.
 
 struct CarModelHooks {
-    // The body model of the car data stream for the car code, read whole;
-    // null when the stream holds no valid model.
-    ObjectModel* (*readBodyModel)(DataFile& reader, int version, const char* carCode) =
-        [](DataFile&, int, const char*) -> ObjectModel* { return nullptr; };
-    void (*freeBodyModel)(ObjectModel* model) = [](ObjectModel*) {};
-    // The tables that follow the body model in the stream; null when bad.
-    CarModelTables* (*readModelTables)(DataFile& reader, int version) =
-        [](DataFile&, int) -> CarModelTables* { return nullptr; };
-    void (*freeModelTables)(CarModelTables* tables) = [](CarModelTables*) {};
-    // Gives the body the contact points and faces of the model's lowest
-    // level of detail for the parts in the mask: 1, or 0 with a log line
-    // that says why the body got none.
-    int (*buildBodyShell)(ObjectModel& model, RigidBody& body, uint32_t partMask) =
-        [](ObjectModel&, RigidBody&, uint32_t) { return 0; };
-    // The family body model's parts of kind 10 turned and placed the way
-    // the car data of the families that use them expects.
-    void (*placeFamilyParts)(ObjectModel& familyModel) = [](ObjectModel&) {};
-    // The model's points (16.16, car frame) and its parts: their kind and
-    // their place, which dents and the aero points move.
-    int (*modelPointCount)(const ObjectModel& model) = [](const ObjectModel&) { return 0; };
-    FixedVector* (*modelPoint)(ObjectModel& model, int index) =
-        [](ObjectModel&, int) -> FixedVector* { return nullptr; };
-    int (*modelPartCount)(const ObjectModel& model) = [](const ObjectModel&) { return 0; };
-    int (*modelPartKind)(const ObjectModel& model, int index) = [](const ObjectModel&, int) { return 0; };
-    FixedVector* (*modelPartOffset)(ObjectModel& model, int index) =
-        [](ObjectModel&, int) -> FixedVector* { return nullptr; };
     // A drawn node's undamaged shape kept, dented by an impact at p along
     // direction (true when a vertex moved), finished after the dents,
     // restored and freed.

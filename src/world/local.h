@@ -27,9 +27,6 @@ extern LoadedWorldRecord MutableLoadedWorld;
 
 // What the model readers and the mesh builder keep for the whole run.
 struct WorldRunRecord {
-    // The car code that car-specific texture names are prefixed with while
-    // a car's body model is read (SetModelCarCode).
-    char modelCarCode[4] = {};
     // The "SUB%d" named meshes made so far (the number of the next one).
     int subMeshCount = 0;
     // The time budget of a sliced loading stage, and the millisecond clock
@@ -70,20 +67,6 @@ struct RecordReading {
         return true;
     }
 };
-
-// Case-insensitive comparison of ASCII names (letters A to Z only), over at
-// most n characters: the C-locale rule every name look-up here uses.
-bool SameNameAscii(const char* a, const char* b, size_t n = 64);
-// Whether the name starts with the prefix, ignoring the case of letters.
-bool StartsWithAscii(const char* name, const char* prefix);
-// Whether the name's last characters equal the suffix, ignoring case.
-bool EndsWithAscii(const char* name, const char* suffix);
-
-// Reads one model record (used by the figure file and shared models too):
-// depth counts the nesting of sub-models. On failure the model is left
-// cleared and the reason is stored in error.
-int ReadObjectModelRecord(ObjectModel& model, DataFile& reader, int version, int topLevel,
-                          int withPartNames, int depth, const char*& error);
 
 class WorldObject;
 

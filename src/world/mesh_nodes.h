@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "vehicle/services.h"
 
 struct Material;
 struct NamedMesh;
@@ -119,17 +120,6 @@ public:
     std::vector<BuiltFace> faces;
     std::vector<NodePart> parts;
     MeshNodeShape* savedShape = nullptr;  // owned; kept before the first dent
-};
-
-struct PhysicsVertex {
-    uint8_t matrixIndex = 0;
-    FixedVector position;  // 16.16
-};
-struct PhysicsFace {
-    FixedVector normal;    // unit length 65536
-    uint8_t part = 0;
-    const GridCell* cell = nullptr;
-    int32_t vertex[3] = {};
 };
 
 class PhysicsLodModel final : public SceneNode {

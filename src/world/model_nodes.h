@@ -23,9 +23,6 @@ constexpr int MaxBuildVertices = 12288;
 constexpr int MaxBuildFaces = 12288;
 constexpr int BuildFaceLimit = 12286;
 constexpr int BuildVertexLimit = 12282;
-// A rigid body built from a model's lowest level holds at most these.
-constexpr int MaxPhysicsPoints = 24;
-constexpr int MaxPhysicsFaces = 42;
 // All parts of a model.
 constexpr uint32_t AllModelParts = 0xFFFFFFFFu;
 
@@ -114,10 +111,6 @@ int BuildSolidModel(ObjectModel& model, LitMesh& lit, const FixedTransform& tran
 void ComputeModelBounds(ObjectModel& model, FixedVector& centre, int32_t& radius);
 // The points and faces of one level for a rigid body.
 void BuildPhysicsLodModel(ObjectModel& model, PhysicsLodModel& physics, int level, int row, uint32_t partMask);
-// Replaces the body's contact points and faces by those of the model's
-// lowest level (positions × scale / 65536 m). Returns ": OK" or the reason
-// it did not (the body then keeps what it had).
-const char* CheckPhysicsLod(ObjectModel& model, RigidBody& body, int32_t scale, uint32_t partMask);
 // The drawable node of a shared model; 0 when the record holds no model.
 int BuildSharedModelNode(SharedModel& record);
 // The texture coordinates of a vertex at a model-space position through a

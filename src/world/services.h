@@ -1,9 +1,9 @@
 // Track and world: the door other subsystems include.
 //
 // The world holds the loaded track site and everything placed in it, the
-// object models that cars, helmets, figures and scenery are drawn and
-// collided from, the paths that cars follow and are timed on, and the
-// driver figures with their skeletons and animations. It owns the
+// meshes that cars, helmets, figures and scenery are drawn from (built from
+// the core's object models), the paths that cars follow and are timed on,
+// and the driver figures with their skeletons and animations. It owns the
 // program's figures (Humans) and the loaded world (CurrentWorld), both
 // read-only outside it. It reads its files through the core's DataFile
 // layer and its 16.16 maths and builds rigid bodies with the vehicle's
@@ -11,7 +11,6 @@
 // through the hooks those subsystems install (world/hooks.h).
 #pragma once
 
-#include "world/car_model_tables.h"
 #include "world/cubic_curves.h"
 #include "world/hooks.h"
 #include "world/humans.h"

@@ -1,68 +1,10 @@
-// What the world gives the cars: body models read from the car data and
-// the meshes drawn from them, the current path, speed limits, the scenery
-// a car touches and the driver figures.
-#include <cstring>
-
+// What the world gives the cars: the meshes drawn from their body models,
+// the current path, speed limits, the scenery a car touches and the driver
+// figures.
 #include "world/services.h"
 #include "world/local.h"
 
 namespace {
-
-ObjectModel* ReadCarBodyModel(DataFile& reader, int version, const char* carCode)
-{
-    SetModelCarCode(carCode);
-    auto* model = new ObjectModel;
-    InitObjectModel(*model);
-    if (ReadObjectModel(*model, reader, version, 1, 1))
-        return model;
-    FreeObjectModel(*model);
-    delete model;
-    return nullptr;
-}
-
-void FreeCarBodyModel(ObjectModel* model)
-{
-    if (!model)
-        return;
-    FreeObjectModel(*model);
-    delete model;
-}
-
-CarModelTables* ReadCarTables(DataFile& reader, int version)
-{
-    auto* tables = new CarModelTables;
-    if (ReadCarModelTables(*tables, reader, version))
-        return tables;
-    delete tables;
-    return nullptr;
-}
-
-// The car scale: the model's 16.16 points are the car's metres.
-constexpr int32_t CarModelScale = 65536;
-
-int BuildCarBodyShell(ObjectModel& model, RigidBody& body, uint32_t partMask)
-{
-    const char* result = CheckPhysicsLod(model, body, CarModelScale, partMask);
-    if (std::strcmp(result, ": OK") == 0)
-        return 1;
-    LogPrintf("%.16s%s", model.name, result);
-    return 0;
-}
-
-// Kind 10 parts sit turned at 1280 of 65536 per turn, and two of their
-// stored places move to where these families' bodies need them.
-void PlaceFamilyParts(ObjectModel& model)
-{
-    for (ObjectModel& part : model.subModels) {
-        if (part.kind != 10)
-            continue;
-        part.pitch = part.heading = 1280;
-        if (part.offset.y.raw == 8700 && part.offset.z.raw == 60749)
-            part.offset = MakeFixedVector(part.offset.x.raw, 11780, 60740);
-        else if (part.offset.y.raw == 16641 && part.offset.z.raw == 70125)
-            part.offset = MakeFixedVector(part.offset.x.raw, 25000, 70000);
-    }
-}
 
 bool ReadNodeRubber(int node, NodeRubber& rubber)
 {
@@ -142,17 +84,6 @@ void FreeFigureAnimation(AnimHolder* animation)
 void InstallWorldVehicleHooks()
 {
     CarModelHooks model = GetCarModelHooks();
-    model.readBodyModel = ReadCarBodyModel;
-    model.freeBodyModel = FreeCarBodyModel;
-    model.readModelTables = ReadCarTables;
-    model.freeModelTables = [](CarModelTables* tables) { delete tables; };
-    model.buildBodyShell = BuildCarBodyShell;
-    model.placeFamilyParts = PlaceFamilyParts;
-    model.modelPointCount = [](const ObjectModel& m) { return static_cast<int>(m.points.size()); };
-    model.modelPoint = [](ObjectModel& m, int i) { return &m.points[size_t(i)].position; };
-    model.modelPartCount = [](const ObjectModel& m) { return static_cast<int>(m.subModels.size()); };
-    model.modelPartKind = [](const ObjectModel& m, int i) { return static_cast<int>(m.subModels[size_t(i)].kind); };
-    model.modelPartOffset = [](ObjectModel& m, int i) { return &m.subModels[size_t(i)].offset; };
     model.saveMeshNodeShape = SaveMeshNodeShape;
     model.deformMeshNode = [](MeshNode& node, const Vec3& p, const Vec3& direction, float strength, float reach) {
         return DeformMeshNode(node, p, direction, strength, reach) != 0;

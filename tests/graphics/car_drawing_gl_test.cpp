@@ -260,7 +260,7 @@ class CarOnGround {
 public:
     explicit CarOnGround(CarObject& car) : car_(car)
     {
-        SetBodySurroundings(&ground_);
+        ground_.MakeCurrent();
         ResetCar(car, 0, 0, 1);
         car.awake = 1;
         // Idling in neutral, so that the car never goes to rest (a resting
@@ -404,7 +404,7 @@ TEST_F(CarDrawingGlTest, ADentedCarShowsTheDentWhereItsModelsPointsMoved)
 TEST_F(CarDrawingGlTest, WheelsAtFullLockShowTheAngleTheCarStepGaveThem)
 {
     TestGround ground;
-    SetBodySurroundings(&ground);
+    ground.MakeCurrent();
     CarObject* car = LoadCar("JB4");
     ASSERT_NE(car, nullptr);
     ResetCar(*car, 0, 0, 1);

@@ -13,6 +13,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "support/car_world.h"
 #include "support/driving_fixture.h"
 #include "back_buffer_pixel.h"
 #include "support/x_server.h"
@@ -27,6 +28,7 @@ constexpr uint32_t Ground = 0xFFC0C0C0u;
 
 class TrackMarksGlTest : public DrivingTest {
 protected:
+    void InstallCarServices() override { InstallCarWorldServices(); }
     void SetUp() override
     {
         DrivingTest::SetUp();

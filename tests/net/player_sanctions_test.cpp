@@ -13,7 +13,7 @@ protected:
     {
         NetTest::SetUp();
         ResetVehicleTables();
-        InstallNetVehicleHooks();
+        InstallNetCarRaceHooks();
         StartHostWithTwoGuests();
         StartRace({0, 1, 2});  // player 1 the host's, 2 Guest1's, 3 Guest2's
     }
@@ -45,7 +45,7 @@ TEST_F(PlayerSanctionsTest, KickOrBanReachesOnlyTheDriversOwnGuestConnection)
         SCOPED_TRACE(c.name);
         for (int i = 0; i < 3; i++)
             MutableConnectionTable.connections[i].kickState = KickNone;
-        GetCarNetHooks().sanctionPlayer(c.playerId, c.action);
+        GetCarRaceNetHooks().sanctionPlayer(c.playerId, c.action);
         for (int i = 0; i < 3; i++)
             EXPECT_EQ(ConnectionTable.connections[i].kickState, c.expected[i]) << "connection " << i;
     }
@@ -57,9 +57,9 @@ TEST_F(PlayerSanctionsTest, ABanListsTheUserForTwelveHours)
 {
     folder.WriteFile("data/misc/.keep", "");
     std::snprintf(MutableConnectionTable.connections[2].userName, ConnectionUserNameSize, "guest2user");
-    GetCarNetHooks().sanctionPlayer(2, 1);
+    GetCarRaceNetHooks().sanctionPlayer(2, 1);
     EXPECT_EQ(BanList.count, 0) << "a kick bans no one";
-    GetCarNetHooks().sanctionPlayer(3, 2);
+    GetCarRaceNetHooks().sanctionPlayer(3, 2);
     ASSERT_EQ(BanList.count, 1);
     EXPECT_STREQ(BanList.entries[0].userName, "guest2user");
     EXPECT_EQ(BanList.entries[0].hours, 12);
@@ -76,16 +76,16 @@ TEST_F(PlayerSanctionsTest, ABanListsTheUserForTwelveHours)
 TEST_F(PlayerSanctionsTest, LeavingConnectionsAndGuestsChangeNothing)
 {
     MutableConnectionTable.connections[1].kickState = KickSyncLate;
-    GetCarNetHooks().sanctionPlayer(2, 2);
+    GetCarRaceNetHooks().sanctionPlayer(2, 2);
     EXPECT_EQ(ConnectionTable.connections[1].kickState, KickSyncLate);
 
     MutableConnectionTable.connections[2].leaving = 1;
-    GetCarNetHooks().sanctionPlayer(3, 1);
+    GetCarRaceNetHooks().sanctionPlayer(3, 1);
     EXPECT_EQ(ConnectionTable.connections[2].kickState, KickNone);
 
     MutableMultiplayerMode.host = 0;
     MutableConnectionTable.connections[2].leaving = 0;
-    GetCarNetHooks().sanctionPlayer(3, 1);
+    GetCarRaceNetHooks().sanctionPlayer(3, 1);
     EXPECT_EQ(ConnectionTable.connections[2].kickState, KickNone);
 }
 
@@ -95,8 +95,8 @@ TEST_F(PlayerSanctionsTest, WarningLooksForTheDriversOwnLink)
 {
     const Bytes warning{68, 3, 0, 2};
     ClientLinkTable.linkCount = 1;  // Guest2's link is gone
-    GetCarNetHooks().sendToPlayer(3, warning.data(), 4);
+    GetCarRaceNetHooks().sendToPlayer(3, warning.data(), 4);
     EXPECT_TRUE(Shown("WARN : Could not find client for connection 2"));
-    GetCarNetHooks().sendToPlayer(2, warning.data(), 4);
+    GetCarRaceNetHooks().sendToPlayer(2, warning.data(), 4);
     EXPECT_FALSE(Shown("Could not find client"));
 }

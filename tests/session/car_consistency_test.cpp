@@ -9,6 +9,7 @@
 
 #include "session/local.h"
 #include "support/car_fixture.h"
+#include "support/car_world.h"
 #include "race_fakes.h"
 
 namespace {
@@ -25,6 +26,7 @@ Registers Checksum(const CarObject& car)
 
 class CarConsistencyTest : public CarTest {
 protected:
+    void InstallCarServices() override { InstallCarWorldServices(); }
     void SetUp() override
     {
         CarTest::SetUp();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/local.h"
+#include "support/car_world.h"
 #include "support/driving_fixture.h"
 #include "race_fakes.h"
 
@@ -18,6 +19,7 @@ constexpr int FollowerNode = 12;
 
 class LostCarTest : public DrivingTest {
 protected:
+    void InstallCarServices() override { InstallCarWorldServices(); }
     void SetUp() override
     {
         DrivingTest::SetUp();

@@ -10,6 +10,7 @@
 
 #include "session/local.h"
 #include "support/car_fixture.h"
+#include "support/car_world.h"
 #include "race_fakes.h"
 
 namespace {
@@ -18,6 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 class PitLaneTest : public CarTest {
 protected:
+    void InstallCarServices() override { InstallCarWorldServices(); }
     void SetUp() override
     {
         CarTest::SetUp();

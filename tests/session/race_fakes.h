@@ -108,17 +108,24 @@ inline void InstallFakeRace()
     SetCarRaceHooks(race);
     CarNetHooks net = GetCarNetHooks();
     net.isOnline = [] { return TheFakeRace().online; };
-    net.hostRules = [] { return TheFakeRace().hostRules; };
     net.queueGamePacket = [](const uint8_t* bytes, int length) { KeepSentPacket("game", bytes, length); };
-    net.queueRecordedGamePacket = [](const uint8_t* bytes, int length) { KeepSentPacket("recorded", bytes, length); };
     net.sendToHost = [](const uint8_t* bytes, int length) { KeepSentPacket("host", bytes, length); };
-    net.sendToAllGuests = [](const uint8_t* bytes, int length) { KeepSentPacket("guests", bytes, length); };
-    net.sendToPlayer = [](int playerId, const uint8_t* bytes, int length) {
+    SetCarNetHooks(net);
+    CarRaceNetHooks raceNet = GetCarRaceNetHooks();
+    raceNet.hostRules = [] { return TheFakeRace().hostRules; };
+    raceNet.queueRecordedGamePacket = [](const uint8_t* bytes, int length) { KeepSentPacket("recorded", bytes, length); };
+    raceNet.sendToAllGuests = [](const uint8_t* bytes, int length) { KeepSentPacket("guests", bytes, length); };
+    raceNet.sendToPlayer = [](int playerId, const uint8_t* bytes, int length) {
         KeepSentPacket("player", bytes, length, playerId);
     };
-    net.sanctionPlayer = [](int playerId, int action) { TheFakeRace().sanctions.push_back({playerId, action}); };
-    net.sendGameBundle = [] { TheFakeRace().bundlesSent++; };
-    SetCarNetHooks(net);
+    raceNet.sanctionPlayer = [](int playerId, int action) { TheFakeRace().sanctions.push_back({playerId, action}); };
+    SetCarRaceNetHooks(raceNet);
+    RaceHooks raceHooks = GetRaceHooks();
+    raceHooks.sendGameBundle = [](int now) {
+        if (now)
+            TheFakeRace().bundlesSent++;
+    };
+    SetRaceHooks(raceHooks);
     CarMessageHooks messages = GetCarMessageHooks();
     messages.printMessage = [](const char* text, int) { TheFakeRace().messages.push_back(text); };
     SetCarMessageHooks(messages);

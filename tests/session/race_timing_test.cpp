@@ -62,14 +62,21 @@ void InstallFakeRace()
     CarNetHooks net = GetCarNetHooks();
     net.isOnline = [] { return Fake.online; };
     net.queueGamePacket = [](const uint8_t* bytes, int length) { Fake.packets.emplace_back(bytes, bytes + length); };
-    net.sendGameBundle = [] { Fake.bundlesAt.push_back(Fake.packets.size()); };
-    net.sendToPlayer = [](int, const uint8_t* bytes, int length) {
+    SetCarNetHooks(net);
+    CarRaceNetHooks raceNet = GetCarRaceNetHooks();
+    raceNet.sendToPlayer = [](int, const uint8_t* bytes, int length) {
         Fake.kicks.push_back({"player", std::vector<uint8_t>(bytes, bytes + length)});
     };
-    net.sendToAllGuests = [](const uint8_t* bytes, int length) {
+    raceNet.sendToAllGuests = [](const uint8_t* bytes, int length) {
         Fake.kicks.push_back({"guests", std::vector<uint8_t>(bytes, bytes + length)});
     };
-    SetCarNetHooks(net);
+    SetCarRaceNetHooks(raceNet);
+    RaceHooks raceHooks = GetRaceHooks();
+    raceHooks.sendGameBundle = [](int now) {
+        if (now)
+            Fake.bundlesAt.push_back(Fake.packets.size());
+    };
+    SetRaceHooks(raceHooks);
     CarRaceLogicHooks timing;  // the race's own answers, then the fakes
     timing.autoKickOn = [] { return Fake.autoKickOn; };
     timing.raceFacts = [](RaceTimingFacts& facts) {

@@ -8,6 +8,7 @@
 
 #include "session/local.h"
 #include "support/car_fixture.h"
+#include "support/car_world.h"
 
 namespace {
 
@@ -86,7 +87,10 @@ TEST(PlacementHeadingTest, DegenerateNodesAndOffsetsGiveAFiniteHeading)
     EXPECT_TRUE(std::isfinite(GetPlacementHeading(road, 0)));
 }
 
-class PlaceCarOnPathNodeTest : public CarTest {};
+class PlaceCarOnPathNodeTest : public CarTest {
+protected:
+    void InstallCarServices() override { InstallCarWorldServices(); }
+};
 
 // The car is set at its offset across the node (kept while its whole width
 // is on the road, brought otherwise with its whole width between the road's

@@ -94,8 +94,6 @@ void InstallRecordingHooks()
 
     CarNetHooks net = GetCarNetHooks();
     net.isReplayPlaying = [] { return Current.multiplayerReplay ? 1 : 0; };
-    // The host's race flag that forces the cockpit view.
-    net.hostRules = [] { return Current.forcedCockpit ? uint32_t(0x100) : uint32_t(0); };
     net.queueGamePacket = [](const uint8_t* bytes, int length) {
         std::string packet = "packet";
         for (int i = 0; i < length; ++i)
@@ -103,6 +101,10 @@ void InstallRecordingHooks()
         Note(packet);
     };
     SetCarNetHooks(net);
+    CarRaceNetHooks raceNet = GetCarRaceNetHooks();
+    // The host's race flag that forces the cockpit view.
+    raceNet.hostRules = [] { return Current.forcedCockpit ? uint32_t(0x100) : uint32_t(0); };
+    SetCarRaceNetHooks(raceNet);
 
     SessionInputHooks keys;
     keys.openRaceOptions = [](Screen*, int style) { Note("options" + std::to_string(style)); };

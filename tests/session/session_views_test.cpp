@@ -24,9 +24,9 @@ protected:
     {
         RaceTest::SetUp();
         Watch = {};
-        CarNetHooks net = GetCarNetHooks();
+        CarRaceNetHooks net = GetCarRaceNetHooks();
         net.hostRules = [] { return Watch.hostRules; };
-        SetCarNetHooks(net);
+        SetCarRaceNetHooks(net);
         SessionDrawHooks draw;
         draw.viewModeChanged = [](InRaceSession&, int from, int to) { Watch.changes.push_back({from, to}); };
         draw.releaseExternalCamera = [] { ++Watch.releases; };

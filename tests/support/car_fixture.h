@@ -13,7 +13,6 @@
 #include <string>
 
 #include "support/built_game.h"
-#include "support/car_world.h"
 #include "vehicle/services.h"
 
 // One folder for every file of the test process.
@@ -28,7 +27,7 @@ protected:
     void SetUp() override
     {
         ResetVehicleTables();
-        InstallCarWorldServices();  // the cars' body models
+        InstallCarServices();
         previous = std::filesystem::current_path();
         folder = GameFolder();
         ASSERT_FALSE(folder.empty()) << "the data builder failed (see car_game_<pid>.log)";
@@ -39,6 +38,11 @@ protected:
         std::filesystem::current_path(previous);
         ResetVehicleTables();
     }
+
+    // What the cars ask of the layers above them, installed after the reset:
+    // nothing for the vehicle's own tests (the least bodies of a program
+    // without them); suites above the vehicle install their layers' hooks.
+    virtual void InstallCarServices() {}
 
     // A car of the folder with its first built-in setup.
     bool Load(CarObject& car, int index, int setupIndex = 0, CarSetup* setup = nullptr)

@@ -1,4 +1,5 @@
-// The world's answers to the cars, installed for tests of the vehicle.
+// The world's and the race's answers to the cars, installed for the suites
+// above the vehicle.
 #include "support/car_world.h"
 
 #include "session/services.h"

@@ -137,7 +137,7 @@ protected:
     void SetUp() override
     {
         CarTest::SetUp();
-        SetBodySurroundings(&ground);
+        ground.MakeCurrent();
         std::feclearexcept(FE_ALL_EXCEPT);
         feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     }

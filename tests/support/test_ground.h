@@ -1,11 +1,12 @@
 // A test ground for whole cars: a plane through the origin met through the
 // scenery contact query, so that each hit carries a surface of a chosen
 // kind (the ground a body meets without a world has no surface: kind 13).
-// Used by the driving tests and the car-step benchmark.
+// Used by the driving tests and the car-step benchmark. It needs no world:
+// the scenery object a car touches is a stand-in that only the ground's own
+// queries and its touch answer ever see.
 #pragma once
 
 #include "vehicle/services.h"
-#include "world/services.h"
 
 // The segment from P - D to P against the plane through the origin with
 // unit normal n, as a scenery surface answers it: the fraction of D behind
@@ -45,13 +46,24 @@ public:
     int splitKind = -1;         // -1: one surface everywhere
     double splitX = 0;          // m, world
 
+    // Makes the ground what bodies meet, and lets cars touch its stand-in
+    // object (installed after any world's answers, which would read it as
+    // a scenery object).
+    void MakeCurrent()
+    {
+        SetBodySurroundings(this);
+        CarPathHooks path = GetCarPathHooks();
+        path.canCarTouchObject = [](const WorldObject&, Fixed) { return true; };
+        SetCarPathHooks(path);
+    }
+
     bool IsWorldLoaded() const override { return true; }
     float Gravity() const override { return gravity; }
     int CollectContactObjects(const FixedVector&, Fixed, WorldObject** out, int capacity) override
     {
         if (capacity < 1)
             return 0;
-        out[0] = &object;  // a stand-in: the two calls below answer for it
+        out[0] = reinterpret_cast<WorldObject*>(object);  // a stand-in: the calls below answer for it
         return 1;
     }
     bool ObjectContainsPoint(WorldObject&, Fixed, Fixed, Fixed) override { return true; }
@@ -72,16 +84,10 @@ public:
     const WorldTexture* MainSurface() const { return reinterpret_cast<const WorldTexture*>(surfaces[0]); }
 
 private:
-    // The scenery object the ground is met through: the car lists it among
-    // the objects it touched, the queries above answer for it.
-    class GroundObject final : public WorldObject {
-    public:
-        bool Load(RecordReading&) override { return false; }
-        void Save(DataFile&) const override {}
-        int GetType() const override { return 0; }
-        void Init() override {}
-    };
-    GroundObject object;
+    // A stand-in for the scenery object the ground is met through: the car
+    // lists it among the objects it touched, the queries above answer for
+    // it; only its address counts.
+    alignas(16) unsigned char object[16] = {};
     // Stand-ins for world textures: only their addresses count, aligned as
     // a world texture is.
     alignas(16) unsigned char surfaces[2][16] = {};

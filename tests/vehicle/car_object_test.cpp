@@ -670,48 +670,44 @@ int32_t Raw(double metres)
     return static_cast<int32_t>(std::nearbyint(metres * 65536));
 }
 
-// A body model as the dents see it through the model hooks: its points and
-// one part.
-struct FakeModel {
-    std::vector<FixedVector> points;
-    std::vector<FixedVector> parts;
-};
-FakeModel& AsFake(ObjectModel& model) { return *reinterpret_cast<FakeModel*>(&model); }
-const FakeModel& AsFake(const ObjectModel& model) { return *reinterpret_cast<const FakeModel*>(&model); }
-
 // A small car made by hand: two contact points, a body model with the
 // points of the table below and one part, one wheel, 2.4 m wheelbase
 // (impact reach R = 1.2 m, Q = 0.3996 m ahead).
 struct DentCar {
-    FakeModel model;
     CarObject car;
     DentCar()
     {
-        CarModelHooks hooks;
-        hooks.modelPointCount = [](const ObjectModel& m) { return static_cast<int>(AsFake(m).points.size()); };
-        hooks.modelPoint = [](ObjectModel& m, int i) { return &AsFake(m).points[size_t(i)]; };
-        hooks.modelPartCount = [](const ObjectModel& m) { return static_cast<int>(AsFake(m).parts.size()); };
-        hooks.modelPartOffset = [](ObjectModel& m, int i) { return &AsFake(m).parts[size_t(i)]; };
-        SetCarModelHooks(hooks);
         ConstructCar(car);
         car.tuning.wheelbase = 2.4f;
         car.pointCount = 2;
         car.points = new ContactPoint[2];
         car.points[0].local = {0, 2, 0.3f};
         car.points[1].local = {0, -2, 0.3f};
-        car.data.bodyModel = reinterpret_cast<ObjectModel*>(&model);
-        model.parts.push_back(MakeFixedVector(0, Raw(2.5), Raw(0.3)));
+        car.data.bodyModel = new ObjectModel;  // the car's own, freed with it
+        car.data.bodyModel->subModels.resize(1);
+        car.data.bodyModel->subModels[0].offset = MakeFixedVector(0, Raw(2.5), Raw(0.3));
         car.wheelCount = 1;
         car.wheels = new Wheel[1];
         InitWheel(car.wheels[0]);
         car.wheels[0].dataPosition = car.wheels[0].mountPosition = {0.1f, 2.6f, 0.3f};
     }
-    ~DentCar()
+    ~DentCar() { DestroyCar(car); }
+    void AddPoint(double x, double y, double z)
     {
-        DestroyCar(car);
-        SetCarModelHooks({});
+        ModelPoint point;
+        point.position = MakeFixedVector(Raw(x), Raw(y), Raw(z));
+        car.data.bodyModel->points.push_back(point);
     }
-    void AddPoint(double x, double y, double z) { model.points.push_back(MakeFixedVector(Raw(x), Raw(y), Raw(z))); }
+    // The body model's points and its part's place as they stand.
+    FixedVector Point(size_t i) const { return car.data.bodyModel->points[i].position; }
+    std::vector<FixedVector> Points() const
+    {
+        std::vector<FixedVector> points;
+        for (const ModelPoint& point : car.data.bodyModel->points)
+            points.push_back(point.position);
+        return points;
+    }
+    FixedVector Part() const { return car.data.bodyModel->subModels[0].offset; }
 };
 
 // The rule written out in double: a point v and an impact at p along d of
@@ -753,8 +749,8 @@ TEST(CarShapeTest, ImpactsMoveWhatLiesNearAndRestoreReturnsItExactly)
     const double table[][3] = {{0, 2.5, 0.3}, {0.1, 1.9, 0.3}, {0, 1.5, 0.3}, {1.3, 2, 0.3}, {0, 2, 1.4}, {0, -2, 0.3}};
     for (const auto& v : table)
         dent.AddPoint(v[0], v[1], v[2]);
-    const std::vector<FixedVector> before = dent.model.points;
-    const FixedVector partBefore = dent.model.parts[0];
+    const std::vector<FixedVector> before = dent.Points();
+    const FixedVector partBefore = dent.Part();
 
     // Point 0 pushed backwards (-y) at strength 51 of 255, point 1 pushed
     // down and to the right at full strength; an entry naming a point the
@@ -785,20 +781,20 @@ TEST(CarShapeTest, ImpactsMoveWhatLiesNearAndRestoreReturnsItExactly)
         const double f1 = DentShare(v, p1, d1, R) * s1 * spread;
         for (int k = 0; k < 3; k++)
             move[k] += f1 * d1[k];
-        const FixedVector& now = dent.model.points[i];
+        const FixedVector& now = dent.Point(i);
         EXPECT_NEAR(now.x.raw - was.x.raw, move[0] * 65536, 1.0);
         EXPECT_NEAR(now.y.raw - was.y.raw, move[1] * 65536, 1.0);
         EXPECT_NEAR(now.z.raw - was.z.raw, move[2] * 65536, 1.0);
     }
-    EXPECT_EQ(dent.model.points[2], before[2]);  // more than Q ahead
-    EXPECT_EQ(dent.model.points[3], before[3]);  // farther than R
-    EXPECT_NE(dent.model.points[0], before[0]);
-    EXPECT_NE(dent.model.points[5], before[5]);
+    EXPECT_EQ(dent.Point(2), before[2]);  // more than Q ahead
+    EXPECT_EQ(dent.Point(3), before[3]);  // farther than R
+    EXPECT_NE(dent.Point(0), before[0]);
+    EXPECT_NE(dent.Point(5), before[5]);
 
     // The part and the wheel mount move without the spread; the contact
     // points by the whole strength.
     const double partV[3] = {0, 2.5, 0.3}, mountV[3] = {0.1, 2.6, 0.3};
-    EXPECT_NEAR(dent.model.parts[0].y.raw - partBefore.y.raw, -DentShare(partV, p0, d0, R) * s0 * 65536, 1.0);
+    EXPECT_NEAR(dent.Part().y.raw - partBefore.y.raw, -DentShare(partV, p0, d0, R) * s0 * 65536, 1.0);
     EXPECT_NEAR(car.wheels[0].mountPosition.y - 2.6, -DentShare(mountV, p0, d0, R) * s0, 1e-6);
     EXPECT_NEAR(car.points[0].local.y, 2 - s0, 1e-6);
     EXPECT_NEAR(car.points[1].local.x, 0.6 * s1, 1e-6);
@@ -806,25 +802,25 @@ TEST(CarShapeTest, ImpactsMoveWhatLiesNearAndRestoreReturnsItExactly)
 
     // Rebuilding the damage (restore, then the same list again) gives the
     // same shape to the bit.
-    const std::vector<FixedVector> dented = dent.model.points;
+    const std::vector<FixedVector> dented = dent.Points();
     const Vec3 contact0 = car.points[0].local;
     RestoreCarShape(car, 1);
     DeformCarMesh(car);
     for (size_t i = 0; i < dented.size(); i++)
-        EXPECT_EQ(dent.model.points[i], dented[i]) << i;
+        EXPECT_EQ(dent.Point(i), dented[i]) << i;
     EXPECT_EQ(car.points[0].local, contact0);
 
     // Without the vertices only the mounts and contact points go back.
     RestoreCarShape(car, 0);
     EXPECT_EQ(car.points[0].local, (Vec3{0, 2, 0.3f}));
     EXPECT_EQ(car.wheels[0].mountPosition, car.wheels[0].dataPosition);
-    EXPECT_EQ(dent.model.points[0], dented[0]);
+    EXPECT_EQ(dent.Point(0), dented[0]);
     // With them, everything is where it was before the first impact.
     DeformCarMesh(car);
     RestoreCarShape(car, 1);
     for (size_t i = 0; i < before.size(); i++)
-        EXPECT_EQ(dent.model.points[i], before[i]) << i;
-    EXPECT_EQ(dent.model.parts[0], partBefore);
+        EXPECT_EQ(dent.Point(i), before[i]) << i;
+    EXPECT_EQ(dent.Part(), partBefore);
     EXPECT_EQ(car.points[0].local, (Vec3{0, 2, 0.3f}));
     EXPECT_EQ(car.points[1].local, (Vec3{0, -2, 0.3f}));
 
@@ -833,7 +829,7 @@ TEST(CarShapeTest, ImpactsMoveWhatLiesNearAndRestoreReturnsItExactly)
     RepairCar(car, 0, 1);
     EXPECT_EQ(car.step.impactCount, 0);
     for (size_t i = 0; i < before.size(); i++)
-        EXPECT_EQ(dent.model.points[i], before[i]) << i;
+        EXPECT_EQ(dent.Point(i), before[i]) << i;
     EXPECT_EQ(car.points[1].local, (Vec3{0, -2, 0.3f}));
 }
 
@@ -855,7 +851,7 @@ TEST(CarShapeTest, ImpactsThatCannotDentMoveNothing)
         dent.car.step.impacts[0] = CarImpactEntry(0, c.strength, PackCarImpactDirection({0, -1, 0}));
         dent.car.step.impactCount = 1;
         DeformCarMesh(dent.car);
-        EXPECT_EQ(dent.model.points[0], MakeFixedVector(0, Raw(2.2), Raw(0.3)));
+        EXPECT_EQ(dent.Point(0), MakeFixedVector(0, Raw(2.2), Raw(0.3)));
         EXPECT_EQ(dent.car.points[0].local, (Vec3{0, 2, 0.3f}));
         EXPECT_EQ(dent.car.wheels[0].mountPosition, (Vec3{0.1f, 2.6f, 0.3f}));
     }
@@ -1142,3 +1138,29 @@ TEST_F(CarTest, PlacementMovesTheCarBackFromAWallItsCornersReach)
 }
 
 } // namespace
+
+TEST(CarFamilyModelTest, PartsOfKindTenTurnAndMoveToTheirPlaces)
+{
+    ObjectModel model;
+    InitObjectModel(model);
+    model.subModels.resize(4);
+    model.subModels[0].kind = 10;
+    model.subModels[0].offset = MakeFixedVector(5, 8700, 60749);
+    model.subModels[1].kind = 10;
+    model.subModels[1].offset = MakeFixedVector(-5, 16641, 70125);
+    model.subModels[2].kind = 10;
+    model.subModels[2].offset = MakeFixedVector(7, 8700, 60000);
+    model.subModels[3].kind = 6;
+    model.subModels[3].offset = MakeFixedVector(0, 8700, 60749);
+    PlaceFamilyParts(model);
+    EXPECT_EQ(model.subModels[0].offset, MakeFixedVector(5, 11780, 60740));
+    EXPECT_EQ(model.subModels[1].offset, MakeFixedVector(-5, 25000, 70000));
+    EXPECT_EQ(model.subModels[2].offset, MakeFixedVector(7, 8700, 60000));
+    EXPECT_EQ(model.subModels[3].offset, MakeFixedVector(0, 8700, 60749));
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(model.subModels[i].pitch, 1280) << i;
+        EXPECT_EQ(model.subModels[i].heading, 1280) << i;
+    }
+    EXPECT_NE(model.subModels[3].pitch, 1280);
+    FreeObjectModel(model);
+}

@@ -891,7 +891,7 @@ protected:
     void SetUp() override
     {
         CarTest::SetUp();
-        SetBodySurroundings(&plane);
+        plane.MakeCurrent();
     }
     void TearDown() override
     {

@@ -87,30 +87,4 @@ TEST_F(WorldVehicleHooksTest, FiguresAnimateFromTheirMovementFileOrStandAtRest)
     EXPECT_FALSE(figures.figuresLoaded());
 }
 
-TEST_F(WorldVehicleHooksTest, FamilyPartsOfKindTenTurnAndMoveToTheirPlaces)
-{
-    ObjectModel model;
-    InitObjectModel(model);
-    model.subModels.resize(4);
-    model.subModels[0].kind = 10;
-    model.subModels[0].offset = MakeFixedVector(5, 8700, 60749);
-    model.subModels[1].kind = 10;
-    model.subModels[1].offset = MakeFixedVector(-5, 16641, 70125);
-    model.subModels[2].kind = 10;
-    model.subModels[2].offset = MakeFixedVector(7, 8700, 60000);
-    model.subModels[3].kind = 6;
-    model.subModels[3].offset = MakeFixedVector(0, 8700, 60749);
-    GetCarModelHooks().placeFamilyParts(model);
-    EXPECT_EQ(model.subModels[0].offset, MakeFixedVector(5, 11780, 60740));
-    EXPECT_EQ(model.subModels[1].offset, MakeFixedVector(-5, 25000, 70000));
-    EXPECT_EQ(model.subModels[2].offset, MakeFixedVector(7, 8700, 60000));
-    EXPECT_EQ(model.subModels[3].offset, MakeFixedVector(0, 8700, 60749));
-    for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(model.subModels[i].pitch, 1280) << i;
-        EXPECT_EQ(model.subModels[i].heading, 1280) << i;
-    }
-    EXPECT_NE(model.subModels[3].pitch, 1280);
-    FreeObjectModel(model);
-}
-
 } // namespace

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/services.h"
-#include "world/object_model.h"
 
 constexpr int MaxCarModelRecords = 4096;
 class CarModelTables : public FloatPairTable {

@@ -1,5 +1,5 @@
 // The car model tables that follow a car's body model in its car data.
-#include "world/services.h"
+#include "vehicle/services.h"
 
 CarModelTables::~CarModelTables()
 {

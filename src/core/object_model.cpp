@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "world/local.h"
-#include "world/mesh_nodes.h"
-#include "platform/text_codes.h"
+#include "core/local.h"
 
 namespace {
 
@@ -25,7 +23,27 @@ constexpr int MaxModelTextures = 256;
 // A record may not hold more surfaces or mappings than a 16-bit count.
 constexpr int MaxModelSurfaces = 65535;
 
-using ModelReading = RecordReading;
+// One record being read: the stream, the containing file's version and
+// the first reason it was refused.
+struct ModelReading {
+    DataFile& reader;
+    int version;
+    const char* error = nullptr;
+
+    bool Fail(const char* why)
+    {
+        if (!error)
+            error = why;
+        return false;
+    }
+    // Whether count records of size bytes can still be read.
+    bool Fits(int64_t count, int64_t size)
+    {
+        if (!DataFileHolds(reader, count, size))
+            return Fail("count runs past the end of the file");
+        return true;
+    }
+};
 
 uint16_t ReadWord(DataFile& reader)
 {
@@ -53,7 +71,7 @@ void ReadTexture(ModelReading& r, ModelTexture& texture)
     ReadBlock(r.reader, stored, 16);
     std::memset(texture.name, 0, sizeof texture.name);
     if (texture.flags & 1) {
-        std::memcpy(texture.name, MutableWorldRun.modelCarCode, 3);
+        std::memcpy(texture.name, ModelCarCode, 3);
         texture.name[3] = '_';
         std::memcpy(texture.name + 4, stored, 16);
     } else {
@@ -363,41 +381,17 @@ void WriteFixedVector(DataFile& writer, const FixedVector& v)
 
 } // namespace
 
+char ModelCarCode[4] = {};
+
 const TextureOrientation TextureOrientations[8] = {
     {1, 0, 0, 1, 0, 0},   {0, 1, -1, 0, 0, 1}, {-1, 0, 0, -1, 1, 1}, {0, -1, 1, 0, 1, 0},
     {-1, 0, 0, 1, 1, 0},  {0, 1, 1, 0, 0, 0},  {1, 0, 0, -1, 0, 1},  {0, -1, -1, 0, 1, 1},
 };
 
-bool SameNameAscii(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; i++) {
-        if (platform::AsciiToLower(a[i]) != platform::AsciiToLower(b[i]))
-            return false;
-        if (a[i] == 0)
-            return true;
-    }
-    return true;
-}
-
-bool StartsWithAscii(const char* name, const char* prefix)
-{
-    for (; *prefix; prefix++, name++) {
-        if (platform::AsciiToLower(*name) != platform::AsciiToLower(*prefix))
-            return false;
-    }
-    return true;
-}
-
-bool EndsWithAscii(const char* name, const char* suffix)
-{
-    size_t n = std::strlen(name), m = std::strlen(suffix);
-    return n >= m && SameNameAscii(name + n - m, suffix, m);
-}
-
 void SetModelCarCode(const char* code)
 {
-    std::memset(MutableWorldRun.modelCarCode, 0, sizeof MutableWorldRun.modelCarCode);
-    std::strncpy(MutableWorldRun.modelCarCode, code, 3);
+    std::memset(ModelCarCode, 0, sizeof ModelCarCode);
+    std::strncpy(ModelCarCode, code, 3);
 }
 
 void InitObjectModel(ObjectModel& model)
@@ -584,79 +578,4 @@ int SaveObjectModel(const ObjectModel& model, const char* fileName)
         return 0;
     WriteObjectModel(model, writer, 1);
     return CloseDataFile(writer);
-}
-
-namespace {
-
-// A scale read from a file, held to the size a world can use: one that is
-// not a number becomes 1, one too large in size keeps its sign at the
-// largest size. Either is logged.
-float ClampSharedModelScale(float scale)
-{
-    if (std::isfinite(scale) && std::fabs(scale) <= MaxSharedModelScale)
-        return scale;
-    const float clamped = std::isnan(scale) ? 1.0f : scale < 0 ? -MaxSharedModelScale : MaxSharedModelScale;
-    LogPrintf("ReadSharedModel : scale %g out of range, %g used : shared model", double(scale), double(clamped));
-    return clamped;
-}
-
-} // namespace
-
-int ReadSharedModel(SharedModel& record, DataFile& reader, int version)
-{
-    FreeSharedModel(record);
-    if (DataFileBytesLeft(reader) < 28) {
-        LogPrintf("ReadSharedModel : record runs past the end of the file : shared model");
-        return 0;
-    }
-    record.kind = static_cast<uint8_t>(ReadByte(reader));
-    for (uint8_t& b : record.header)
-        b = static_cast<uint8_t>(ReadByte(reader));
-    record.scale = ClampSharedModelScale(ReadFloat(reader));
-    for (float& m : record.material)
-        m = ReadFloat(reader);
-    record.mass = ReadFloat(reader);
-    record.objectByte = static_cast<uint8_t>(ReadByte(reader));
-    record.collisionKind = static_cast<uint8_t>(ReadByte(reader));
-    record.layoutFlag = static_cast<uint8_t>(ReadByte(reader));
-    record.garageFlag = static_cast<uint8_t>(ReadByte(reader));
-    record.node = nullptr;
-    if (record.kind == 0) {
-        record.model = new ObjectModel;
-        if (!ReadObjectModel(*record.model, reader, version, 1, 1)) {
-            FreeSharedModel(record);
-            return 0;
-        }
-    } else if (record.kind == 1) {
-        record.shape = new RevolvedShape;
-        if (!ReadRevolvedShape(*record.shape, reader)) {
-            LogPrintf("ReadSharedModel : bad revolved shape : shared model");
-            FreeSharedModel(record);
-            return 0;
-        }
-    }
-    return 1;
-}
-
-ObjectModel* GetSharedModelObject(SharedModel& record)
-{
-    return record.kind == 0 ? record.model : nullptr;
-}
-
-void FreeSharedModelNode(SharedModel& record)
-{
-    if (record.node) {
-        DestroySceneNodeTree(*record.node);
-        delete record.node;
-    }
-    record.node = nullptr;
-}
-
-void FreeSharedModel(SharedModel& record)
-{
-    FreeSharedModelNode(record);
-    delete record.model;
-    record.model = nullptr;
-    delete record.shape;
-    record.shape = nullptr;
 }
