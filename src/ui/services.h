@@ -31,6 +31,7 @@
 #include "ui/session_hooks.h"
 #include "ui/text.h"
 #include "ui/text_entry.h"
+#include "ui/training_screen.h"
 #include "ui/vehicle_hooks.h"
 #include "ui/widgets.h"
 #include "ui/world_hooks.h"

@@ -29,6 +29,9 @@ int BuildSitePictures();
 // The AI's knowledge files of every car on every racing configuration,
 // both ways where the site allows (after the track sites).
 int BuildKnowledgeFiles();
+// The training lessons: list, lesson files, texts, layouts and pictures
+// (after the AI knowledge, which the lessons' target times and races use).
+int BuildLessons();
 
 // The 23 effect waves of the sound folder (sounds.cpp).
 int BuildEffectWaves();

@@ -49,6 +49,7 @@ const BuildStep BuildSteps[] = {
     {"track pictures", BuildSitePictures},
     {"track sites", BuildSites},
     {"AI knowledge", BuildKnowledgeFiles},
+    {"lessons", BuildLessons},
 };
 
 // The builder's own log in the game folder.
