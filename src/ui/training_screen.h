@@ -3,6 +3,9 @@
 // chosen lesson opens as the lesson screen, the training screen's child.
 #pragma once
 
+#include "core/services.h"
+#include "session/services.h"
+
 struct Screen;
 
 // Rows the lesson list shows at once; a longer list scrolls.
@@ -19,3 +22,12 @@ Screen* OpenTrainingScreen(Screen* parent);
 // Pending: no lesson screen yet (lesson_screen_pending.cpp); nothing opens,
 // which the log says once; answers null.
 Screen* StartLesson(Screen* parent, const char* fileName, const char* title);
+
+// The lesson screen's pages: objective, purpose, tips and, for a timed
+// course, the target times.
+constexpr int LessonPageCount = 4;
+// Fills the pages from the lesson's text (OpenLessonText): each section is
+// read with its heading and kept to the lines it has room for; without a
+// text the objective's first line is the title. A timed course's fourth
+// page lists its three standards with their times.
+void ReadLessonPages(TextPage (&pages)[LessonPageCount], const Lesson& lesson, const char* name, const char* title);

@@ -207,4 +207,40 @@ TEST_F(TrainingScreenTest, ALongListScrollsAndAnEmptyOneOffersNothing)
     EXPECT_EQ(MutableUi.lastLessonOpened, -1) << "Enter on an empty list opens nothing";
 }
 
+std::vector<std::string> PageLines(const TextPage& page)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < CountTextPageLines(page); i++)
+        lines.emplace_back(page.lines[i]);
+    return lines;
+}
+
+TEST_F(TrainingScreenTest, ALessonsPagesKeepToTheirRoom)
+{
+    std::string text = "@Title\r\nO1\r\nO2\r\nO3\r\nO4\r\nO5\r\n\\\r\nP1\r\nP2\r\n\\\r\n";
+    for (int i = 1; i <= 25; i++)
+        text += "T" + std::to_string(i) + "\r\n";
+    folder.WriteFile("data/training/one.txt", text + "\\\r\n");
+    Lesson lesson;
+    lesson.kind = LessonTimedCourse;
+    lesson.time1 = 3000;
+    lesson.time2 = 3500;
+    lesson.time3 = 6123;
+    TextPage pages[LessonPageCount];
+    ReadLessonPages(pages, lesson, "one", "Title");
+    EXPECT_EQ(PageLines(pages[0]), (std::vector<std::string>{"^7OBJECTIVE", "O1", "O2", "O3"}));
+    EXPECT_EQ(PageLines(pages[1]), (std::vector<std::string>{"^7PURPOSE", "P1", "P2"}));
+    // Three purpose lines leave the tips fourteen.
+    ASSERT_EQ(PageLines(pages[2]).size(), size_t(14));
+    EXPECT_EQ(PageLines(pages[2]).back(), "T13");
+    EXPECT_EQ(PageLines(pages[3]),
+              (std::vector<std::string>{"^7TARGET TIMES", "PRO 0:30.00", "QUICK 0:35.00", "OK 1:01.23"}));
+
+    // Without a text the title stands alone; only a timed course has targets.
+    lesson.kind = LessonStopping;
+    ReadLessonPages(pages, lesson, "absent", "Stopping");
+    EXPECT_EQ(PageLines(pages[0]), (std::vector<std::string>{"Stopping"}));
+    EXPECT_TRUE(PageLines(pages[3]).empty());
+}
+
 } // namespace
