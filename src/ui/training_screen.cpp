@@ -89,7 +89,11 @@ void OpenLessonAt(Screen* owner, int, int n)
 }
 
 // Leaving: a track that was loaded for the lessons makes way for the one
-// that was loaded when the screen opened.
+// that was loaded when the screen opened: its settings are put back.
+// Pending: the race setup's track loader is not built, so the screen does
+// not load that track and wait for it before closing; no lesson loads a
+// track yet either (StartLesson is pending), so the loaded track is still
+// the one of the screen's opening.
 void SelectTrainingTrack(TrainingScreen* screen)
 {
     const char* loaded = GetLoadedWorldName();

@@ -3,6 +3,7 @@
 // after a lesson was opened, the standards and difficulties shown, keys,
 // the scroll bar of a long list and an empty list.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "pointer_fixture.h"
 #include "session/services.h"
 #include "support/temp_folder.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -241,6 +243,25 @@ TEST_F(TrainingScreenTest, ALessonsPagesKeepToTheirRoom)
     ReadLessonPages(pages, lesson, "absent", "Stopping");
     EXPECT_EQ(PageLines(pages[0]), (std::vector<std::string>{"Stopping"}));
     EXPECT_TRUE(PageLines(pages[3]).empty());
+}
+
+TEST_F(TrainingScreenTest, TheBuiltLessonsAreListedWithTheirTitles)
+{
+    ASSERT_FALSE(DefaultGame().empty()) << "the data builder failed";
+    std::filesystem::remove_all("data/training");
+    std::filesystem::copy(DefaultGame() + "/data/training", "data/training", std::filesystem::copy_options::recursive);
+    LessonList list;
+    LoadLessonList(list);
+    ASSERT_GE(list.Count(), 4);
+    Open();
+    const std::vector<std::string> titles = Column(-0.78f);
+    ASSERT_EQ(titles.size(), size_t(list.Count() + 1));
+    EXPECT_EQ(titles[0], "Lesson Name");
+    for (int i = 0; i < list.Count(); i++) {
+        EXPECT_EQ(titles[size_t(i + 1)], list.entries[size_t(i)].title);
+        EXPECT_NE(titles[size_t(i + 1)], list.entries[size_t(i)].fileName) << "a title from the lesson's text";
+    }
+    EXPECT_EQ(OpenTitles(), (std::vector<std::string>{titles[1], titles[2], titles[3]}));
 }
 
 } // namespace
