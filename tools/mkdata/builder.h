@@ -74,5 +74,13 @@ const DefaultEngineSpec& GetDefaultEngineSpec(int car);
 // waves or sound values).
 void FillDefaultEngine(EngineRecord& engine, int car);
 
+// Writes the image as a JPEG file at the game path with the platform's
+// JPEG writer and decodes it again; 1 when written and read back whole,
+// else 0 after printing what failed.
+namespace platform {
+struct GfxImage;
+}
+int WriteCheckedJpeg(const char* path, const platform::GfxImage& image, int quality);
+
 // Prints "mkdata : <text>" on stderr and returns 0.
 int BuilderFail(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -316,16 +316,7 @@ int WriteLessonPicture(const char* name, const platform::GfxImage& image)
 {
     char path[96];
     std::snprintf(path, sizeof path, LessonPictureTemplate, name);
-    std::vector<uint8_t> jpeg;
-    if (!platform::GfxSucceeded(platform::GfxEncodeJpeg(image, PictureQuality, jpeg)) ||
-        !platform::WriteWholeFile(path, jpeg.data(), jpeg.size()))
-        return BuilderFail("Could not write : %s", path);
-    platform::GfxImage decoded;
-    std::string error;
-    if (!platform::GfxSucceeded(platform::GfxDecodeJpeg(jpeg.data(), jpeg.size(), decoded, error)) ||
-        decoded.width != image.width || decoded.height != image.height)
-        return BuilderFail("Picture does not read back : %s", path);
-    return 1;
+    return WriteCheckedJpeg(path, image, PictureQuality);
 }
 
 // The lesson's text: its title after an at sign, then the objective, the
