@@ -16,6 +16,7 @@ QV_PACKAGES=(
   python3-scipy
   sox
   vorbis-tools
+  libjpeg-turbo-progs
 )
 
 qv_jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,11 +1,14 @@
-// Lessons as the race, the car step and the program shell see them: the car
-// a running lesson watches, its view of the results, and the training
-// screen. Lessons are not built yet: no lesson runs, and the temporary
-// bodies (lessons_pending.cpp) answer as a program without lessons would.
+// Lessons as the race, the car step and the program shell see them: their
+// files and texts, the judging of a drive, the car a running lesson
+// watches and its view of the results. Lesson drives are not built yet: no
+// lesson runs, and the temporary bodies (lessons_pending.cpp) answer as a
+// program without lesson drives would.
 #pragma once
 
+#include "session/lesson_files.h"
+#include "session/lesson_judge.h"
+
 class CarObject;
-struct Screen;
 
 // The car a running lesson watches; null when none. Read-only outside the
 // session; lives with the lesson.
@@ -26,9 +29,6 @@ int LessonSuppliesFinish();
 // was over, 3 ended with its replay playing, 4 judged.
 // Pending: no lesson; answers 0.
 int GetLessonState();
-// The training screen (the lesson list).
-// Pending: no training screen; answers null.
-Screen* OpenTrainingScreen(Screen* parent);
 // After the graphics resources were rebuilt: the running lesson's picture
 // loads again.
 // Pending: no lesson; does nothing.

@@ -31,6 +31,13 @@ struct UiRecord {
     // Which services that are not built yet have said so in the log: each
     // says it once.
     bool optionsTabsNoted = false;
+    bool lessonScreenNoted = false;
+    // The training words the training and lesson screens share: the lesson
+    // opened last (-1 none), whether it is the list's last, and whether the
+    // training screen opens the next lesson when the lesson screen closes.
+    int lastLessonOpened = -1;
+    int lastLessonIsLast = 0;
+    int openNextLesson = 0;
 
     bool operator==(const UiRecord&) const = default;
 };

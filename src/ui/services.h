@@ -37,6 +37,7 @@
 #include "ui/text.h"
 #include "ui/text_entry.h"
 #include "ui/track_screen.h"
+#include "ui/training_screen.h"
 #include "ui/vehicle_hooks.h"
 #include "ui/widgets.h"
 #include "ui/world_hooks.h"

@@ -35,6 +35,9 @@ int BuildKnowledgeFiles();
 // map, the sites' and cars' pictures and the track screen's background
 // (after the track sites).
 int BuildScreenPictures();
+// The training lessons: list, lesson files, texts, layouts and pictures
+// (after the AI knowledge, which the lessons' target times and races use).
+int BuildLessons();
 
 // The 23 effect waves of the sound folder (sounds.cpp).
 int BuildEffectWaves();
@@ -76,6 +79,14 @@ const DefaultEngineSpec& GetDefaultEngineSpec(int car);
 // Fills an engine record with the car's default engine description (no
 // waves or sound values).
 void FillDefaultEngine(EngineRecord& engine, int car);
+
+// Writes the image as a JPEG file at the game path with the platform's
+// JPEG writer and decodes it again; 1 when written and read back whole,
+// else 0 after printing what failed.
+namespace platform {
+struct GfxImage;
+}
+int WriteCheckedJpeg(const char* path, const platform::GfxImage& image, int quality);
 
 // Prints "mkdata : <text>" on stderr and returns 0.
 int BuilderFail(const char* format, ...) __attribute__((format(printf, 1, 2)));

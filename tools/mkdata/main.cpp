@@ -51,6 +51,7 @@ const BuildStep BuildSteps[] = {
     {"track sites", BuildSites},
     {"screen pictures and small maps", BuildScreenPictures},
     {"AI knowledge", BuildKnowledgeFiles},
+    {"lessons", BuildLessons},
 };
 
 // The builder's own log in the game folder.

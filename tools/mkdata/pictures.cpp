@@ -240,16 +240,7 @@ bool WriteBackground(const platform::GfxImage& image, const char* name)
 {
     char path[64];
     std::snprintf(path, sizeof path, "data\\pic\\bkg_%s.jpg", name);
-    std::vector<uint8_t> jpeg;
-    if (!platform::GfxSucceeded(platform::GfxEncodeJpeg(image, 90, jpeg)) ||
-        !platform::WriteWholeFile(path, jpeg.data(), jpeg.size()))
-        return BuilderFail("Could not write : %s", path);
-    platform::GfxImage decoded;
-    std::string error;
-    if (!platform::GfxSucceeded(platform::GfxDecodeJpeg(jpeg.data(), jpeg.size(), decoded, error)) ||
-        decoded.width != image.width || decoded.height != image.height)
-        return BuilderFail("Picture does not read back : %s", path);
-    return true;
+    return WriteCheckedJpeg(path, image, 90) == 1;
 }
 
 // The options screens' background: a mid-grey brushed panel, light enough
