@@ -68,7 +68,9 @@ uint32_t Grey(int curve)
 void OpenIntroWorld(EntryScreen* entry)
 {
     entry->state = EntryWaitWorld;
-    if (entry->noIntro)
+    // A dedicated host draws no intro and loads its own track as soon as
+    // the root menu starts: a world loaded here would only be replaced.
+    if (entry->noIntro || ProgramMode.dedicatedMode != 0)
         return;
     LogPrintf("Intro track : %s", Settings.mapName);
     if (OpenSiteStaged(Settings.mapName, Settings.config, Settings.flip, Settings.lighting)) {

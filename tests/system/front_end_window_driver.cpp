@@ -8,7 +8,8 @@
 // root menu the first time the root is idle (the race setup, which opens
 // it in the program, is a screen of its own). Beside
 // "data/shots/qvn_N.bmp" it writes "data/shots/qvn_N.txt" (replaced
-// whole), one line per item with text:
+// whole), one line per item with text (and it logs "Front end driver :
+// menu shown" once the menu is first up, "... : car choice opened" after):
 //   KIND X1 Y1 X2 Y2 TEXT
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         return started;
     if (metric)
         EditPlayerProfile([](PlayerProfileRecord& profile) { profile.speedDisplay = 1; });
-    bool carsOpened = false;
+    bool rootShown = false;
     int shots = Settings.nextShot;
     while (!Shell.quitFlag) {
         MainLoopPass();
@@ -75,9 +76,13 @@ int main(int argc, char** argv)
         // frame filled the display list, which stays until the next pass.
         for (; shots < Settings.nextShot; ++shots)
             WriteItemTexts(shots);
-        if (cars && !carsOpened && IsRootIdle()) {
-            carsOpened = true;
-            OpenChildScreen(Shell.topScreen, OpenCarChoiceScreen(Shell.topScreen));
+        if (!rootShown && IsRootIdle()) {
+            rootShown = true;
+            LogLine("Front end driver : menu shown");
+            if (cars) {
+                OpenChildScreen(Shell.topScreen, OpenCarChoiceScreen(Shell.topScreen));
+                LogLine("Front end driver : car choice opened");
+            }
         }
     }
     ShutDownProgram();

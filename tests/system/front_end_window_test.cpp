@@ -52,6 +52,7 @@ quit
 // Single player with no track loaded opens the track screen; Brennick is
 // chosen (its third configuration comes first) and OK makes it the track.
 const std::string TrackScript = std::string(WindowSessionStart) + WindowSessionSteps + LoggedStep + R"SH(
+logged "Front end driver : menu shown"
 shot menu
 at -0.7 0.05; xdotool click 1; shot track
 at 0.7 0.85; xdotool click 1; shot brennick
@@ -64,6 +65,7 @@ quit
 // The car choice screen opened over the menu: the third car of the grid is
 // chosen; then the track screen in km.
 const std::string CarScript = std::string(WindowSessionStart) + WindowSessionSteps + LoggedStep + R"SH(
+logged "Front end driver : car choice opened"
 shot cars
 at 0.0 -0.74; xdotool click 1
 logged "Car chosen : VO GT"
@@ -177,11 +179,15 @@ TEST_F(FrontEndWindowTest, IntroShowsTheTitleAndHandsOverToTheMenu)
     const std::string log = folder.ReadFile("deb.log");
     EXPECT_NE(log.find("Track loaded : Hollowmere"), std::string::npos) << "the intro loads the setup's track\n" << log;
     EXPECT_NE(log.find("the intro replay is skipped"), std::string::npos) << log;
-    // The title stands bright in the middle of the black screen; the menu
-    // after it has its rows.
+    // The title's thin letters stand bright in the middle of the black
+    // screen; the menu after it has its rows.
+    const std::vector<uint8_t> title = Region(shots.Path("title"), -0.6f, -0.08f, 0.6f, 0.08f);
+    int bright = 0;
+    for (uint8_t p : title)
+        bright += p > 200;
+    EXPECT_GT(bright, int(title.size() / 50)) << "no title";
     double mean, deviation;
-    Spread(Region(shots.Path("title"), -0.6f, -0.08f, 0.6f, 0.08f), mean, deviation);
-    EXPECT_GT(mean, 40) << "no title";
+    Spread(title, mean, deviation);
     EXPECT_GT(deviation, 20) << "the title is not flat";
     double outside;
     Spread(Region(shots.Path("title"), -0.6f, -0.7f, 0.6f, -0.5f), outside, deviation);
@@ -239,7 +245,8 @@ TEST_F(FrontEndWindowTest, TrackScreenShowsSitesMapsAndLengthsAndKeepsTheChoice)
     EXPECT_NE(settings.find("Map Name Brennick"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Config 3"), std::string::npos) << settings;
     EXPECT_NE(folder.ReadFile("deb.log").find("Track loaded : Brennick"), std::string::npos);
-    EXPECT_TRUE(Has(Items(shots, "chosen"), "Single player")) << "back at the menu";
+    // Back at the menu, which asks whether to end the program on Escape.
+    EXPECT_TRUE(Has(Items(shots, "asked"), "Exit QVN?"));
 }
 
 TEST_F(FrontEndWindowTest, CarChoiceShowsEveryCarAndKeepsTheChoice)

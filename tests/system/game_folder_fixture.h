@@ -13,9 +13,11 @@
 #include "support/temp_folder.h"
 
 // Settings of a program in a window that starts at its main menu: past
-// its first run and with the intro turned off (bit 0x10 of the editor
-// options), so the entry screen hands over at once.
-inline constexpr const char* NoIntroSettings = "Start Windowed 1\r\nWelcome Z 0\r\nEditor Options 17\r\n";
+// its first run, with the intro turned off (bit 0x10 of the editor
+// options) and no skins converted to compressed copies first, so the entry
+// screen hands over at once.
+inline constexpr const char* NoIntroSettings =
+    "Start Windowed 1\r\nWelcome Z 0\r\nEditor Options 17\r\nLocal Skins DDS 0\r\n";
 
 // The game folder the data builder made for this test run. A test program
 // started by hand, without the run's first step, builds it once itself.

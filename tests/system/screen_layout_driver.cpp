@@ -139,9 +139,13 @@ int main(int argc, char** argv)
     CreateBuiltinTextures();
     SelectTranslationCodePage();
     Shell.topScreen = CreateEntryScreen(CreateRootScreen);
-    // The entry screen hands over to the root in its first pass; the root
-    // draws its menu in the next.
-    MainLoopPass();
+    // The entry screen (its intro turned off in the folder's settings)
+    // hands over to the root within a few passes; the root draws its menu
+    // in the next.
+    for (int pass = 0; pass < 100 && !IsRootIdle(); ++pass)
+        MainLoopPass();
+    if (!IsRootIdle())
+        return Fail("the entry screen does not hand over");
     platform::NullGfxRecord(true);
     platform::NullGfxClearCalls();
     MainLoopPass();
