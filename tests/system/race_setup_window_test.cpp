@@ -116,7 +116,8 @@ protected:
         // for longer than the shared start allows it.
         std::string start = WindowSessionStart;
         start.replace(start.find("timeout 300"), 11, "timeout 400");
-        const std::string script = prefix + start + WindowSessionSteps + ScreenSteps +
+        // A second run in the folder must not read the first one's screen.
+        const std::string script = "rm -f screen.txt\n" + prefix + start + WindowSessionSteps + ScreenSteps +
                                    "xdotool windowfocus --sync \"$window\"\n" + steps +
                                    "echo done >> session.txt\nkill $pid; wait $pid\n";
         return RunWindowSession(folder, Settings, script, QV_RACE_SETUP_DRIVER, session);
