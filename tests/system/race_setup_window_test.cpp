@@ -104,8 +104,9 @@ std::string FirstLine(const TempFolder& folder, const std::string& state)
     return all.substr(0, all.find('\n'));
 }
 
-// Brennick's shortest configuration keeps the three laps short.
-constexpr const char* Settings = "Start Windowed 1\r\nMap Name Brennick\r\nConfig 4\r\n";
+// Brennick's shortest configuration keeps the three laps short; without
+// "Welcome Z 0" a first run would put the default track back.
+constexpr const char* Settings = "Start Windowed 1\r\nWelcome Z 0\r\nMap Name Brennick\r\nConfig 4\r\n";
 
 class RaceSetupWindowTest : public GameFolderTest {
 protected:
