@@ -8,7 +8,9 @@
 // then one line per display-list item, tab-separated:
 //   item KIND OWNED X1 Y1 X2 Y2 CODEPAGE TEXT
 // OWNED is 1 when the item takes clicks. The program ends as it always
-// does (a close request).
+// does (a close request). The track the settings name is loaded at the
+// start, as the entry screen loads it, so that "Single player" opens the
+// race setup at once.
 #include <cstdio>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "session/services.h"
 #include "ui/services.h"
 #include "vehicle/services.h"
+#include "world/services.h"
 
 // As the program: the window system's and OpenGL's libraries keep memory
 // until the process ends, so the whole program is not leak-checked.
@@ -65,6 +68,8 @@ int main(int, char**)
     const int started = StartProgram("");
     if (started != StartUpDone)
         return started;
+    if (!CurrentWorld)
+        LoadSiteNow(Settings.mapName, Settings.config, Settings.flip);
     unsigned long pass = 0;
     while (!Shell.quitFlag) {
         MainLoopPass();
