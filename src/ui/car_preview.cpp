@@ -50,10 +50,14 @@ int LoadPreviewCar(CarPreviewRecord& preview, const char* carName, int flags, co
     char skin[SkinNameLength + 1];
     TerminatedSkin(skin, colours.name);
     SetCarSkinName(*car, skin, nullptr);
-    if (plate != nullptr)
-        std::memcpy(car->data.plateText, plate, strnlen(plate, sizeof car->data.plateText));
-    car->position = {};
-    car->rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    if (plate != nullptr) {
+        char field[NumberPlateSize] = {};
+        std::memcpy(field, plate, strnlen(plate, sizeof field));
+        CarSetPlateText(*car, field);
+    }
+    // The car stands straight at the origin, where the preview's camera
+    // looks (a new car's rotation is already straight).
+    SetCarPosition(*car, FixedVector{});
     preview.car = car;
     std::snprintf(preview.carName, sizeof preview.carName, "%s", carName);
     preview.flags = uint16_t(flags);

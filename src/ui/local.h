@@ -1,6 +1,7 @@
 // Declarations shared only inside the user interface subsystem.
 #pragma once
 
+#include "ui/car_preview.h"
 #include "ui/services.h"
 
 // ---------------------------------------------------------------------------

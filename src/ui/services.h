@@ -14,7 +14,6 @@
 // installs (ui/session_hooks.h, ui/world_hooks.h, ui/graphics_hooks.h).
 #pragma once
 
-#include "ui/car_preview.h"
 #include "ui/char_map.h"
 #include "ui/char_map_file.h"
 #include "ui/core_hooks.h"

@@ -388,7 +388,12 @@ TEST_F(ScreenTest, RootScreenEndsTheProgramOrCancelsAQuitWhenIdle)
             EXPECT_EQ(ProgramMode.quitState, 0);
             EXPECT_EQ(CurrentScreen, root);
             CloseScreen(root);
-            root->frame(root);
+            // Left with graphics on, the root hands over to the credits,
+            // which end the program once closed.
+            Screen* credits = root->frame(root);
+            ASSERT_NE(credits, nullptr);
+            CloseScreen(credits);
+            EXPECT_EQ(credits->frame(credits), nullptr);
         }
     }
 }

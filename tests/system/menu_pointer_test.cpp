@@ -122,7 +122,8 @@ seventh=$shots
 aged $seventh 4.5; shot still-shown
 aged $seventh 6.5; shot retired
 key Escape; shot asked-again
-at 0.25 -0.25; xdotool click 1
+at 0.25 -0.25; xdotool click 1; shot credits
+key Escape
 wait $pid
 echo "exit=$?" >> session.txt
 )SH";
@@ -178,7 +179,8 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
     ASSERT_EQ(session.find("stopped:"), std::string::npos) << session;
     for (const char* step : {"wheel running", "no running", "n running"})
         EXPECT_NE(session.find(step), std::string::npos) << "the program ended before: " << step << "\n" << session;
-    EXPECT_NE(session.find("exit=0"), std::string::npos) << "\"yes\" ends the program\n" << session;
+    EXPECT_NE(session.find("exit=0"), std::string::npos) << "\"yes\", then Escape on the credits, ends the program\n"
+                                                         << session;
     EXPECT_NE(folder.ReadFile("deb.log").find("shutting down"), std::string::npos);
 
     const Picture idle = Shot(session, "idle"), held = Shot(session, "held"), heldOff = Shot(session, "held-off"),
