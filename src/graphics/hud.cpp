@@ -140,9 +140,12 @@ void DrawHudTrackMap(const CarObject* viewed, float top, float yTiming, bool res
 // digits; the corner line is marked free for the next frame's notices.
 void DrawCornerText(float frameStepMs)
 {
+    const HudInterfaceHooks& hooks = InstalledHudHooks;
+    const int showFps = Settings.showFps;
     if (MutableHudState.frameMode == HudHidden && !(Settings.editorOptions & HudOptionFlagsWhenHidden))
         return;
-    const int showFps = Settings.showFps;
+    if (hooks.messageTop() != -1.0f && showFps != SideRight)
+        return;
     MutableHudState.noticeLineFree = 1;
     HudNoticeRecord& notice = MutableHudNotice;
     if (notice.remainingMs > 0) {
@@ -155,11 +158,14 @@ void DrawCornerText(float frameStepMs)
             }
         }
     }
+    const bool noticeRuns = notice.remainingMs > 0;
+    if (showFps == SideLeft || (showFps == 0 && noticeRuns))
+        hooks.setMessageTop(MessageTopUnderCorner);
     const uint32_t grey = ViewState.layout == 1 ? MakeColour(160, 160, 160) : MakeColour(255, 255, 255);
-    if (notice.remainingMs > 0) {
+    if (noticeRuns) {
         const bool right = showFps == SideRight;
-        InstalledHudHooks.drawText(notice.text, right ? CornerRight : CornerLeft, CornerY, CornerCharWidth,
-                                   CornerCharHeight, grey, notice.codePage, right ? 1 : 0);
+        hooks.drawText(notice.text, right ? CornerRight : CornerLeft, CornerY, CornerCharWidth, CornerCharHeight, grey,
+                       notice.codePage, right ? 1 : 0);
         return;
     }
     if (showFps == 0)
@@ -167,8 +173,8 @@ void DrawCornerText(float frameStepMs)
     char digits[24];
     std::snprintf(digits, sizeof digits, "%.1f", double(GetSessionFps()));
     ShiftIntoClockGlyphs(digits);
-    InstalledHudHooks.drawText(HudPoolText("%s", digits), showFps == SideLeft ? CornerLeftRight : CornerRight,
-                               CornerY, CornerCharWidth, CornerCharHeight, grey, SymbolCodePage, 1);
+    hooks.drawText(HudPoolText("%s", digits), showFps == SideLeft ? CornerLeftRight : CornerRight, CornerY,
+                   CornerCharWidth, CornerCharHeight, grey, SymbolCodePage, 1);
 }
 
 } // namespace
@@ -193,6 +199,15 @@ void ShiftIntoClockGlyphs(char* text)
 {
     for (char* c = text; *c; ++c)
         *c = char(uint8_t(*c) + ClockGlyphShift);
+}
+
+void AddHudQuad(float left, float top, float right, float bottom, uint32_t colour)
+{
+    const int a = AddScreenVertex(left, top, 0, 0, colour);
+    const int b = AddScreenVertex(right, top, 1, 0, colour);
+    const int c = AddScreenVertex(right, bottom, 1, 1, colour);
+    const int d = AddScreenVertex(left, bottom, 0, 1, colour);
+    AddBatchQuad(a, b, c, d);
 }
 
 float HudAspect() { return DisplayPass.aspectWH * 0.75f; }

@@ -119,6 +119,10 @@ struct HudInterfaceHooks {
     // The interface's two small-map colours (0xAARRGGBB): 0 the first,
     // 1 the second (for views that look at the map over the car).
     uint32_t (*mapColour)(int which) = [](int) { return 0xFFFFFFFFu; };
+    // The top of the message list this pass (-1 the screen's top), and
+    // moving it under the corner text.
+    float (*messageTop)() = [] { return -1.0f; };
+    void (*setMessageTop)(float top) = [](float) {};
     // The message list takes a notice the corner line could not.
     void (*printMessage)(const char* text, int colour) = [](const char*, int) {};
 };

@@ -132,15 +132,6 @@ uint32_t LightColour(int light, int lit)
     return light == 3 ? MakeColour(OtherLevel, level, OtherLevel) : MakeColour(level, OtherLevel, OtherLevel);
 }
 
-void AddScreenQuad(float left, float top, float right, float bottom, uint32_t colour)
-{
-    const int a = AddScreenVertex(left, top, 0, 0, colour);
-    const int b = AddScreenVertex(right, top, 1, 0, colour);
-    const int c = AddScreenVertex(right, bottom, 1, 1, colour);
-    const int d = AddScreenVertex(left, bottom, 0, 1, colour);
-    AddBatchQuad(a, b, c, d);
-}
-
 } // namespace
 
 int DrawStartLightsIfDue(const Race& race, float yTiming)
@@ -151,9 +142,10 @@ int DrawStartLightsIfDue(const Race& race, float yTiming)
         return 0;
     const int side = Settings.startLights == 2 && RaceResultRows(race) == 0 ? 2 : 1;
     const float a = HudAspect();
-    const int count = CurrentWorld && CurrentWorld->startLightObjectCount > 0
-                          ? std::min(CurrentWorld->startLightObjectCount, Lights)
-                          : Lights;
+    // A world whose start lights are single lamps shows as many; one
+    // gantry (or none) shows all four.
+    const int objects = CurrentWorld ? CurrentWorld->startLightObjectCount : 0;
+    const int count = objects >= 2 ? std::min(objects, Lights) : Lights;
     const float height = (float(count) * LightStep + BoxExtra) * a;
     float top = ViewState.layout == 1 ? LetterboxLightsTop : LightsTop;
     if (side == 2)
@@ -166,7 +158,7 @@ int DrawStartLightsIfDue(const Race& race, float yTiming)
     const uint32_t box = (BoxAlpha << 24) | (MakeColour(StandardColours[0]) & 0xFFFFFFu);
     for (int column = 0; column < Columns; ++column) {
         const float x = left + ColumnStep * float(column);
-        AddScreenQuad(x, top, x + ColumnWidth, top + height, box);
+        AddHudQuad(x, top, x + ColumnWidth, top + height, box);
     }
     EndScreenBatch();
     BeginScreenBatch(FindMaterialByName("LIGHTALPHA", 0, 0, 1, 0, nullptr));
@@ -175,7 +167,7 @@ int DrawStartLightsIfDue(const Race& race, float yTiming)
         for (int i = 0; i < count; ++i) {
             const int light = Lights - count + i;
             const float cy = top + (LightTopGap + LightStep * float(i)) * a;
-            AddScreenQuad(cx - LightHalfSize, cy - LightHalfSize * a, cx + LightHalfSize, cy + LightHalfSize * a,
+            AddHudQuad(cx - LightHalfSize, cy - LightHalfSize * a, cx + LightHalfSize, cy + LightHalfSize * a,
                           LightColour(light, IsStartLightLit(light, state)));
         }
     }

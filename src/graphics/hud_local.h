@@ -36,6 +36,9 @@ constexpr int HudOptionFlagsWhenHidden = 0x8000;
 
 // The screen's aspect factor: width / height x 0.75 (1 on a 4:3 screen).
 float HudAspect();
+// A quad of the open screen batch over the rectangle, its texture spread
+// over it whole.
+void AddHudQuad(float left, float top, float right, float bottom, uint32_t colour);
 // The right end of the bottom bar area this frame.
 void SetHudRightEdge(float x);
 

@@ -42,15 +42,6 @@ void AddButton(void* owner, float x1, float x2, const char* glyphs, int action, 
     GetHudInterfaceHooks().addItem(item, owner);
 }
 
-void AddQuad(float left, float top, float right, float bottom, uint32_t colour)
-{
-    const int a = AddScreenVertex(left, top, 0, 0, colour);
-    const int b = AddScreenVertex(right, top, 0, 0, colour);
-    const int c = AddScreenVertex(right, bottom, 0, 0, colour);
-    const int d = AddScreenVertex(left, bottom, 0, 0, colour);
-    AddBatchQuad(a, b, c, d);
-}
-
 // The box of the bar and its marker at the share f of the replay.
 void DrawBarAndMarker(float right, float share, uint32_t markerColour)
 {
@@ -58,8 +49,8 @@ void DrawBarAndMarker(float right, float share, uint32_t markerColour)
                                right - MarkerInset);
     SetBlendMode(1, 0, 0, 1);
     BeginScreenBatch(nullptr);
-    AddQuad(ReplayBarLeft, ReplayBarTop, right, ReplayBarBottom, BarColour);
-    AddQuad(x - MarkerHalfWidth, MarkerTop, x + MarkerHalfWidth, MarkerBottom, markerColour);
+    AddHudQuad(ReplayBarLeft, ReplayBarTop, right, ReplayBarBottom, BarColour);
+    AddHudQuad(x - MarkerHalfWidth, MarkerTop, x + MarkerHalfWidth, MarkerBottom, markerColour);
     EndScreenBatch();
 }
 

@@ -77,6 +77,8 @@ void InstallUiHudHooks()
     hooks.drawCaption = DrawHudCaption;
     hooks.textCodePage = [] { return TextCodePage; };
     hooks.mapColour = [](int which) { return which ? InterfaceColours.smallMapDark : InterfaceColours.smallMapLight; };
+    hooks.messageTop = [] { return MessageAreaTop; };
+    hooks.setMessageTop = SetMessageAreaTop;
     hooks.printMessage = PrintMessage;
     SetHudInterfaceHooks(hooks);
 }
