@@ -120,9 +120,9 @@ float DrawHotLapLine(const Race& race, float y)
     return y + TimingLineStep;
 }
 
-// The lap counter in large clock digits left of the labels, and the car's
+// The lap counter in large characters left of the labels, and the car's
 // place (or its caption once finished) left of that.
-void DrawLapCounter(const Race& race, const CarObject& car, float right, float y)
+void DrawLapCounter(const Race& race, const CarObject& car, float right, float y, uint32_t colour)
 {
     const HudInterfaceHooks& hooks = GetHudInterfaceHooks();
     char counter[24];
@@ -131,9 +131,8 @@ void DrawLapCounter(const Race& race, const CarObject& car, float right, float y
         std::snprintf(counter, sizeof counter, "%d/%d", car.race.lapCount + 1, laps);
     else
         std::snprintf(counter, sizeof counter, "%d", car.race.lapCount + 1);
-    ShiftIntoClockGlyphs(counter);
     const float left = hooks.drawText(HudPoolText("%s", counter), right, y, CounterCharWidth, CounterCharHeight,
-                                      White, SymbolCodePage, 1);
+                                      colour, hooks.textCodePage(), 1);
     if (car.race.result.finished && car.race.result.tag[0]) {
         hooks.drawText(car.race.result.tag, left - LabelGap, y, TimingCharWidth, TimingCharHeight, Yellow,
                        car.race.result.tagCodePage, 1);
@@ -198,6 +197,6 @@ float DrawLapTimingPanel(const CarObject* viewed, float bottom)
     }
     y += TimingLineStep * float(lines.count);
     if (IsCarTimed(car))
-        DrawLapCounter(*race, car, counterRight - LabelGap, firstLine);
+        DrawLapCounter(*race, car, counterRight - LabelGap, firstLine, colour);
     return std::max(y, top + LeastPanelHeight);
 }
