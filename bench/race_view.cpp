@@ -16,6 +16,7 @@
 #include "headless_race/headless_race.h"
 #include "platform/gfx.h"
 #include "session/services.h"
+#include "ui/services.h"
 #include "world/services.h"
 
 // No leak check at exit in a sanitised build: the software renderer's and
@@ -33,7 +34,7 @@ struct FrameTimes {
     int width = 1024, height = 768;
     int view = ViewDriver;
     int frames = 0;
-    double simulationMs = 0, drawingMs = 0, waitingMs = 0;
+    double simulationMs = 0, drawingMs = 0, hudMs = 0, layerMs = 0, waitingMs = 0;
     Clock::time_point lastFrameEnd;
     Clock::time_point start;
 };
@@ -49,8 +50,16 @@ void InstallDrawing()
     InstallGraphicsWorldHooks();
     InstallGraphicsVehicleHooks();
     InstallGraphicsSessionHooks();
+    // The in-race display draws through the interface: its display list,
+    // text and the font.
+    InstallUiGraphicsHooks();
+    LoadCharacterMap("data\\abc\\qvn.abc");
+    CreateBuiltinTextures();
     SetClientSize(Times.width, Times.height);
+    SetScreenScale(0, Settings.screenCx, Settings.screenCy, Settings.screenXmul, Settings.screenYmul);
     BeginDisplayPass();
+    SetTextScale(DisplayPass.aspectFactor);
+    ClearDisplayList();
     Times.lastFrameEnd = Clock::now();
     Times.start = Times.lastFrameEnd;
 }
@@ -66,12 +75,18 @@ void AfterFrame(Race& race)
     }
     const double drawing = SessionDrawTimes.cameraMs + SessionDrawTimes.sceneMs;
     Times.drawingMs += drawing;
-    Times.simulationMs += MillisecondsBetween(Times.lastFrameEnd, sessionEnd) - drawing;
+    Times.hudMs += SessionDrawTimes.hudMs;
+    Times.simulationMs += MillisecondsBetween(Times.lastFrameEnd, sessionEnd) - drawing - SessionDrawTimes.hudMs;
+    // The interface's 2D layer draws the display's texts and rows.
+    Draw2DLayer();
+    const Clock::time_point layerEnd = Clock::now();
+    Times.layerMs += MillisecondsBetween(sessionEnd, layerEnd);
     EndDeviceScene();
     PresentBackBuffer();
     BeginDisplayPass();
     Times.lastFrameEnd = Clock::now();
-    Times.waitingMs += MillisecondsBetween(sessionEnd, Times.lastFrameEnd);
+    Times.waitingMs += MillisecondsBetween(layerEnd, Times.lastFrameEnd);
+    ClearDisplayList();
     ++Times.frames;
 }
 
@@ -124,9 +139,9 @@ int main(int argc, char** argv)
     }
     const double n = Times.frames;
     std::printf("view %d %dx%d cars %d frames %d of %d ms: %.1f fps; per frame simulation %.2f ms, drawing %.2f ms, "
-                "waiting %.2f ms\n",
+                "in-race display %.3f ms, 2D layer %.2f ms, waiting %.2f ms\n",
                 Times.view, Times.width, Times.height, options.cars, Times.frames, options.frameMs, n / seconds,
-                Times.simulationMs / n, Times.drawingMs / n, Times.waitingMs / n);
+                Times.simulationMs / n, Times.drawingMs / n, Times.hudMs / n, Times.layerMs / n, Times.waitingMs / n);
     std::printf("trace crc %08x\n", unsigned(outcome.traceCrc));
     return 0;
 }

@@ -140,6 +140,7 @@ void MainLoopPass()
     if (ProgramMode.graphicsOn)
         PrepareDrawing();
     SetMessageAreaTop(-1.0f);
+    ClearHudNoticeLine();
 
     Screen* next = Shell.topScreen != nullptr ? Shell.topScreen->frame(Shell.topScreen) : nullptr;
     Shell.topScreen = next;

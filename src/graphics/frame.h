@@ -71,10 +71,3 @@ const char* SkyRingName();
 // saved (the reason goes to the message list).
 int SaveScreenshot(const char* fileName);
 
-// The in-race display's mode: 0 hidden but for flags and captions, 1
-// shown, 2 the replay view.
-// Pending: there is no in-race display yet; answers 0.
-int InRaceDisplayMode();
-// Ends a drag of the replay bar.
-// Pending: no replay bar yet; does nothing.
-void EndReplayDrag();

@@ -1,6 +1,5 @@
-// Temporary bodies of the in-race display's look state, mode and replay bar
-// until they are built: the driver looks straight ahead, the display is
-// hidden and there is no replay bar to drag.
+// Temporary body of the driver view's look state until the in-car look is
+// built: the driver looks straight ahead.
 #include "graphics/services.h"
 
 void GetDriverLookState(float& angle, float& lowThreshold, float& highThreshold)
@@ -9,6 +8,3 @@ void GetDriverLookState(float& angle, float& lowThreshold, float& highThreshold)
     lowThreshold = 0.5f;
     highThreshold = 1.0f;
 }
-
-int InRaceDisplayMode() { return 0; }
-void EndReplayDrag() {}

@@ -36,6 +36,7 @@ void ResetGraphicsTables()
     MutablePendingNotices = PendingNoticesRecord{};
     ResetFrameTables();
     ResetSessionViewTables();
+    ResetHudTables();
     ResetBuiltinTextureTables();
     ClearPlateCache();
     SetSoftwareTarget(0, nullptr);

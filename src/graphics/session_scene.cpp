@@ -255,6 +255,8 @@ void DrawSessionFrame(InRaceSession& session)
     MutableSessionDrawTimes.cameraMs = MillisecondsSince(start);
     DrawSessionScene(session, 0, look.freeCamera);
     MutableSessionDrawTimes.sceneMs = MillisecondsSince(sceneStart);
+    DrawRaceHud(session, GetSessionOwner(session));
+    MutableSessionDrawTimes.hudMs = HudDrawMs;
 }
 
 void ResetSessionViewTables()

@@ -124,11 +124,12 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera);
 void DrawSessionFrame(InRaceSession& session);
 
 // How long the parts of the last drawn frame took (ms of the real clock):
-// placing the camera and beginning the frame, and the scene. For the
-// benchmark's report. Lives for the whole run.
+// placing the camera and beginning the frame, the scene, and the in-race
+// display over it. For the benchmark's report. Lives for the whole run.
 struct SessionDrawTimesRecord {
     double cameraMs = 0;
     double sceneMs = 0;
+    double hudMs = 0;
 };
 extern const SessionDrawTimesRecord& SessionDrawTimes;
 

@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "graphics/helmet.h"
+#include "graphics/hud.h"
 #include "graphics/session_view.h"
 #include "graphics/track_effects.h"
 #include "session/services.h"
@@ -40,4 +41,5 @@ void InstallGraphicsSessionHooks()
     hooks.clearTrackEffects = ResetTrackEffects;
     SetRaceHooks(hooks);
     InstallSessionDrawHooks();
+    InstallHudSessionHooks();
 }

@@ -45,6 +45,11 @@ void UpdateSession(InRaceSession* session);
 // The player car and the car the cameras follow; null when none.
 CarObject* GetSessionPlayerCar(const InRaceSession& session);
 CarObject* GetSessionViewedCar(const InRaceSession& session);
+// The screen that created the session (null none).
+Screen* GetSessionOwner(const InRaceSession& session);
+// The frame rate over the last 16 frames (frames a second of the real
+// clock), as the frame's meter last measured it.
+float GetSessionFps();
 // The session's active bodies.
 ObjectSet& GetSessionObjectSet(InRaceSession& session);
 

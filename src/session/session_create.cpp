@@ -95,6 +95,7 @@ int SessionShowsNoCar(const InRaceSession&) { return SessionCars.viewedCar ? 0 :
 
 CarObject* GetSessionPlayerCar(const InRaceSession&) { return SessionCars.playerCar; }
 CarObject* GetSessionViewedCar(const InRaceSession&) { return SessionCars.viewedCar; }
+Screen* GetSessionOwner(const InRaceSession& session) { return session.owner; }
 
 ObjectSet& GetSessionObjectSet(InRaceSession& session) { return session.objectSet; }
 

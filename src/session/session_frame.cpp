@@ -190,6 +190,8 @@ void UpdateSession(InRaceSession* session)
         GetSessionDrawHooks().drawFrame(*session);
 }
 
+float GetSessionFps() { return MutableSessionFrame.fps; }
+
 void RequestSessionLeave()
 {
     if (CurrentSession && MutableSessionFrame.leaveState == LeaveNone)

@@ -52,4 +52,5 @@ void InstallUiGraphicsHooks()
     text.drawRotatedGlyph = DrawRotatedGlyph;
     text.mapMarkerColour = InterfaceMarkerColour;
     SetGraphicsTextHooks(text);
+    InstallUiHudHooks();
 }

@@ -1,0 +1,52 @@
+// What the in-race display's files share among themselves: the per-frame
+// text pool, the clock digits, the option bits it reads and its parts.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/hud.h"
+#include "graphics/replay_bar.h"
+
+// Texts the display formats for the interface, which draws them later in
+// the pass: a fixed pool emptied at the start of every display frame, so
+// that the display allocates nothing. Lives for one frame.
+constexpr int MaxHudTexts = 192;
+constexpr int HudTextSize = 48;
+struct HudTextPoolRecord {
+    char texts[MaxHudTexts][HudTextSize] = {};
+    int used = 0;
+};
+// A formatted text of the pool; "" once the pool is full.
+const char* HudPoolText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The symbol code page holds the clock digits and the replay bar's glyphs;
+// a text is raised into the clock digits by this much.
+constexpr int SymbolCodePage = 10;
+constexpr int ClockGlyphShift = 112;
+// FormatRaceTime's glyph set of the clock digits (16 x 2 + 80 = 112).
+constexpr int ClockGlyphSet = 2;
+void ShiftIntoClockGlyphs(char* text);
+
+// Option bits of "Screen Flags " and "Editor Options " the display reads.
+constexpr int HudFlagPositionList = 0x1000;
+constexpr int HudFlagAbsoluteTimes = 0x2000;
+constexpr int HudFlagSplitCaptions = 0x8000;
+constexpr int HudFlagRotateMap = 0x40000;
+constexpr int HudOptionFlagsWhenHidden = 0x8000;
+
+// The screen's aspect factor: width / height x 0.75 (1 on a 4:3 screen).
+float HudAspect();
+// A quad of the open screen batch over the rectangle, its texture spread
+// over it whole.
+void AddHudQuad(float left, float top, float right, float bottom, uint32_t colour);
+// The right end of the bottom bar area this frame.
+void SetHudRightEdge(float x);
+
+// The caption line across the centre of the screen.
+void DrawTopMessageLine(const Race& race, const CarObject* viewed);
+// The start lights when the race's countdown shows them; the side they
+// took (1 left, 2 right), 0 when not drawn.
+int DrawStartLightsIfDue(const Race& race, float yTiming);
+// The running lap time of a car and whether its last time was a whole lap.
+int32_t RunningLapTime(const CarObject& car);
+bool LastTimeWasLap(const CarObject& car);

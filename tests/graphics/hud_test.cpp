@@ -1,0 +1,154 @@
+// The in-race display's rules on the null device: the replay bar's drag
+// from the pointer to a step of the replay, its refusals, and the results
+// table's rows (places, laps down, the shrinking of long tables, the
+// qualifying columns) as items handed to the interface.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics_fixture.h"
+#include "session/services.h"
+
+namespace {
+
+struct RecordedItem {
+    HudItem item;
+    std::string text;
+};
+std::vector<RecordedItem> Items;
+
+class HudTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        ResetSessionTables();
+        Items.clear();
+        HudInterfaceHooks hooks;
+        hooks.addItem = [](const HudItem& item, void*) { Items.push_back({item, item.text ? item.text : ""}); };
+        SetHudInterfaceHooks(hooks);
+    }
+    void TearDown() override
+    {
+        FreeCurrentRace();
+        SetRacePhase(0);
+        ResetSessionTables();
+        GraphicsTest::TearDown();
+    }
+};
+
+TEST_F(HudTest, ReplayDragMapsThePointerOntoTheReplayHeldToItsEnds)
+{
+    // A bar from -0.8 to 0.8 over a replay of 1000 steps from step 500.
+    struct Case {
+        float x;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {-0.8f, 500},  {0.8f, 1500},    // the ends are the first and the last step
+        {0.0f, 1000}, {-0.4f, 750}, {0.4f, 1250},
+        {-1.0f, 500},  {1.0f, 1500},    // dragged beyond either end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplayStepAtPointer(c.x, 0.8f, 500, 1000), c.step) << "pointer at " << c.x;
+    EXPECT_EQ(ReplayStepAtPointer(0.5f, 0.8f, 500, 0), 500) << "a replay of no length";
+}
+
+TEST_F(HudTest, APressOnTheBarOfAnEmptyReplayStartsNoDrag)
+{
+    ReplayRangeHooks range;
+    static int32_t length = 0;
+    range.replayRange = [](int32_t& start, int32_t& steps, int32_t& current) {
+        start = 100;
+        steps = length;
+        current = 100;
+    };
+    SetReplayRangeHooks(range);
+    SetMouseAxis(0, 0, 0.0f);
+    SetMouseAxis(1, 0, 0.97f);
+    length = 0;
+    EXPECT_EQ(HitTestReplayBar(), 1) << "the press was on the bar";
+    EXPECT_EQ(ReplayBarState.dragging, 0);
+    length = 800;
+    EXPECT_EQ(HitTestReplayBar(), 1);
+    EXPECT_EQ(ReplayBarState.dragging, 1);
+    EXPECT_EQ(ReplayBarState.draggedStep, 100 + 400) << "the middle of the bar";
+    EndReplayDrag();
+    SetMouseAxis(1, 0, 0.9f);
+    EXPECT_EQ(HitTestReplayBar(), 0) << "above the bar";
+    EXPECT_EQ(ReplayBarState.dragging, 0);
+}
+
+// A race of the given rows: the leader on laps, the others the given laps
+// down, rows confirmed up to a count.
+Race& RaceWithRows(int rows, int confirmed, const std::vector<int>& lapsDown)
+{
+    Race& race = CreateCurrentRace();
+    race.raceLength = 5;
+    race.resultCount = uint8_t(rows);
+    for (int i = 0; i < rows; ++i) {
+        RaceResult& row = race.results[i];
+        std::snprintf(row.nameAndPlate, sizeof row.nameAndPlate, "Driver %d", i + 1);
+        std::snprintf(row.carCode, sizeof row.carCode, "XR%d", i % 10);
+        row.laps = uint16_t(5 - (size_t(i) < lapsDown.size() ? lapsDown[size_t(i)] : 0));
+        row.totalTime = uint32_t(30000 + 150 * i);
+        row.bestLap = uint32_t(5900 + 10 * i);
+        row.flags = i < confirmed ? ResultConfirmed : 0;
+    }
+    return race;
+}
+
+std::vector<const RecordedItem*> ItemsAt(float left)
+{
+    std::vector<const RecordedItem*> column;
+    for (const RecordedItem& item : Items)
+        if (std::fabs(item.item.x1 - left) < 0.0001f)
+            column.push_back(&item);
+    std::sort(column.begin(), column.end(), [](auto* a, auto* b) { return a->item.y1 < b->item.y1; });
+    return column;
+}
+
+TEST_F(HudTest, ResultsTableShowsPlacesOnceConfirmedAndLapsDown)
+{
+    SetRacePhase(1);
+    const Race& race = RaceWithRows(4, 2, {0, 0, 1, 3});
+    DrawResultsTable(race, nullptr, -0.5f, nullptr);
+    const auto places = ItemsAt(1.0f - 0.6f);
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_EQ(places[0]->item.kind, HudItemNumber);
+    EXPECT_EQ(places[1]->item.value, 2);
+    EXPECT_EQ(places[2]->text, "?") << "a row still to be confirmed";
+    const auto totals = ItemsAt(1.0f - 0.2f);
+    ASSERT_EQ(totals.size(), 5u);
+    EXPECT_EQ(totals[0]->item.kind, HudItemNumber) << "the header counts the leader's laps";
+    EXPECT_EQ(totals[0]->item.value, 5);
+    EXPECT_EQ(totals[1]->item.kind, HudItemTime);
+    EXPECT_EQ(totals[1]->item.value, 30000) << "the leader's own time";
+    EXPECT_EQ(totals[2]->item.value, 150) << "behind the leader";
+    EXPECT_EQ(totals[2]->text, "+");
+    EXPECT_EQ(totals[3]->text, "+1 lap");
+    EXPECT_EQ(totals[4]->text, "+%d laps");
+    EXPECT_EQ(totals[4]->item.value, 3);
+    EXPECT_FLOAT_EQ(places[0]->item.y1, -0.5f + 0.08f) << "under the header, one row below y";
+}
+
+TEST_F(HudTest, LongTablesShrinkEveryRowAndQualifyingEndsWithTheBestLap)
+{
+    SetRacePhase(2);
+    const Race& race = RaceWithRows(30, 30, {});
+    DrawResultsTable(race, nullptr, -0.9f, nullptr);
+    const float s = 24.0f / 30.0f;
+    const float right = 1.0f + 0.2f * s;
+    const auto drivers = ItemsAt(right - 0.55f * s);
+    ASSERT_EQ(drivers.size(), 31u) << "the header and every row";
+    EXPECT_NEAR(drivers[2]->item.y1 - drivers[1]->item.y1, 0.04f * s, 1e-5f);
+    const auto bests = ItemsAt(right - 0.3f * s);
+    ASSERT_EQ(bests.size(), 31u);
+    EXPECT_NEAR(bests[0]->item.x2, 1.0f, 1e-5f) << "the best lap ends at the screen's edge";
+    EXPECT_TRUE(ItemsAt(right - 0.2f * s).empty()) << "no total, pit or penalty columns";
+    EXPECT_TRUE(ItemsAt(right - 0.1f * s).empty());
+}
+
+} // namespace
