@@ -50,6 +50,7 @@ void InstallAppCoreHooks()
     ShellHooks hooks = GetShellHooks();
     hooks.requestQuit = BeginQuit;
     hooks.quitReturnTarget = [] { return Shell.quitReturnTarget; };
+    hooks.quitWithExitCode = QuitWithExitCode;
     SetShellHooks(hooks);
     ControlsHooks controls;
     controls.simulateKeyPress = SimulateKeyPress;
