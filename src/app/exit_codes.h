@@ -1,7 +1,8 @@
 // The program's exit codes: what a script or a service manager learns from
 // the way the program ended. The README lists the same table.
 //
-// A replay check (the "hlvc" option) ends with its own codes 1 to 13, which
+// A replay check (the "hlvc" option) ends with its own codes 1 to 13
+// (ReplayCheckExit in the session's services), which
 // outside scripts already read ("1": the lap is good); the failures of
 // start-up therefore use codes of their own, from 20 on, so that a refused
 // command line can never read as a good lap.

@@ -49,12 +49,9 @@ void CloseRootAction(Screen* root, int, int) { CloseScreen(root); }
 
 void OnReplayWorldLoaded(RootScreen* root)
 {
-    if (root->multiplayerReplay)
-        ReadMprStart(root);
-    else
-        SetUpRaceFromSpr(root);
-    if (root->child != nullptr) {
-        // The start block was refused with a dialog.
+    const int setUp = root->multiplayerReplay ? ReadMprStart(root) : SetUpRaceFromSpr(root);
+    if (!setUp || root->child != nullptr) {
+        // The start block was refused (with a message or a dialog).
         CommandLine.replayOpenRequest = 0;
         root->loadState = LoadIdle;
         return;

@@ -82,6 +82,7 @@ void InstallAppCoreHooks()
     ShellHooks hooks = GetShellHooks();
     hooks.requestQuit = BeginQuit;
     hooks.quitReturnTarget = [] { return Shell.quitReturnTarget; };
+    hooks.quitWithExitCode = QuitWithExitCode;
     SetShellHooks(hooks);
     ControlsHooks controls;
     controls.simulateKeyPress = SimulateKeyPress;

@@ -67,6 +67,9 @@ struct ShellHooks {
     // Where a quit under way returns (1 the entry screen); 0 when it ends
     // the program or no quit is under way. Without the shell, 0.
     int (*quitReturnTarget)() = [] { return 0; };
+    // Quits with the program's exit code (the replay check's result).
+    // Without the shell nothing happens.
+    void (*quitWithExitCode)(int code) = [](int) {};
 
     ShellHooks();
 };

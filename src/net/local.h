@@ -238,7 +238,8 @@ int IsMprRecording();
 void StashReceivedBundle(uint32_t frame, int c, const uint8_t* entries, int length);
 void AdvanceMprFrames(uint32_t frame);
 uint32_t MprBaseFrame();
-// Pending: the single-player replay's packet record; none is recorded.
+// A game packet kept in the single-player replay being recorded
+// (spr_recording.cpp).
 void RecordSprPacket(const uint8_t* packet, int length);
 // Pending: the download queue's tick; nothing queued until built.
 void TickDownloads();

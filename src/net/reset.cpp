@@ -1,6 +1,7 @@
 // The multiplayer layer's run record, the read-only names it is exported
 // under with their setters, and the one reset of this subsystem's tables.
 #include "net/local.h"
+#include "net/spr_replay.h"
 
 NetRecord MutableNet;
 const int& NetworkHold = MutableNet.networkHold;
@@ -38,4 +39,6 @@ void ResetNetTables()
     ResetBanList();
     ResetImmediateTables();
     ClearSkinsInUse();
+    ResetSprRecording();
+    ResetSprPlayback();
 }

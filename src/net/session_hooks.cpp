@@ -5,6 +5,7 @@
 // drive's start. Replay recording, InSim and the master server's reports
 // keep their offline bodies: those links are not built yet.
 #include "net/local.h"
+#include "net/spr_replay.h"
 #include "session/services.h"
 
 namespace {
@@ -152,7 +153,13 @@ void InstallNetSessionHooks()
     hooks.sendAssistFlags = SendAssistFlags;
     hooks.sendNextGridOrder = [] { SendGridOrder(); };
     hooks.disconnectFromHost = DisconnectFromHost;
+    // Multiplayer replays are not recorded yet.
+    hooks.startRecording = [](int multiplayer) {
+        if (!multiplayer)
+            StartSprRecording();
+    };
     SetRaceHooks(hooks);
+    InstallNetReplayHooks();
 
     SessionInputHooks keys = GetSessionInputHooks();
     keys.clearLocalButtons = ClearLocalButtons;

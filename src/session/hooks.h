@@ -131,8 +131,8 @@ struct RaceHooks {
     void (*resetNetForDrive)(int startPhase, int joinRunning) = [](int, int) {};
     // Offline with a local player: the player's assist flags go out.
     void (*sendAssistFlags)() = [] {};
-    // Replay recording starts (multiplayer or single-player).
-    // Answered by a part not yet built: replay recording.
+    // Replay recording starts (multiplayer or single-player; multiplayer
+    // replays are not recorded yet).
     void (*startRecording)(int multiplayer) = [](int) {};
     // The drive's length is announced; InSim hears the race order and start.
     // Answered by a part not yet built: the race-length announcement and InSim.

@@ -77,8 +77,8 @@ int IsRaceHostLive();
 // "<text> <subject>" on the message list: what the knowledge's loaders say
 // of a file they could not use.
 void ShowKnowledgeMessage(const char* text, const char* subject);
-// Halves or doubles the replay's time scale.
-// Pending: replay time scales are not built; does nothing.
+// Halves or doubles the replay's time scale (HalveTimeScale,
+// DoubleTimeScale).
 void HalveReplaySpeed();
 void DoubleReplaySpeed();
 
@@ -165,6 +165,17 @@ void PerformSessionExit(InRaceSession* session);
 // objects enter or leave the world paths' keyed light lists.
 void ResetAllCarsForRestart();
 void SmoothViewTurn(InRaceSession& session);
+// The replay's part of a step (replay_step.cpp): the input words as the
+// step finds them kept before the drivers write theirs, and those the
+// drivers changed recorded before the physics step. What the physics step
+// and the frame's packets change (automatic gear changes, a car put back
+// on the road) is thus never recorded: playing the replay changes it alike.
+// While a replay plays, its records of the step are written into the cars
+// (1 when the replay ended, which ends or restarts it).
+void RecordReplayInputs(Race& race);
+void KeepRecordedInputs(Race& race);
+int PlayReplayStep(InRaceSession& session, Race& race);
+void OnSprReplayEnd(InRaceSession& session);
 // The words the session keys switch (session_key_actions.cpp); exported
 // read-only as SessionDisplayWords.
 SessionDisplayWordsRecord& MutableSessionDisplayWords();

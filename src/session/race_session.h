@@ -142,8 +142,8 @@ void UpdateFastestLapNotice(Race& race);
 // Ends the running session: practice phase, the front end, and the
 // running flag cleared (the next frame exits).
 void RequestSessionExit();
-// Ends the single-player replay recording of the running race.
-// Pending: none is recorded yet; does nothing.
+// Ends the single-player replay recording of the running race: the
+// temporary replay file is completed (replay_step.cpp).
 void StopSessionRecordingIfAny();
 // The state of a running session (4 lets guests join).
 // Pending: answers 0 until the session is built.

@@ -45,6 +45,7 @@ void ResetSessionTables()
         delete session;
     }
     SetSessionStepDrivers(nullptr);
+    SetReplayHooks(ReplayHooks{});
     FreeCurrentRace();
     MutableSession = {};
     ResetSessionCars();

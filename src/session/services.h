@@ -30,6 +30,7 @@
 #include "session/race_session.h"
 #include "session/race_slots.h"
 #include "session/replay_controls.h"
+#include "session/replay_step.h"
 #include "session/results.h"
 #include "session/session_cars.h"
 #include "session/session_keys.h"

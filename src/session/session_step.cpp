@@ -98,6 +98,8 @@ int SimulateStep(InRaceSession& session, int mode, int remaining)
     // Every step starts from the same rounding and exception state, so
     // that nothing a previous frame left behind can change a result.
     std::fesetenv(FE_DFL_ENV);
+    if (CurrentRace && GameKind != GameKindReplay)
+        KeepRecordedInputs(*MutableSession.race);
     DriveCars();
     if (SessionCars.playerCar) {
         session.controls.playerCar = SessionCars.playerCar;
@@ -114,6 +116,14 @@ int SimulateStep(InRaceSession& session, int mode, int remaining)
         if (CurrentRace)
             ++CurrentRace->stepCounter;
         return 0;
+    }
+    if (CurrentRace) {
+        if (GameKind == GameKindReplay) {
+            if (PlayReplayStep(session, *MutableSession.race))
+                return 1;
+        } else {
+            RecordReplayInputs(*MutableSession.race);
+        }
     }
     GetRaceHooks().updateParticles();
     UpdatePhysicsObjects(session.objectSet, mode != StepModeMoreFollow ? 1 : 0);

@@ -830,6 +830,8 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
     Watch = {};
     Watch.figures = &outcome.figures;
     SetSessionStepDrivers(options.aiDrivers ? DriveAndWatchAiRace : DriveRobots);
+    const int record = options.recordName.empty() ? 0 : 1;
+    EditSettings([record](SettingsRecord& settings) { settings.sprAutoSave = record; });
     SetGamePacketTrace(TracePacket);
     if (SetUpRace(options, outcome)) {
         outcome.loaded = 1;
@@ -854,11 +856,69 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
         }
         RequestSessionExit();
         UpdateSession(CurrentSession);
+        if (!options.recordName.empty())
+            outcome.recorded = RenameTempSpr(options.recordName.c_str(), 1);
     }
     SetGamePacketTrace(nullptr);
     FrameDone = nullptr;
     ResetEverything();
     Watch = {};
     outcome.traceCrc = CrcAddBuffer(0, outcome.trace.data(), int(outcome.trace.size()));
+    return outcome;
+}
+
+HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, int maxSeconds, int traceEvery)
+{
+    HeadlessReplayOutcome outcome;
+    ResetEverything();
+    EditProgramMode([](ProgramModeRecord& mode) {
+        mode.graphicsOn = 0;
+        mode.dedicatedMode = 0;
+    });
+    InstallRaceHooks();
+    GameTimeRecord time = GameTime;
+    time.clockMs = StartClockMs;
+    SetGameTime(time);
+    Robots = {};
+    Robots.trace = &outcome.trace;
+    SetGamePacketTrace(TracePacket);
+    if (OpenSprForPlayback(nullptr, name.c_str(), 1) && SetUpRaceFromSpr(nullptr)) {
+        if (ReplayFrameCount() == 0)
+            MeasureSprLength();
+        SetRacePhase(CurrentRace->qualifyMinutes != 0 ? 2 : 1);
+        SetGameKind(GameKindReplay);
+        if (CreateSession(nullptr, 2, 0)) {
+            outcome.opened = 1;
+            uint32_t clock = StartClockMs;
+            const uint32_t end = StartClockMs + uint32_t(maxSeconds) * 1000;
+            uint32_t traced = ~0u;
+            while (clock < end && CurrentSession && GameKind == GameKindReplay && !IsReplayOutOfStep()) {
+                RunFrame(clock, std::min(uint32_t(frameMs), end - clock));
+                const uint32_t step = CurrentRace ? CurrentRace->stepCounter : 0;
+                if (traceEvery > 0 && CurrentRace && step != traced && step % uint32_t(traceEvery) == 0) {
+                    TraceCars(*CurrentRace);
+                    traced = step;
+                }
+            }
+            const SprPlaybackOutcome played = GetSprPlaybackOutcome();
+            outcome.drifted = played.drifted;
+            outcome.driftStep = played.driftStep;
+            outcome.corrupt = played.corrupt;
+            outcome.problem = played.problem ? played.problem : "";
+            outcome.checksums = played.checksums;
+            outcome.ended = !outcome.drifted && !outcome.corrupt && clock < end ? 1 : 0;
+            if (CurrentRace) {
+                outcome.steps = CurrentRace->stepCounter;
+                outcome.results = CollectResults(*CurrentRace);
+            }
+            if (CurrentSession) {
+                RequestSessionExit();
+                UpdateSession(CurrentSession);
+            }
+        }
+    }
+    SetGamePacketTrace(nullptr);
+    ResetEverything();
+    Robots = {};
     return outcome;
 }

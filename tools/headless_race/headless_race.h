@@ -37,6 +37,9 @@ struct HeadlessRaceOptions {
     // the race an autocross: the robots drive through its gates in the
     // order their lap timing watches them, and the gates time the laps.
     std::string layout;
+    // The race is recorded as a single-player replay and saved as
+    // "data\\spr\\<name>.spr" (replacing one of that name); empty: not kept.
+    std::string recordName;
     // Called once the session has set up the race and its cars, before the
     // first step (null: nothing); false gives the race up.
     bool (*prepare)(Race& race) = nullptr;
@@ -115,6 +118,7 @@ struct HeadlessRaceOutcome {
     int finished = 0;       // every car finished within maxSeconds
     int worldLoaded = 0;    // the site's configuration loaded
     int racingRoute = 0;    // it has a racing route (laps, timing, AI)
+    int recorded = 0;       // the replay asked for was saved
     uint32_t steps = 0;     // race steps run
     std::string trace;
     uint32_t traceCrc = 0;  // check value of the whole trace
@@ -130,3 +134,24 @@ std::string HeadlessRaceTrackName(const HeadlessRaceOptions& options);
 // Runs the race in the current folder (the data builder's output) with
 // every table reset first and after.
 HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options);
+
+// What playing a recorded replay through to its end showed.
+struct HeadlessReplayOutcome {
+    int opened = 0;       // the replay opened and its race was set up
+    int ended = 0;        // it played to its end record
+    int drifted = 0;      // a checksum differed: driftStep is the first
+    uint32_t driftStep = 0;
+    int corrupt = 0;      // a record named what does not exist
+    std::string problem;
+    uint32_t steps = 0;   // race steps played
+    int checksums = 0;    // checksum records compared and found equal
+    std::string trace;    // every processed packet, as the race's trace has them
+    std::vector<HeadlessRaceResult> results;
+};
+
+// Plays "data\\spr\\<name>.spr" in the current folder through the program's
+// own session, as the replay viewer does, with frames of frameMs, giving up
+// after maxSeconds of game time; every table reset first and after. The
+// cars' state goes into the trace after each frame that ends on a multiple
+// of traceEvery steps (0: never; frames of 10 ms end on every step).
+HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, int maxSeconds, int traceEvery = 0);

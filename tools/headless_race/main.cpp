@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "headless_race/headless_race.h"
+#include "net/services.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr const char* Usage =
     "usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] [configuration]\n"
     "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--trace]\n"
-    "                     [--trace-every STEPS] [--help]\n";
+    "                     [--trace-every STEPS] [--record NAME] [--help]\n"
+    "       headless_race <game folder> <frame ms> --play NAME [most seconds]\n";
 
 constexpr const char* Arguments =
     "Races robot drivers, or the program's AI drivers, on one site through the program's own\n"
@@ -46,18 +48,25 @@ constexpr const char* Arguments =
     "  --trace             print the raw trace before the results\n"
     "  --trace-every STEPS steps of 10 ms between the cars' state lines in the trace\n"
     "                      (default 100; 0 none, which makes the race quicker to run)\n"
+    "  --record NAME       record the race as a replay, saved as data/spr/NAME.spr\n"
+    "  --play NAME         play data/spr/NAME.spr instead of racing: every checksum it holds\n"
+    "                      is compared with the race the replay rebuilds\n"
     "  --help              this text\n";
 
 constexpr const char* Closing =
     "The last line is \"trace crc XXXXXXXX\", the check value of the whole trace: the same race\n"
     "gives the same value in every run, frame length and build.\n"
     "Exit code: 0 every car finished, 1 the race was given up before every car finished,\n"
-    "2 bad arguments or the race could not be set up, 3 the configuration has no racing route.\n";
+    "2 bad arguments or the race could not be set up, 3 the configuration has no racing route.\n"
+    "With --play, the codes of the replay check: 13 the replay played to its end with every\n"
+    "checksum matching, 10 a checksum differed (the first step that differs is named),\n"
+    "11 the replay is corrupt, 2 it could not be opened or set up.\n";
 
 struct ProgramOptions {
     HeadlessRaceOptions race;
     bool help = false;
     bool printTrace = false;
+    std::string playName;  // play this replay instead of racing
 };
 
 // The named options; what is left are the positional arguments.
@@ -77,6 +86,10 @@ bool ReadOptions(int argc, char** argv, ProgramOptions& options, std::vector<con
             wanted.aiSkill = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--cars") == 0 && i + 1 < argc)
             wanted.carCodes = argv[++i];
+        else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc)
+            wanted.recordName = argv[++i];
+        else if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc)
+            options.playName = argv[++i];
         else if (std::strcmp(argv[i], "--trace-every") == 0 && i + 1 < argc)
             wanted.traceEvery = std::atoi(argv[++i]);
         else if (std::strncmp(argv[i], "--", 2) == 0)
@@ -201,6 +214,42 @@ void PrintFigures(const HeadlessRaceOptions& options, const HeadlessRaceFigures&
                     double(figures.knowledgeFuelPerLap[slot]));
 }
 
+// Plays the replay and answers with the replay check's exit codes.
+int PlayReplay(const ProgramOptions& program)
+{
+    const HeadlessRaceOptions& options = program.race;
+    std::printf("replay %s\n", program.playName.c_str());
+    std::fflush(stdout);
+    const HeadlessReplayOutcome played = PlayHeadlessReplay(program.playName, options.frameMs, options.maxSeconds,
+                                                              program.printTrace ? options.traceEvery : 0);
+    if (!played.opened) {
+        std::fprintf(stderr, "headless_race : the replay could not be opened or set up (see deb.log)\n");
+        return ReplayCheckNoFile;
+    }
+    if (program.printTrace)
+        std::fwrite(played.trace.data(), 1, played.trace.size(), stdout);
+    std::printf("steps %u checksums matched %d\n", unsigned(played.steps), played.checksums);
+    for (size_t row = 0; row < played.results.size(); ++row) {
+        const HeadlessRaceResult& r = played.results[row];
+        std::printf("%5zu  %-3s  %-20s  %4d %10s %10s\n", row + 1, r.car.c_str(), r.driver.c_str(), r.laps,
+                    LapClock(r.totalTime).c_str(), LapClock(r.bestLap).c_str());
+    }
+    if (played.drifted) {
+        std::printf("replay out of step: the checksum of step %u differs\n", unsigned(played.driftStep));
+        return ReplayCheckMismatch;
+    }
+    if (played.corrupt) {
+        std::printf("replay corrupt: %s\n", played.problem.c_str());
+        return ReplayCheckCorrupt;
+    }
+    if (!played.ended) {
+        std::printf("replay given up before its end\n");
+        return 1;
+    }
+    std::printf("replay played to its end, every checksum matching\n");
+    return ReplayCheckEnded;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,6 +264,17 @@ int main(int argc, char** argv)
     if (program.help) {
         PrintHelp();
         return 0;
+    }
+    if (!program.playName.empty()) {
+        options.frameMs = args.size() > 1 ? std::atoi(args[1]) : options.frameMs;
+        options.maxSeconds = args.size() > 2 ? std::atoi(args[2]) : options.maxSeconds;
+        std::error_code error;
+        std::filesystem::current_path(args[0], error);
+        if (error || options.frameMs < 1 || options.maxSeconds < 1) {
+            std::fprintf(stderr, "headless_race : no folder, or a bad frame length or time limit\n");
+            return 2;
+        }
+        return PlayReplay(program);
     }
     if (!ReadRaceNumbers(args, options)) {
         std::fprintf(stderr, "headless_race : bad frame length, car count, lap count, site or skill (see --help)\n");
@@ -249,6 +309,8 @@ int main(int argc, char** argv)
                                                          : "the race could not be set up");
     if (options.aiDrivers && outcome.loaded)
         PrintFigures(options, outcome.figures);
+    if (!options.recordName.empty())
+        std::printf("replay %s %s\n", options.recordName.c_str(), outcome.recorded ? "saved" : "not saved");
     std::printf("trace crc %08x\n", unsigned(outcome.traceCrc));
     if (!outcome.loaded)
         return outcome.worldLoaded && !outcome.racingRoute ? 3 : 2;
