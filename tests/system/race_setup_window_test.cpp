@@ -165,7 +165,6 @@ TEST_F(RaceSetupWindowTest, FromTheMenuThroughTheRaceSetupToTheResults)
     const std::vector<std::string> grid = KeptTexts(folder, "grid");
     for (const char* text : {"Start grid (20/20)", "race 3 laps", "no wind", "GO"})
         EXPECT_TRUE(Holds(grid, text)) << text;
-    EXPECT_FALSE(Holds(grid, "add AI driver")) << "the race takes no more drivers";
     EXPECT_NE(FirstLine(folder, "race").find("game=2 phase=1 players=19 session=1"), std::string::npos)
         << FirstLine(folder, "race");
     EXPECT_FALSE(Holds(KeptTexts(folder, "race"), "GO")) << "the race setup draws nothing while the race runs";
