@@ -40,7 +40,9 @@ TEST_F(HostConsoleTest, TypedCommandsRunAndAnswerOnTheTerminal)
     const std::string terminal = folder.Path() + "/terminal.txt";
     RunningProgram program({QV_PROGRAM, "/host=Test", "/dedicated=nogfx"}, folder.Path(), terminal);
     ASSERT_GT(program.pid, 0);
-    ASSERT_TRUE(WaitForText(terminal, "end of initialisation", 30));
+    // Typed once the host has loaded its track and runs its start-up
+    // script: what is typed before goes to the intro, as keys do.
+    ASSERT_TRUE(WaitForText(terminal, "autoexec ran", 60));
     // Lines typed at a terminal end in LF; a pipe from another system may
     // bring CR LF.
     program.Type("/help\n/track ZZ1\r\n/bogus word\n/laps 150\n/exit\n");

@@ -380,7 +380,9 @@ int BuildScreenPictures()
             return 0;
     if (!WriteTrackBackground())
         return 0;
-    LogPrintf("Screen pictures : sites and small maps %.1f s, cars and background %.1f s", sites,
-              SecondsSince(start) - sites);
+    // The times go to the terminal, not the log: the log is part of the
+    // folder, which two runs write byte for byte alike.
+    std::printf("Screen pictures : sites and small maps %.1f s, cars and background %.1f s\n", sites,
+                SecondsSince(start) - sites);
     return 1;
 }
