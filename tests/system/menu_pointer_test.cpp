@@ -106,6 +106,8 @@ aged() {
     sleep 0.05
   done
 }
+# The entry screen loads the settings' track before the menu shows.
+until grep -q "Track loaded" deb.log 2>/dev/null; do kill -0 $pid 2>/dev/null || stop "no track loaded"; sleep 0.1; done; sleep 1
 at 0.5 0.5; shot idle
 at -0.7 -0.07; xdotool mousedown 1; shot held
 at 0.5 0.5; shot held-off
