@@ -24,17 +24,20 @@ namespace {
 
 constexpr const char* Artifacts = QV_FRONT_END_ARTIFACTS;
 
-// Waits for a line of the program's log (five minutes at most).
+// Focuses the window; "shown TEXT NAME" takes pictures until the display
+// list of one holds the text and then pictures that state as NAME; "quit"
+// answers the quit question with "yes" and leaves the credits it opens
+// with Escape.
 constexpr const char* LoggedStep = R"SH(xdotool windowfocus --sync "$window"
-logged() {
-  for i in $(seq 1 3000); do
-    grep -qF "$1" deb.log 2>/dev/null && return 0
-    kill -0 $pid 2>/dev/null || stop "the program ended before the line: $1"
+shown() {
+  for i in $(seq 1 300); do
+    shot waiting
+    grep -qxF -- "$1" <(cut -d' ' -f6- "$(printf "data/shots/qvn_%08d.txt" $shots)") && { shot "$2"; return 0; }
     sleep 0.1
   done
-  stop "no line within five minutes: $1"
+  stop "no picture shows $1"
 }
-quit() { key Escape; shot asked; at 0.25 -0.25; xdotool click 1; wait $pid; echo "exit=$?" >> session.txt; }
+quit() { key Escape; shot asked; at 0.25 -0.25; xdotool click 1; shot credits; key Escape; wait $pid; echo "exit=$?" >> session.txt; }
 )SH";
 
 // The intro: the title fades in over the nine seconds of the game clock
@@ -50,7 +53,8 @@ quit
 )SH";
 
 // Single player with no track loaded opens the track screen; Brennick is
-// chosen (its third configuration comes first) and OK makes it the track.
+// chosen (its third configuration comes first) and OK makes it the track
+// and goes on to the race setup, which Escape leaves for the menu.
 const std::string TrackScript = std::string(WindowSessionStart) + WindowSessionSteps + LoggedStep + R"SH(
 logged "Front end driver : menu shown"
 shot menu
@@ -58,7 +62,8 @@ at -0.7 0.05; xdotool click 1; shot track
 at 0.7 0.85; xdotool click 1; shot brennick
 at -0.875 0.75; xdotool click 1
 logged "Track chosen : Brennick"
-shot chosen
+shown "GO" setup
+key Escape; shown "Single player" menu-again
 quit
 )SH";
 
@@ -245,6 +250,8 @@ TEST_F(FrontEndWindowTest, TrackScreenShowsSitesMapsAndLengthsAndKeepsTheChoice)
     EXPECT_NE(settings.find("Map Name Brennick"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Config 3"), std::string::npos) << settings;
     EXPECT_NE(folder.ReadFile("deb.log").find("Track loaded : Brennick"), std::string::npos);
+    EXPECT_TRUE(Has(Items(shots, "setup"), "add AI driver")) << "Single player goes on to the race setup";
+    EXPECT_TRUE(Has(Items(shots, "menu-again"), "Single player"));
     // Back at the menu, which asks whether to end the program on Escape.
     EXPECT_TRUE(Has(Items(shots, "asked"), "Exit QVN?"));
 }

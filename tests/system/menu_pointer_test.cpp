@@ -106,8 +106,8 @@ aged() {
     sleep 0.05
   done
 }
-# The entry screen loads the settings' track before the menu shows.
-until grep -q "Track loaded" deb.log 2>/dev/null; do kill -0 $pid 2>/dev/null || stop "no track loaded"; sleep 0.1; done; sleep 1
+# The entry screen shows its first frames before it hands over to the menu.
+logged "Intro : ended"
 at 0.5 0.5; shot idle
 at -0.7 -0.07; xdotool mousedown 1; shot held
 at 0.5 0.5; shot held-off
@@ -134,6 +134,7 @@ echo "exit=$?" >> session.txt
 // across and 0.85..1 down) once the pointer stands on it in a drawn frame,
 // and gives the program twenty seconds to end.
 const std::string ExitButtonScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
+logged "Intro : ended"
 at -0.875 0.925; shot on-exit
 xdotool click 1
 shot credits

@@ -379,14 +379,6 @@ x.XFlush(display)
 // waiting for what the key makes the program write (the screenshot, the
 // log line of the toggle), and closes it as a window manager would.
 const std::string WindowSessionScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
-logged() {
-  for i in $(seq 1 3000); do
-    grep -qF "$1" deb.log 2>/dev/null && return 0
-    kill -0 $pid 2>/dev/null || stop "the program ended before the line: $1"
-    sleep 0.1
-  done
-  stop "no line within five minutes: $1"
-}
 shot menu
 key shift+F8; logged "SHIFT + F8 - network debug - On"
 key ctrl+Tab; logged "CTRL + TAB - show results : auto"

@@ -54,7 +54,8 @@ pixel() { awk -v v="$1" -v s="$2" 'BEGIN { printf "%d", (v + 1) / 2 * s }'; }
 // program has handled every earlier event and drawn a frame since, and
 // notes "shot N NAME" in session.txt; "click B NAME" pictures the press
 // and the release of button B apart, so that each reaches the screens in
-// a frame of their own.
+// a frame of their own; "logged LINE" waits until the program's log holds
+// the line (five minutes at most).
 inline constexpr const char* WindowSessionSteps = R"SH(at() { xdotool mousemove --window "$window" "$(pixel "$1" "$WIDTH")" "$(pixel "$2" "$HEIGHT")"; }
 stop() { echo "stopped: $1" >> session.txt; kill $pid 2>/dev/null; wait $pid; exit 1; }
 written() {
@@ -74,6 +75,14 @@ pictured() {
 }
 shot() { key ctrl+s; pictured "$1"; }
 click() { xdotool mousedown "$1"; shot "$2-pressed"; xdotool mouseup "$1"; shot "$2"; }
+logged() {
+  for i in $(seq 1 3000); do
+    grep -qF "$1" deb.log 2>/dev/null && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended before the line: $1"
+    sleep 0.1
+  done
+  stop "no line within five minutes: $1"
+}
 )SH";
 
 // Runs "session.sh" of the folder with the program as "$1" on a private X
