@@ -11,9 +11,10 @@
 
 namespace {
 
-// A new light scheme lights everything drawn: with graphics on, the light
-// maps and every graphics resource are freed and made again, the looping
-// sound paused meanwhile.
+// A new light scheme, or a new texture size of the graphics options,
+// changes everything drawn: with graphics on, the light maps and every
+// graphics resource are freed and made again, the looping sound paused
+// meanwhile.
 void RebuildForLightScheme()
 {
     const int soundWasPlaying = StopLoopingSound();
@@ -41,6 +42,39 @@ void InstallAppSessionHooks()
     keys.requestControllerReinit = RequestControllerReinit;
     keys.centreCursor = CentreCursor;
     SetSessionInputHooks(keys);
+}
+
+// The settings key of a quick mode (SHIFT + F9 to F12).
+ScreenModeSetting SettingsRecord::*const QuickModeSettings[4] = {&SettingsRecord::infoF9, &SettingsRecord::infoF10,
+                                                                 &SettingsRecord::infoF11, &SettingsRecord::infoF12};
+
+// SHIFT + F9 to F12 take the mode, and their setting its depth, refresh
+// rate and size.
+void AssignQuickMode(int key, int mode)
+{
+    const AdapterRecord* adapter = GetCurrentAdapter();
+    if (key < 0 || key >= 4 || mode < 0 || mode >= adapter->modeCount)
+        return;
+    Shell.quickModeIndex[key] = mode;
+    const DisplayModeRecord& record = adapter->modes[mode];
+    const ScreenModeSetting setting{record.sixteenBit, record.refreshRate, static_cast<int>(record.width),
+                                    static_cast<int>(record.height)};
+    EditSettings([&](SettingsRecord& s) { s.*QuickModeSettings[key] = setting; });
+}
+
+// Into the options tabs: the display modes, the device's capabilities, the
+// rebuild after a texture option and the pointer clip.
+void InstallAppOptionsHooks()
+{
+    OptionsHooks hooks;
+    hooks.fullScreenMode = [] { return Settings.startWindowed ? -1 : Shell.fullScreenModeIndex; };
+    hooks.requestFullScreenMode = RequestFullScreenMode;
+    hooks.quickMode = [](int key) { return key >= 0 && key < 4 ? Shell.quickModeIndex[key] : -1; };
+    hooks.assignQuickMode = AssignQuickMode;
+    hooks.reportGraphicsCaps = ReportGraphicsCaps;
+    hooks.rebuildGraphics = RebuildForLightScheme;
+    hooks.applyCursorClip = ApplyCursorClip;
+    SetOptionsHooks(hooks);
 }
 
 // Into the text commands: the message list, the controls, the custom view
@@ -123,6 +157,7 @@ void InstallSubsystemHooks()
     InstallAppCoreHooks();
     InstallAppWorldHooks();
     InstallAppSessionHooks();
+    InstallAppOptionsHooks();
     InstallNetCommandHooks();
     InstallAppCommandHooks();
 }

@@ -46,7 +46,7 @@ struct SoundRecord {
     int mixRate = 0;            // frames per second of the mix buffer (0: none)
     float mixTimeScale = 0;     // the time scale the mix buffer was made for
     int mixRunning = 0;         // the game-sound pump plays the mix buffer
-    float musicLevel = 0.0611f;  // 0.0611..1.0, from the settings 0..20
+    float musicLevel = 0.0611f;  // 0 (setting 0) or 0.07..1.0, from the settings 0..20
     float effectsLevel = 0.0611f;
     float carSoundLevel = 0.0611f;
     MixedEffect queue[MaxMixedEffects];
@@ -103,10 +103,14 @@ float SoundLevelOf(float setting);
 void ResetSoundOutput();
 
 // Set the music, interface-effects and car-sound levels from their
-// settings (0 to 20). Called by the settings loader and the options screen.
+// settings (0 to 20; music at 0 is silent). Called by the settings loader
+// and the options screen.
 void SetMusicVolume(float setting);
 void SetEffectsVolume(float setting);
 void SetCarSoundVolume(float setting);
+// The interface sounds released and made again at the effects level (a
+// change of the interface volume); nothing while sound is off.
+void RebuildInterfaceSounds();
 
 // Renders this physics step's block of the game-sound stream (engine, tyre
 // and wind sounds of nearby cars); called once at the end of every step.

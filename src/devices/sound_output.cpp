@@ -108,9 +108,20 @@ void ReleaseBuffer(int& buffer)
 
 float SoundLevelOf(float setting) { return std::pow(1.15f, setting) * LevelAtZero; }
 
-void SetMusicVolume(float setting) { MutableSound.musicLevel = SoundLevelOf(setting); }
+// A music volume of 0 is silence: the level curve alone would still play
+// it at about -24 dB, where a player who turns music down to 0 expects none.
+void SetMusicVolume(float setting) { MutableSound.musicLevel = setting <= 0 ? 0.0f : SoundLevelOf(setting); }
 void SetEffectsVolume(float setting) { MutableSound.effectsLevel = SoundLevelOf(setting); }
 void SetCarSoundVolume(float setting) { MutableSound.carSoundLevel = SoundLevelOf(setting); }
+
+void RebuildInterfaceSounds()
+{
+    if (Sound.state == 0)
+        return;
+    for (int& buffer : MutableSound.effectBuffers)
+        ReleaseBuffer(buffer);
+    CreateEffectBuffers();
+}
 
 void SoundFail(const char* tag, int code)
 {

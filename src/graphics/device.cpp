@@ -415,6 +415,24 @@ int DeviceWidth() { return Gfx.width; }
 int DeviceHeight() { return Gfx.height; }
 int DeviceWindowed() { return Gfx.windowed; }
 int DeviceMultisampleType() { return Gfx.multisampleType; }
+
+bool MultisampleTypeUsable(int samples)
+{
+    const AdapterRecord* adapter = GetCurrentAdapter();
+    if (Gfx.system == nullptr || samples < 2)
+        return false;
+    return GfxSucceeded(Gfx.system->CheckDeviceMultiSampleType(adapter->ordinal, DeviceHal, Gfx.backBufferFormat,
+                                                               Gfx.windowed != 0, static_cast<uint32_t>(samples)));
+}
+
+bool DepthClassUsable(int depthClass)
+{
+    return depthClass >= 0 && depthClass < 4 && Gfx.depthClassAvailable[depthClass];
+}
+
+int DepthClassInUse() { return Gfx.depthClass; }
+void SetDeviceHaze(int on) { Gfx.fogFlag = on; }
+void SetDeviceVerticalSync(int on) { Gfx.verticalSync = on; }
 uint32_t DeviceBackBufferFormat() { return Gfx.backBufferFormat; }
 
 const GfxCaps* DeviceCaps() { return Gfx.device ? &Gfx.caps : nullptr; }

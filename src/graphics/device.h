@@ -134,6 +134,16 @@ const platform::GfxCaps* DeviceCaps();
 // True when the device can make textures of the format while the display
 // is in the current mode's format.
 bool DeviceTextureFormatUsable(uint32_t format);
+// What the graphics options offer and set: whether the device can draw
+// with that many samples a pixel in the current back-buffer format and
+// window state; whether the depth class (0 D15S1, 1 D16, 2 24-bit, 3 D32)
+// can be used, and the one in use (-1 automatic before enumeration); the
+// haze and vertical-sync switches that the next reset of the device takes.
+bool MultisampleTypeUsable(int samples);
+bool DepthClassUsable(int depthClass);
+int DepthClassInUse();
+void SetDeviceHaze(int on);
+void SetDeviceVerticalSync(int on);
 // Reads and clears the flag set when the states were re-sent after a reset.
 int TakeDeviceResetFlag();
 

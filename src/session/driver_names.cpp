@@ -67,6 +67,14 @@ void WriteDriverNames(DataFile& writer)
     }
 }
 
+void SetDriverNameEntry(int index, const DriverNameEntry& entry)
+{
+    if (index < 0 || index >= DriverNameCount)
+        return;
+    MutableDriverNameTable[index] = entry;
+    MutableDriverNameTable[index].name[sizeof entry.name - 1] = 0;
+}
+
 int SaveDriverNames()
 {
     DataFile writer;

@@ -30,6 +30,8 @@ void SetDefaultDriverNames();
 void LoadDriverNames();
 // Writes the table; 1 when saved.
 int SaveDriverNames();
+// Replaces entry index (0..19) as the options edit it; others are ignored.
+void SetDriverNameEntry(int index, const DriverNameEntry& entry);
 // The file body after its header: a count, three zero bytes, the entries.
 // Reading checks the count against the bytes left: a bad body gives the
 // defaults and 0. Fewer than 20 entries keep the defaults after them.
@@ -56,6 +58,8 @@ void SetDefaultMessageKeys();
 // file) gives the defaults.
 void LoadMessageKeys();
 int SaveMessageKeys();
+// Replaces text index (0..31), cut to 63 characters; others are ignored.
+void SetMessageKeyText(int index, const char* text);
 // The file body of a version: 0 and the defaults when it cannot hold its texts.
 int ReadMessageKeys(DataFile& reader, int version);
 void WriteMessageKeys(DataFile& writer);

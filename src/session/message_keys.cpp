@@ -1,4 +1,6 @@
 // The function keys' message texts "data\misc\fkeys.msg".
+#include <cstdio>
+
 #include "session/local.h"
 
 char MutableMessageKeyTable[MessageKeyCount][MessageKeyLength] = {};
@@ -74,6 +76,13 @@ void WriteMessageKeys(DataFile& writer)
 {
     for (const char* text : MessageKeyTable)
         WriteFixedString(writer, text, MessageKeyLength);
+}
+
+void SetMessageKeyText(int index, const char* text)
+{
+    if (index < 0 || index >= MessageKeyCount)
+        return;
+    std::snprintf(MutableMessageKeyTable[index], MessageKeyLength, "%s", text);
 }
 
 int SaveMessageKeys()

@@ -10,3 +10,13 @@ FrontEndHooks InstalledFrontEndHooks;
 const FrontEndHooks& GetFrontEndHooks() { return InstalledFrontEndHooks; }
 void SetFrontEndHooks(const FrontEndHooks& hooks) { InstalledFrontEndHooks = hooks; }
 void ResetFrontEndHooks() { InstalledFrontEndHooks = {}; }
+
+namespace {
+
+OptionsHooks InstalledOptionsHooks;
+
+} // namespace
+
+const OptionsHooks& GetOptionsHooks() { return InstalledOptionsHooks; }
+void SetOptionsHooks(const OptionsHooks& hooks) { InstalledOptionsHooks = hooks; }
+void ResetOptionsHooks() { InstalledOptionsHooks = {}; }

@@ -249,9 +249,30 @@ int BeginOptionsTabFrame(Screen* tab, int number);
 // The tab screens, created as the options screen's child; each makes
 // itself the current screen.
 Screen* OpenDisplayTab(Screen* options);
-// Pending: the Audio, Graphics, View, Driver, Controls, Game, Misc and
-// Screen tabs have no rows yet (options_tabs_pending.cpp): each opens as a
-// tab with its title and no rows, which the log says once.
+// Pending: the Driver and Controls tabs have no rows yet
+// (options_tabs_pending.cpp): each opens as a tab with its title and no
+// rows, which the log says once.
 Screen* OpenPendingOptionsTab(Screen* options, int tab);
+Screen* OpenAudioTab(Screen* options);
+// Pending: the radio options screen of the Audio tab's "Channels" button
+// (options_tabs_pending.cpp) opens nothing yet; returns null.
+Screen* OpenRadioOptionsScreen(Screen* parent);
+Screen* OpenGraphicsTab(Screen* options);
+Screen* OpenViewTab(Screen* options);
+Screen* OpenGameTab(Screen* options);
+Screen* OpenMiscTab(Screen* options);
+Screen* OpenScreenTab(Screen* options, int argument);
+// Copies the named fields of a tab's working copy into the settings, so
+// that a tab writes only what it edits (the screenshot counter and the
+// shell's own settings may change while it is open):
+// CommitSettingsFields(tab->edit, &SettingsRecord::carV, &SettingsRecord::music).
+template <typename... Fields>
+void CommitSettingsFields(const SettingsRecord& edit, Fields... fields)
+{
+    EditSettings([&](SettingsRecord& s) { ((s.*fields = edit.*fields), ...); });
+}
+// The Misc tab's maximum frame rate buttons: the minimum frame time in ms
+// one step towards a higher (direction 1) or lower (0) frame rate.
+int StepFrameTime(int frameTimeMs, int direction);
 // The interface settings screen, the Display tab's child.
 Screen* OpenInterfaceSettingsScreen(Screen* parent);

@@ -75,10 +75,19 @@ void OpenOptionsTab(OptionsScreen* options)
     StoreOptionsSetting(tab);
     MutableUi.shownOptionsTab = tab;
     Screen* screen = nullptr;
-    if (tab == OptionsTabDisplay)
-        screen = OpenDisplayTab(options);
-    else if (FindTabTexts(tab) != nullptr)
-        screen = OpenPendingOptionsTab(options, tab);
+    switch (tab) {
+    case OptionsTabAudio: screen = OpenAudioTab(options); break;
+    case OptionsTabGraphics: screen = OpenGraphicsTab(options); break;
+    case OptionsTabView: screen = OpenViewTab(options); break;
+    case OptionsTabGame: screen = OpenGameTab(options); break;
+    case OptionsTabMisc: screen = OpenMiscTab(options); break;
+    case OptionsTabDisplay: screen = OpenDisplayTab(options); break;
+    case OptionsTabScreen: screen = OpenScreenTab(options, 0); break;
+    default:
+        if (FindTabTexts(tab) != nullptr)
+            screen = OpenPendingOptionsTab(options, tab);
+        break;
+    }
     options->pendingTab = OptionsTabNone;
     OpenChildScreen(options, screen);
 }

@@ -1,5 +1,6 @@
 // Temporary options tabs, until their rows are built: each opens as a tab
-// with its title and no rows, which the log says once.
+// with its title and no rows, which the log says once. The Driver and
+// Controls tabs are built elsewhere and take their numbers here until then.
 #include "ui/local.h"
 
 namespace {
@@ -20,6 +21,8 @@ Screen* PendingTabFrame(Screen* screen)
     return tab;
 }
 
+bool RadioScreenNoted = false;
+
 } // namespace
 
 Screen* OpenPendingOptionsTab(Screen* options, int tab)
@@ -28,4 +31,13 @@ Screen* OpenPendingOptionsTab(Screen* options, int tab)
     PendingOptionsTab* screen = new PendingOptionsTab;
     screen->number = tab;
     return InitOptionsTab(screen, options, PendingTabFrame);
+}
+
+// Pending: the radio options screen (the music playlist's channels and
+// tracks) is not built; the Audio tab's "Channels" opens nothing, which the
+// log says once.
+Screen* OpenRadioOptionsScreen(Screen*)
+{
+    LogNotAvailableOnce(RadioScreenNoted, "OpenRadioOptionsScreen");
+    return nullptr;
 }

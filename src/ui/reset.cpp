@@ -34,6 +34,7 @@ void ResetUiTables()
     MutableCharacterMap.curveSteps = 7;
     MutableUi = {};
     ResetFrontEndHooks();
+    ResetOptionsHooks();
     MutableKeyboardLayout = {};
     MutableGlyphQueues = {};
     MutablePageFonts = {};

@@ -29,6 +29,7 @@
 #include "ui/hooks.h"
 #include "ui/ime.h"
 #include "ui/messages.h"
+#include "ui/options_hooks.h"
 #include "ui/race_options.h"
 #include "ui/race_setup.h"
 #include "ui/screens.h"

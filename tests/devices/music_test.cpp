@@ -303,3 +303,43 @@ TEST_F(MusicTest, RadioEditsKeepTheirLimits)
 }
 
 } // namespace
+
+namespace {
+
+// The root mean square of the frames heard after the ring's first lap of
+// silence, over the length of the track.
+double HeardRms(const std::vector<int16_t>& heard, size_t frames)
+{
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = 2 * MusicRingFrames; i < 2 * (MusicRingFrames + frames) && i < heard.size(); i++, count++)
+        sum += double(heard[i]) * heard[i];
+    return count == 0 ? 0 : std::sqrt(sum / double(count));
+}
+
+} // namespace
+
+TEST_F(MusicTest, MusicVolumeScalesTheOutputByItsCurveAndZeroIsSilent)
+{
+    // A 440 Hz sine of two seconds, encoded by oggenc.
+    ProcessResult made = RunProcess("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "sine.wav", "synth", "2",
+                                            "sine", "440", "vol", "0.5"},
+                                    folder.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    Encode(folder.Path(), "sine.wav", "data/ogg/sine.ogg");
+    const size_t frames = 44100;  // the first second, well inside the track
+    auto rmsAt = [&](float volume) {
+        SetMusicVolume(volume);
+        EXPECT_EQ(PlayMusicFile("sine"), 1);
+        const double rms = HeardRms(Listen(MusicRingFrames + 2 * static_cast<int>(frames)), frames);
+        StopMusic(1);
+        return rms;
+    };
+    const double loud = rmsAt(20), half = rmsAt(10), none = rmsAt(0);
+    ASSERT_GT(loud, 1000.0) << "the sine was not heard";
+    // Ten steps of the volume are 1.15^-10 of the level, -12.1 dB.
+    const double expectedDb = 20 * std::log10(std::pow(1.15, -10.0));
+    EXPECT_NEAR(20 * std::log10(half / loud), expectedDb, 0.2);
+    // A player who sets the music to 0 hears none, not the curve's -24 dB.
+    EXPECT_EQ(none, 0.0);
+}

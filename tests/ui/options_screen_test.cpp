@@ -380,3 +380,134 @@ TEST_F(OptionLabelsTest, EveryInterfaceScreenRowShowsItsLabelInItsBlocksLabelCol
 }
 
 } // namespace
+
+namespace {
+
+TEST(StepFrameTimeTest, StepsThroughTheTableAndToTheNearestEntryForTimesBetweenEntries)
+{
+    struct Case {
+        int frameTimeMs, direction, expected;
+    };
+    // Direction 1 asks for a higher frame rate (a shorter time).
+    const Case cases[] = {
+        {100, 1, 83}, {100, 0, 100},  // the longest time goes no further
+        {22, 1, 20},  {20, 1, 19},  {11, 1, 10}, {10, 1, 10},  // single ms below the table
+        {20, 0, 22},  {10, 0, 11},  {19, 0, 20}, {21, 1, 20}, {21, 0, 22},
+        {83, 0, 100}, {25, 0, 28},
+        // Times an edited file may hold between entries step to the nearest
+        // entry in the asked direction, never the wrong way.
+        {45, 1, 40},  {45, 0, 50},  {90, 1, 83}, {90, 0, 100}, {60, 1, 55}, {60, 0, 67},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StepFrameTime(c.frameTimeMs, c.direction), c.expected)
+            << c.frameTimeMs << " ms towards a " << (c.direction ? "higher" : "lower") << " rate";
+}
+
+} // namespace
+
+// The tabs' rows through the display list, as a click would reach them.
+class OptionsTabsTest : public OptionsScreenTest {
+protected:
+    // The items of a kind whose text or label reads as given.
+    const UiItem* FindKind(const char* text, int kind) const
+    {
+        char buffer[128];
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if (item.kind == kind && std::strcmp(UiItemText(item, buffer, sizeof buffer), text) == 0)
+                return &item;
+        }
+        return nullptr;
+    }
+    // The texts of the buttons of one row, left to right.
+    std::vector<std::string> RowTexts(const char* label) const
+    {
+        const UiItem* row = Find(label);
+        std::vector<std::string> texts;
+        if (row == nullptr)
+            return texts;
+        char buffer[128];
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if (&item != row && item.owner != nullptr && item.y1 == row->y1 && item.x1 >= row->x2 - 0.001f)
+                texts.push_back(UiItemText(item, buffer, sizeof buffer));
+        }
+        return texts;
+    }
+};
+
+TEST_F(OptionsTabsTest, TheFilteringButtonsFollowTheCardsLargestAnisotropy)
+{
+    struct Case {
+        int maxAnisotropy;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {2, {"none", "1x", "2x"}},
+        {4, {"none", "1x", "2x", "4x"}},
+        {8, {"none", "1x", "2x", "4x", "8x"}},
+        {16, {"none", "1x", "2x", "4x", "8x", "16x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxAnisotropy);
+        EditDerivedSettings([&](DerivedSettingsRecord& d) { d.maxAnisotropy = c.maxAnisotropy; });
+        StoreTab(OptionsTabGraphics);
+        Open();
+        EXPECT_EQ(RowTexts("Texture filtering / AF :"), c.buttons);
+        CloseScreen(options->child);
+        Frame();
+        Frame();
+        ASSERT_EQ(parent.child, nullptr);
+    }
+}
+
+TEST_F(OptionsTabsTest, TheMaximumFrameRateStepsOnlyWhileTheLimitIsOn)
+{
+    EditSettings([](SettingsRecord& s) {
+        s.gameLimitFps = 0;
+        s.minFrameTime = 45;
+    });
+    StoreTab(OptionsTabMisc);
+    Open();
+    const UiItem* faster = FindKind("\x9B", UiButton);
+    ASSERT_NE(faster, nullptr);
+    EXPECT_EQ(faster->owner, nullptr) << "no clicks while the limit is off";
+    const UiItem* limit = nullptr;
+    for (int i = 0; i < DisplayList.count; ++i)
+        if (DisplayList.items[i].kind == UiCycleButton && DisplayList.items[i].value.Pointer<int>() != nullptr &&
+            DisplayList.items[i].y1 > -0.71f && DisplayList.items[i].y1 < -0.69f)
+            limit = &DisplayList.items[i];
+    ASSERT_NE(limit, nullptr);
+    limit->itemAction(limit->owner, *limit);
+    limit->extra.Action()(limit->owner, 0, 0);
+    EXPECT_EQ(Settings.gameLimitFps, 1);
+    Frame();
+    faster = FindKind("\x9B", UiButton);
+    ASSERT_NE(faster, nullptr);
+    faster->action(faster->owner, 1, faster->value.Int());
+    EXPECT_EQ(Settings.minFrameTime, 40) << "45 ms steps to the nearest shorter entry";
+}
+
+TEST_F(OptionsTabsTest, DecliningTheHighResolutionExplanationPutsBothSkinChoicesBack)
+{
+    EditSettings([](SettingsRecord& s) {
+        s.autoGetSkins = 1;
+        s.helmetSkins = 0;
+    });
+    StoreTab(OptionsTabMisc);
+    Open();
+    // The row's third button asks for 1024 pixel car skins.
+    const UiItem* high = FindKind("1024", UiChoiceButton);
+    ASSERT_NE(high, nullptr);
+    high->itemAction(high->owner, *high);
+    high->extra.Action()(high->owner, 0, 0);
+    ASSERT_NE(options->child->child, nullptr) << "the explanation opens";
+    EXPECT_EQ(Settings.autoGetSkins, 1) << "nothing is stored before it is accepted";
+    CloseScreen(options->child->child);  // closed without OK
+    Frame();
+    Frame();
+    EXPECT_EQ(options->child->child, nullptr);
+    EXPECT_EQ(Settings.autoGetSkins, 1);
+    EXPECT_EQ(Settings.helmetSkins, 0);
+    EXPECT_NE(FindKind("512", UiChoiceButton), nullptr);
+}
