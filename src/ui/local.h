@@ -249,8 +249,13 @@ int BeginOptionsTabFrame(Screen* tab, int number);
 // The tab screens, created as the options screen's child; each makes
 // itself the current screen.
 Screen* OpenDisplayTab(Screen* options);
-// Pending: the Audio, Graphics, View, Driver, Controls, Game, Misc and
-// Screen tabs have no rows yet (options_tabs_pending.cpp): each opens as a
+// The Driver tab (welcome 1: the first run's form, with a language picker
+// and no way out by keys) and the Controls tab (argument 1: the first
+// run's form, which saves nothing itself and takes no keys of its own).
+Screen* OpenDriverTab(Screen* parent, int welcome);
+Screen* OpenControlsTab(Screen* parent, int argument);
+// Pending: the Audio, Graphics, View, Game, Misc and Screen tabs have no
+// rows yet (options_tabs_pending.cpp): each opens as a
 // tab with its title and no rows, which the log says once.
 Screen* OpenPendingOptionsTab(Screen* options, int tab);
 // The interface settings screen, the Display tab's child.

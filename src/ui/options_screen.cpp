@@ -77,6 +77,10 @@ void OpenOptionsTab(OptionsScreen* options)
     Screen* screen = nullptr;
     if (tab == OptionsTabDisplay)
         screen = OpenDisplayTab(options);
+    else if (tab == OptionsTabDriver)
+        screen = OpenDriverTab(options, 0);
+    else if (tab == OptionsTabControls)
+        screen = OpenControlsTab(options, options->argument);
     else if (FindTabTexts(tab) != nullptr)
         screen = OpenPendingOptionsTab(options, tab);
     options->pendingTab = OptionsTabNone;
