@@ -419,8 +419,11 @@ void DrawTitleBar(Screen* screen, float x, float y, int highlighted)
     char line[64];
     std::snprintf(line, sizeof line, GetText(TX_3h_s_coln_s), GetText(TX_3a_sel_plyr), Settings.plyName);
     AddMenuRow(screen, line, y, 0, [](Screen* owner, int, int) {
-        if (owner->child == nullptr)
-            OpenChildScreen(owner, OpenOptionsScreen(owner, 4));
+        if (owner->child != nullptr)
+            return;
+        // The driver's line opens the options on the Driver tab.
+        EditSettings([](SettingsRecord& settings) { settings.options = OptionsTabDriver; });
+        OpenChildScreen(owner, OpenOptionsScreen(owner, 0));
     }, nullptr);
 }
 

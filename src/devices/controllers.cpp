@@ -1,6 +1,7 @@
 // The game controllers: set up through the input layer, read each frame
 // into the calibration records and the button states, and force feedback
 // on the chosen steering device.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -393,6 +394,27 @@ void SetCalibrationLock(int locked)
     Controllers().calibration.locked = locked ? 1 : 0;
     NoteZeroWidthRanges();
     SaveCalibration();
+}
+
+// Centring needs some room on both sides of the value: a range that would
+// come out narrower than this (the value at or beyond an end of the range
+// seen) stays as it is.
+constexpr int MinimumCentredHalfRange = 1;
+
+int CentreAxisRange(int record)
+{
+    AxisCalibrationRecord& calibration = Controllers().calibration;
+    if (record < 0 || record >= MaxCalibratedAxes)
+        return 0;
+    AxisCalibrationEntry& entry = calibration.axes[size_t(record)];
+    const int c = entry.value;
+    const int half = std::min(entry.maximum - c, c - entry.minimum);
+    if (half < MinimumCentredHalfRange)
+        return 0;
+    entry.minimum = int16_t(c - half);
+    entry.maximum = int16_t(c + half);
+    NoteZeroWidthRanges();
+    return 1;
 }
 
 void NoteZeroWidthRanges()

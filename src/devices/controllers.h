@@ -70,6 +70,11 @@ float GetPedalAxisValue(int axis);
 // keepAxisNumbers is set).
 void ResetAxisCalibration(int keepAxisNumbers);
 void SetCalibrationLock(int locked);
+// Makes a record's range symmetric about its current value, as wide as
+// the nearer end allows. A value at or outside an end of the range would
+// leave no width or an inverted range: then nothing changes and the
+// answer is 0, else 1.
+int CentreAxisRange(int record);
 // The calibration file "data\misc\cfg.clb": 1 when saved or loaded.
 int SaveCalibration();
 int LoadCalibration();

@@ -34,8 +34,8 @@ struct ReservedKey {
     const char* text;
 };
 constexpr ReservedKey ReservedKeys[ReservedKeyCount] = {
-    {49, "1 - watch replay"}, {50, "2 - save replay"}, {52, "4 - show racing line"}, {44, ", - less force"},
-    {46, ". - more force"},   {9, "TAB - next car"},   {27, "HOME - own car"},      {84, "T - talk"},
+    {49, "1 - watch replay"}, {50, "2 - save replay"}, {52, "4 - show racing line"}, {188, ", - less force"},
+    {190, ". - more force"},   {9, "TAB - next car"},   {27, "HOME - own car"},      {84, "T - talk"},
     {80, "P - pause"},        {72, "H - history"},     {86, "V - view"},            {70, "F - forces"},
     {78, "N - names"},
 };
@@ -56,17 +56,20 @@ constexpr KeyName KeyCodeNames[] = {
 };
 constexpr int VirtualKeyF1 = 0x70;
 
-// Whether the key-down table holds the key now; codes outside it are none.
-bool IsKeyDown(int key)
+} // namespace
+
+int IsKeyCodeDown(int key)
 {
     if (key < 0 || key >= KeyCodeCount)
-        return false;
+        return 0;
     if (key < 256)
         return InputState.keyState[key] != 0;
     if (key < 260)
         return InputState.arrowHeldGame[key - 256] != 0;
     return InputState.pageHeld[key - 260] != 0;
 }
+
+namespace {
 
 bool IsButtonHeld(int button)
 {
@@ -210,6 +213,11 @@ void AssignKey(int control, int key)
     NoteUserChange();
 }
 
+void HoldFunctionButtons()
+{
+    MutableDevices.functionButtonHeld.fill(1);
+}
+
 void AssignButton(int control, int button)
 {
     for (int i = 0; i < ControlCount; ++i) {
@@ -249,7 +257,7 @@ int IsControlActive(int control, int alsoKey)
     const ControlEntry entry = ControlTable[size_t(control)];
     if (IsButtonHeld(entry.button))
         return 1;
-    return alsoKey && IsKeyDown(entry.key) ? 1 : 0;
+    return alsoKey && IsKeyCodeDown(entry.key) ? 1 : 0;
 }
 
 void ReadControllerControls()

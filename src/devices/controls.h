@@ -98,6 +98,9 @@ void SetDefaultKeys();
 void AssignKey(int control, int key);
 void AssignButton(int control, int button);
 void AssignAxis(int function, int axis);
+// Takes every Ctrl+F and Alt+F button as held, so that a button just given
+// to a function presses nothing until it is let go and pressed again.
+void HoldFunctionButtons();
 // Sets an axis function's option (1 inverted) or the settings, also marked
 // as the user's change.
 void SetAxisOption(int function, int option);
@@ -122,6 +125,9 @@ int LoadKeyboardSteering(const char* name);
 
 // Polls the controllers and fills ControllerValues; once per frame.
 void ReadControllerControls();
+// 1 while the key code (KeyCodeCount codes: the virtual keys, then the
+// arrows and page keys from 256) is down; 0 for codes outside them.
+int IsKeyCodeDown(int code);
 // 1 when the control's controller button is held or, with alsoKey set, its
 // keyboard key is down; else 0. Negative or out-of-table values are none.
 int IsControlActive(int control, int alsoKey);

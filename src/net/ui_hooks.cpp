@@ -38,6 +38,15 @@ void InstallNetUiHooks()
     frontEnd.inSimPortGiven = [] {
         return HostOptions.inSimPortText[0] != 0 && std::strcmp(HostOptions.inSimPortText, "0") != 0 ? 1 : 0;
     };
+    frontEnd.sendNameChange = [](Screen* dialog, const char* previous, int figure, int helmet, int side) {
+        NameChangeRecord change;
+        change.dialog = dialog;
+        change.previousFigure = figure;
+        change.skinChanged = helmet;
+        change.previousSide = side;
+        std::memcpy(change.previousName, previous, sizeof change.previousName);
+        return SendNameChange(change);
+    };
     SetFrontEndHooks(frontEnd);
     InstallNetRaceSetupHooks();
 }

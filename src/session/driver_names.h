@@ -53,6 +53,9 @@ extern const char (&MessageKeyTable)[MessageKeyCount][MessageKeyLength];
 
 // The 24 default texts, the rest empty.
 void SetDefaultMessageKeys();
+// One text (index as above), cut to fit; an index outside the table is
+// ignored.
+void SetMessageKey(int index, const char* text);
 // Reads "data\misc\fkeys.msg": version 250 holds all 32 texts; 249 the
 // first 20 and 248 the first 16 over the defaults; anything else (or a bad
 // file) gives the defaults.

@@ -6,6 +6,12 @@
 char MutableMessageKeyTable[MessageKeyCount][MessageKeyLength] = {};
 const char (&MessageKeyTable)[MessageKeyCount][MessageKeyLength] = MutableMessageKeyTable;
 
+void SetMessageKey(int index, const char* text)
+{
+    if (index >= 0 && index < MessageKeyCount)
+        CopyFixedString(MutableMessageKeyTable[index], text, MessageKeyLength);
+}
+
 namespace {
 
 const char* const DefaultMessageKeys[DefaultMessageKeyCount] = {

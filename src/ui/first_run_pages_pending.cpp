@@ -1,7 +1,6 @@
-// Temporary first-run pages of the driver tab, the garage and the controls
-// tab, until those screens are built: each shows its title and says that
-// it is not built yet, so that the first run can be walked through; the
-// log says so once.
+// The temporary first-run page of the garage, until its first-run form is
+// built: it shows its title and says that it is not built yet, so that the
+// first run can be walked through; the log says so once.
 #include "ui/local.h"
 
 namespace {
@@ -47,6 +46,4 @@ Screen* OpenPendingPage(Screen* parent, const char* title)
 
 } // namespace
 
-Screen* OpenDriverTabFirstRun(Screen* parent) { return OpenPendingPage(parent, "Options - Driver"); }
 Screen* OpenGarageFirstRun(Screen* parent) { return OpenPendingPage(parent, "Garage"); }
-Screen* OpenControlsTabFirstRun(Screen* parent) { return OpenPendingPage(parent, "Options - Controls"); }

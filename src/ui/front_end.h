@@ -65,9 +65,10 @@ float GetCreditsPosition(const Screen* credits);
 // when declined). The step: -1 declined, 0 driver to 5 done.
 Screen* OpenFirstRunFlow(Screen* parent, Screen* (*createRoot)(Screen* parent));
 int GetFirstRunStep(const Screen* flow);
-// The first-run forms of the driver tab, the garage and the controls tab.
-// Pending (first_run_pages_pending.cpp): a page with the title that says
-// it is not built yet.
+// The first-run forms of the driver tab (options_driver_tab.cpp), the
+// garage and the controls tab (options_controls_tab.cpp).
+// Pending (first_run_pages_pending.cpp): the garage's is a page with the
+// title that says it is not built yet.
 Screen* OpenDriverTabFirstRun(Screen* parent);
 Screen* OpenGarageFirstRun(Screen* parent);
 Screen* OpenControlsTabFirstRun(Screen* parent);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct Screen;
 struct TrackSelection;
 
 struct FrontEndHooks {
@@ -31,6 +32,13 @@ struct FrontEndHooks {
     void (*resetSession)() = [] {};
     // 1 when an InSim port was given on the command line.
     int (*inSimPortGiven)() = [] { return 0; };
+    // The local driver's changed name and plate, figure, helmet and side to
+    // the race, against what they were (the name and plate as 32 bytes);
+    // 0 when refused (a guest connecting, or the name is another driver's),
+    // with the notice shown over the dialog screen. Without a network
+    // there is no race to tell, and nothing refuses.
+    int (*sendNameChange)(Screen* dialog, const char* previousNameAndPlate, int previousFigure, int helmetChanged,
+                          int previousSide) = [](Screen*, const char*, int, int, int) { return 1; };
 };
 
 // The installed hooks. Live for the whole run; only the setter writes

@@ -249,9 +249,13 @@ int BeginOptionsTabFrame(Screen* tab, int number);
 // The tab screens, created as the options screen's child; each makes
 // itself the current screen.
 Screen* OpenDisplayTab(Screen* options);
-// Pending: the Driver and Controls tabs have no rows yet
-// (options_tabs_pending.cpp): each opens as a tab with its title and no
-// rows, which the log says once.
+// The Driver tab (welcome 1: the first run's form, with a language picker
+// and no way out by keys) and the Controls tab (argument 1: the first
+// run's form, which saves nothing itself and takes no keys of its own).
+Screen* OpenDriverTab(Screen* parent, int welcome);
+Screen* OpenControlsTab(Screen* parent, int argument);
+// Pending: a tab with no rows of its own opens with its title and no rows,
+// which the log says once (options_tabs_pending.cpp).
 Screen* OpenPendingOptionsTab(Screen* options, int tab);
 Screen* OpenAudioTab(Screen* options);
 // Pending: the radio options screen of the Audio tab's "Channels" button

@@ -83,6 +83,8 @@ void OpenOptionsTab(OptionsScreen* options)
     case OptionsTabMisc: screen = OpenMiscTab(options); break;
     case OptionsTabDisplay: screen = OpenDisplayTab(options); break;
     case OptionsTabScreen: screen = OpenScreenTab(options, 0); break;
+    case OptionsTabDriver: screen = OpenDriverTab(options, 0); break;
+    case OptionsTabControls: screen = OpenControlsTab(options, options->argument); break;
     default:
         if (FindTabTexts(tab) != nullptr)
             screen = OpenPendingOptionsTab(options, tab);

@@ -1,6 +1,6 @@
-// Temporary options tabs, until their rows are built: each opens as a tab
-// with its title and no rows, which the log says once. The Driver and
-// Controls tabs are built elsewhere and take their numbers here until then.
+// Temporary options tabs, until their rows are built: a tab number with
+// texts but no screen of its own opens as a tab with its title and no
+// rows, which the log says once.
 #include "ui/local.h"
 
 namespace {

@@ -331,6 +331,46 @@ TEST_F(ControllersTest, KeyNamesAndCodes)
         EXPECT_EQ(GetKeyCode(text), code) << text;
     EXPECT_STREQ(GetReservedKeyText('T'), "T - talk");
     EXPECT_EQ(GetReservedKeyText('K'), nullptr);
+    // The comma and full stop by their virtual-key codes; 44 and 46 are
+    // Print Screen and Delete.
+    EXPECT_STREQ(GetReservedKeyText(188), ", - less force");
+    EXPECT_STREQ(GetReservedKeyText(190), ". - more force");
+    EXPECT_EQ(GetReservedKeyText(44), nullptr);
+    EXPECT_EQ(GetReservedKeyText(46), nullptr);
+}
+
+// Centring makes the range symmetric about the value; a value at or past
+// an end would leave no width or an inverted range, so nothing changes.
+TEST_F(ControllersTest, CentringARangeNeverLeavesItEmptyOrInverted)
+{
+    struct Case {
+        const char* name;
+        int16_t value, minimum, maximum;
+        int result;
+        int16_t centredMinimum, centredMaximum;
+    };
+    const Case cases[] = {
+        {"nearer the top", 100, -1000, 800, 1, -600, 800},
+        {"nearer the bottom", -200, -500, 1000, 1, -500, 100},
+        {"in the middle", 0, -1000, 1000, 1, -1000, 1000},
+        {"at the top", 800, -1000, 800, 0, -1000, 800},
+        {"above the range", 900, -1000, 800, 0, -1000, 800},
+        {"below the range", -900, -800, 800, 0, -800, 800},
+        {"no range yet", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AxisCalibrationEntry& entry = MutableDevices.controllers.calibration.axes[3];
+        entry.value = c.value;
+        entry.minimum = c.minimum;
+        entry.maximum = c.maximum;
+        EXPECT_EQ(CentreAxisRange(3), c.result);
+        EXPECT_EQ(entry.minimum, c.centredMinimum);
+        EXPECT_EQ(entry.maximum, c.centredMaximum);
+        EXPECT_LE(entry.minimum, entry.maximum);
+    }
+    EXPECT_EQ(CentreAxisRange(-1), 0);
+    EXPECT_EQ(CentreAxisRange(MaxCalibratedAxes), 0);
 }
 
 } // namespace

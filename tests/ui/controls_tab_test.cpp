@@ -1,0 +1,220 @@
+// The Controls tab over a parent screen: the key capture's scan (reserved
+// keys by their virtual-key codes, the lowest changed code first), a key
+// capture that gives the key to one function and takes it from every
+// other, the axis capture on the axes page with a virtual wheel attached
+// through the controllers' own input layer, and the mouse sensitivity
+// steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "tables_fixture.h"
+#include "ui/control_assign.h"
+
+namespace {
+
+Screen* StayingFrame(Screen* screen) { return screen; }
+
+constexpr int LeftPress = 1;
+
+class ControlsTabTest : public UiTablesTest {
+protected:
+    void SetUp() override
+    {
+        UiTablesTest::SetUp();
+        ResetDevicesTables();
+        platform::ForceRecorderUse(false);
+        SetDefaultKeys();
+        std::filesystem::create_directories("data/misc");
+        InitScreen(&parent, nullptr, StayingFrame, nullptr, nullptr, nullptr, 1);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 6 && parent.child != nullptr; ++i) {
+            Screen* deepest = parent.child;
+            while (deepest->child != nullptr && deepest->child->alive)
+                deepest = deepest->child;
+            if (deepest->alive)
+                CloseScreen(deepest);
+            Frame();
+        }
+        ResetDevicesTables();
+        for (int handle : handles)
+            platform::VirtualControllerDetach(handle);
+        UiTablesTest::TearDown();
+    }
+    ControlsTab* Open()
+    {
+        tab = static_cast<ControlsTab*>(OpenControlsTab(&parent, 0));
+        OpenChildScreen(&parent, tab);
+        Frame();
+        return tab;
+    }
+    void Frame()
+    {
+        ClearDisplayList();
+        StepChildScreen(&parent);
+    }
+    // The clickable item with this action and value; null when none.
+    const UiItem* FindAction(UiAction action, int value) const
+    {
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if (item.owner != nullptr && item.action == action && item.value.Int() == value)
+                return &item;
+        }
+        return nullptr;
+    }
+    const UiItem* FindText(const char* text) const
+    {
+        char buffer[160];
+        for (int i = 0; i < DisplayList.count; ++i)
+            if (std::strcmp(UiItemText(DisplayList.items[i], buffer, sizeof buffer), text) == 0)
+                return &DisplayList.items[i];
+        return nullptr;
+    }
+    // A left click on a button (kind 0: press code and value).
+    void Click(const UiItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->owner, nullptr) << "the item takes no clicks";
+        item->action(item->owner, LeftPress, item->value.Int());
+        Frame();
+    }
+    void ClickText(const char* text) { Click(FindText(text)); }
+    void PressKey(int code)
+    {
+        SetKeyHeld(code, 1);
+        Frame();
+        SetKeyHeld(code, 0);
+    }
+
+    Screen parent;
+    ControlsTab* tab = nullptr;
+    std::vector<int> handles;
+};
+
+TEST_F(ControlsTabTest, TheKeyScanTakesTheFirstChangedReservedOrAssignableKey)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> changed;
+        int code;
+        const char* reserved;
+    };
+    const Case cases[] = {
+        {"a letter", {'K'}, 'K', nullptr},
+        {"the comma key", {188}, 188, ", - less force"},
+        {"the full stop key", {190}, 190, ". - more force"},
+        {"print screen is neither", {44}, -1, nullptr},
+        {"delete is neither", {46}, -1, nullptr},
+        {"a reserved letter", {'P'}, 'P', "P - pause"},
+        {"two letters: the lower code", {'K', 'A'}, 'A', nullptr},
+        {"a key passed over before a letter", {46, 'Z'}, 'Z', nullptr},
+        {"the left mouse button", {1}, 1, nullptr},
+        {"page down", {261}, 261, nullptr},
+        {"nothing", {}, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t before[KeyCodeCount] = {}, now[KeyCodeCount] = {};
+        for (int code : c.changed)
+            now[code] = 1;
+        const KeyCaptureResult result = ScanKeyCapture(before, now);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_STREQ(result.reservedText, c.reserved);
+    }
+}
+
+TEST_F(ControlsTabTest, AKeyCaptureAssignsTheKeyAndTakesItFromEveryOtherFunction)
+{
+    Open();
+    ASSERT_EQ(ControlTable[RightViewControl].key, 'E');
+    Click(FindAction(StartKeyCapture, LeftViewControl));
+    EXPECT_EQ(tab->captureKeyFor, LeftViewControl);
+    EXPECT_NE(FindText("Press key for : Left View (ESC - cancel / DEL - none)"), nullptr);
+    PressKey('E');
+    EXPECT_EQ(tab->captureKeyFor, -1);
+    EXPECT_EQ(ControlTable[LeftViewControl].key, 'E');
+    EXPECT_EQ(ControlTable[RightViewControl].key, -1);
+    EXPECT_EQ(CurrentScreen, tab);
+
+    // A reserved key is refused in a message and assigns nothing.
+    Click(FindAction(StartKeyCapture, LeftViewControl));
+    PressKey(190);
+    EXPECT_EQ(ControlTable[LeftViewControl].key, 'E');
+    ASSERT_NE(tab->child, nullptr);
+    EXPECT_STREQ(MutableMessageDialog.text, ". - more force");
+    tab->child->key(tab->child, 13);
+    Frame();
+    EXPECT_EQ(tab->child, nullptr);
+
+    // Delete clears the function; Escape ends a capture and leaves the tab
+    // open, and a second Escape closes it.
+    Click(FindAction(StartKeyCapture, LeftViewControl));
+    tab->key(tab, KeyCodeDelete);
+    EXPECT_EQ(ControlTable[LeftViewControl].key, -1);
+    Click(FindAction(StartKeyCapture, HandbrakeControl));
+    tab->key(tab, 27);
+    EXPECT_EQ(tab->captureKeyFor, -1);
+    EXPECT_EQ(ControlTable[HandbrakeControl].key, 'Q');
+    EXPECT_TRUE(tab->alive);
+    tab->key(tab, 27);
+    EXPECT_FALSE(tab->alive);
+}
+
+TEST_F(ControlsTabTest, AnAxisCaptureGivesTheAxisAndTakesItFromEveryOtherFunction)
+{
+    const int wheel = platform::VirtualControllerAttach({"Test Wheel", platform::InputKindDriving, 3, 12, 0});
+    ASSERT_GE(wheel, 0) << "no virtual controller";
+    handles.push_back(wheel);
+    ASSERT_EQ(InitDirectInput(), 0);
+    PollControllerDevices();
+    ASSERT_EQ(AxisCalibration.count, 3);
+    Open();
+    ClickText("wheel / joystick");
+    ClickText("Axes / FF");
+    ASSERT_NE(FindText("Select function to assign axis"), nullptr);
+    // The axes listed take no clicks until a function waits for one.
+    ASSERT_NE(FindText("Y axis"), nullptr);
+    EXPECT_EQ(FindText("Y axis")->owner, nullptr);
+
+    ASSERT_EQ(AxisTable[ThrottleAxisFunction].axis, 1);
+    Click(FindAction(StartAxisCapture, SteerAxisFunction));
+    EXPECT_NE(FindText("Select axis for : Steer (ESC - cancel / DEL - none)"), nullptr);
+    ClickText("Y axis");
+    EXPECT_EQ(AxisTable[SteerAxisFunction].axis, 1);
+    EXPECT_EQ(AxisTable[ThrottleAxisFunction].axis, -1);
+    EXPECT_EQ(AxisTable[CombinedAxisFunction].axis, -1);
+    EXPECT_EQ(tab->captureAxisFor, -1);
+
+    Click(FindAction(StartAxisCapture, LookHAxisFunction));
+    ClickText("Mouse X");
+    EXPECT_EQ(AxisTable[LookHAxisFunction].axis, MouseHorizontalAxis);
+    Click(FindAction(StartAxisCapture, LookHAxisFunction));
+    tab->key(tab, KeyCodeDelete);
+    EXPECT_EQ(AxisTable[LookHAxisFunction].axis, -1);
+    EXPECT_EQ(AxisTable[SteerAxisFunction].axis, 1);
+}
+
+TEST_F(ControlsTabTest, TheMouseSensitivityStepsStopAtOneAndTwenty)
+{
+    struct Case {
+        float from;
+        int press, raise;
+        float expected;
+    };
+    const Case cases[] = {
+        {19.95f, 1, 1, 20.0f}, {1.05f, 1, 0, 1.0f}, {5.0f, 2, 1, 6.0f}, {19.5f, 2, 1, 20.0f},
+        {1.5f, 2, 0, 1.0f},    {3.0f, 1, 1, 3.1f},  {3.0f, 1, 0, 2.9f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(StepMouseSensitivityValue(c.from, c.press, c.raise), c.expected)
+            << c.from << " press " << c.press << " raise " << c.raise;
+}
+
+} // namespace
