@@ -1,5 +1,4 @@
-// Temporary first-run pages of the driver tab, the garage and the controls
-// tab, until those screens are built: each shows its title and says that
+// Temporary first-run pages of the driver tab and the controls tab, until those screens are built: each shows its title and says that
 // it is not built yet, so that the first run can be walked through; the
 // log says so once.
 #include "ui/local.h"
@@ -48,5 +47,4 @@ Screen* OpenPendingPage(Screen* parent, const char* title)
 } // namespace
 
 Screen* OpenDriverTabFirstRun(Screen* parent) { return OpenPendingPage(parent, "Options - Driver"); }
-Screen* OpenGarageFirstRun(Screen* parent) { return OpenPendingPage(parent, "Garage"); }
 Screen* OpenControlsTabFirstRun(Screen* parent) { return OpenPendingPage(parent, "Options - Controls"); }

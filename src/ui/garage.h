@@ -75,3 +75,22 @@ enum : int {
 // Which colourable parts ("M1" to "M4") the car's body and cockpit models
 // have; called whenever the garage loads or recolours its car (null: none).
 void FindMirrorParts(CarObject* car);
+
+// The garage screen (garage_screen*.cpp).
+
+// Opens the garage over the parent (the race setup, or the first-run flow
+// with firstRun set: no car button, setup pages, list buttons or keys).
+// Without a car the car choice opens at once. Returns the screen; the
+// caller makes it its child.
+Screen* OpenGarage(Screen* parent, int firstRun);
+// Closes the garage once the local driver's rejoin was processed.
+void CloseGarageIfDone();
+// The personal colours of that name chosen in the open garage: 1, or 0
+// without a garage (the text command "colour").
+int SelectGarageColours(const char* name);
+// The car choice chose a car for the garage: what was edited is saved
+// first, then the car becomes the selected car.
+void SetGarageCarName(Screen* screen, const char* name);
+// The personal colours of that name become the choice, in the settings and
+// in the profile's record of the current car.
+void SetColoursName(const char* name);
