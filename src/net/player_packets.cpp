@@ -268,6 +268,9 @@ void HandleLeaveRace(int c)
     } else if (GameKind == GameKindFrontEnd) {
         MutableConnectionTable.connections[c].entryVote = 0;
     }
+    // The sender's own computer goes into the garage.
+    if (IsOwnSide(c) && IsRaceSetupTop())
+        OpenGarageFromSetup();
 }
 
 // --- Car events.

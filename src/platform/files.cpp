@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -148,6 +150,32 @@ int RemoveFile(std::string_view gamePath)
 int RenameFile(std::string_view fromGamePath, std::string_view toGamePath)
 {
     return std::rename(NativePath(fromGamePath).c_str(), NativePath(toGamePath).c_str()) == 0 ? 1 : 0;
+}
+
+int RenameFileNoReplace(std::string_view fromGamePath, std::string_view toGamePath)
+{
+    std::string to(toGamePath);
+    std::replace(to.begin(), to.end(), '\\', '/');
+    const size_t slash = to.rfind('/');
+    const std::string name = slash == std::string::npos ? to : to.substr(slash + 1);
+    if (name.empty())
+        return 0;
+    const std::string target =
+        slash == std::string::npos ? name : NativePath(std::string_view(to).substr(0, slash)) + "/" + name;
+    const std::string from = NativePath(fromGamePath);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 1;
+    if (errno != EINVAL && errno != ENOSYS)
+        return 0;
+    // A file system without the no-replace rename: a hard link fails on an
+    // existing name just as well, then the old name goes.
+    if (link(from.c_str(), target.c_str()) != 0)
+        return 0;
+    if (unlink(from.c_str()) != 0) {
+        unlink(target.c_str());
+        return 0;
+    }
+    return 1;
 }
 
 int64_t FileTime100ns(std::string_view gamePath)

@@ -32,6 +32,11 @@ int MakeFolder(std::string_view gamePath);
 int RemoveFile(std::string_view gamePath);
 // Renames, replacing an existing target; returns 1 on success.
 int RenameFile(std::string_view fromGamePath, std::string_view toGamePath);
+// Renames without ever replacing a file: the target's folder is found as
+// NativePath finds it, its last component is taken as spelt, so that a
+// name that differs only in case renames the file itself. Returns 0 when a
+// file of that exact name exists or the rename fails (nothing changed).
+int RenameFileNoReplace(std::string_view fromGamePath, std::string_view toGamePath);
 
 // Minutes between 1601-01-01 and 1970-01-01 UTC.
 constexpr int64_t UnixEpochIn1601Minutes = 11644473600LL / 60;

@@ -229,6 +229,21 @@ void AddLocalPlayer(RacePlayer& slot, int nameIndex, const char* carName)
     hooks.sendGameBundle(0);
 }
 
+int RejoinLocalDriver(const char* carName)
+{
+    Race* race = CurrentRace;
+    for (int i = 0; race && i < RaceSlotsInUse(*race); ++i) {
+        RacePlayer& slot = MutablePlayers(*race)[i];
+        if (slot.descriptor.type != PlayerLocal || (slot.descriptor.flags & PlayerLeftRace))
+            continue;
+        char car[CarFullNameSize];
+        CopyFixedString(car, carName, CarFullNameSize);
+        AddLocalPlayer(slot, 0, car);
+        return slot.joinSent;
+    }
+    return 0;
+}
+
 void UpdatePlayerInfo(Race& race, const PlayerDescriptor& descriptor)
 {
     PlayerDescriptor d = descriptor;

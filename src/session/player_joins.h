@@ -30,6 +30,10 @@ void SetAiPlayerCar(PlayerCarBlock& block, int nameIndex, const char* carName);
 // Builds the slot's join record and sends it at once; the slot is marked
 // as having sent it. A guest sends nothing for a car it does not know.
 void AddLocalPlayer(RacePlayer& slot, int nameIndex, const char* carName);
+// The local driver of the current race sends its join record again with
+// the car, so that a setup or colours chosen since take effect (the garage's
+// way back into the race); 1 when sent, 0 without a local driver.
+int RejoinLocalDriver(const char* carName);
 // A player-update packet: the slot of the same player id takes the
 // descriptor, or the player is appended.
 void UpdatePlayerInfo(Race& race, const PlayerDescriptor& descriptor);

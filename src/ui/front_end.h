@@ -67,8 +67,6 @@ Screen* OpenFirstRunFlow(Screen* parent, Screen* (*createRoot)(Screen* parent));
 int GetFirstRunStep(const Screen* flow);
 // The first-run forms of the driver tab (options_driver_tab.cpp), the
 // garage and the controls tab (options_controls_tab.cpp).
-// Pending (first_run_pages_pending.cpp): the garage's is a page with the
-// title that says it is not built yet.
 Screen* OpenDriverTabFirstRun(Screen* parent);
 Screen* OpenGarageFirstRun(Screen* parent);
 Screen* OpenControlsTabFirstRun(Screen* parent);
@@ -91,8 +89,7 @@ void ToggleSound();
 // After the graphics resources were rebuilt: the garage's preview car, the
 // race setup's preview car and its drivers' skin marks, the track and
 // car-choice screens' pictures and the options' driver preview load again.
-// Pending: the garage, race setup and driver tab do not exist; their
-// three do nothing.
+// Pending: the race setup's marks and the driver tab's preview do nothing.
 void RefreshGarageView();
 void ClearPlayerMarks();
 void RefreshTrackScreenPictures();
@@ -100,7 +97,6 @@ void ReloadCarChoicePictures();
 void RefreshDriverTabPreview();
 // Reloads the setup and colour lists when the garage screen is open; a
 // running copy calls it when another copy has copied a setup in.
-// Pending: no garage screen; does nothing.
 void ReloadGarageLists();
 // Brings the loaded world in step with the chosen track options (the
 // settings' track, configuration, direction and light scheme): another

@@ -4,7 +4,5 @@
 
 void UnloadWorld() {}
 void ToggleSound() {}
-void RefreshGarageView() {}
 void ClearPlayerMarks() {}
 void RefreshDriverTabPreview() {}
-void ReloadGarageLists() {}

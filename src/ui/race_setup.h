@@ -103,8 +103,6 @@ int IsRaceSetupTop();
 int IsRaceSetupIdle();
 // The garage opened over the race setup (the local driver's pit request
 // came back); the preview reset first.
-// Pending: the garage screen comes with its own work; it does not open,
-// which the log says.
 void OpenGarageFromSetup();
 // The preview car deleted and reloaded on the next frame; the selection
 // cleared.

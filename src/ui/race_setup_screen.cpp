@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devices/services.h"
+#include "ui/garage.h"
 #include "ui/race_setup_local.h"
 #include "world/services.h"
 
@@ -454,7 +455,7 @@ void OpenGarageFromSetup()
     if (!Active)
         return;
     ResetSetupPreview();
-    LogLine("Race setup : no garage screen yet");
+    OpenChildScreen(Active, OpenGarage(Active, 0));
 }
 
 void RaceSetupReady()
