@@ -142,6 +142,9 @@ void GetCameraMoveRate(Vec3& rate);
 void MoveFreeCamera(float speed);
 // Turns, zooms or pans the camera with the mouse.
 void FreeCameraMouse(const MouseEvent& event);
+// The unit direction of the ray from the eye through a client pixel, with
+// the editor's field of view.
+void CameraRayThroughPixel(float pixelX, float pixelY, Vec3& direction);
 // The ground point at height (m) under the mouse; 1, or 0 when the ray
 // does not point down enough to meet it.
 int PickGroundPointAtHeight(FixedVector& point, float height);

@@ -70,6 +70,22 @@ void MoveCamera(float dx, float dy, float dz)
 // The ground point at height under a client pixel.
 int PickAt(float pixelX, float pixelY, float height, FixedVector& point)
 {
+    Vec3 world;
+    CameraRayThroughPixel(pixelX, pixelY, world);
+    if (!(world.z < PickMinDown))
+        return 0;
+    const Camera& camera = *CurrentCamera;
+    const float px = Metres(camera.position.x.raw), py = Metres(camera.position.y.raw),
+                pz = Metres(camera.position.z.raw);
+    const float along = (height - pz) / world.z;
+    point = MakeFixedVector(Raw(px + world.x * along), Raw(py + world.y * along), Raw(height));
+    return 1;
+}
+
+} // namespace
+
+void CameraRayThroughPixel(float pixelX, float pixelY, Vec3& direction)
+{
     const Camera& camera = *CurrentCamera;
     float w = static_cast<float>(ScreenSize.client.width), h = static_cast<float>(ScreenSize.client.height);
     if (w <= 0 || h <= 0) {
@@ -90,16 +106,8 @@ int PickAt(float pixelX, float pixelY, float height, FixedVector& point)
     float world[3];
     for (int i = 0; i < 3; ++i)
         world[i] = ray[0] * right[i] + ray[1] * up[i] + ray[2] * forward[i];
-    if (!(world[2] < PickMinDown))
-        return 0;
-    const float px = Metres(camera.position.x.raw), py = Metres(camera.position.y.raw),
-                pz = Metres(camera.position.z.raw);
-    const float along = (pz - height) / world[2];
-    point = MakeFixedVector(Raw(px - world[0] * along), Raw(py - world[1] * along), Raw(height));
-    return 1;
+    direction = {world[0], world[1], world[2]};
 }
-
-} // namespace
 
 void CameraDirFromAngles()
 {

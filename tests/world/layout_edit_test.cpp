@@ -1,0 +1,312 @@
+// The layout editor's edit actions on a built site: each action's edits
+// are applied as every participant applies them, and what the world then
+// holds is checked, with the refusals and their messages; the selection,
+// heading and width rules; and the picking of the object a ray meets.
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "site_fixture.h"
+#include "support/car_world.h"
+#include "world/local.h"
+#include "world_fixture.h"
+
+using namespace sites;
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+
+class LayoutEditTest : public SiteFolderTest {
+protected:
+    void SetUp() override
+    {
+        SiteFolderTest::SetUp();
+        world = LoadSite(3, 1, 0);
+        ASSERT_TRUE(world->ready);
+        float heading = 0;
+        GetStartPosition(*world, ground, heading, 0);
+        for (size_t k = 0; k < world->sharedModels.size() && cone < 0; k++)
+            if (world->sharedModels[k].layoutFlag)
+                cone = int(k);
+        ASSERT_GE(cone, 0);
+    }
+    void TearDown() override
+    {
+        world.reset();
+        SiteFolderTest::TearDown();
+    }
+
+    // The ground point dx, dy metres from the first start place.
+    FixedVector Cursor(double dx, double dy) const
+    {
+        return {ground.x + FixedFromMetres(dx), ground.y + FixedFromMetres(dy), ground.z};
+    }
+    // Applies the request's edits as this participant's own, in order.
+    void Apply(const LayoutEditRequest& request)
+    {
+        for (int i = 0; i < request.editCount; i++)
+            ApplyLayoutEdit(*world, request.edits[i].action, request.edits[i].record, 1);
+    }
+    SolidObject& Object(int index) { return *LayoutObjectAt(*world, index); }
+    float MetresX(int index) { return FixedToMetres(Object(index).x - ground.x); }
+    float MetresY(int index) { return FixedToMetres(Object(index).y - ground.y); }
+
+    std::unique_ptr<World> world;
+    FixedVector ground;
+    int cone = -1;
+    LayoutEditorState editor;
+};
+
+TEST_F(LayoutEditTest, ObjectsArePlacedCopiedRotatedMovedAndDeleted)
+{
+    // Nothing to place before a kind is chosen.
+    ChooseLayoutTab(editor, LayoutTabCones);
+    FixedVector at = Cursor(4, 0);
+    LayoutEditRequest request = PlaceLayoutItem(editor, *world, &at);
+    EXPECT_EQ(request.editCount, 0);
+    EXPECT_STREQ(request.notice, "No object type is selected");
+
+    editor.selectedKind = cone;
+    editor.placementHeading = 0.5f;
+    Apply(request = PlaceLayoutItem(editor, *world, &at));
+    ASSERT_EQ(request.editCount, 1);
+    ASSERT_EQ(LayoutObjectCount(*world), 1);
+    EXPECT_EQ(editor.selectedItem, 0);
+    EXPECT_NEAR(MetresX(0), 4, 0.07);
+
+    // A copy: the selected object's kind and heading placed elsewhere.
+    editor.selectedKind = -1;
+    editor.selectedItem = -1;
+    TurnPlacementHeading(editor, 1.0f);
+    SelectLayoutObject(editor, *world, 0);
+    EXPECT_EQ(editor.selectedKind, cone);
+    EXPECT_EQ(editor.tab, LayoutKindTab(*world, cone));
+    EXPECT_NEAR(editor.placementHeading, 0.5f, 2 * Pi / 256);
+    at = Cursor(8, 0);
+    Apply(PlaceLayoutItem(editor, *world, &at));
+    ASSERT_EQ(LayoutObjectCount(*world), 2);
+    EXPECT_EQ(Object(1).model, cone);
+    EXPECT_NEAR(Object(1).heading, 0.5f, 2 * Pi / 256);
+    EXPECT_EQ(editor.selectedItem, 1);
+
+    // Selecting the selected object again clears the selection.
+    SelectLayoutObject(editor, *world, 1);
+    EXPECT_EQ(editor.selectedItem, -1);
+
+    // Rotated where it stands: a new heading and a move to the same place.
+    SelectLayoutObject(editor, *world, 0);
+    TurnPlacementHeading(editor, Pi / 2 - editor.placementHeading);
+    at = Cursor(4, 0);
+    Apply(request = MoveLayoutItem(editor, *world, &at));
+    ASSERT_EQ(request.editCount, 2);
+    EXPECT_EQ(request.edits[0].action, LayoutEditDelete);
+    ASSERT_EQ(LayoutObjectCount(*world), 2);
+    EXPECT_EQ(editor.selectedItem, 1);
+    EXPECT_NEAR(Object(1).heading, Pi / 2, 2 * Pi / 256);
+    EXPECT_NEAR(MetresX(1), 4, 0.07);
+    EXPECT_NEAR(MetresX(0), 8, 0.07);  // the copy, untouched
+
+    // Moved: the same object, heading kept, at the new place.
+    at = Cursor(4, 6);
+    Apply(MoveLayoutItem(editor, *world, &at));
+    ASSERT_EQ(LayoutObjectCount(*world), 2);
+    EXPECT_NEAR(MetresY(1), 6, 0.07);
+    EXPECT_NEAR(Object(1).heading, Pi / 2, 2 * Pi / 256);
+
+    // Deleted, and the selection with it.
+    Apply(request = DeleteLayoutItem(editor, *world));
+    EXPECT_EQ(request.editCount, 1);
+    ASSERT_EQ(LayoutObjectCount(*world), 1);
+    EXPECT_NEAR(MetresX(0), 8, 0.07);
+    EXPECT_EQ(editor.selectedItem, -1);
+    EXPECT_STREQ(DeleteLayoutItem(editor, *world).notice, "No object is selected to delete");
+    request = MoveLayoutItem(editor, *world, &at);
+    EXPECT_EQ(request.editCount, 0);
+    EXPECT_STREQ(request.notice, "No object is selected to move");
+}
+
+TEST_F(LayoutEditTest, PlacesWithoutGroundSendNothing)
+{
+    editor.tab = LayoutTabCones;
+    editor.selectedKind = cone;
+    const FixedVector off = {FixedFromMetres(2000), FixedFromMetres(2000), ground.z};
+    struct Case {
+        const char* name;
+        const FixedVector* cursor;
+        const char* first;  // the light-red pair's first text; null: none
+        int keepsSelection;
+    };
+    FixedVector at = Cursor(3, 0);
+    Apply(PlaceLayoutItem(editor, *world, &at));
+    ASSERT_EQ(LayoutObjectCount(*world), 1);
+    const Case cases[] = {
+        {"off the site", &off, "Can't add :", 1},
+        {"no ground under the pointer", nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        editor.selectedItem = 0;
+        const LayoutEditRequest request = PlaceLayoutItem(editor, *world, c.cursor);
+        EXPECT_EQ(request.editCount, 0) << c.name;
+        EXPECT_EQ(request.pair[0] ? std::string(request.pair[0]) : "", c.first ? c.first : "") << c.name;
+        EXPECT_EQ(editor.selectedItem, c.keepsSelection ? 0 : -1) << c.name;
+    }
+    editor.selectedItem = 0;
+    const LayoutEditRequest move = MoveLayoutItem(editor, *world, &off);
+    EXPECT_EQ(move.editCount, 0);
+    EXPECT_STREQ(move.pair[0], "Can't move :");
+    EXPECT_STREQ(move.pair[1], "invalid position");
+    EXPECT_EQ(LayoutObjectCount(*world), 1);
+}
+
+TEST_F(LayoutEditTest, RouteMarkersMakeTheCourse)
+{
+    editor.checkpointWidth = 10;
+    struct Step {
+        int routeIndex;
+        double dy;
+    } steps[] = {{RouteIndexStart, 0}, {RouteIndexFinish + 1, 30}, {RouteIndexFinish, 60}};
+    for (const Step& s : steps) {
+        editor.selectedKind = cone;
+        const FixedVector at = Cursor(0, s.dy);
+        const LayoutEditRequest request = PlaceRouteMarker(editor, *world, s.routeIndex, &at);
+        ASSERT_EQ(request.editCount, 1) << s.routeIndex;
+        EXPECT_EQ(request.laps, 1);
+        EXPECT_EQ(editor.selectedKind, -1);
+        Apply(request);
+        EXPECT_EQ(GetRouteMarkerIndex(Object(editor.selectedItem)), s.routeIndex);
+    }
+    // The start, checkpoint 1 and the finish: a usable course of one
+    // checkpoint, gates 5 m half-wide.
+    EXPECT_EQ(LayoutState.route.startPresent, 1);
+    EXPECT_EQ(LayoutState.route.count, 2);
+    EXPECT_EQ(LayoutState.route.gates[0].halfWidth.raw, 5 * 65536);
+
+    const FixedVector at = Cursor(0, 90);
+    LayoutEditRequest again = PlaceRouteMarker(editor, *world, RouteIndexFinish, &at);
+    EXPECT_EQ(again.editCount, 0);
+    EXPECT_STREQ(again.notice, "A finish line has already been created");
+    // No ground under the pointer: nothing placed, the laps all the same.
+    again = PlaceRouteMarker(editor, *world, RouteIndexFinish + 2, nullptr);
+    EXPECT_EQ(again.editCount, 0);
+    EXPECT_EQ(again.laps, 1);
+    // The circle tab places no marker.
+    editor.tab = LayoutTabCircles;
+    EXPECT_EQ(PlaceRouteMarker(editor, *world, RouteIndexFinish + 2, &at).editCount, 0);
+
+    // A selected gate gives its width; moving it keeps it a gate.
+    editor.tab = LayoutTabCones;
+    editor.checkpointWidth = 4;
+    editor.selectedItem = -1;
+    SelectLayoutObject(editor, *world, 1);
+    EXPECT_FLOAT_EQ(editor.checkpointWidth, 10);
+    const FixedVector moved = Cursor(0, 40);
+    Apply(MoveLayoutItem(editor, *world, &moved));
+    EXPECT_EQ(GetRouteMarkerIndex(Object(editor.selectedItem)), RouteIndexFinish + 1);
+    EXPECT_EQ(LayoutState.route.count, 2);
+}
+
+TEST_F(LayoutEditTest, RouteCheckersAreNumberedAndCirclesLimited)
+{
+    ChooseLayoutTab(editor, LayoutTabCircles);
+    editor.selectedKind = CircleKindChecker;
+    for (int i = 0; i < 4; i++) {
+        const FixedVector at = Cursor(20.0 * i, 0);
+        const LayoutEditRequest request = PlaceLayoutItem(editor, *world, &at);
+        ASSERT_EQ(request.editCount, 1);
+        EXPECT_EQ(request.edits[0].record.heading, i);
+        Apply(request);
+    }
+    ASSERT_EQ(LayoutState.circleCount, 4);
+    EXPECT_EQ(editor.selectedItem, 3);
+    editor.selectedItem = -1;
+    SelectCircle(editor, 3);
+    EXPECT_EQ(editor.selectedKind, CircleKindChecker);
+    EXPECT_STREQ(SetRouteIndex(editor, "5").notice, "Index must be between 0 and 3");
+    EXPECT_EQ(SetRouteIndex(editor, "3").editCount, 0);  // unchanged
+    Apply(SetRouteIndex(editor, "1"));
+    EXPECT_EQ(editor.selectedItem, 3);
+    std::vector<int> indexes;
+    for (int i = 0; i < LayoutState.circleCount; i++)
+        indexes.push_back(LayoutState.circles[size_t(i)].record.heading);
+    EXPECT_EQ(indexes, (std::vector<int>{0, 2, 3, 1}));
+
+    // A circle moved where no ground is picked is gone.
+    Apply(MoveLayoutItem(editor, *world, nullptr));
+    EXPECT_EQ(LayoutState.circleCount, 3);
+    EXPECT_EQ(editor.selectedItem, -1);
+
+    editor.selectedKind = CircleKindRestricted;
+    for (int i = LayoutState.circleCount; i < MaxLayoutCircles; i++) {
+        const FixedVector at = Cursor(8.0 * (i % 12), 40 + 8.0 * (i / 12));
+        Apply(PlaceLayoutItem(editor, *world, &at));
+    }
+    ASSERT_EQ(LayoutState.circleCount, MaxLayoutCircles);
+    const FixedVector at = Cursor(-50, -50);
+    const LayoutEditRequest full = PlaceLayoutItem(editor, *world, &at);
+    EXPECT_EQ(full.editCount, 0);
+    EXPECT_STREQ(full.notice, "Can't add more circles");
+}
+
+TEST_F(LayoutEditTest, HeadingWrapsAndWidthStops)
+{
+    struct Case {
+        float start, turn, heading;
+    } turns[] = {{3.0f, 0.5f, 3.5f - 2 * Pi}, {-3.0f, -0.5f, 2 * Pi - 3.5f}, {0, 10.0f, Pi}, {1.0f, -0.25f, 0.75f}};
+    for (const Case& c : turns) {
+        editor.placementHeading = c.start;
+        TurnPlacementHeading(editor, c.turn);
+        EXPECT_NEAR(editor.placementHeading, c.heading, 1e-5) << c.start << " " << c.turn;
+    }
+    struct Width {
+        float start, change, width;
+    } widths[] = {{29.5f, 1.0f, 30}, {2.5f, -1.0f, 2}, {6, 5.0f, 7}, {6, -0.5f, 5.5f}};
+    for (const Width& w : widths) {
+        editor.checkpointWidth = w.start;
+        WidenCheckpoint(editor, w.change);
+        EXPECT_FLOAT_EQ(editor.checkpointWidth, w.width);
+    }
+    editor.tab = LayoutTabCircles;
+    ChooseLayoutTab(editor, editor.tab + 1);
+    EXPECT_EQ(editor.tab, LayoutTabChalk);
+    EXPECT_EQ(editor.selectedKind, -1);
+}
+
+TEST_F(LayoutEditTest, APickMeetsTheNearestObjectOnTheRay)
+{
+    editor.tab = LayoutTabCones;
+    editor.selectedKind = cone;
+    for (double dx : {0.0, 5.0, 10.0}) {
+        const FixedVector at = Cursor(dx, 10);
+        Apply(PlaceLayoutItem(editor, *world, &at));
+    }
+    const FixedVector start = Cursor(0, 30);
+    Apply(PlaceRouteMarker(editor, *world, RouteIndexStart, &start));
+    ASSERT_EQ(LayoutObjectCount(*world), 4);
+    // Eyes 3 m above the ground, rays aimed at a point (m from the start,
+    // heights above the ground).
+    const Fixed base = FixedFromMetres(Object(0).height);
+    struct Case {
+        const char* name;
+        double eye[2], target[3];
+        int picked;
+    } cases[] = {
+        {"from the side along the row", {-10, 10}, {0, 10, 0.3}, 0},
+        {"from the far end down the row: the nearest", {20, 10}, {0, 10, -1.5}, 2},
+        {"from behind between the cones", {2.5, 0}, {2.5, 10, 0.3}, -1},
+        {"from behind onto the middle cone", {5, 0}, {5, 10, 0.3}, 1},
+        {"down onto the start position", {0, 25}, {0.3, 30, 0}, 3},
+        {"over everything", {0, 0}, {0, 50, 10}, -1},
+    };
+    for (const Case& c : cases) {
+        const FixedVector eye = {ground.x + FixedFromMetres(c.eye[0]), ground.y + FixedFromMetres(c.eye[1]),
+                                 base + FixedFromMetres(3)};
+        Vec3 ray = {float(c.target[0] - c.eye[0]), float(c.target[1] - c.eye[1]), float(c.target[2] - 3)};
+        const float length = std::sqrt(ray.x * ray.x + ray.y * ray.y + ray.z * ray.z);
+        ray = {ray.x / length, ray.y / length, ray.z / length};
+        EXPECT_EQ(PickLayoutObject(*world, eye, ray), c.picked) << c.name;
+    }
+}
+
+} // namespace
