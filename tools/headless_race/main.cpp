@@ -199,6 +199,7 @@ void PrintResults(const HeadlessRaceOptions& options, const HeadlessRaceOutcome&
                     LapClock(r.totalTime).c_str(), LapClock(r.bestLap).c_str(), *note ? "  " : "", note);
     }
     std::printf("race steps %u (%s of game time)\n", unsigned(outcome.steps), LapClock(outcome.steps).c_str());
+    std::printf("green step %u\n", unsigned(outcome.greenStep));
 }
 
 // An AI race's figures: one line for the race, one per car.
