@@ -26,68 +26,9 @@ sed -i 's/<attnum name="x" val="640"\/>/<attnum name="x" val="1024"\/>/; s/<attn
 sed -i 's/<attstr name="state" val="openal"\/>/<attstr name="state" val="disabled"\/>/; s/<attstr name="enable" val="enabled"\/>/<attstr name="enable" val="disabled"\/>/' \
     "$local/config/sound.xml"
 
-# The Quick Race: the first cars of the robots' teams on one road track.
-robots=(berniw:3 inferno:3 lliaw:3 olethros:2 bt:2 damned:6 berniw:4 inferno:4 lliaw:4 olethros:3
-        bt:3 damned:7 berniw:5 inferno:5 lliaw:5 olethros:4 bt:4 damned:8 berniw:6 inferno:6)
-{
-    cat <<'HEAD'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE params SYSTEM "../params.dtd">
-<params name="Quick Race" type="param" mode="mw">
-  <section name="Header">
-    <attstr name="name" val="Quick Race"/>
-    <attstr name="description" val="Quick Race"/>
-    <attnum name="priority" val="10"/>
-    <attstr name="menu image" val="data/img/splash-qr.png"/>
-  </section>
-  <section name="Tracks">
-    <attnum name="maximum number" val="1"/>
-    <section name="1"><attstr name="name" val="forza"/><attstr name="category" val="road"/></section>
-  </section>
-  <section name="Races"><section name="1"><attstr name="name" val="Quick Race"/></section></section>
-  <section name="Quick Race">
-    <attnum name="distance" val="0"/>
-    <attstr name="type" val="race"/>
-    <attstr name="starting order" val="drivers list"/>
-    <attstr name="restart" val="yes"/>
-    <attstr name="display mode" val="normal"/>
-    <section name="Starting Grid">
-      <attnum name="rows" val="2"/>
-      <attnum name="distance to start" val="25"/>
-      <attnum name="distance between columns" val="20"/>
-      <attnum name="offset within a column" val="10"/>
-      <attnum name="initial speed" val="0"/>
-      <attnum name="initial height" val="0.2"/>
-    </section>
-    <attnum name="laps" val="5"/>
-  </section>
-  <section name="Drivers">
-    <attnum name="maximum number" val="40"/>
-    <attstr name="focused module" val="berniw"/>
-    <attnum name="focused idx" val="3"/>
-HEAD
-    for ((i = 0; i < cars; i++)); do
-        printf '    <section name="%d"><attnum name="idx" val="%s"/><attstr name="module" val="%s"/></section>\n' \
-            $((i + 1)) "${robots[$i]##*:}" "${robots[$i]%%:*}"
-    done
-    cat <<'TAIL'
-  </section>
-  <section name="Configuration">
-    <section name="1"><attstr name="type" val="track select"/></section>
-    <section name="2"><attstr name="type" val="drivers select"/></section>
-    <section name="3">
-      <attstr name="type" val="race config"/>
-      <attstr name="race" val="Quick Race"/>
-      <section name="Options">
-        <section name="1"><attstr name="type" val="race length"/></section>
-        <section name="2"><attstr name="type" val="display mode"/></section>
-      </section>
-    </section>
-    <attnum name="current configuration" val="4"/>
-  </section>
-</params>
-TAIL
-} > "$local/config/raceman/quickrace.xml"
+# The Quick Race: the first cars of the robots' field on one road track.
+source "$(dirname "${BASH_SOURCE[0]}")/torcs_race_file.sh"
+torcs_race_file quick "$cars" 5 > "$local/config/raceman/quickrace.xml"
 
 hud="$home/hud"
 mkdir -p "$hud"

@@ -34,10 +34,12 @@ void SendLiveSetup(const CarObject& car, int playerId)
     GetCarRaceNetHooks().queueRecordedGamePacket(packet, LiveSetupPacketSize);
 }
 
+// The pit strategy as the settings hold it: start fuel, pit fuel, tyre
+// wear limit and the strategy flags, one byte each.
 void SendStartFuel(int playerId)
 {
-    uint8_t packet[StartFuelPacketSize] = {CarPacketStartFuel, uint8_t(playerId)};
-    PutInt(packet + 4, Settings.fuelStart);
+    const uint8_t packet[StartFuelPacketSize] = {CarPacketStartFuel, uint8_t(playerId), 0, 0, Settings.fuelStart,
+                                                 Settings.fuelPit, Settings.tyreLimit, Settings.strategy};
     GetCarRaceNetHooks().queueRecordedGamePacket(packet, StartFuelPacketSize);
 }
 

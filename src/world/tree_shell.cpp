@@ -3,7 +3,9 @@
 // camera-facing normals and leaf corners worked out once per view.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "world/hooks.h"
 #include "world/local.h"
@@ -33,6 +35,12 @@ struct TreeShellRecord {
     std::array<TreeShellPoint, ShellPointCount> points{};
     std::array<Vec3, ShellPointCount> velocity{};
     bool faced = false;  // the points face the camera of the view being drawn
+    // The last pass moved no point, in the wind held here. A point's step
+    // depends on nothing but its own place, normal and velocity and the
+    // wind, so every later pass in the same wind would move none either:
+    // a shell settled in a steady wind (or at rest in none) costs nothing.
+    bool settled = false;
+    float settledWindX = 0, settledWindY = 0;
 };
 TreeShellRecord Shell;
 
@@ -45,11 +53,18 @@ FixedVector Cross16(const FixedVector& a, const FixedVector& b)
                            Mul16(a.x.raw, b.y.raw) - Mul16(a.y.raw, b.x.raw));
 }
 
+// The same float to the bit (a zero's sign included, which the sums of a
+// step can carry on).
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
 // One 10 ms step of a point: the spring to rest, the wind across its
 // normal (each horizontal normal component taken with the other axis's
-// wind, as the crown has always swayed), damping.
-void StepShellPoint(TreeShellPoint& p, Vec3& velocity, float windX, float windY)
+// wind, as the crown has always swayed), damping. Returns whether it moved
+// the point: its place, normal or velocity changed in any bit.
+bool StepShellPoint(TreeShellPoint& p, Vec3& velocity, float windX, float windY)
 {
+    const FixedVector current = p.current, normal = p.normal;
+    const Vec3 speed = velocity;
     const double across = std::fabs(double(p.normal.y.raw) * windX + double(p.normal.x.raw) * windY) / 65536.0 * WindPush;
     const double force[3] = {
         SpringStrength * double(p.rest.x.raw - p.current.x.raw) / 65536.0 + across * windX - Damping * velocity.x,
@@ -63,6 +78,8 @@ void StepShellPoint(TreeShellPoint& p, Vec3& velocity, float windX, float windY)
                                 p.current.y.raw + Round16(SubStepSeconds * velocity.y * 65536.0),
                                 p.current.z.raw + Round16(SubStepSeconds * velocity.z * 65536.0));
     NormaliseOrUp(p.current, p.normal);
+    return !(p.current == current && p.normal == normal && SameBits(velocity.x, speed.x) &&
+             SameBits(velocity.y, speed.y) && SameBits(velocity.z, speed.z));
 }
 
 // The point's normal and leaf corners seen from the camera.
@@ -109,9 +126,16 @@ void BuildTreeShell()
 void StepTreeShell(int frameStepMs, float windX, float windY)
 {
     const int steps = std::clamp(frameStepMs / SubStepMs, 1, MostSubSteps);
-    for (int n = 0; n < steps; n++)
+    for (int n = 0; n < steps; n++) {
+        if (Shell.settled && SameBits(windX, Shell.settledWindX) && SameBits(windY, Shell.settledWindY))
+            return;
+        bool moved = false;
         for (int i = 0; i < ShellPointCount; i++)
-            StepShellPoint(Shell.points[size_t(i)], Shell.velocity[size_t(i)], windX, windY);
+            moved |= StepShellPoint(Shell.points[size_t(i)], Shell.velocity[size_t(i)], windX, windY);
+        Shell.settled = !moved;
+        Shell.settledWindX = windX;
+        Shell.settledWindY = windY;
+    }
 }
 
 void StepTreeShell()

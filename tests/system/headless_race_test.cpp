@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "game_folder_fixture.h"
+#include "session/services.h"
 #include "world/services.h"
 
 namespace {
@@ -361,6 +362,30 @@ TEST_F(HeadlessRaceTest, SameTraceOnEveryRunAndFrameLength)
         EXPECT_GE(gear, car < 2 ? 4 : 2) << "car " << car << (car % 2 == 0 ? " (automatic)" : " (shift words)");
 }
 
+// The number after `label` at the start of a line of the output; -1 when
+// no line starts so.
+long NumberAfterLabel(const std::string& output, const std::string& label)
+{
+    const size_t at = output.find("\n" + label);
+    return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 1 + label.size());
+}
+
+// The step the program names as the lights going out is the one the race's
+// clock starts from: the last car over the line (its time less any time
+// penalty) crossed it the race's closing moment (160 steps) before the
+// last step, and no car later. The benchmarks count the cars' seconds from
+// that step.
+void ExpectClockFromGreenLight(const std::string& output, const std::vector<RowLine>& rows)
+{
+    const long steps = NumberAfterLabel(output, "race steps "), green = NumberAfterLabel(output, "green step ");
+    ASSERT_GT(green, 0) << "the lights went out";
+    ASSERT_LT(green, steps);
+    long lastOver = 0;
+    for (const RowLine& row : rows)
+        lastOver = std::max(lastOver, long(row.time) - (row.flags & Result30Seconds ? 3000 : 0));
+    EXPECT_EQ(lastOver, steps - green - 160);
+}
+
 TEST_F(HeadlessRaceTest, ResultsTableLeaderLapsAndFinishLinesAgree)
 {
     const ProcessResult race = Run("16", RaceSeconds, {"--trace"}, RaceLaps);
@@ -413,6 +438,7 @@ TEST_F(HeadlessRaceTest, ResultsTableLeaderLapsAndFinishLinesAgree)
         EXPECT_TRUE(announced) << line;
     }
     ExpectTableAndLeaderLines(race.output, rows);
+    ExpectClockFromGreenLight(race.output, rows);
 }
 
 // The optimised build and the sanitizer build run the same race to the

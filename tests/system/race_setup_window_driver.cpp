@@ -2,9 +2,11 @@
 // after every pass what its screens showed, so that a window test can find
 // the items it clicks and check the texts of each state. Run in a game
 // folder; it writes "screen.txt" (replaced whole) with a first line
-//   pass N game=G phase=P players=Y session=S results=R finished=F
+//   pass N game=G phase=P players=Y session=S results=R finished=F setup=I
 // (the pass counter, the game kind, the race phase, the race's players, 1
-// while a race session runs, the race's result rows and finished cars),
+// while a race session runs, the race's result rows and finished cars, and
+// the setup index of the local driver's car, -1 for a setup file, -2
+// without a car),
 // then one line per display-list item, tab-separated:
 //   item KIND OWNED X1 Y1 X2 Y2 CODEPAGE TEXT
 // OWNED is 1 when the item takes clicks. The program ends as it always
@@ -37,13 +39,27 @@ int FinishedCars()
     return finished;
 }
 
+int LocalCarSetup()
+{
+    for (int slot = 0; CurrentRace && slot < RaceSlotsInUse(*CurrentRace); ++slot) {
+        const CarObject* car = GetRaceSlotCar(*CurrentRace, slot);
+        if (!car || !car->data.setup || CurrentRace->players[slot].descriptor.type != PlayerLocal)
+            continue;
+        for (int i = 0; i < car->data.setupCount; ++i)
+            if (!SetupsDiffer(*car->data.setup, car->data.setups[i].setup))
+                return i;
+        return -1;
+    }
+    return -2;
+}
+
 void WriteScreen(unsigned long pass)
 {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "pass %lu game=%d phase=%d players=%d session=%d results=%d finished=%d\n", pass,
-                  GameKind, RacePhase, CurrentRace ? CurrentRace->playerCount : 0, CurrentSession ? 1 : 0,
-                  CurrentRace ? RaceResultRows(*CurrentRace) : 0, FinishedCars());
+    std::snprintf(line, sizeof line, "pass %lu game=%d phase=%d players=%d session=%d results=%d finished=%d setup=%d\n",
+                  pass, GameKind, RacePhase, CurrentRace ? CurrentRace->playerCount : 0, CurrentSession ? 1 : 0,
+                  CurrentRace ? RaceResultRows(*CurrentRace) : 0, FinishedCars(), LocalCarSetup());
     out += line;
     for (int i = 0; i < DisplayList.count; ++i) {
         const UiItem& item = DisplayList.items[i];

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +190,55 @@ TEST_F(RaceSetupWindowTest, FromTheMenuThroughTheRaceSetupToTheResults)
     const std::vector<std::string> reopened = KeptTexts(folder, "reopened");
     EXPECT_TRUE(Holds(reopened, "race 3 laps"));
     EXPECT_TRUE(Holds(reopened, "no wind"));
+}
+
+// The garage from the race setup in a real window: the car's second
+// built-in setup ("soft") is chosen, a new personal setup is made from it
+// and saved, the garage is left, and the race starts with the local
+// driver's car on that setup (the driver joined on the first one).
+TEST_F(RaceSetupWindowTest, TheGarageMakesTheSetupTheRaceStartsWith)
+{
+    std::string session;
+    ASSERT_EQ(Run("press 'Single player'\n"
+                  "shows 'Start grid (1/20)'\n"
+                  "press Garage\n"
+                  "shows 'New setup'\n"
+                  "keep garage\n"
+                  "press soft\n"
+                  "press 'New setup'\n"
+                  "shows 'Enter name of new setup'\n"
+                  "xdotool type mine; key Return\n"
+                  "shows Rename\n"
+                  "keep saved\n"
+                  "press OK\n"
+                  "shows GO\n"
+                  "keep lobby\n"
+                  "press GO\n"
+                  "state 'session=1'\n"
+                  "keep race\n",
+                  session),
+              "");
+    if (session.find("done") == std::string::npos && JoinRequestsPending())
+        GTEST_SKIP() << "the drivers' join requests wait for the immediate packets";
+    ASSERT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+    const std::vector<std::string> garage = KeptTexts(folder, "garage");
+    for (const char* text : {"Setups", "default", "soft", "Colours", "New setup", "New colours", "Car", "OK", "Drop"})
+        EXPECT_TRUE(Holds(garage, text)) << text;
+    EXPECT_FALSE(Holds(garage, "Delete"));
+    const std::vector<std::string> saved = KeptTexts(folder, "saved");
+    for (const char* text : {"mine", "Delete", "Rename", "New setup"})
+        EXPECT_TRUE(Holds(saved, text)) << text;
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/data/setups")) {
+        const std::string name = entry.path().filename().string();
+        written |= name.size() == 12 && name.substr(3) == "_mine.set" &&
+                   folder.ReadFile("data/setups/" + name).substr(0, 6) == "ZKSETT";
+    }
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(Holds(KeptTexts(folder, "lobby"), "GO"));
+    EXPECT_NE(FirstLine(folder, "race").find("game=2 phase=1 players=1 session=1"), std::string::npos)
+        << FirstLine(folder, "race");
+    EXPECT_NE(FirstLine(folder, "race").find("setup=1"), std::string::npos) << FirstLine(folder, "race");
 }
 
 // The clock texts are in the clock glyph set: each character raised by 112.

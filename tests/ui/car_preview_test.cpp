@@ -12,42 +12,26 @@
 #include "platform/gfx_null.h"
 #include "world/services.h"
 #include "support/temp_folder.h"
-#include "text_fixture.h"
+#include "car_folder_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CarPreviewTest : public TextTest {
+class CarPreviewTest : public CarFolderTest {
 protected:
     void SetUp() override
     {
-        TextTest::SetUp();
-        platform::ResetNullGfx();
-        ResetGraphicsTables();
-        ResetVehicleTables();
-        ResetSessionTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        fs::create_directories("data");
-        for (const char* part : {"veh", "engine", "skins", "setups", "colours", "hmn", "pic"})
-            if (fs::exists(DefaultGame() + "/data/" + part))
-                fs::copy(DefaultGame() + "/data/" + part, "data/" + std::string(part), fs::copy_options::recursive);
-        fs::create_directories("data/skins_dds");
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        CarFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         race = &CreateCurrentRace();
     }
     void TearDown() override
     {
         FreePreviewCar(preview);
         FreeCurrentRace();
-        ResetSessionTables();
-        ResetVehicleTables();
-        ResetGraphicsTables();
-        platform::ResetNullGfx();
-        TextTest::TearDown();
+        CarFolderTest::TearDown();
     }
     void AddDriver(int car, const char* skin, const char* helmet)
     {

@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx_null.h"
 #include "session/services.h"
 #include "support/temp_folder.h"
-#include "text_fixture.h"
+#include "car_folder_fixture.h"
 #include "ui/garage_screen_local.h"
 #include "ui/text_entry.h"
 
@@ -201,27 +200,15 @@ TEST_F(GarageFilesTest, ListsShowTheCarsFilesWithoutTheirCode)
 
 Screen* HolderFrame(Screen* screen) { return screen; }
 
-class GarageScreenTest : public TextTest {
+class GarageScreenTest : public CarFolderTest {
 protected:
     void SetUp() override
     {
-        TextTest::SetUp();
-        platform::ResetNullGfx();
-        ResetGraphicsTables();
-        ResetVehicleTables();
-        ResetSessionTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        fs::create_directories("data");
-        for (const char* part : {"veh", "engine", "skins", "setups", "colours", "hmn", "pic"})
-            if (fs::exists(DefaultGame() + "/data/" + part))
-                fs::copy(DefaultGame() + "/data/" + part, "data/" + std::string(part), fs::copy_options::recursive);
-        fs::create_directories("data/skins_dds");
+        CarFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         fs::create_directories("data/setups");
         fs::create_directories("data/colours");
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
         code = CarNameTable[0].code;
         EditSettings([](SettingsRecord& s) {
             std::snprintf(s.selectedCar, sizeof s.selectedCar, "%s", CarNameTable[0].name);
@@ -240,11 +227,7 @@ protected:
             CloseScreen(holder.child->child ? holder.child->child : holder.child);
             Frame();
         }
-        ResetSessionTables();
-        ResetVehicleTables();
-        ResetGraphicsTables();
-        platform::ResetNullGfx();
-        TextTest::TearDown();
+        CarFolderTest::TearDown();
     }
     GarageScreen& Garage() { return *ActiveGarageScreen; }
     void Frame()

@@ -1,6 +1,7 @@
 // The crown shell: how many sub-steps a frame takes, where a steady wind
-// holds it (the spring against the push, worked out by hand), and the
-// camera-facing frame every leaf quad is built from.
+// holds it (the spring against the push, worked out by hand), that a
+// settled shell moves again when the wind changes, and the camera-facing
+// frame every leaf quad is built from.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,6 +78,31 @@ TEST_F(TreeShellTest, ASteadyWindHoldsAPointWhereTheSpringBalancesThePush)
     // A point facing along the wind feels no push.
     const TreeShellPoint& edgeOn = GetTreeShellPoint(8, 6);
     EXPECT_NEAR((edgeOn.current.y.raw - edgeOn.rest.y.raw) / 65536.0, 0, 0.002);
+}
+
+// A shell settled in a steady wind is left where it is until the wind
+// changes: any change of either component moves it again at once, as it
+// would have moved a shell never settled.
+TEST_F(TreeShellTest, ASettledShellMovesAgainWhenTheWindChanges)
+{
+    struct Case {
+        float windX, windY;
+    };
+    for (const Case& c : {Case{0, -10.0f}, Case{3.0f, 10.0f}, Case{0, 10.5f}, Case{0, 0}}) {
+        BuildTreeShell();
+        for (int i = 0; i < 2000; i++)
+            StepTreeShell(40, 0, 10.0f);
+        const std::vector<FixedVector> settled = Positions();
+        StepTreeShell(40, 0, 10.0f);
+        ASSERT_EQ(Positions(), settled) << "settled in the steady wind";
+        StepTreeShell(40, c.windX, c.windY);
+        EXPECT_NE(Positions(), settled) << "wind " << c.windX << ", " << c.windY;
+    }
+    // Built again, the shell sways from rest in the wind it settled in.
+    BuildTreeShell();
+    const std::vector<FixedVector> rest = Positions();
+    StepTreeShell(40, 0, 10.0f);
+    EXPECT_NE(Positions(), rest);
 }
 
 // A view turned 30 degrees about the vertical and pitched 20 degrees down.

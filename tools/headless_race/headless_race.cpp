@@ -113,6 +113,7 @@ struct RobotRace {
     std::string* trace = nullptr;
     void (*watch)(Race& race) = nullptr;
     uint32_t finishStep = 0;  // the race step in which every car had finished; 0 not yet
+    uint32_t greenStep = 0;   // the first race step with the start lights out; 0 not yet
     int layoutRace = 0;       // the robots drive through a layout's gates
 };
 RobotRace Robots;
@@ -413,6 +414,8 @@ void DriveRobots(Race& race)
             DriveRobot(race, *car, Robots.memory[slot]);
     if (Robots.watch)
         Robots.watch(race);
+    if (Robots.greenStep == 0 && CurrentWorld && CurrentWorld->startLightState == StartLightsOut)
+        Robots.greenStep = race.stepCounter;
     if (Robots.finishStep == 0 && EveryCarFinished(race))
         Robots.finishStep = race.stepCounter;
 }
@@ -849,6 +852,7 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
             RunFrame(clock, std::min(uint32_t(options.frameMs), (last - CurrentRace->stepCounter) * StepMs));
         if (CurrentRace) {
             outcome.steps = CurrentRace->stepCounter;
+            outcome.greenStep = Robots.greenStep;
             TraceResults(*CurrentRace, outcome.trace);
             outcome.results = CollectResults(*CurrentRace);
             if (options.aiDrivers)

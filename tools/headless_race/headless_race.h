@@ -120,6 +120,7 @@ struct HeadlessRaceOutcome {
     int racingRoute = 0;    // it has a racing route (laps, timing, AI)
     int recorded = 0;       // the replay asked for was saved
     uint32_t steps = 0;     // race steps run
+    uint32_t greenStep = 0; // the first step with the start lights out; 0 they never went out
     std::string trace;
     uint32_t traceCrc = 0;  // check value of the whole trace
     std::string trackName;  // the site and configuration raced ("Brennick Sprint")

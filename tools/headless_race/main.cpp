@@ -55,7 +55,9 @@ constexpr const char* Arguments =
 
 constexpr const char* Closing =
     "The last line is \"trace crc XXXXXXXX\", the check value of the whole trace: the same race\n"
-    "gives the same value in every run, frame length and build.\n"
+    "gives the same value in every run, frame length and build. Before it, \"race steps N\" gives\n"
+    "the steps of 10 ms run and \"green step N\" the step the start lights went out, from which\n"
+    "the race's clock runs.\n"
     "Exit code: 0 every car finished, 1 the race was given up before every car finished,\n"
     "2 bad arguments or the race could not be set up, 3 the configuration has no racing route.\n"
     "With --play, the codes of the replay check: 13 the replay played to its end with every\n"
@@ -199,6 +201,7 @@ void PrintResults(const HeadlessRaceOptions& options, const HeadlessRaceOutcome&
                     LapClock(r.totalTime).c_str(), LapClock(r.bestLap).c_str(), *note ? "  " : "", note);
     }
     std::printf("race steps %u (%s of game time)\n", unsigned(outcome.steps), LapClock(outcome.steps).c_str());
+    std::printf("green step %u\n", unsigned(outcome.greenStep));
 }
 
 // An AI race's figures: one line for the race, one per car.
