@@ -84,7 +84,7 @@ qv_build() {
   here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   local start=$SECONDS
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQV_SANITIZE="$sanitize" "${options[@]}" >/dev/null
-  cmake --build "$dir" -j "$(qv_jobs)" --target "$@"
+  cmake --build "$dir" -j "$(qv_jobs)" --target "$@" || return 1
   echo "qv: built $* in $(basename "$dir") in $((SECONDS - start)) s"
 }
 

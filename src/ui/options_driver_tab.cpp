@@ -107,7 +107,7 @@ void CommitDriverOptions(Screen* screen, int, int)
 void ReportProfileResult(DriverTab* tab, int result, const char* name)
 {
     if (result == ProfileNotLoaded) {
-        char path[64];
+        char path[96];
         std::snprintf(path, sizeof path, "data\\misc\\%s.ply", name);
         PrintLoadError(path);
     } else if (result != ProfileDone) {
