@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "game_folder_fixture.h"
-#include "headless_race/headless_race.h"
+#include "club_loop_race.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 
@@ -38,23 +38,13 @@ void WatchCar(Race& race)
     Watch.finished = car->race.result.finished;
 }
 
-using AiOvalRaceTest = InGameFolderTest;
+using AiOvalRaceTest = GameFolderTest;
 
 TEST_F(AiOvalRaceTest, AGrandPrixCarLapsTheBankedOvalWithoutStopping)
 {
     Watch = {};
-    HeadlessRaceOptions options;
-    options.cars = 1;
-    options.laps = Laps;
-    options.site = OvalSite;
-    options.configuration = OvalConfiguration;
-    options.frameMs = 50;
-    options.maxSeconds = 400;
-    options.traceEvery = 0;
-    options.aiDrivers = 1;
-    options.carCodes = "NQ1";
-    options.watch = WatchCar;
-    const HeadlessRaceOutcome outcome = RunHeadlessRace(options);
+    const HeadlessRaceOutcome outcome =
+        RunAiRaceAt(folder.Path(), OvalSite, OvalConfiguration, 1, Laps, "NQ1", nullptr, WatchCar);
     ASSERT_TRUE(outcome.loaded) << "the race could not be set up";
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(Watch.finished, 1);
