@@ -29,6 +29,11 @@ constexpr float TyreRollingCoefficient = 0.015f;
 // below the table's, and braking and driving a little above it.
 constexpr float HardSurfaceFriction = 0.95f;
 constexpr float HardSurfaceLongitudinal = 1.15f / 0.95f;
+// A bank is taken at most this steep (its cosine squared at least this),
+// and the slope law's divisor at least this: past it the bank would hold
+// the car at any speed.
+constexpr float MinBankCosineSq = 0.25f;
+constexpr float MinBankDivisor = 0.2f;
 
 // The figures of the car's build that move its weight across and along
 // it as it corners, brakes and drives.
@@ -97,8 +102,36 @@ float Transfer(const CarShape& car, float lat) { return FMin(1.0f, lat * car.hei
 
 float SurfaceFactor(const KnowledgeNode& node) { return node.surfaceClass == 0 ? HardSurfaceLongitudinal : 1.0f; }
 
-// What is left of the grip for braking or driving once cornering takes lat.
-float GripLeft(float grip, float lat) { return grip * std::sqrt(1 - (lat / grip) * (lat / grip)); }
+// The bank's slope into the node's bend: the tangent of its angle across
+// the line, negative where the road leans out of the bend.
+float BankSlopeIntoBend(const KnowledgeNode& node)
+{
+    const float lean = node.curvature * node.bank;
+    if (!(std::fabs(lean) > 0.000001f))
+        return 0;
+    const float sine = std::fabs(node.bank);
+    const float slope = sine / std::sqrt(FMax(1 - sine * sine, MinBankCosineSq));
+    return lean > 0 ? slope : -slope;
+}
+
+// The tyres' friction on the node, without the load of downforce or bank.
+float NodeFriction(const KnowledgeNode& node, float scale) { return scale * FMin(node.gripA, node.gripB); }
+
+// What is left of the grip for braking or driving once cornering takes lat
+// (m/s^2 across the line). On a bank the slope carries part of the
+// cornering, g t, and the bend presses the car into the slope, adding
+// lat t to the tyres' load: they hold mu (load + lat t) of which the
+// cornering needs lat - g t. Level, that is grip^2 - lat^2. 0 when the
+// grip does not hold the corner.
+float GripLeft(const KnowledgeNode& node, float grip, float friction, float lat)
+{
+    const float t = BankSlopeIntoBend(node);
+    const float held = grip + friction * lat * t;
+    const float across = std::fabs(lat - StandardGravity * t);
+    if (!(held > across))
+        return 0;
+    return std::sqrt(held * held - across * across);
+}
 
 // Rolling drag, air drag, the climb and the tyres' cornering drag (m/s^2).
 float DrivingLosses(const AiKnowledge& knowledge, const CarFigures& car, int displayMode, const KnowledgeNode& node,
@@ -366,24 +399,42 @@ void ComputeCarCapability(AiKnowledge& knowledge)
     knowledge.aeroRear = f < 1 && car.mass > 0 ? knowledge.aeroRear / ((1 - f) * car.mass) : 0;
 }
 
+namespace {
+
+// The most a bend of the node lets the car corner with the tyres' level
+// grip: a bank into the bend carries the slope's share of the weight, g t,
+// and presses the car into it as it corners, so that a slope with friction
+// mu holds (grip + g t) / (1 - mu t); one leaning out of the bend takes
+// that share away.
+float OnBank(const KnowledgeNode& node, float scale, float grip)
+{
+    const float t = BankSlopeIntoBend(node);
+    if (t == 0)
+        return grip;
+    const float divisor = FMax(MinBankDivisor, 1 - NodeFriction(node, scale) * t);
+    return FMax(1.0f, (grip + StandardGravity * t) / divisor);
+}
+
+} // namespace
+
 float NodeGripAccel(const KnowledgeNode& node, float scale, float vsq, float aeroFront, float aeroRear)
 {
-    return scale * node.bankFactor *
-           FMin(AxleGrip(vsq, node.verticalCurvature, aeroRear, 0, node.gripB),
-                AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
+    return OnBank(node, scale,
+                  scale * FMin(AxleGrip(vsq, node.verticalCurvature, aeroRear, 0, node.gripB),
+                               AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA)));
 }
 
 float NodeFrontGripAccel(const KnowledgeNode& node, float scale, float vsq, float aeroFront)
 {
-    return scale * node.bankFactor * AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA);
+    return OnBank(node, scale, scale * AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
 }
 
-// Braking moves weight onto the front axle, driving onto the rear.
+// Braking moves weight onto the front axle, driving onto the rear. The
+// grip of a level road: the bank's share is GripLeft's.
 float BrakeGripAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift)
 {
-    return scale * node.bankFactor *
-           FMin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
-                AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift, node.gripA));
+    return scale * FMin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
+                        AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift, node.gripA));
 }
 
 namespace {
@@ -397,7 +448,7 @@ float DriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, float s
     const float rear = AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, shift, node.gripB);
     const float total = wf * front + wr * rear;
     share = total > 0 ? (drivenAxle == FrontAxle ? wf * front : wr * rear) / total : 0;
-    return scale * node.bankFactor * FMin(front, rear);
+    return scale * FMin(front, rear);
 }
 
 } // namespace
@@ -438,10 +489,10 @@ float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
         if (pass > 0 && shift == lastShift)
             break;
         lastShift = shift;
-        const float g = BrakeGripAccel(knowledge, node, scale, vsq, shift);
-        if (g <= lat)
+        const float left = GripLeft(node, BrakeGripAccel(knowledge, node, scale, vsq, shift), NodeFriction(node, scale), lat);
+        if (left <= 0)
             return 0;
-        r = available * GripLeft(g, lat);
+        r = available * left;
     }
     return FMin(r, knowledge.fullBrakeDecel * scale);
 }
@@ -476,9 +527,10 @@ float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
         const float g = driven == FrontAxle  ? FrontDriveGrip(knowledge, node, scale, vsq, shift, wf, wr, share)
                         : driven == RearAxle ? RearDriveGrip(knowledge, node, scale, vsq, shift, wf, wr, share)
                                              : AllDriveGrip(knowledge, node, scale, vsq, shift);
-        if (g <= lat)
+        const float left = GripLeft(node, g, NodeFriction(node, scale), lat);
+        if (left <= 0)
             return 0;
-        const float u = GripLeft(g, lat) * share * SurfaceFactor(node);
+        const float u = left * share * SurfaceFactor(node);
         r = (1 - outside * transfer) * u;
         if (locking > 0)
             r = FMin(u, r + r * locking * 0.5f);

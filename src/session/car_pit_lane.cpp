@@ -1,6 +1,7 @@
 // The pit lane's watch of a local car with a player slot: entering and
 // leaving the speed-limit zone, speeding penalties, the pit stop in a pit
 // box, the pit-lane report and the gear selection that ends the step.
+#include <cmath>
 #include <cstdio>
 
 #include "session/local.h"
@@ -21,6 +22,11 @@ constexpr int32_t FirstServiceStep = 2000;
 // inactive steps (40 s).
 constexpr int32_t HoldAfterSteps = 4000;
 constexpr int Neutral = 1;
+// A car turned more than 30 degrees from the way it moves, or turning about
+// its own vertical faster than any bend of a pit lane turns a car driven
+// through it, is sliding out of control rather than driving.
+constexpr float DrivingCosine = 0.866f;
+constexpr float DrivingYawRate = 1.5f;  // rad/s
 
 bool PenaltyToServe(const CarObject& car)
 {
@@ -104,6 +110,23 @@ int SpeedingPenalty(int code, int penaltyState)
 
 namespace {
 
+// Whether the car is driven along the way it points. A spin that carries a
+// car over the edge of the lane's zone at racing speed has not brought it
+// into the lane to drive there: the lane's limit judges it once it drives
+// in the zone again.
+bool IsCarDriving(const CarObject& car)
+{
+    const FloatMatrix& r = car.rotation;
+    const Vec3& spin = car.step.smoothedAngularVelocity;
+    const float yawRate = spin.x * r.m[2] + spin.y * r.m[5] + spin.z * r.m[8];
+    if (std::fabs(yawRate) > DrivingYawRate)
+        return false;
+    const Vec3& v = car.velocity;
+    const float along = v.x * r.m[1] + v.y * r.m[4];
+    const float speedSq = v.x * v.x + v.y * v.y;
+    return along > 0 && along * along >= DrivingCosine * DrivingCosine * speedSq;
+}
+
 // Speeding in the zone whose limit byte is given: the speeding code by how
 // far and how late in the race, sent when it is heavier than the last.
 void CheckPitLaneSpeed(CarObject& car, int playerId, int limitByte)
@@ -182,7 +205,8 @@ void UpdatePitLane(CarObject& car, int slot, float dt, int stoppedChanged)
     if (car.pit.speedZone >= 0) {
         if (car.race.pitState == PitOutside)
             EnterPitLane(car);
-        CheckPitLaneSpeed(car, orders.playerId, limitByte);
+        if (IsCarDriving(car))
+            CheckPitLaneSpeed(car, orders.playerId, limitByte);
     }
     UpdatePitStop(car, orders, dt, stoppedChanged);
     if (car.pit.speedZone < 0 && car.race.pitState != PitOutside) {

@@ -537,21 +537,6 @@ void SetTyreVolumes(CarObject& car)
     }
 }
 
-// The loads beyond which each wheel's suspension fails or bends: three and
-// six times the weight its axle carries.
-void SetWheelLoadLimits(CarObject& car)
-{
-    for (int i = 0; i < car.wheelCount; i++) {
-        Wheel& w = car.wheels[i];
-        const float f = car.tuning.wheelbase > 0
-                            ? 1 - std::fabs(w.mountPosition.y - car.centreOfMass.y) / car.tuning.wheelbase
-                            : 0.5f;
-        w.failLoad = f * car.mass * 9.81f * 3;
-        w.failRate = 0.06f;
-        w.bendLoad = f * car.mass * 9.81f * 6;
-        w.bendRate = 1.2f;
-    }
-}
 
 // The body's contact material by its mass, its radius, extents and lowest
 // point, and the ground clearance.
@@ -608,6 +593,30 @@ float EstimateTopSpeed(const CarObject& car)
     return 200;
 }
 
+// The loads beyond which each wheel's suspension fails or bends: three and
+// six times the load its axle carries at the car's top speed, its weight
+// and its downforce there. A car with wings is built for the load its wings
+// put on it: a limit from its weight alone would have a winged car bend its
+// suspension on every clean lap of a fast bend.
+void SetWheelLoadLimits(CarObject& car, float topSpeed)
+{
+    float rearDownforce = 0, frontDownforce = 0;
+    GetDownforceCoefficientSplit(car, rearDownforce, frontDownforce);
+    const float speedSq = topSpeed * topSpeed;
+    for (int i = 0; i < car.wheelCount; i++) {
+        Wheel& w = car.wheels[i];
+        const float f = car.tuning.wheelbase > 0
+                            ? 1 - std::fabs(w.mountPosition.y - car.centreOfMass.y) / car.tuning.wheelbase
+                            : 0.5f;
+        const float downforce = FMax(0.0f, (w.axleIndex == 1 ? frontDownforce : rearDownforce) * speedSq);
+        const float axleLoad = f * car.mass * 9.81f + downforce;
+        w.failLoad = axleLoad * 3;
+        w.failRate = 0.06f;
+        w.bendLoad = axleLoad * 6;
+        w.bendRate = 1.2f;
+    }
+}
+
 } // namespace
 
 void ApplySetup(CarObject& car, int keepStructure)
@@ -653,7 +662,7 @@ void ApplySetup(CarObject& car, int keepStructure)
     }
     PlaceAeroPoints(car, s);
     UpdateMassScales(car);
-    SetWheelLoadLimits(car);
+    SetWheelLoadLimits(car, EstimateTopSpeed(car));
     SetBodyContacts(car);
     SetUpBrakes(car, s, row);
     CopySuspensionToWheels(car);

@@ -408,6 +408,35 @@ TEST(KnowledgeProfileTest, CornersAtTheGripLimitAndStraightsAtTopSpeed)
     }
 }
 
+// On a bank the slope carries part of the cornering and the bend presses
+// the car into it: a road leaning into the bend at an angle of slope t
+// holds v^2 = R (G + g t) / (1 - mu t), G = mu g the level road's grip; one
+// leaning out of the bend, the same with -t.
+TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
+{
+    PlainCar test;
+    constexpr double Radius = 100;
+    const Path path = TrackPath({{0, Radius, 2 * Pi}}, true);
+    for (const double degrees : {0.0, 10.0, 20.0, -10.0}) {
+        SCOPED_TRACE(degrees);
+        AiKnowledge knowledge;
+        ASSERT_EQ(BuildKnowledge(knowledge, path, 1.0f, PathWorld{}), 1);
+        // The circle bends left: a bank leaning left leans into it.
+        const double angle = degrees * Pi / 180;
+        for (KnowledgeNode& k : knowledge.nodes)
+            k.bank = float(std::sin(angle));
+        knowledge.car = &test.car;
+        ComputeCarCapability(knowledge);
+        UpdateKnowledge(knowledge, 0, 1.0f, -1, 1, nullptr);
+        const double grip = TarmacGrip(), mu = grip / Gravity, t = std::tan(angle);
+        const KnowledgeNode& k = knowledge.nodes[size_t(knowledge.nodeCount / 2)];
+        const double expected = std::sqrt((grip + Gravity * t) / (1 - mu * t) / std::fabs(k.curvature));
+        EXPECT_NEAR(k.speed, expected, expected * 0.002);
+        EXPECT_NEAR(k.speed * k.speed * std::fabs(k.curvature) * Radius, expected * expected, expected * expected * 0.01)
+            << "the circle's own bend";
+    }
+}
+
 // Down the straight into the tight corner the profile slows the car as
 // v^2 = v_corner^2 + 2 a s, with a the braking the tyres allow plus the
 // rolling drag.

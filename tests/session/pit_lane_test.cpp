@@ -41,6 +41,7 @@ protected:
         car.race.stepCounter = 5000;
         car.step.settleCounter = 100;
         car.race.fuel = 20;
+        car.rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
         pitSetup = *car.data.setup;
         TheFakeRace().orders.pitSetup = &pitSetup;
     }
@@ -52,11 +53,13 @@ protected:
     }
 
     CarObject& Car() { return loaded->car; }
-    // The car at x metres along the lane at a speed (km/h), one step.
+    // The car at x metres along the lane at a speed (km/h), one step,
+    // driven the way it points (its y axis).
     void DriveAt(double x, double kmh, int stoppedChanged = 0)
     {
         Car().position.x = FixedFromMetres(float(x));
         Car().step.speed = float(kmh / 3.6);
+        Car().velocity = {0, Car().step.speed, 0};
         UpdatePitLane(Car(), 0, 0.01f, stoppedChanged);
         Car().race.stepCounter++;
     }
@@ -143,6 +146,43 @@ TEST_F(PitLaneTest, SpeedingTwiceInOneVisitGivesOneDriveThroughThenAStopGo)
     DriveAt(30, 110);
     ASSERT_EQ(Sent(CarPacketPenalty).size(), 2u);
     EXPECT_EQ(Sent(CarPacketPenalty)[1][2], PenaltyCodeStopGo);
+}
+
+// A car that slides or spins over the lane's edge at racing speed is not
+// driving in the lane: the limit judges it once it drives there again.
+TEST_F(PitLaneTest, SpeedingIsJudgedOnlyWhileTheCarDrivesInTheLane)
+{
+    struct Case {
+        const char* name;
+        float headingDegrees;  // the way it moves, from the way it points
+        float yawRate;         // rad/s about its vertical
+        bool penalty;
+    };
+    const Case cases[] = {
+        {"driven straight", 0, 0, true},
+        {"driven through a bend", 10, 1.0f, true},
+        {"sliding sideways", 60, 0.5f, false},
+        {"sliding backwards", 180, 0, false},
+        {"spinning while it points the way it moves", 0, 4.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheFakeRace().sent.clear();
+        Car().pit.penaltyGiven = 0;
+        Car().race.result.penaltyState = PenaltyNone;
+        Car().race.pitState = PitInLane;
+        Car().step.smoothedAngularVelocity = {0, 0, c.yawRate};
+        const float speed = 120 / 3.6f, angle = c.headingDegrees * 3.14159265f / 180;
+        Car().position.x = FixedFromMetres(50.0f);
+        Car().step.speed = speed;
+        Car().velocity = {speed * std::sin(angle), speed * std::cos(angle), 0};
+        UpdatePitLane(Car(), 0, 0.01f, 0);
+        EXPECT_EQ(Sent(CarPacketPenalty).size(), c.penalty ? 1u : 0u);
+    }
+    // Out of its spin and still too fast in the lane, it is judged.
+    Car().step.smoothedAngularVelocity = {};
+    DriveAt(60, 120);
+    EXPECT_EQ(Sent(CarPacketPenalty).size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// An AI race on the short club configuration of the seventh site, a closed
-// loop whose pit straight holds the finish line: the program's AI drivers
-// race through its session in a copy of the data builder's folder.
+// AI races through the program's session in a copy of the data builder's
+// folder: on any site's configuration, and on the short club configuration
+// of the seventh site, a closed loop whose pit straight holds the finish
+// line.
 #pragma once
 
 #include <filesystem>
@@ -10,19 +11,22 @@
 
 constexpr int ClubLoopSite = 6, ClubLoopConfiguration = 4;
 
-// Runs a race of cars AI drivers over laps in the folder, with the race's
-// prepare and watch callbacks (see HeadlessRaceOptions); the current
+// Runs a race of cars AI drivers over laps of the site's configuration in
+// the folder, in the cars of carCodes (empty: the robots' car), with the
+// race's prepare and watch callbacks (see HeadlessRaceOptions); the current
 // folder is given back after it.
-inline HeadlessRaceOutcome RunClubLoopAiRace(const std::string& folder, int cars, int laps,
-                                             bool (*prepare)(Race& race), void (*watch)(Race& race))
+inline HeadlessRaceOutcome RunAiRaceAt(const std::string& folder, int site, int configuration, int cars, int laps,
+                                       const std::string& carCodes, bool (*prepare)(Race& race),
+                                       void (*watch)(Race& race))
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     HeadlessRaceOptions options;
     options.cars = cars;
     options.laps = laps;
-    options.site = ClubLoopSite;
-    options.configuration = ClubLoopConfiguration;
+    options.site = site;
+    options.configuration = configuration;
+    options.carCodes = carCodes;
     options.frameMs = 20;
     options.maxSeconds = 600;
     options.traceEvery = 0;
@@ -32,4 +36,11 @@ inline HeadlessRaceOutcome RunClubLoopAiRace(const std::string& folder, int cars
     HeadlessRaceOutcome outcome = RunHeadlessRace(options);
     std::filesystem::current_path(previous);
     return outcome;
+}
+
+// The same on the club loop.
+inline HeadlessRaceOutcome RunClubLoopAiRace(const std::string& folder, int cars, int laps,
+                                             bool (*prepare)(Race& race), void (*watch)(Race& race))
+{
+    return RunAiRaceAt(folder, ClubLoopSite, ClubLoopConfiguration, cars, laps, "", prepare, watch);
 }

@@ -167,16 +167,22 @@ TEST_F(CarTest, EveryCarBuildsWithTheMassModelOfItsParts)
 
         // The axle loads the damage limits are built on follow the lever
         // rule about the centre of mass, over the wheelbase that reaches to
-        // the front hubs (the front hub lead ahead of the front mounts).
+        // the front hubs (the front hub lead ahead of the front mounts),
+        // with each axle's downforce at the car's top speed on top.
         const double rearY = car.tuning.axleY[0], frontY = car.tuning.axleY[1], lead = car.data.frontHubLead;
         const double wheelbase = frontY - rearY + lead;
         EXPECT_NEAR(car.tuning.wheelbase, wheelbase, 1e-5);
         const Wheel* front = car.axles[1].rightWheel;
         const Wheel* rear = car.axles[0].rightWheel;
         ASSERT_TRUE(front && rear);
-        const double weight = car.mass * 9.81 * 3;
-        EXPECT_NEAR(front->failLoad / weight, (c[1] - rearY + lead) / wheelbase, 1e-4);
-        EXPECT_NEAR(rear->failLoad / weight, (frontY + lead - c[1]) / wheelbase, 1e-4);
+        float rearDownforce = 0, frontDownforce = 0;
+        GetDownforceCoefficientSplit(car, rearDownforce, frontDownforce);
+        const double topSq = double(car.tuning.topSpeed) * car.tuning.topSpeed;
+        const double weight = car.mass * 9.81;
+        EXPECT_NEAR((front->failLoad / 3 - std::fmax(0.0, frontDownforce * topSq)) / weight,
+                    (c[1] - rearY + lead) / wheelbase, 1e-4);
+        EXPECT_NEAR((rear->failLoad / 3 - std::fmax(0.0, rearDownforce * topSq)) / weight,
+                    (frontY + lead - c[1]) / wheelbase, 1e-4);
         EXPECT_NEAR(car.axles[1].leftWheel->failLoad, front->failLoad, 1e-3);
         EXPECT_NEAR(front->bendLoad, 2 * front->failLoad, 1e-2);
 

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* Usage =
     "usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] [configuration]\n"
     "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--trace]\n"
-    "                     [--trace-every STEPS] [--record NAME] [--help]\n"
+    "                     [--trace-every STEPS] [--record NAME] [--route FILE] [--help]\n"
     "       headless_race <game folder> <frame ms> --play NAME [most seconds]\n";
 
 constexpr const char* Arguments =
@@ -49,6 +49,10 @@ constexpr const char* Arguments =
     "  --trace-every STEPS steps of 10 ms between the cars' state lines in the trace\n"
     "                      (default 100; 0 none, which makes the race quicker to run)\n"
     "  --record NAME       record the race as a replay, saved as data/spr/NAME.spr\n"
+    "  --route FILE        write the racing route to FILE before the race: a line \"route N closed\"\n"
+    "                      (closed 1 or 0), then per node its centre x y z (m), its direction x y,\n"
+    "                      the road's left and right edges across it (m, right positive) and the\n"
+    "                      ground's height at both edges (m)\n"
     "  --play NAME         play data/spr/NAME.spr instead of racing: every checksum it holds\n"
     "                      is compared with the race the replay rebuilds\n"
     "  --help              this text\n";
@@ -69,6 +73,7 @@ struct ProgramOptions {
     bool help = false;
     bool printTrace = false;
     std::string playName;  // play this replay instead of racing
+    std::string routeFile;  // the racing route is written here before the race
 };
 
 // The named options; what is left are the positional arguments.
@@ -90,6 +95,8 @@ bool ReadOptions(int argc, char** argv, ProgramOptions& options, std::vector<con
             wanted.carCodes = argv[++i];
         else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc)
             wanted.recordName = argv[++i];
+        else if (std::strcmp(argv[i], "--route") == 0 && i + 1 < argc)
+            options.routeFile = argv[++i];
         else if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc)
             options.playName = argv[++i];
         else if (std::strcmp(argv[i], "--trace-every") == 0 && i + 1 < argc)
@@ -217,6 +224,37 @@ void PrintFigures(const HeadlessRaceOptions& options, const HeadlessRaceFigures&
                     double(figures.knowledgeFuelPerLap[slot]));
 }
 
+// The racing route for outside measures of the road (a lap's shape, its
+// banking and grade): written once the race is set up, before its first
+// step. The name is kept here for the race's prepare call.
+std::string RouteFileName;
+
+bool WriteRoute(Race&)
+{
+    const Path* path = CurrentWorld ? CurrentWorld->racingPath : nullptr;
+    FILE* file = path ? std::fopen(RouteFileName.c_str(), "w") : nullptr;
+    if (!file) {
+        std::fprintf(stderr, "headless_race : the route could not be written to %s\n", RouteFileName.c_str());
+        return false;
+    }
+    std::fprintf(file, "route %d closed %d\n", path->nodeCount, (path->flags & PathClosedLoop) ? 1 : 0);
+    for (const PathNode& node : path->nodes) {
+        double edgeZ[2];
+        const float edges[2] = {node.leftEdge, node.rightEdge};
+        for (int side = 0; side < 2; ++side) {
+            // Right positive across the direction (dir.y, -dir.x).
+            const Fixed x = node.centre.x + FixedFromMetres(double(edges[side]) * node.direction.y);
+            const Fixed y = node.centre.y - FixedFromMetres(double(edges[side]) * node.direction.x);
+            edgeZ[side] = FixedToMetres(GetGroundHeight(x, y, node.centre.z + FixedFromMetres(5.0), 1));
+        }
+        std::fprintf(file, "%.3f %.3f %.3f %.5f %.5f %.3f %.3f %.3f %.3f\n", FixedToMetres(node.centre.x),
+                     FixedToMetres(node.centre.y), FixedToMetres(node.centre.z), double(node.direction.x),
+                     double(node.direction.y), double(node.leftEdge), double(node.rightEdge), edgeZ[0], edgeZ[1]);
+    }
+    std::fclose(file);
+    return true;
+}
+
 // Plays the replay and answers with the replay check's exit codes.
 int PlayReplay(const ProgramOptions& program)
 {
@@ -289,6 +327,9 @@ int main(int argc, char** argv)
         return 3;
     }
     std::error_code error;
+    // The route's file is named from where the program started.
+    if (!program.routeFile.empty())
+        RouteFileName = std::filesystem::absolute(program.routeFile, error).string();
     std::filesystem::current_path(args[0], error);
     if (error) {
         std::fprintf(stderr, "headless_race : no folder : %s\n", args[0]);
@@ -301,6 +342,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     Leader = {0, options.laps};
     options.watch = ShowLeaderLaps;
+    if (!RouteFileName.empty())
+        options.prepare = WriteRoute;
     const HeadlessRaceOutcome outcome = RunHeadlessRace(options);
     if (program.printTrace)
         std::fwrite(outcome.trace.data(), 1, outcome.trace.size(), stdout);
