@@ -20,7 +20,8 @@ constexpr float ArrowWidth = 0.05f;
 // The Downforce page's speed at start (m/s).
 constexpr float StartAeroTestSpeed = 40.0f;
 
-// The page shown and the downforce test speed. Live for the whole run.
+// The page shown and the downforce test speed. Live for the whole run;
+// reset by ResetGaragePages.
 int CarInfoTabValue = 0;
 float AeroTestSpeedValue = StartAeroTestSpeed;
 
@@ -106,6 +107,13 @@ MirrorPartLists MutableMirrorParts;
 const MirrorPartLists& MirrorParts = MutableMirrorParts;
 
 void SetAeroTestSpeed(float metresPerSecond) { AeroTestSpeedValue = metresPerSecond; }
+
+void ResetGaragePages()
+{
+    CarInfoTabValue = 0;
+    AeroTestSpeedValue = StartAeroTestSpeed;
+    MutableMirrorParts = {};
+}
 
 void SelectCarInfoTab(int value) { CarInfoTabValue = value >= 0 && value < CarInfoTabCount ? value : 0; }
 

@@ -58,6 +58,9 @@ struct MirrorPartLists {
     int8_t cockpit[MirrorPartSlots] = {-1, -1, -1, -1};
 };
 extern const MirrorPartLists& MirrorParts;
+// The page shown, the test speed and the mirror parts as at start-up (the
+// interface's reset).
+void ResetGaragePages();
 
 // ---------------------------------------------------------------------------
 // The pages (garage_pages*.cpp, garage_info*.cpp): each adds its rows for

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "garage_pages_fixture.h"
@@ -259,4 +260,68 @@ TEST_F(GaragePagesTest, TabsFollowTheCarAndAMissingPageFallsBackToInfo)
     ASSERT_NE(tab, nullptr);
     Click(*tab);
     EXPECT_EQ(CarInfoTab, 4);
+}
+
+// The colourable parts are the body model's parts named "M1" to "M4" in
+// either case that the setup's body option draws, in part order; the
+// Colours page offers an editor per part, and a slider's change lands in
+// the garage's colour set (the body's first four colours) before the
+// garage's body hook hears of it.
+TEST_F(GaragePagesTest, ColourEditorsFollowTheMirrorPartsAndWriteTheColourSet)
+{
+    ASSERT_TRUE(LoadCar(0));
+    ObjectModel model;
+    for (const char* name : {"m3", "body", "M1", "M5", "M2"}) {
+        model.subModels.emplace_back();
+        std::snprintf(model.subModels.back().name, sizeof model.subModels.back().name, "%s", name);
+    }
+    const auto fake = std::make_unique<CarObject>();
+    fake->data.bodyModel = &model;
+    fake->data.optionCount = 1;
+    fake->data.options[0].value = ~(1 << 4);  // the option does not draw the last "M2"
+    FindMirrorParts(fake.get());
+    fake->data.bodyModel = nullptr;
+    EXPECT_EQ(MirrorParts.body[0], 2);
+    EXPECT_EQ(MirrorParts.body[1], 0);
+    EXPECT_EQ(MirrorParts.body[2], -1);
+    EXPECT_EQ(MirrorParts.cockpit[0], -1);
+
+    colours.colours[2] = {40, 50, 60, 0};
+    DrawPage(CarInfoTabColours);
+    std::vector<const UiItem*> sliders;
+    for (int i = 0; i < DisplayList.count; ++i)
+        if (DisplayList.items[i].kind == UiColourSlider)
+            sliders.push_back(&DisplayList.items[i]);
+    ASSERT_EQ(sliders.size(), 6u) << "red, green and blue for each of the two parts";
+    EXPECT_EQ(*sliders[0]->value.Pointer<uint8_t>(), 40) << "the first editor shows colour M3";
+    Calls.clear();
+    *sliders[1]->value.Pointer<uint8_t>() = 155;  // a drag of its green slider
+    sliders[1]->action(&owner, 0, 0);
+    EXPECT_EQ(colours.colours[2].green, 155);
+    EXPECT_EQ(colours.colours[2].red, 40);
+    EXPECT_EQ(Calls.size(), 1u);
+    FindMirrorParts(nullptr);
+    EXPECT_EQ(MirrorParts.body[0], -1);
+}
+
+// Every page of every car draws within the display list's room, and every
+// number it shows is finite.
+TEST_F(GaragePagesTest, EveryPageOfEveryCarDrawsFiniteFigures)
+{
+    for (int index = 0; index < CarCount; ++index) {
+        ASSERT_TRUE(LoadCar(index));
+        SCOPED_TRACE(CarNameTable[index].code);
+        for (int tab = 0; tab < 9; ++tab) {
+            SCOPED_TRACE(tab);
+            DrawPage(tab);
+            EXPECT_LT(DisplayList.count, MaxUiItems);
+            for (int i = 0; i < DisplayList.count; ++i) {
+                const UiItem& item = DisplayList.items[i];
+                if (item.kind == UiNumberLeft || item.kind == UiThousandthsLabel || item.kind == UiAngleLabel) {
+                    EXPECT_TRUE(std::isfinite(item.value.Float()) && std::isfinite(item.param.Float()))
+                        << Shown(item);
+                }
+            }
+        }
+    }
 }
