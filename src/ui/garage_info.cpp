@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr float InfoX1 = -0.65f, InfoX2 = 0.1f;
-constexpr float StrategyX1 = 0.2f, StrategyX2 = 0.95f;
-constexpr float PageY = 0.5f, RowStep = 0.05f;
 constexpr float HandicapY = 0.65f;
 constexpr float RestrictionY = 0.75f, AddedMassY = 0.8f, MassPositionY = 0.85f;
 constexpr int LineLength = 128;
@@ -59,35 +56,35 @@ void AddLine(const char* text, float x1, float x2, float y) { AddPageText(text, 
 // A label of one or two numbers in its format, no controls.
 void AddFigures(const char* format, float y, float first, float second)
 {
-    AddUiItem(nullptr, InfoX1, y, InfoX2, y + CurrentColumnLayout.rowHeight, UiWord(first), UiWord(format),
+    AddUiItem(nullptr, PageLeftX1, y, PageLeftX2, y + CurrentColumnLayout.rowHeight, UiWord(first), UiWord(format),
               UiWord(second), UiWord(2), UiNumberLeft, InterfaceColour(UiColour::TextSelected), nullptr);
 }
 
 // The engine, mass, balance and gearbox lines; returns the next row.
 float AddCarFigures(const CarObject& car)
 {
-    float y = PageY;
+    float y = PageTopY;
     char displacement[EngineInfoTextLength];
     FormatEngineInfo(car.engine, displacement, Lines.torque, Lines.power);
     std::snprintf(Lines.engine, sizeof Lines.engine, "%s / %s", displacement, DriveText(car));
     for (const char* line : {Lines.engine, Lines.power, Lines.torque}) {
-        AddLine(line, InfoX1, InfoX2, y);
-        y += RowStep;
+        AddLine(line, PageLeftX1, PageLeftX2, y);
+        y += PageRowStep;
     }
     const float mass = car.mass;
     AddFigures(GetText(TX_3a_ttlmaskl), y, mass, PoundsOfKilograms(mass));
-    y += RowStep;
+    y += PageRowStep;
     const float wattsPerKilogram = mass > 0 ? car.engine.maxPower / mass : 0.0f;
     AddFigures(GetText(TX_3a_pwrwtmti), y, wattsPerKilogram, HorsepowerPerTonneOfWattsPerKilogram(wattsPerKilogram));
-    y += RowStep;
+    y += PageRowStep;
     const float wheelbase = car.tuning.wheelbase;
     const float front = wheelbase > 0 ? 100.0f * (car.centreOfMass.y - car.tuning.axleY[0]) / wheelbase : 50.0f;
     AddFigures(GetText(TX_3a_wdistrfr), y, front, 100.0f - front);
-    y += RowStep;
+    y += PageRowStep;
     std::snprintf(Lines.transmission, sizeof Lines.transmission, GetText(TX_3h_s_coln_s), GetText(TX_3h_transmis),
                   GearboxText(car.data.gearboxKind));
-    AddLine(Lines.transmission, InfoX1, InfoX2, y);
-    return y + RowStep;
+    AddLine(Lines.transmission, PageLeftX1, PageLeftX2, y);
+    return y + PageRowStep;
 }
 
 // With more than one body configuration: its name between the
@@ -97,8 +94,8 @@ void AddConfigurationChoice(GaragePageState& state, float y)
 {
     const CarObject& car = *state.car;
     const int option = state.setup->bodyOption < car.data.optionCount ? state.setup->bodyOption : 0;
-    AddLine(GetText(TX_3g_configur), InfoX1, InfoX1 + ConfigurationLabelWidth, y);
-    AddArrowChoice(state.owner, InfoX1 + ConfigurationLabelWidth, InfoX2, y, car.data.options[option].name, 0,
+    AddLine(GetText(TX_3g_configur), PageLeftX1, PageLeftX1 + ConfigurationLabelWidth, y);
+    AddArrowChoice(state.owner, PageLeftX1 + ConfigurationLabelWidth, PageLeftX2, y, car.data.options[option].name, 0,
                    state.hooks.configuration);
 }
 
@@ -116,20 +113,20 @@ void AddStrategy(GaragePageState& state)
     } else {
         std::snprintf(Lines.strategy, sizeof Lines.strategy, "%s (%s)", GetText(TX_3g_stra_txt), capacity);
     }
-    float y = PageY;
-    AddLine(Lines.strategy, StrategyX1, StrategyX2, y);
-    y += RowStep;
+    float y = PageTopY;
+    AddLine(Lines.strategy, PageRightX1, PageRightX2, y);
+    y += PageRowStep;
     Screen* owner = state.owner;
     const UiAction hook = state.hooks.fuelOptionsChanged;
     uint8_t* options = state.startOptions;
-    AddByteSetting(owner, GetText(TX_3g_fuel_sta), StrategyX1, StrategyX2, y, &options[0], nullptr, FuelStartMin,
+    AddByteSetting(owner, GetText(TX_3g_fuel_sta), PageRightX1, PageRightX2, y, &options[0], nullptr, FuelStartMin,
                    PercentMax, FuelStartMin, PercentMax, hook, ByteSettingJoined);
-    y += RowStep;
-    AddByteSetting(owner, GetText(TX_3g_fuel_pit), StrategyX1, StrategyX2, y, &options[1], nullptr, 0, PercentMax, 0,
+    y += PageRowStep;
+    AddByteSetting(owner, GetText(TX_3g_fuel_pit), PageRightX1, PageRightX2, y, &options[1], nullptr, 0, PercentMax, 0,
                    PercentMax, hook, ByteSettingJoined);
-    y += RowStep;
+    y += PageRowStep;
     const char* tyres = options[2] == 0 ? GetText(TX_3g_tyre_all) : GetText(TX_3g_tyre_lim);
-    AddByteSetting(owner, tyres, StrategyX1, StrategyX2, y, &options[2], nullptr, 0, TyreLimitMax, 0, TyreLimitMax,
+    AddByteSetting(owner, tyres, PageRightX1, PageRightX2, y, &options[2], nullptr, 0, TyreLimitMax, 0, TyreLimitMax,
                    hook, ByteSettingJoined);
 }
 
@@ -155,7 +152,7 @@ void AddHandicaps(const CarObject& car)
             append(GetText(TX_3h_x_pc_res), handicap.restriction);
         append(")", 0);
     }
-    AddLine(Lines.handicaps, StrategyX1, StrategyX2, HandicapY);
+    AddLine(Lines.handicaps, PageRightX1, PageRightX2, HandicapY);
 }
 
 // The largest voluntary added mass (kg): 2 % of the car's mass rounded to
@@ -171,16 +168,16 @@ void AddVoluntaryHandicaps(GaragePageState& state)
     CarSetup& setup = *state.setup;
     Screen* owner = state.owner;
     const UiAction hook = state.hooks.setupChanged;
-    AddByteSetting(owner, GetText(TX_3h_vol_tres), StrategyX1, StrategyX2, RestrictionY, &setup.intakeRestriction,
+    AddByteSetting(owner, GetText(TX_3h_vol_tres), PageRightX1, PageRightX2, RestrictionY, &setup.intakeRestriction,
                    nullptr, 0, IntakeRestrictionMax, 0, IntakeRestrictionMax, hook,
                    setup.intakeRestriction == 0 ? ByteSettingDimmed : ByteSettingJoined);
     const int massLimit = AddedMassLimit(*state.car);
-    AddByteSetting(owner, GetText(TX_3h_vol_mass), StrategyX1, StrategyX2, AddedMassY, &setup.addedMass, nullptr, 0,
+    AddByteSetting(owner, GetText(TX_3h_vol_mass), PageRightX1, PageRightX2, AddedMassY, &setup.addedMass, nullptr, 0,
                    static_cast<float>(massLimit), 0, massLimit, hook,
                    setup.addedMass == 0 ? ByteSettingDimmed : ByteSettingJoined);
     // The position means nothing while no mass at all is added.
     const bool noMass = setup.addedMass == 0 && state.car->tuning.appliedMass == 0;
-    AddByteSetting(owner, GetText(TX_3h_mass_pos), StrategyX1, StrategyX2, MassPositionY, &setup.addedMassPosition,
+    AddByteSetting(owner, GetText(TX_3h_mass_pos), PageRightX1, PageRightX2, MassPositionY, &setup.addedMassPosition,
                    nullptr, 0, PercentMax, 0, PercentMax, hook, noMass ? ByteSettingDimmed : ByteSettingJoined);
 }
 

@@ -62,6 +62,11 @@ extern const MirrorPartLists& MirrorParts;
 // interface's reset).
 void ResetGaragePages();
 
+// The pages' two columns (label edge to control edge) and their rows.
+constexpr float PageLeftX1 = -0.65f, PageLeftX2 = 0.1f;
+constexpr float PageRightX1 = 0.2f, PageRightX2 = 0.95f;
+constexpr float PageTopY = 0.5f, PageRowStep = 0.05f;
+
 // ---------------------------------------------------------------------------
 // The pages (garage_pages*.cpp, garage_info*.cpp): each adds its rows for
 // the state's car and setup.

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr float LeftX1 = -0.65f, LeftX2 = 0.1f;
-constexpr float RightX1 = 0.2f, RightX2 = 0.95f;
-constexpr float PageY = 0.5f, RowStep = 0.05f;
 // The colour editors: two by two per column, each 0.35 wide and 0.12 high.
 constexpr float ColourWidth = 0.35f, ColourHeight = 0.12f, ColourGap = 0.025f;
 constexpr int ColourMin = 10, ColourMax = 160;
@@ -63,13 +60,13 @@ void OnWheelColourChanged(Screen* owner, int a, int b)
 void AddColourColumn(Screen* owner, const char* heading, float x1, const int8_t (&slots)[MirrorPartSlots],
                      ColourRecord (&records)[MirrorPartSlots], UiAction action)
 {
-    AddPageText(heading, x1, PageY, x1 + 2 * ColourWidth, UiColour::TextSelected);
+    AddPageText(heading, x1, PageTopY, x1 + 2 * ColourWidth, UiColour::TextSelected);
     for (int place = 0; place < MirrorPartSlots; ++place) {
         const int slot = slots[place];
         if (slot < 0)
             continue;
         const float x = x1 + static_cast<float>(place % 2) * (ColourWidth + ColourGap);
-        const float y = PageY + RowStep + static_cast<float>(place / 2) * (ColourHeight + ColourGap);
+        const float y = PageTopY + PageRowStep + static_cast<float>(place / 2) * (ColourHeight + ColourGap);
         AddColourSliders(owner, nullptr, x, y, x + ColourWidth, y + ColourHeight, &records[slot], ColourMin,
                          ColourMax, action);
     }
@@ -82,7 +79,7 @@ void AddAeroFigures(const char* name, float lift, float drag, float y)
     const float speedSquared = AeroTestSpeed * AeroTestSpeed;
     const ColourRecord* colour = InterfaceColour(UiColour::TextUnselected);
     const float rowHeight = CurrentColumnLayout.rowHeight;
-    AddPageText(name, LeftX1, y, FigureX, UiColour::TextSelected);
+    AddPageText(name, PageLeftX1, y, FigureX, UiColour::TextSelected);
     AddUiItem(nullptr, FigureX, y, FigureX + 0.2f, y + rowHeight, UiWord(speedSquared * lift),
               UiWord(GetText(TX_3g_lift_x_n)), UiWord(0.0f), UiWord(1), UiNumberLeft, colour, nullptr);
     AddUiItem(nullptr, FigureX + 0.2f, y, FigureX + 0.4f, y + rowHeight, UiWord(speedSquared * drag),
@@ -109,21 +106,21 @@ void DrawColoursPage(GaragePageState& state)
         Edit.body[i] = {body.red, body.green, body.blue, 0};
         Edit.wheels[i] = {wheel.red, wheel.green, wheel.blue, 0};
     }
-    AddColourColumn(state.owner, GetText(TX_3a_bodycolt), LeftX1, MirrorParts.body, Edit.body, OnBodyColourChanged);
-    AddColourColumn(state.owner, GetText(TX_3a_whlscolt), RightX1, MirrorParts.cockpit, Edit.wheels,
+    AddColourColumn(state.owner, GetText(TX_3a_bodycolt), PageLeftX1, MirrorParts.body, Edit.body, OnBodyColourChanged);
+    AddColourColumn(state.owner, GetText(TX_3a_whlscolt), PageRightX1, MirrorParts.cockpit, Edit.wheels,
                     OnWheelColourChanged);
     // The skin: the car's code and the colours' skin name, both choosing a
     // skin for the personal colours.
-    const float y = PageY + RowStep + 2 * (ColourHeight + ColourGap);
+    const float y = PageTopY + PageRowStep + 2 * (ColourHeight + ColourGap);
     static char skinName[17];
     ColourConfigName(*state.colours, skinName);
     static char carCode[5];
     std::snprintf(carCode, sizeof carCode, "%.4s", state.car->data.shortCode);
-    AddPageText(GetText(TX_3a_texnamet), LeftX1, y, LeftX1 + 0.3f, UiColour::TextUnselected);
+    AddPageText(GetText(TX_3a_texnamet), PageLeftX1, y, PageLeftX1 + 0.3f, UiColour::TextUnselected);
     const float y2 = y + CurrentColumnLayout.rowHeight;
-    AddUiItemUntranslated(state.owner, LeftX1 + 0.3f, y, LeftX1 + 0.45f, y2, UiWord(0), UiWord(carCode), UiWord(0),
+    AddUiItemUntranslated(state.owner, PageLeftX1 + 0.3f, y, PageLeftX1 + 0.45f, y2, UiWord(0), UiWord(carCode), UiWord(0),
                           UiWord(), UiButton, nullptr, state.hooks.chooseSkin);
-    AddUiItemUntranslated(state.owner, LeftX1 + 0.45f, y, LeftX2, y2, UiWord(0), UiWord(skinName), UiWord(0),
+    AddUiItemUntranslated(state.owner, PageLeftX1 + 0.45f, y, PageLeftX2, y2, UiWord(0), UiWord(skinName), UiWord(0),
                           UiWord(), UiButton, nullptr, state.hooks.chooseSkin);
 }
 
@@ -132,7 +129,7 @@ void DrawDownforcePage(GaragePageState& state)
     CarObject& car = *state.car;
     CarSetup& setup = *state.setup;
     const UiAction hook = state.hooks.setupChanged;
-    float y = PageY;
+    float y = PageTopY;
     // Wing angles within the car's limits: rear minimum and maximum in the
     // first two limits, front in the fifth and sixth.
     const struct {
@@ -145,29 +142,29 @@ void DrawDownforcePage(GaragePageState& state)
         if (!(car.aero[wing.point].flags & AeroPresent))
             continue;
         const int low = car.data.wingLimits[wing.limit], high = car.data.wingLimits[wing.limit + 1];
-        AddByteSetting(state.owner, GetText(wing.label), LeftX1, LeftX2, y, wing.angle, nullptr,
+        AddByteSetting(state.owner, GetText(wing.label), PageLeftX1, PageLeftX2, y, wing.angle, nullptr,
                        static_cast<float>(low), static_cast<float>(high), low, high, hook, ByteSettingJoined);
-        y += RowStep;
+        y += PageRowStep;
     }
     SpeedEdit = AeroTestSpeed;
-    AddFloatSetting(state.owner, GetText(TX_3g_tst_x_ms), LeftX1, LeftX2, y, &SpeedEdit, TestSpeedStep, 0,
+    AddFloatSetting(state.owner, GetText(TX_3g_tst_x_ms), PageLeftX1, PageLeftX2, y, &SpeedEdit, TestSpeedStep, 0,
                     TestSpeedMax, OnTestSpeedChanged, FloatSettingPlain, 1);
-    y += RowStep;
+    y += PageRowStep;
     static constexpr TextId PointNames[4] = {TX_3g_rearwing, TX_3g_frntwing, TX_3g_undrtray, TX_3g_bodyaero};
     for (int point = 0; point < 4; ++point) {
         const AeroPoint& aero = car.aero[point];
         if (!(aero.flags & AeroPresent))
             continue;
         AddAeroFigures(GetText(PointNames[point]), aero.lift, aero.drag, y);
-        y += RowStep;
+        y += PageRowStep;
     }
     AddAeroFigures(GetText(TX_3g_totlaero), car.tuning.liftSum, car.tuning.dragSum, y);
-    y += RowStep;
+    y += PageRowStep;
     float rear = 0, front = 0;
     GetDownforceCoefficientSplit(car, rear, front);
     const float total = rear + front;
     const float frontShare = total != 0 ? 100.0f * front / total : 0.0f;
-    AddUiItem(nullptr, LeftX1, y, LeftX2, y + CurrentColumnLayout.rowHeight, UiWord(frontShare),
+    AddUiItem(nullptr, PageLeftX1, y, PageLeftX2, y + CurrentColumnLayout.rowHeight, UiWord(frontShare),
               UiWord(GetText(TX_3h_ddistrfr)), UiWord(total != 0 ? 100.0f - frontShare : 0.0f), UiWord(2),
               UiNumberLeft, InterfaceColour(UiColour::TextUnselected), nullptr);
 }
@@ -190,19 +187,19 @@ void DrawPassengersPage(GaragePageState& state)
         {2, TX_3a_pssrmidd, rearSeats && std::fabs(car.data.rearSeat.x) >= RearMiddleReach},
     };
     static constexpr TextId Kinds[PassengerKinds] = {TX_3a_smalnone, TX_3a_smallman, TX_3a_smallwmn};
-    float y = PageY;
+    float y = PageTopY;
     for (const auto& seat : seats) {
         if (!seat.offered)
             continue;
-        AddPageText(GetText(seat.name), LeftX1, y, LeftX1 + SeatLabelWidth, UiColour::TextUnselected);
+        AddPageText(GetText(seat.name), PageLeftX1, y, PageLeftX1 + SeatLabelWidth, UiColour::TextUnselected);
         const int current = (state.setup->passengers >> (2 * seat.seat)) & 3;
         for (int kind = 0; kind < PassengerKinds; ++kind) {
-            const float x = LeftX1 + SeatLabelWidth + static_cast<float>(kind) * SeatButtonWidth;
+            const float x = PageLeftX1 + SeatLabelWidth + static_cast<float>(kind) * SeatButtonWidth;
             const UiColour colour = kind == current ? UiColour::TextSelected : UiColour::TextUnselected;
             AddUiItem(state.owner, x, y, x + SeatButtonWidth, y + CurrentColumnLayout.rowHeight,
                       UiWord(4 * seat.seat + kind), UiWord(GetText(Kinds[kind])), UiWord(0), UiWord(), UiButton,
                       InterfaceColour(colour), state.hooks.passenger);
         }
-        y += RowStep;
+        y += PageRowStep;
     }
 }

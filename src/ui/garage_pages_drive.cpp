@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr float LeftX1 = -0.65f, LeftX2 = 0.1f;
-constexpr float RightX1 = 0.2f, RightX2 = 0.95f;
-constexpr float PageY = 0.5f, RowStep = 0.05f;
 constexpr float ChoiceLabelWidth = 0.25f;
 constexpr float UnitButtonWidth = 0.1f;
 // The ratios' shown range: a stored ratio v means 0.5 + 7 v / 65535.
@@ -64,25 +61,25 @@ float AddAxleDifferential(GaragePageState& state, int axle, float y)
     SetupAxle& block = state.setup->axles[axle];
     const UiAction hook = state.hooks.setupChanged;
     Screen* owner = state.owner;
-    AddNamedChoice(state, GetText(axle == 0 ? TX_3g_rear_txt : TX_3g_frnt_txt), LeftX1, LeftX2, y,
+    AddNamedChoice(state, GetText(axle == 0 ? TX_3g_rear_txt : TX_3g_frnt_txt), PageLeftX1, PageLeftX2, y,
                    DiffText(block.diffType), 2 * axle, state.hooks.diffType);
-    y += RowStep;
+    y += PageRowStep;
     if (block.diffType == ViscousDiff) {
-        AddByteSetting(owner, GetText(TX_3g_fvistorq), LeftX1, LeftX2, y, &block.viscousTorque, nullptr, ViscousMin,
+        AddByteSetting(owner, GetText(TX_3g_fvistorq), PageLeftX1, PageLeftX2, y, &block.viscousTorque, nullptr, ViscousMin,
                        ViscousMax, ViscousMin, ViscousMax, hook, ByteSettingJoined);
-        y += RowStep;
+        y += PageRowStep;
     } else if (block.diffType == ClutchPackDiff) {
         if (car.data.dataFlags & CarDataEvenLocking)
-            AddByteSetting(owner, GetText(TX_3g_lock_one), LeftX1, LeftX2, y, &block.powerLocking, nullptr,
+            AddByteSetting(owner, GetText(TX_3g_lock_one), PageLeftX1, PageLeftX2, y, &block.powerLocking, nullptr,
                            LockingMin, LockingMax, LockingMin, LockingMax, hook, ByteSettingJoined);
         else
-            AddByteSetting(owner, GetText(TX_3g_lock_o_o), LeftX1, LeftX2, y, &block.powerLocking,
+            AddByteSetting(owner, GetText(TX_3g_lock_o_o), PageLeftX1, PageLeftX2, y, &block.powerLocking,
                            &block.coastLocking, LockingMin, LockingMax, LockingMin, LockingMax, hook,
                            ByteSettingSplit);
-        y += RowStep;
-        AddByteSetting(owner, GetText(TX_3h_dpreload), LeftX1, LeftX2, y, &block.preload, nullptr, 0,
+        y += PageRowStep;
+        AddByteSetting(owner, GetText(TX_3h_dpreload), PageLeftX1, PageLeftX2, y, &block.preload, nullptr, 0,
                        PreloadMax * 10.0f, 0, PreloadMax, hook, ByteSettingJoined);
-        y += RowStep;
+        y += PageRowStep;
     }
     return y;
 }
@@ -92,17 +89,17 @@ float AddCentreDifferential(GaragePageState& state, float y)
     CarSetup& setup = *state.setup;
     const UiAction hook = state.hooks.setupChanged;
     const bool viscous = setup.centreDiff == CentreViscous;
-    AddNamedChoice(state, GetText(TX_3g_cent_txt), LeftX1, LeftX2, y,
+    AddNamedChoice(state, GetText(TX_3g_cent_txt), PageLeftX1, PageLeftX2, y,
                    GetText(viscous ? TX_3g_dif_visc : TX_3g_dif_open), 4, state.hooks.diffType);
-    y += RowStep;
+    y += PageRowStep;
     if (viscous) {
-        AddByteSetting(state.owner, GetText(TX_3g_fvistorq), LeftX1, LeftX2, y, &setup.centreViscous, nullptr,
+        AddByteSetting(state.owner, GetText(TX_3g_fvistorq), PageLeftX1, PageLeftX2, y, &setup.centreViscous, nullptr,
                        ViscousMin, ViscousMax, ViscousMin, ViscousMax, hook, ByteSettingJoined);
-        y += RowStep;
+        y += PageRowStep;
     }
-    AddByteSetting(state.owner, GetText(TX_3g_ftrqsplt), LeftX1, LeftX2, y, &setup.frontTorqueSplit, nullptr,
+    AddByteSetting(state.owner, GetText(TX_3g_ftrqsplt), PageLeftX1, PageLeftX2, y, &setup.frontTorqueSplit, nullptr,
                    TorqueSplitMin, TorqueSplitMax, TorqueSplitMin, TorqueSplitMax, hook, ByteSettingJoined);
-    return y + RowStep;
+    return y + PageRowStep;
 }
 
 void AddGearRatios(GaragePageState& state)
@@ -113,13 +110,13 @@ void AddGearRatios(GaragePageState& state)
     const int forwardGears = std::min(state.car->data.gearCount - 2, 7);
     if (forwardGears < 1)
         return;
-    float y = PageY;
+    float y = PageTopY;
     for (int gear = 0; gear < forwardGears; ++gear) {
-        AddShortSetting(state.owner, GetText(GearTexts[gear]), RightX1, RightX2, y, &setup.gears[gear], nullptr,
+        AddShortSetting(state.owner, GetText(GearTexts[gear]), PageRightX1, PageRightX2, y, &setup.gears[gear], nullptr,
                         RatioMin, RatioMax, state.hooks.setupChanged, 1, 0);
-        y += RowStep;
+        y += PageRowStep;
     }
-    AddShortSetting(state.owner, GetText(TX_3a_fnldvval), RightX1, RightX2, y, &setup.finalDrive, nullptr, RatioMin,
+    AddShortSetting(state.owner, GetText(TX_3a_fnldvval), PageRightX1, PageRightX2, y, &setup.finalDrive, nullptr, RatioMin,
                     RatioMax, state.hooks.setupChanged, 1, 0);
 }
 
@@ -142,17 +139,17 @@ float AddAxleTyres(GaragePageState& state, int axle, float x1, float x2, float y
     const bool asymmetric = !(setup.flags & SetupSymmetric);
     AddNamedChoice(state, GetText(axle == 0 ? TX_3g_rear_txt : TX_3g_frnt_txt), x1, x2, y,
                    CompoundText(block.tyreType), 2 * axle, state.hooks.tyreType);
-    y += RowStep;
+    y += PageRowStep;
     const int compound = block.tyreType < TyreCompoundCount ? block.tyreType : 0;
     AddUiItem(nullptr, x1, y, x2, y + CurrentColumnLayout.rowHeight, UiWord(CompoundTable[compound].optimumTempC),
               UiWord(GetText(TX_3g_optt_x_d)), UiWord(0.0f), UiWord(1), UiNumberLeft,
               InterfaceColour(UiColour::TextUnselected), nullptr);
-    y += RowStep;
+    y += PageRowStep;
     int low = 0, high = 0;
     GetSetupRangeHalf(car, axle, low, high);
     AddShortSetting(state.owner, GetText(TX_3g_press_lr), x1, x2, y, &block.pressureLeft,
                     &block.pressureRight, static_cast<float>(low), static_cast<float>(high), hook, 0, asymmetric);
-    y += RowStep;
+    y += PageRowStep;
     const bool bar = PlayerProfile.pressureDisplay == 1;
     const float left = block.pressureLeft, right = block.pressureRight;
     AddUiItem(nullptr, x1, y, x2, y + CurrentColumnLayout.rowHeight,
@@ -160,7 +157,7 @@ float AddAxleTyres(GaragePageState& state, int axle, float x1, float x2, float y
               UiWord(GetText(bar ? TX_3g_conv_bar : TX_3g_conv_psi)),
               UiWord(bar ? BarOfKilopascals(right) : PsiOfKilopascals(right)), UiWord(2), UiNumberLeft,
               InterfaceColour(UiColour::TextUnselected), nullptr);
-    y += RowStep;
+    y += PageRowStep;
     const int32_t kind = car.axles[axle].suspensionType;
     if (kind == NoCamberKind || (axle == 0 && car.data.carClass == BikeClass))
         return y;
@@ -168,7 +165,7 @@ float AddAxleTyres(GaragePageState& state, int axle, float x1, float x2, float y
     AddByteSetting(state.owner, GetText(adjust ? TX_3g_camb_adj : TX_3g_camb_abs), x1, x2, y, &block.camberLeft,
                    &block.camberRight, -CamberShown, CamberShown, 0, CamberMax, hook,
                    asymmetric ? ByteSettingSplit : ByteSettingJoined);
-    y += RowStep;
+    y += PageRowStep;
     float live[2] = {};
     for (int i = 0; i < car.wheelCount; ++i) {
         const Wheel& wheel = car.wheels[i];
@@ -177,7 +174,7 @@ float AddAxleTyres(GaragePageState& state, int axle, float x1, float x2, float y
     }
     AddUiItem(nullptr, x1, y, x2, y + CurrentColumnLayout.rowHeight, UiWord(live[0]), UiWord(GetText(TX_3g_livecamb)),
               UiWord(live[1]), UiWord(2), UiNumberLeft, InterfaceColour(UiColour::TextUnselected), nullptr);
-    return y + RowStep;
+    return y + PageRowStep;
 }
 
 } // namespace
@@ -185,7 +182,7 @@ float AddAxleTyres(GaragePageState& state, int axle, float x1, float x2, float y
 void DrawFinalDrivePage(GaragePageState& state)
 {
     CarObject& car = *state.car;
-    float y = PageY;
+    float y = PageTopY;
     for (int axle : {1, 0})
         if ((car.tuning.driveAxles & (1 << axle)) && car.axles[axle].present)
             y = AddAxleDifferential(state, axle, y);
@@ -197,25 +194,25 @@ void DrawFinalDrivePage(GaragePageState& state)
 void DrawTyresPage(GaragePageState& state)
 {
     CarSetup& setup = *state.setup;
-    float y = PageY;
+    float y = PageTopY;
     const int maker = setup.carried3 < TyreMakerCount ? setup.carried3 : 0;
-    AddNamedChoice(state, GetText(TX_3h_tyre_man), LeftX1, LeftX2, y, TyreMakers[maker], 4, state.hooks.tyreType);
-    y += RowStep;
-    AddAxleTyres(state, 1, LeftX1, LeftX2, y);
-    AddAxleTyres(state, 0, RightX1, RightX2, y);
+    AddNamedChoice(state, GetText(TX_3h_tyre_man), PageLeftX1, PageLeftX2, y, TyreMakers[maker], 4, state.hooks.tyreType);
+    y += PageRowStep;
+    AddAxleTyres(state, 1, PageLeftX1, PageLeftX2, y);
+    AddAxleTyres(state, 0, PageRightX1, PageRightX2, y);
     // Symmetric (value 1) or asymmetric (0) sides, and the unit of the
     // pressures' second line.
-    const float y1 = y + 7 * RowStep, y2 = y1 + CurrentColumnLayout.rowHeight;
+    const float y1 = y + 7 * PageRowStep, y2 = y1 + CurrentColumnLayout.rowHeight;
     const bool symmetric = (setup.flags & SetupSymmetric) != 0;
     const auto colour = [](bool on) { return InterfaceColour(on ? UiColour::TextSelected : UiColour::TextUnselected); };
-    AddUiItem(state.owner, LeftX1, y1, LeftX1 + 0.2f, y2, UiWord(1), UiWord(GetText(TX_3g_symmetri)), UiWord(0),
+    AddUiItem(state.owner, PageLeftX1, y1, PageLeftX1 + 0.2f, y2, UiWord(1), UiWord(GetText(TX_3g_symmetri)), UiWord(0),
               UiWord(), UiButton, colour(symmetric), state.hooks.setupFlags);
-    AddUiItem(state.owner, LeftX1 + 0.2f, y1, LeftX1 + 0.4f, y2, UiWord(0), UiWord(GetText(TX_3g_asymmetr)),
+    AddUiItem(state.owner, PageLeftX1 + 0.2f, y1, PageLeftX1 + 0.4f, y2, UiWord(0), UiWord(GetText(TX_3g_asymmetr)),
               UiWord(0), UiWord(), UiButton, colour(!symmetric), state.hooks.setupFlags);
     PressureUnitChoice = PlayerProfile.pressureDisplay == 1 ? 1 : 0;
     static const char* const* const UnitTexts[2] = {GetTextSlot(TX_3a_brak_psi), GetTextSlot(TX_3a_brak_bar)};
     for (int unit = 0; unit < 2; ++unit) {
-        const float x = RightX2 - (2 - unit) * UnitButtonWidth;
+        const float x = PageRightX2 - (2 - unit) * UnitButtonWidth;
         UiItem* item = AddUiItem(state.owner, x, y1, x + UnitButtonWidth, y2, UiWord(&PressureUnitChoice),
                                  UiWord(UnitTexts[unit]), UiWord(unit), UiWord(), UiChoiceButton, nullptr, nullptr);
         if (item != nullptr)

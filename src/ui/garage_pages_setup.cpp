@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr float LeftX1 = -0.65f, LeftX2 = 0.1f;
-constexpr float RightX1 = 0.2f, RightX2 = 0.95f;
-constexpr float PageY = 0.5f, RowStep = 0.05f;
 constexpr float OnOffWidth = 0.1f;
 constexpr int LineLength = 96;
 
@@ -59,35 +56,35 @@ void AddSuspensionColumn(GaragePageState& state, int axle, float x1, float x2)
     SetupAxle& block = state.setup->axles[axle];
     const UiAction hook = state.hooks.setupChanged;
     Screen* owner = state.owner;
-    float y = PageY;
+    float y = PageTopY;
     AddPageText(GetText(axle == 0 ? TX_3g_rear_txt : TX_3g_frnt_txt), x1, y, x2, UiColour::TextSelected);
-    y += RowStep;
+    y += PageRowStep;
     float low = 0, high = 0;
     GetSetupRangeCapped(car, axle, low, high);
     AddFloatSetting(owner, GetText(TX_3g_ridehred), x1, x2, y, &block.rideHeightReduction, RideHeightStep, low, high,
                     hook, FloatSettingPlain, 0);
-    y += RowStep;
+    y += PageRowStep;
     if (!HasSuspension(car))
         return;
     std::snprintf(Lines.motionRange[axle], LineLength, GetText(TX_3a_brkmotrg), car.axles[axle].maxHeight);
     AddPageText(Lines.motionRange[axle], x1, y, x2, UiColour::TextUnselected);
-    y += RowStep;
+    y += PageRowStep;
     float springMax = 0, damperMax = 0;
     GetRoundedLoadLimits(car, springMax, damperMax);
     AddFloatSetting(owner, GetText(TX_3g_stif_val), x1, x2, y, &block.spring, StiffnessStep, 0.1f * springMax,
                     springMax, hook, FloatSettingThousandths, 1);
-    y += RowStep;
+    y += PageRowStep;
     if (car.data.dataFlags & CarDataBumpFromRebound) {
         AddFloatSetting(owner, GetText(TX_3g_damp_val), x1, x2, y, &block.reboundDamping, DampingStep,
                         0.1f * damperMax, damperMax, hook, FloatSettingThousandths, 1);
-        y += RowStep;
+        y += PageRowStep;
     } else {
         AddFloatSetting(owner, GetText(TX_3g_bump_val), x1, x2, y, &block.bumpDamping, DampingStep, 0.1f * damperMax,
                         damperMax, hook, FloatSettingThousandths, 1);
-        y += RowStep;
+        y += PageRowStep;
         AddFloatSetting(owner, GetText(TX_3g_rebd_val), x1, x2, y, &block.reboundDamping, DampingStep,
                         0.1f * damperMax, damperMax, hook, FloatSettingThousandths, 1);
-        y += RowStep;
+        y += PageRowStep;
     }
     const int32_t noBar = axle == 0 ? CarDataNoRearAntiRoll : CarDataNoFrontAntiRoll;
     if (!(car.data.dataFlags & noBar))
@@ -110,20 +107,20 @@ float AddAxleSteering(GaragePageState& state, int axle, float y)
     const UiAction hook = state.hooks.setupChanged;
     Screen* owner = state.owner;
     if (axle == 0) {
-        AddPageText(GetText(TX_3g_rear_txt), LeftX1, y, LeftX2, UiColour::TextSelected);
-        y += RowStep;
+        AddPageText(GetText(TX_3g_rear_txt), PageLeftX1, y, PageLeftX2, UiColour::TextSelected);
+        y += PageRowStep;
     }
     const int32_t kind = state.car->axles[axle].suspensionType;
     if (axle == 1 && (kind == RigidAxleKind || kind == CasterKindDefault)) {
         const bool rigid = kind == RigidAxleKind;
         const int rawMin = rigid ? 10 : 40, rawMax = rigid ? 60 : 240;
-        AddByteSetting(owner, GetText(TX_3g_castrval), LeftX1, LeftX2, y, &block.caster, nullptr, rawMin / 10.0f,
+        AddByteSetting(owner, GetText(TX_3g_castrval), PageLeftX1, PageLeftX2, y, &block.caster, nullptr, rawMin / 10.0f,
                        rawMax / 10.0f, rawMin, rawMax, hook, ByteSettingJoined);
-        y += RowStep;
+        y += PageRowStep;
     }
-    AddByteSetting(owner, GetText(TX_3g_toeinval), LeftX1, LeftX2, y, &block.toe, nullptr, -0.9f, 0.9f, 0, ToeMax,
+    AddByteSetting(owner, GetText(TX_3g_toeinval), PageLeftX1, PageLeftX2, y, &block.toe, nullptr, -0.9f, 0.9f, 0, ToeMax,
                    hook, ByteSettingJoined);
-    return y + RowStep;
+    return y + PageRowStep;
 }
 
 } // namespace
@@ -134,39 +131,39 @@ void DrawBrakesPage(GaragePageState& state)
     CarSetup& setup = *state.setup;
     const UiAction hook = state.hooks.setupChanged;
     Screen* owner = state.owner;
-    float y = PageY;
+    float y = PageTopY;
     float low = 0, high = 0;
     GetLoadDerivedLimits(car, low, high);
-    AddFloatSetting(owner, GetText(TX_3a_maxperwt), LeftX1, LeftX2, y, &setup.maxBrakeTorque, BrakeTorqueStep, low,
+    AddFloatSetting(owner, GetText(TX_3a_maxperwt), PageLeftX1, PageLeftX2, y, &setup.maxBrakeTorque, BrakeTorqueStep, low,
                     high, hook, FloatSettingPlain, 1);
-    y += RowStep;
+    y += PageRowStep;
     const int carClass = car.data.carClass >= 0 && car.data.carClass < CarClassCount ? car.data.carClass : 0;
     if (CarClassTable[carClass].frontBrakes) {
-        AddByteSetting(owner, GetText(TX_3g_b_bal_fr), LeftX1, LeftX2, y, &setup.brakeBalance, nullptr,
+        AddByteSetting(owner, GetText(TX_3g_b_bal_fr), PageLeftX1, PageLeftX2, y, &setup.brakeBalance, nullptr,
                        BrakeBalanceMin, BrakeBalanceMax, BrakeBalanceMin, BrakeBalanceMax, hook, ByteSettingJoined);
-        y += RowStep;
+        y += PageRowStep;
     }
     if (car.data.tractionControl & EngineBrakeReductionFitted) {
-        AddByteSetting(owner, GetText(TX_3h_engbrred), LeftX1, LeftX2, y, &setup.engineBrakeReduction, nullptr, 0,
+        AddByteSetting(owner, GetText(TX_3h_engbrred), PageLeftX1, PageLeftX2, y, &setup.engineBrakeReduction, nullptr, 0,
                        100, 0, 100, hook, ByteSettingJoined);
-        y += RowStep;
+        y += PageRowStep;
     }
     if (!(car.data.tractionControl & TractionFitted))
         return;
-    AddPageText(GetText(TX_3h_tc_title), LeftX1, y, LeftX2 - 2 * OnOffWidth, UiColour::TextUnselected);
-    AddOnOff(owner, LeftX2, y, !(setup.flags & SetupTcOff), 2, state.hooks.setupFlags);
-    y += RowStep;
-    AddByteSetting(owner, GetText(TX_3h_tcmaxslp), LeftX1, LeftX2, y, &setup.tcSlip, nullptr, TcSlipMin / 10.0f,
+    AddPageText(GetText(TX_3h_tc_title), PageLeftX1, y, PageLeftX2 - 2 * OnOffWidth, UiColour::TextUnselected);
+    AddOnOff(owner, PageLeftX2, y, !(setup.flags & SetupTcOff), 2, state.hooks.setupFlags);
+    y += PageRowStep;
+    AddByteSetting(owner, GetText(TX_3h_tcmaxslp), PageLeftX1, PageLeftX2, y, &setup.tcSlip, nullptr, TcSlipMin / 10.0f,
                    TcSlipMax / 10.0f, TcSlipMin, TcSlipMax, hook, ByteSettingJoined);
-    y += RowStep;
-    AddByteSetting(owner, GetText(TX_3h_tcminspd), LeftX1, LeftX2, y, &setup.tcMinSpeed, nullptr, TcSpeedMin,
+    y += PageRowStep;
+    AddByteSetting(owner, GetText(TX_3h_tcminspd), PageLeftX1, PageLeftX2, y, &setup.tcMinSpeed, nullptr, TcSpeedMin,
                    TcSpeedMax, TcSpeedMin, TcSpeedMax, hook, ByteSettingJoined);
 }
 
 void DrawSuspensionPage(GaragePageState& state)
 {
-    AddSuspensionColumn(state, 0, LeftX1, LeftX2);
-    AddSuspensionColumn(state, 1, RightX1, RightX2);
+    AddSuspensionColumn(state, 0, PageLeftX1, PageLeftX2);
+    AddSuspensionColumn(state, 1, PageRightX1, PageRightX2);
 }
 
 void DrawSteeringPage(GaragePageState& state)
@@ -174,17 +171,17 @@ void DrawSteeringPage(GaragePageState& state)
     CarObject& car = *state.car;
     CarSetup& setup = *state.setup;
     const UiAction hook = state.hooks.setupChanged;
-    float y = PageY;
+    float y = PageTopY;
     const int lockMax = LargestBuiltInLock(car);
-    AddByteSetting(state.owner, GetText(TX_3a_maxlkval), LeftX1, LeftX2, y, &setup.maxLock, nullptr, LockMin,
+    AddByteSetting(state.owner, GetText(TX_3a_maxlkval), PageLeftX1, PageLeftX2, y, &setup.maxLock, nullptr, LockMin,
                    static_cast<float>(lockMax), LockMin, lockMax, hook, ByteSettingJoined);
-    y += RowStep;
-    AddByteSetting(state.owner, GetText(TX_3g_prllsval), LeftX1, LeftX2, y, &setup.parallelSteer, nullptr, 0, 100, 0,
+    y += PageRowStep;
+    AddByteSetting(state.owner, GetText(TX_3g_prllsval), PageLeftX1, PageLeftX2, y, &setup.parallelSteer, nullptr, 0, 100, 0,
                    100, hook, ByteSettingJoined);
-    y += RowStep;
+    y += PageRowStep;
     y = AddAxleSteering(state, 1, y);
     if (HasSuspension(car))
         y = AddAxleSteering(state, 0, y);
     std::snprintf(Lines.steeringTurns, sizeof Lines.steeringTurns, GetText(TX_3g_car_tn_x), car.data.steeringRatio);
-    AddPageText(Lines.steeringTurns, LeftX1, y, LeftX2, UiColour::TextUnselected);
+    AddPageText(Lines.steeringTurns, PageLeftX1, y, PageLeftX2, UiColour::TextUnselected);
 }
