@@ -65,9 +65,8 @@ void AddTabRow(GaragePageState& state)
     for (int tab = 0; tab < CarInfoTabCount; ++tab) {
         if (!IsTabShown(car, tab))
             continue;
-        const UiColour colour = tab == CarInfoTabValue ? UiColour::TextSelected : UiColour::TextUnselected;
         AddUiItem(state.owner, x, TabRowY1, x + width - TabGap, TabRowY2, UiWord(tab), UiWord(TabTitle(car, tab)),
-                  UiWord(0), UiWord(), UiButton, InterfaceColour(colour), OnTabClick);
+                  UiWord(0), UiWord(), UiButton, PageChoiceColour(tab == CarInfoTabValue), OnTabClick);
         x += width;
     }
 }
@@ -139,6 +138,11 @@ void AddPageText(const char* text, float x1, float y, float x2, UiColour colour)
 {
     AddUiItem(nullptr, x1, y, x2, y + CurrentColumnLayout.rowHeight, UiWord(), UiWord(text), UiWord(0), UiWord(),
               UiPlainLabel, InterfaceColour(colour), nullptr);
+}
+
+const ColourRecord* PageChoiceColour(bool selected)
+{
+    return InterfaceColour(selected ? UiColour::TextSelected : UiColour::TextUnselected);
 }
 
 void AddArrowChoice(Screen* owner, float x1, float x2, float y, const char* text, int code, UiAction action)

@@ -89,4 +89,7 @@ void DrawPassengersPage(GaragePageState& state);
 // The pages' shared pieces: a text in a colour of the interface, and a
 // value between a left arrow (value code) and a right arrow (code + 1).
 void AddPageText(const char* text, float x1, float y, float x2, UiColour colour);
+// The colour of one button of a choice: "Text Selected" for the current
+// one, else "Text Unselected".
+const ColourRecord* PageChoiceColour(bool selected);
 void AddArrowChoice(Screen* owner, float x1, float x2, float y, const char* text, int code, UiAction action);

@@ -195,10 +195,9 @@ void DrawPassengersPage(GaragePageState& state)
         const int current = (state.setup->passengers >> (2 * seat.seat)) & 3;
         for (int kind = 0; kind < PassengerKinds; ++kind) {
             const float x = PageLeftX1 + SeatLabelWidth + static_cast<float>(kind) * SeatButtonWidth;
-            const UiColour colour = kind == current ? UiColour::TextSelected : UiColour::TextUnselected;
             AddUiItem(state.owner, x, y, x + SeatButtonWidth, y + CurrentColumnLayout.rowHeight,
                       UiWord(4 * seat.seat + kind), UiWord(GetText(Kinds[kind])), UiWord(0), UiWord(), UiButton,
-                      InterfaceColour(colour), state.hooks.passenger);
+                      PageChoiceColour(kind == current), state.hooks.passenger);
         }
         y += PageRowStep;
     }

@@ -204,11 +204,10 @@ void DrawTyresPage(GaragePageState& state)
     // pressures' second line.
     const float y1 = y + 7 * PageRowStep, y2 = y1 + CurrentColumnLayout.rowHeight;
     const bool symmetric = (setup.flags & SetupSymmetric) != 0;
-    const auto colour = [](bool on) { return InterfaceColour(on ? UiColour::TextSelected : UiColour::TextUnselected); };
     AddUiItem(state.owner, PageLeftX1, y1, PageLeftX1 + 0.2f, y2, UiWord(1), UiWord(GetText(TX_3g_symmetri)), UiWord(0),
-              UiWord(), UiButton, colour(symmetric), state.hooks.setupFlags);
+              UiWord(), UiButton, PageChoiceColour(symmetric), state.hooks.setupFlags);
     AddUiItem(state.owner, PageLeftX1 + 0.2f, y1, PageLeftX1 + 0.4f, y2, UiWord(0), UiWord(GetText(TX_3g_asymmetr)),
-              UiWord(0), UiWord(), UiButton, colour(!symmetric), state.hooks.setupFlags);
+              UiWord(0), UiWord(), UiButton, PageChoiceColour(!symmetric), state.hooks.setupFlags);
     PressureUnitChoice = PlayerProfile.pressureDisplay == 1 ? 1 : 0;
     static const char* const* const UnitTexts[2] = {GetTextSlot(TX_3a_brak_psi), GetTextSlot(TX_3a_brak_bar)};
     for (int unit = 0; unit < 2; ++unit) {

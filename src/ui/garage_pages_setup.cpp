@@ -41,13 +41,10 @@ bool HasSuspension(const CarObject& car) { return car.data.carClass != BikeClass
 void AddOnOff(Screen* owner, float x2, float y, bool on, int offValue, UiAction action)
 {
     const float y2 = y + CurrentColumnLayout.rowHeight;
-    const auto colour = [](bool selected) {
-        return InterfaceColour(selected ? UiColour::TextSelected : UiColour::TextUnselected);
-    };
     AddUiItem(owner, x2 - 2 * OnOffWidth, y, x2 - OnOffWidth, y2, UiWord(offValue), UiWord(GetText(TX_3a_off_butt)),
-              UiWord(0), UiWord(), UiButton, colour(!on), action);
+              UiWord(0), UiWord(), UiButton, PageChoiceColour(!on), action);
     AddUiItem(owner, x2 - OnOffWidth, y, x2, y2, UiWord(offValue + 1), UiWord(GetText(TX_3a_on_buttn)), UiWord(0),
-              UiWord(), UiButton, colour(on), action);
+              UiWord(), UiButton, PageChoiceColour(on), action);
 }
 
 void AddSuspensionColumn(GaragePageState& state, int axle, float x1, float x2)
