@@ -17,6 +17,7 @@ QV_PACKAGES=(
   sox
   vorbis-tools
   libjpeg-turbo-progs
+  units
 )
 
 qv_jobs() { nproc 2>/dev/null || echo 2; }

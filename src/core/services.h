@@ -27,6 +27,7 @@
 #include "core/data_file.h"
 #include "core/debug_log.h"
 #include "core/display_path.h"
+#include "core/display_units.h"
 #include "core/fixed_math.h"
 #include "core/float_lanes.h"
 #include "core/float_math.h"

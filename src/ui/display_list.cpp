@@ -13,10 +13,12 @@ namespace {
 // The symbol page: arrows and the other symbol glyphs.
 constexpr int SymbolCodePage = 10;
 
-// A gear ratio's 16-bit value spans 0.5 .. 7.5 in 65534 parts; it moves in
-// steps of 0.001.
-constexpr float RatioLow = 0.5f, RatioHigh = 7.5f, RatioSpan = 7.0f;
+// A gear ratio's 16-bit value v means 0.5 + 7 v / 65535, as setup files
+// store it; v stops at 65534 because 0xFFFF is kept free as a marker. It
+// moves in steps of 0.001.
+constexpr float RatioLow = 0.5f, RatioHigh = 7.5f;
 constexpr float RatioStep = 0.001f;
+constexpr float WideScale = 65535.0f;
 constexpr int WideFull = 65534;
 
 UiItem* AppendItem(Screen* owner, float x1, float y1, float x2, float y2, UiWord value, UiWord text, UiWord param,
@@ -176,9 +178,19 @@ UiItem* AddUiRangeItem(Screen* owner, float x1, float y1, float x2, float y2, ui
 
 void SetBackButtonShown() { MutableDisplayList.backButtonShown = 1; }
 
-float WideValueRatio(int value) { return RatioLow + RatioSpan * static_cast<float>(value) / WideFull; }
+float ScaledWideValue(int value, float minimum, float maximum)
+{
+    return minimum + (maximum - minimum) * static_cast<float>(value) / WideScale;
+}
 
-int RatioWideValue(float ratio) { return RoundToInt32((ratio - RatioLow) * WideFull / RatioSpan); }
+int WideValueOfScaled(float shown, float minimum, float maximum)
+{
+    return Clamp(RoundToInt32((shown - minimum) * WideScale / (maximum - minimum)), 0, WideFull);
+}
+
+float WideValueRatio(int value) { return ScaledWideValue(value, RatioLow, RatioHigh); }
+
+int RatioWideValue(float ratio) { return WideValueOfScaled(ratio, RatioLow, RatioHigh); }
 
 void StepUiItem(const UiItem& item, int byTen)
 {

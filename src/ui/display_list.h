@@ -113,7 +113,7 @@ struct UiItem {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     UiWord value, text, param, extra;
     uint8_t kind = 0;
-    uint8_t scaled = 0;   // kind 33: the 16-bit value spans 0..65534 over text..param
+    uint8_t scaled = 0;   // kind 33: the 16-bit value v (0..65534) means text + (param - text) v / 65535
     uint8_t minByte = 0;  // kind 32: the byte range of the value
     uint8_t maxByte = 0;
     uint8_t codePage = 0;                   // page the text is drawn in
@@ -160,7 +160,12 @@ void SetBackButtonShown();
 // Steps the value of a stepping button (kinds 35-40) by one or by ten, or
 // scrolls a list by one row (kinds 41, 42), as a click on the item does.
 void StepUiItem(const UiItem& item, int byTen);
-// The 16-bit value of a gear ratio 0.5 .. 7.5 (0 .. 65534), and back.
+// A scaled 16-bit value v (0 .. 65534; 0xFFFF is kept free as a marker)
+// means minimum + (maximum - minimum) v / 65535, the setups' ratio
+// encoding; and back, rounded and held within 0 .. 65534.
+float ScaledWideValue(int value, float minimum, float maximum);
+int WideValueOfScaled(float shown, float minimum, float maximum);
+// The same for a gear ratio, 0.5 .. 7.5.
 float WideValueRatio(int value);
 int RatioWideValue(float ratio);
 // The text an item shows: the caption, the formatted number or time, the

@@ -20,6 +20,7 @@ constexpr int RightButtonBit = 2;
 constexpr int PastedCode = 10;
 // The typed value's room in the value-entry dialog.
 constexpr int ValueEntryLength = 16;
+// The largest value of a scaled 16-bit slider (0xFFFF is a marker).
 constexpr int WideFull = 65534;
 constexpr float DegreesPerRadian = 57.295776f;
 constexpr float RadiansPerDegree = 3.1415927f * 0.0055555557f;
@@ -194,7 +195,7 @@ float ShownValue(const UiItem& item)
     }
     case UiWideSlider: {
         const float v = *item.value.Pointer<uint16_t>();
-        return item.scaled ? item.text.Float() + (item.param.Float() - item.text.Float()) * v / WideFull : v;
+        return item.scaled ? ScaledWideValue(static_cast<int>(v), item.text.Float(), item.param.Float()) : v;
     }
     default: return *item.value.Pointer<float>();
     }
@@ -543,8 +544,7 @@ void OnWideValueEntered(Screen* screen, const char* text, int)
     if (drag.target == nullptr || (drag.scaled && drag.maximum == drag.minimum) || !ReadTypedValue(text, v) ||
         !ValueInRange(screen, v, drag.minimum, drag.maximum))
         return;
-    const int stored = drag.scaled ? RoundToInt32((v - drag.minimum) * WideFull / (drag.maximum - drag.minimum))
-                                   : RoundToInt32(v);
-    *static_cast<uint16_t*>(drag.target) = static_cast<uint16_t>(Clamp(stored, 0, 65535));
+    const int stored = drag.scaled ? WideValueOfScaled(v, drag.minimum, drag.maximum) : Clamp(RoundToInt32(v), 0, 65535);
+    *static_cast<uint16_t*>(drag.target) = static_cast<uint16_t>(stored);
     Notify(drag.owner, drag.action, 0);
 }

@@ -1,5 +1,6 @@
 // The interface's run record, the read-only names it is exported under,
 // and the one reset of this subsystem's tables.
+#include "ui/garage_pages.h"
 #include "ui/local.h"
 #include "ui/race_setup_local.h"
 
@@ -35,6 +36,7 @@ void ResetUiTables()
     MutableUi = {};
     ResetFrontEndHooks();
     ResetOptionsHooks();
+    ResetGaragePages();
     MutableKeyboardLayout = {};
     MutableGlyphQueues = {};
     MutablePageFonts = {};

@@ -444,7 +444,7 @@ void FormatEngineInfo(const EngineRecord& engine, char* displacementText, char* 
         std::snprintf(displacementText, EngineInfoTextLength, GetText(TX_3a_engccfmt), engine.displacement, turbo,
                       layout, cylinders);
     std::snprintf(torqueText, EngineInfoTextLength, GetText(TX_3a_trqnmlbr), engine.maxTorque,
-                  engine.maxTorque / 1.35582f, RpmOf(engine.maxTorqueSpeed));
+                  PoundFeetOfNewtonMetres(engine.maxTorque), RpmOf(engine.maxTorqueSpeed));
     std::snprintf(powerText, EngineInfoTextLength, GetText(TX_3a_pwrkwbhr), engine.maxPower / 1000,
-                  engine.maxPower * 0.0013413f, RpmOf(engine.maxPowerSpeed));
+                  HorsepowerOfWatts(engine.maxPower), RpmOf(engine.maxPowerSpeed));
 }

@@ -198,7 +198,8 @@ TEST_F(SliderTest, ATypedValueIsTakenWithinTheSlidersRange)
         {"degrees stored in radians", UiAngleSlider, 0, 2, "90", 1.5707964f, nullptr},
         {"byte over a float range", UiByteRangeSlider, 0, 10, "5", 50.0f, nullptr},
         {"byte range too high", UiByteRangeSlider, 0, 10, "11", 0.0f, "New value is too high"},
-        {"16-bit scaled", UiWideSlider, 0, 10, "5", 32767.0f, nullptr},
+        // A scaled value v means 10 v / 65535: half way is 32767.5, rounded.
+        {"16-bit scaled", UiWideSlider, 0, 10, "5", 32768.0f, nullptr},
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
