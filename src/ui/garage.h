@@ -60,11 +60,6 @@ struct GaragePageState {
     uint8_t startOptions[4] = {};
 };
 
-// Tyre pressures in kPa shown in psi and bar: one factor for the setup
-// pages and the pit instructions.
-constexpr float PsiPerKpa = 0.1450377f;
-constexpr float BarPerKpa = 0.01f;
-
 // The setup pages and car information (the nine tabs: Info, Colours,
 // Brakes, Suspension, Steering, Final Drive, Tyres, Downforce,
 // Passengers): the tab row and the current page, drawn below the car.

@@ -259,7 +259,7 @@ void FormatPitLine(const CarObject& car, int line, char* text)
         const bool left = line == PitLineFrontLeftPressure || line == PitLineRearLeftPressure;
         const int asked = left ? a.pressureLeft : a.pressureRight, used = left ? b.pressureLeft : b.pressureRight;
         const bool bar = PlayerProfile.pressureDisplay != 0;
-        const double factor = bar ? BarPerKpa : PsiPerKpa;
+        const double factor = bar ? BarOfKilopascals(1.0f) : PsiOfKilopascals(1.0f);
         std::snprintf(text, PanelTextSize, GetText(bar ? TX_3g_l_pr_bar : TX_3g_l_pr_psi), asked * factor,
                       (asked - used) * factor);
         return;
