@@ -345,6 +345,10 @@ Screen* ControlsTabFrame(Screen* screen)
 {
     ControlsTab* tab = static_cast<ControlsTab*>(screen);
     if (!tab->alive) {
+        // A changed driver's description reaches the race first; the
+        // closing tries again next frame while the race cannot take it.
+        if (tab->driverChanged && !GetFrontEndHooks().sendDriverDescription())
+            return tab;
         CommitMessageKeys(tab);
         if (tab->argument == 0) {
             SaveAllConfig();
