@@ -47,6 +47,22 @@ void InstallNetUiHooks()
         std::memcpy(change.previousName, previous, sizeof change.previousName);
         return SendNameChange(change);
     };
+    frontEnd.sendDriverDescription = [] {
+        const RacePlayer* own = CurrentRace != nullptr ? FindLocalPlayer(*CurrentRace) : nullptr;
+        if (own == nullptr)
+            return 1;
+        constexpr int Length = 4 + int(sizeof(PlayerDescriptor));
+        if (SessionFlags.guestConnecting || (ProgramMode.quitState == 0 && RingNearlyFull(Length)))
+            return 0;
+        PlayerDescriptor descriptor;
+        FillLocalDriverInfo(descriptor, own->car);
+        descriptor.playerId = own->descriptor.playerId;
+        uint8_t packet[Length] = {GpPlayerJoins};
+        std::memcpy(packet + 4, &descriptor, sizeof descriptor);
+        QueueGamePacket(packet, Length);
+        SendGameBundle(1);
+        return 1;
+    };
     SetFrontEndHooks(frontEnd);
     InstallNetRaceSetupHooks();
 }

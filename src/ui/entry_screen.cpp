@@ -192,6 +192,10 @@ Screen* FreeEntryScreen(EntryScreen* entry)
     Screen* parent = entry->parent;
     Screen* (*successor)(Screen*) = entry->successor;
     delete entry;
+    // A new user goes through the first-run flow, which makes the screen
+    // that follows once it ends.
+    if (Settings.welcomeZ != 0 && ProgramMode.graphicsOn && successor != nullptr)
+        return OpenFirstRunFlow(parent, successor);
     return successor != nullptr ? successor(parent) : nullptr;
 }
 

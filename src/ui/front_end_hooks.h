@@ -39,6 +39,11 @@ struct FrontEndHooks {
     // there is no race to tell, and nothing refuses.
     int (*sendNameChange)(Screen* dialog, const char* previousNameAndPlate, int previousFigure, int helmetChanged,
                           int previousSide) = [](Screen*, const char*, int, int, int) { return 1; };
+    // The local driver's whole description to the race after its controls
+    // changed; 0 while it has to wait (a guest connecting, or no room in
+    // the own frame ring unless the program quits), 1 when sent or when
+    // there is no local driver in a race (so always without a network).
+    int (*sendDriverDescription)() = [] { return 1; };
 };
 
 // The installed hooks. Live for the whole run; only the setter writes

@@ -113,28 +113,33 @@ void SelectControlsPage(Screen* screen, int, int page)
 
 void EndCaptures(ControlsTab* tab) { tab->captureKeyFor = tab->captureButtonFor = tab->captureAxisFor = -1; }
 
+// The capture pending and what Delete does to its function; function -1
+// when none is pending.
+struct PendingCapture {
+    int function = -1;
+    void (*clear)(int function) = nullptr;
+};
+PendingCapture FindPendingCapture(const ControlsTab* tab)
+{
+    if (tab->captureKeyFor >= 0)
+        return {tab->captureKeyFor, [](int function) { AssignKey(function, -1); }};
+    if (tab->captureButtonFor >= 0)
+        return {tab->captureButtonFor, [](int function) { AssignButton(function, -1); }};
+    if (tab->captureAxisFor >= 0)
+        return {tab->captureAxisFor, [](int function) { AssignAxis(function, -1); }};
+    return {};
+}
+
+// While a capture is pending, Delete clears its function and Enter or
+// Escape end it; other keys are the capture's, which the frame scans.
 void ControlsTabKey(Screen* screen, int code)
 {
     ControlsTab* tab = static_cast<ControlsTab*>(screen);
-    const bool ends = code == KeyEnter || code == KeyEscape;
-    if (tab->captureKeyFor >= 0) {
+    const PendingCapture capture = FindPendingCapture(tab);
+    if (capture.function >= 0) {
         if (code == KeyDelete)
-            AssignKey(tab->captureKeyFor, -1);
-        if (code == KeyDelete || ends)
-            EndCaptures(tab);
-        return;
-    }
-    if (tab->captureButtonFor >= 0) {
-        if (code == KeyDelete)
-            AssignButton(tab->captureButtonFor, -1);
-        if (code == KeyDelete || ends)
-            EndCaptures(tab);
-        return;
-    }
-    if (tab->captureAxisFor >= 0) {
-        if (code == KeyDelete)
-            AssignAxis(tab->captureAxisFor, -1);
-        if (code == KeyDelete || ends)
+            capture.clear(capture.function);
+        if (code == KeyDelete || code == KeyEnter || code == KeyEscape)
             EndCaptures(tab);
         return;
     }
@@ -345,6 +350,10 @@ Screen* ControlsTabFrame(Screen* screen)
 {
     ControlsTab* tab = static_cast<ControlsTab*>(screen);
     if (!tab->alive) {
+        // A changed driver's description reaches the race first; the
+        // closing tries again next frame while the race cannot take it.
+        if (tab->driverChanged && !GetFrontEndHooks().sendDriverDescription())
+            return tab;
         CommitMessageKeys(tab);
         if (tab->argument == 0) {
             SaveAllConfig();

@@ -77,12 +77,20 @@ protected:
                 return &DisplayList.items[i];
         return nullptr;
     }
-    // A left click on a button (kind 0: press code and value).
+    // A left click on a button (kind 0: press code and value) or on a row's
+    // choice button.
     void Click(const UiItem* item)
     {
         ASSERT_NE(item, nullptr);
         ASSERT_NE(item->owner, nullptr) << "the item takes no clicks";
-        item->action(item->owner, LeftPress, item->value.Int());
+        if (item->itemAction != nullptr) {
+            // A row's choice button: the choice, then the row's change.
+            item->itemAction(item->owner, *item);
+            if (UiAction change = item->extra.Action())
+                change(item->owner, 0, 0);
+        } else {
+            item->action(item->owner, LeftPress, item->value.Int());
+        }
         Frame();
     }
     void ClickText(const char* text) { Click(FindText(text)); }
@@ -199,6 +207,38 @@ TEST_F(ControlsTabTest, AnAxisCaptureGivesTheAxisAndTakesItFromEveryOtherFunctio
     tab->key(tab, KeyCodeDelete);
     EXPECT_EQ(AxisTable[LookHAxisFunction].axis, -1);
     EXPECT_EQ(AxisTable[SteerAxisFunction].axis, 1);
+}
+
+int DescriptionsAsked = 0;
+int DescriptionRoomAfter = 0;  // refusals before the race takes it
+
+// Closing after a change of what the driver's description carries sends
+// it once the race can take it, and the closing waits until then; a tab
+// that changed nothing of it sends nothing.
+TEST_F(ControlsTabTest, ClosingAfterADriverChangeSendsTheDescriptionOnce)
+{
+    FrontEndHooks hooks = GetFrontEndHooks();
+    hooks.sendDriverDescription = [] {
+        ++DescriptionsAsked;
+        return DescriptionsAsked > DescriptionRoomAfter ? 1 : 0;
+    };
+    SetFrontEndHooks(hooks);
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        DescriptionsAsked = 0;
+        DescriptionRoomAfter = 2;
+        Open();
+        if (change) {
+            ClickText("wheel / joystick");
+            ClickText("shifter");
+            EXPECT_EQ(PlayerProfile.gearShiftMode, 2);
+        }
+        CloseScreen(tab);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(parent.child, nullptr);
+        EXPECT_EQ(DescriptionsAsked, change ? 3 : 0) << "asked until taken, then no more";
+    }
 }
 
 TEST_F(ControlsTabTest, TheMouseSensitivityStepsStopAtOneAndTwenty)

@@ -1,0 +1,185 @@
+// The Controls and Driver tabs in a real window on a private X display,
+// driven with xdotool through the program (its driver adds only the texts
+// of each pictured frame's display list): a key captured on the Controls
+// tab goes to its function, leaves every other one and stands in the
+// controls file; and a new user's first run, from a game folder without
+// settings, through language, name, plate, agreement, garage and controls
+// to the main menu, with the settings file and the driver's profile
+// holding what was entered.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_folder_fixture.h"
+#include "window_session.h"
+
+namespace {
+
+// Waits for a line of the program's log; ends the program with SIGTERM,
+// which shuts it down in order and saves every settings file.
+constexpr const char* LoggedStep = R"SH(xdotool windowfocus --sync "$window"
+logged() {
+  for i in $(seq 1 3000); do
+    grep -qF "$1" deb.log 2>/dev/null && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended before the line: $1"
+    sleep 0.1
+  done
+  stop "no line within five minutes: $1"
+}
+quit() { kill $pid; wait $pid; echo "exit=$?" >> session.txt; }
+press() { at "$1" "$2"; xdotool click 1; shot "$3"; }
+)SH";
+
+// Shift+O opens the options on the Controls tab ("Options 5"); the key
+// cell of "Left View" (the seventh row of "Buttons 1" with mouse steering)
+// waits for a key, and E, the key of "Right View", is held down over a
+// picture (the capture sees keys held at a frame, as a player holds them)
+// and let go.
+const std::string KeyCaptureScript = std::string(WindowSessionStart) + WindowSessionSteps + LoggedStep + R"SH(
+logged "Front end driver : menu shown"
+key shift+o
+shot controls
+press -0.525 0.325 capturing
+xdotool keydown e
+shot assigned
+xdotool keyup e
+key Escape
+shot closed
+quit
+)SH";
+
+// The first run: Escape skips the intro; on the welcome page the language,
+// the name (typed into its dialog) and the plate; then forward through
+// the agreement, the garage and the controls (wheel chosen) and the tips.
+const std::string FirstRunScript = std::string(WindowSessionStart) + WindowSessionSteps + LoggedStep + R"SH(
+logged "Intro : title"
+key Escape
+logged "Intro : ended"
+shot welcome
+press -0.475 -0.225 language
+press -0.05 -0.725 name-asked
+xdotool type --delay 60 Tester; key Return; shot named
+press -0.05 -0.325 plate-asked
+xdotool type --delay 60 "QV 42"; key Return; shot plated
+press 0.875 0.925 agreement
+press 0.875 0.925 garage
+press 0.875 0.925 controls
+press -0.05 -0.825 wheel
+press 0.875 0.925 tips
+at 0.875 0.925; xdotool click 1
+logged "Front end driver : menu shown"
+shot menu
+quit
+)SH";
+
+struct ShotItem {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::string text;
+};
+
+class OptionsControlsWindowTest : public GameFolderTest {
+protected:
+    // Runs the script with the front end's driver, with the settings file
+    // given or none; "" or why the session failed.
+    std::string Run(const char* settings, const std::string& script)
+    {
+        if (settings != nullptr)
+            folder.WriteFile("cfg.txt", settings);
+        folder.WriteFile("session.sh", script);
+        ProcessResult run;
+        const std::string failure = RunSessionScript(folder, QV_FRONT_END_DRIVER, run);
+        if (!failure.empty())
+            return failure;
+        session = folder.ReadFile("session.txt");
+        if (session.find("window=\n") != std::string::npos || session.find("stopped:") != std::string::npos ||
+            session.find("exit=0") == std::string::npos)
+            return session + run.output + folder.ReadFile("program.out") + folder.ReadFile("deb.log");
+        return "";
+    }
+    std::vector<ShotItem> Items(const std::string& state) const
+    {
+        const SessionShots shots(folder, session, std::string(QV_FRONT_END_ARTIFACTS) + "/options_controls");
+        std::string path = shots.Path(state);
+        std::vector<ShotItem> items;
+        if (path.empty())
+            return items;
+        path.replace(path.size() - 4, 4, ".txt");
+        std::istringstream file(folder.ReadFile(path.substr(folder.Path().size() + 1)));
+        for (std::string line; std::getline(file, line);) {
+            ShotItem item;
+            int kind = 0;
+            std::istringstream in(line);
+            in >> kind >> item.x1 >> item.y1 >> item.x2 >> item.y2;
+            std::getline(in >> std::ws, item.text);
+            items.push_back(item);
+        }
+        return items;
+    }
+    // Whether the pictured frame held the text, and where.
+    static const ShotItem* Find(const std::vector<ShotItem>& items, const std::string& text)
+    {
+        for (const ShotItem& item : items)
+            if (item.text == text)
+                return &item;
+        return nullptr;
+    }
+    std::string DecodeControls()
+    {
+        const ProcessResult run =
+            RunProcess(QV_PYTHON, {QV_CONTROLS_SCRIPT, "con", "data/misc/DEFAULT.con"}, folder.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return run.output;
+    }
+    std::string session;
+};
+
+TEST_F(OptionsControlsWindowTest, ACapturedKeyGoesToItsFunctionAloneAndIntoTheControlsFile)
+{
+    const std::string settings = std::string(NoIntroSettings) + "Options 5\r\n";
+    ASSERT_EQ(Run(settings.c_str(), KeyCaptureScript), "");
+    const std::vector<ShotItem> controls = Items("controls");
+    ASSERT_NE(Find(controls, "Options - Controls"), nullptr) << session;
+    const ShotItem* cell = Find(controls, "W");
+    ASSERT_NE(cell, nullptr) << "the key cell of Left View";
+    EXPECT_FLOAT_EQ(cell->y1, 0.3f) << "the click lands on another row";
+    EXPECT_NE(Find(Items("capturing"), "Press key for : Left View (ESC - cancel / DEL - none)"), nullptr);
+    const std::vector<ShotItem> assigned = Items("assigned");
+    EXPECT_EQ(Find(assigned, "Press key for : Left View (ESC - cancel / DEL - none)"), nullptr);
+    EXPECT_EQ(Find(assigned, "W"), nullptr);
+    EXPECT_EQ(Find(Items("closed"), "Options - Controls"), nullptr) << "Escape closes the options";
+
+    // Left View has E; Right View, which had it, has none; Horn kept B.
+    const std::string file = DecodeControls();
+    EXPECT_NE(file.find("control 10 -1 69\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("control 11 -1 -1\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("control 13 -1 66\n"), std::string::npos) << file;
+    EXPECT_NE(folder.ReadFile("cfg.txt").find("Options 5"), std::string::npos);
+}
+
+TEST_F(OptionsControlsWindowTest, AFirstRunEndsOnTheMainMenuWithWhatWasEntered)
+{
+    ASSERT_EQ(Run(nullptr, FirstRunScript), "");
+    const std::vector<ShotItem> welcome = Items("welcome");
+    ASSERT_NE(Find(welcome, "Welcome to Quorvan"), nullptr) << session;
+    const ShotItem* english = Find(welcome, "English");
+    ASSERT_NE(english, nullptr);
+    EXPECT_FLOAT_EQ(english->y1, -0.25f) << "the click lands elsewhere";
+    EXPECT_NE(Find(Items("named"), "Tester"), nullptr) << "the name shows on the welcome page";
+    EXPECT_NE(Find(Items("plated"), "QV 42"), nullptr);
+    EXPECT_NE(Find(Items("agreement"), "Agreement"), nullptr);
+    EXPECT_NE(Find(Items("controls"), "Options - Controls"), nullptr);
+    EXPECT_NE(Find(Items("wheel"), "Axes / FF"), nullptr) << "wheel mode has the axes page";
+    EXPECT_NE(Find(Items("menu"), "Single player"), nullptr);
+
+    const std::string settings = folder.ReadFile("cfg.txt");
+    for (const char* line : {"Ply Name Tester\r\n", "Welcome Z 0\r\n", "Control Type 1\r\n"})
+        EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
+    const std::string profile = folder.ReadFile("data/misc/Tester.ply");
+    ASSERT_FALSE(profile.empty()) << "no profile for the new driver";
+    EXPECT_EQ(profile.substr(0, 6), "QVNPLY");
+    EXPECT_NE(profile.find(std::string("QV 42\0\0\0", 8)), std::string::npos) << "the plate";
+}
+
+} // namespace
