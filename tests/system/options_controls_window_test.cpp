@@ -17,17 +17,9 @@
 
 namespace {
 
-// Waits for a line of the program's log; ends the program with SIGTERM,
-// which shuts it down in order and saves every settings file.
+// Ends the program with SIGTERM, which shuts it down in order and saves
+// every settings file.
 constexpr const char* LoggedStep = R"SH(xdotool windowfocus --sync "$window"
-logged() {
-  for i in $(seq 1 3000); do
-    grep -qF "$1" deb.log 2>/dev/null && return 0
-    kill -0 $pid 2>/dev/null || stop "the program ended before the line: $1"
-    sleep 0.1
-  done
-  stop "no line within five minutes: $1"
-}
 quit() { kill $pid; wait $pid; echo "exit=$?" >> session.txt; }
 press() { at "$1" "$2"; xdotool click 1; shot "$3"; }
 )SH";
