@@ -282,6 +282,12 @@ void SetEntryBackgroundHidden(int hidden) { EntryBackground.hidden = hidden ? 1 
 
 int EntryBackgroundHidden() { return EntryBackground.hidden; }
 
+void ForgetBuiltinMaterials()
+{
+    MutableBuiltinMaterials = BuiltinMaterialsRecord{};
+    SlotMaterials.clear();
+}
+
 void ResetBuiltinTextureTables()
 {
     MutableBuiltinMaterials = BuiltinMaterialsRecord{};

@@ -402,6 +402,7 @@ void FreeAllGraphics(int recreateBatches)
     FreeBatchBuffers();
     FreeAllMeshes();
     FreeAllMaterials(recreateBatches);
+    ForgetBuiltinMaterials();
     FreeAllTextures(recreateBatches);
     FreeAllVertexBuffers();
     FreeAllIndexBuffers();

@@ -347,6 +347,11 @@ extern std::set<Material*, MaterialLess> MaterialSet;
 extern const Material* CurrentMaterial;
 
 void InitMaterials();
+// Every material is freed: the built-in materials' record and the slot
+// materials name none any more, so that the next CreateBuiltinTextures
+// makes the title and the screen's background picture again
+// (builtin_textures.cpp).
+void ForgetBuiltinMaterials();
 // Vertex format, stage-0 colour operation and texture of the material (or
 // the default); the material becomes current.
 void BindMaterialForDrawing(const Material* material);
