@@ -64,6 +64,7 @@ const std::string SliderSessionScript = std::string(WindowSessionStart) + Window
 }
 saved() { written interface_cfg.txt "settings saved for $1"; cp interface_cfg.txt "$1"; }
 xdotool windowfocus --sync "$window"
+logged "Intro : ended"
 at 0.5 0.5; shot root
 at -0.7 0.23; click 1 display-tab
 at 0.775 0.9; click 1 interface

@@ -136,16 +136,8 @@ const std::string SessionHelpers = std::string(WindowSessionSteps) + R"SH(press(
   rm -f "$(printf "data/shots/qvn_%08d.bmp" $((shots - 1)))" "$(printf "data/shots/qvn_%08d.bmp" $shots)"
 }
 saved() { rm -f cfg.txt; key Escape; written cfg.txt "settings saved for $1"; cp cfg.txt "$1"; }
-intro() {
-  for i in $(seq 1 3000); do
-    grep -q "Intro : ended" deb.log && return 0
-    kill -0 $pid 2>/dev/null || stop "the program ended before its intro"
-    sleep 0.1
-  done
-  stop "no end of the intro within five minutes"
-}
 xdotool windowfocus --sync "$window"
-intro; at 0.5 0.5; shot root; at -0.7 0.23; press options
+logged "Intro : ended"; at 0.5 0.5; shot root; at -0.7 0.23; press options
 )SH";
 
 std::string Number(float v)
