@@ -205,8 +205,9 @@ struct LayoutBody {
 };
 // Reads a whole layout body (count, lap count, flags and records) into
 // body; a file of the first site without the current-scale flag is read
-// scaled. 1 when the whole body was read; 0 for a bad count or a short
-// file (logged), with body's contents undefined.
+// scaled. 1 when the whole body was read and fits the world
+// (CheckLayoutBody); 0 for a bad count, a short file or a record that does
+// not fit (logged), with body's contents undefined.
 int ReadLayoutBody(const World& world, DataFile& reader, LayoutBody& body);
 // Reads the layout "data\<layout folder>\<name>.lyt" into body; 1 when
 // read. A missing or damaged file, or one older than the oldest version
@@ -219,6 +220,18 @@ int ReadLayoutObjects(World& world, DataFile& reader, int version, int takeLapCo
 int LoadTrainingLayout(World& world, const char* name);
 // Status 1 with no name.
 void ClearLayoutName();
+
+// --- Checks of layouts from outside (layout_check.cpp).
+
+// 1 when the record's x and y lie within the world's extent (every
+// surface of the world lies within it).
+int IsLayoutRecordInWorld(const World& world, const LayoutObjectRecord& record);
+// 1 when every record of the body can be part of a layout of the world:
+// within the world, of a kind the world can place (a placeable shared
+// model, a marker of kind 0, a circle), and no more layout objects or
+// circles than their tables hold. Else 0, logged and shown as the error
+// "Layout refused : <reason>".
+int CheckLayoutBody(const World& world, const LayoutBody& body);
 // The layout's name (empty: unnamed) and status (0 no layout, 1 as loaded
 // or saved, 2 changed since).
 void SetLayoutName(const char* name, int status);

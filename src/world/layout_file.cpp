@@ -150,7 +150,7 @@ int ReadLayoutBody(const World& world, DataFile& reader, LayoutBody& body)
     while (read < count && ReadLayoutRecord(reader, body.records[size_t(read)]))
         read++;
     MutableLayoutState.oldScale = 0;
-    return read == count ? 1 : 0;
+    return read == count && CheckLayoutBody(world, body) ? 1 : 0;
 }
 
 int ReadLayoutObjects(World& world, DataFile& reader, int, int takeLapCount, int add)

@@ -2,6 +2,7 @@
 // the route's reports, circles and route-checker numbering, plain objects,
 // and layout files written, read back and refused when damaged.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -577,6 +578,156 @@ TEST_F(LayoutTest, DamagedFilesChangeNothing)
     }
     EXPECT_EQ(LoadTrainingLayout(*world, "missing_file"), 0);
     EXPECT_EQ(LoadTrainingLayout(*world, "../damaged"), 0);
+}
+
+// Layout files come from other users: a file whose records do not fit the
+// world is refused whole with a message, and the layout on the world stays
+// as it was. The tables' own sizes are the limits: a file that fills them
+// exactly loads.
+TEST_F(LayoutTest, UntrustedFilesAreRefusedWithAMessage)
+{
+    const int cone = PlaceableKind();
+    ASSERT_GE(cone, 0);
+    int fixedKind = -1;
+    for (size_t k = 0; k < world->sharedModels.size() && fixedKind < 0; k++)
+        fixedKind = world->sharedModels[k].layoutFlag ? -1 : int(k);
+    ASSERT_GE(fixedKind, 0);
+    const int edge = world->extentHalf.raw >> 12;  // 1/16 m
+    ASSERT_LT(edge, 32000) << "the site must leave room outside it for the case";
+
+    using Records = std::vector<std::array<uint8_t, 8>>;
+    const auto bytes = [](const LayoutObjectRecord& r) {
+        std::array<uint8_t, 8> b{};
+        WriteLayoutRecordBytes(b.data(), r);
+        return b;
+    };
+    // count cones in rows 1.5 m apart, then circles of no radius.
+    const auto many = [&](int cones, int circles) {
+        Records records;
+        for (int i = 0; i < cones; i++)
+            records.push_back(bytes(At(1.5 * (i % 32), 1.5 * (i / 32), 0, uint8_t(cone))));
+        for (int i = 0; i < circles; i++)
+            records.push_back(bytes(At(-2.0 * (i % 16) - 5, 2.0 * (i / 16), 0, LayoutKindCircle)));
+        return LayoutBytes(int(records.size()), 1, 1, records);
+    };
+    const auto one = [&](LayoutObjectRecord r) { return LayoutBytes(1, 1, 1, {bytes(r)}); };
+    LayoutObjectRecord outside = At(0, 0, 0, uint8_t(cone));
+    outside.x = static_cast<int16_t>(edge + 16);
+    LayoutObjectRecord outsideCircle = At(0, 0, 0, LayoutKindCircle);
+    outsideCircle.y = static_cast<int16_t>(-edge - 16);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"more objects than their table holds", many(MaxLayoutObjects + 1, 0), "too many objects"},
+        {"more circles than their table holds", many(0, MaxLayoutCircles + 1), "too many circles"},
+        {"an object outside the world", one(outside), "outside the world"},
+        {"a circle outside the world", one(outsideCircle), "outside the world"},
+        {"a kind the world does not have", one(At(0, 0, 0, uint8_t(world->sharedModels.size()))), "unknown kind"},
+        {"a kind that is not placeable", one(At(0, 0, 0, uint8_t(fixedKind))), "a kind that cannot be placed"},
+        {"a marker of another kind", one(At(0, 0, LayoutFlagMarker | 4, uint8_t(cone + 1))), "a marker of an unknown kind"},
+    };
+    // A layout already on the world that a refused file leaves in place.
+    ASSERT_EQ(Add(Marker(At(0, 12, 0, 0), 0, 0), 0, 1), 1);
+    SetLayoutName("kept", 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::MessageLog log;
+        // As a layout to send, and as the layout of a replay.
+        WriteBytes("data/layout/HM1_untrusted.lyt", c.bytes);
+        LayoutBody body;
+        EXPECT_EQ(LoadLayoutFile(*world, "HM1_untrusted", body), 0);
+        DataFile reader;
+        int version = 0;
+        ASSERT_EQ(LoadDataFile(reader, nullptr, "data\\layout\\HM1_untrusted.lyt", LayoutFileMagic, version, 251, false),
+                  nullptr);
+        EXPECT_EQ(ReadLayoutObjects(*world, reader, version, 1, 1), 0);
+        EXPECT_TRUE(log.Says(std::string("Layout refused : ") + c.reason));
+        EXPECT_EQ(world->layoutObjectCount, 1);
+        EXPECT_EQ(LayoutState.circleCount, 0);
+        EXPECT_EQ(HasLayoutStartPosition(), 1);
+    }
+    EXPECT_STREQ(LayoutState.name, "kept");
+    EXPECT_EQ(LayoutState.status, 2);
+
+    // Full tables load.
+    ApplyLayoutEdit(*world, LayoutEditClear, {}, 0);
+    WriteBytes("data/training/full.lyt", many(MaxLayoutObjects, MaxLayoutCircles));
+    ASSERT_EQ(LoadTrainingLayout(*world, "full"), 1);
+    EXPECT_EQ(world->layoutObjectCount, MaxLayoutObjects);
+    EXPECT_EQ(LayoutState.circleCount, MaxLayoutCircles);
+}
+
+// A file holding every kind of record (a placed object, the start, the
+// finish line, the checkpoints, a route checker and a restricted area)
+// loads and saves again as the same bytes; its heights are the ground's, as
+// a saved layout's are.
+TEST_F(LayoutTest, EveryKindRoundTripsByteForByte)
+{
+    const int cone = PlaceableKind();
+    ASSERT_GE(cone, 0);
+    const auto grounded = [&](LayoutObjectRecord r) {
+        double groundHeight = 0;
+        EXPECT_NE(fixture::GroundAt(*world, (r.x << 12) / 65536.0, (r.y << 12) / 65536.0, &groundHeight), nullptr);
+        r.z = static_cast<int8_t>(std::lround(groundHeight * 4));
+        FixedVector position;
+        float height = 0, heading = 0, pitch = 0, roll = 0;
+        EXPECT_EQ(UnpackLayoutObject(*world, r, position, height, heading, pitch, roll), 1);
+        r.z = static_cast<int8_t>(RoundToInt32(double(height) * 65536.0) >> 14);
+        return r;
+    };
+    const LayoutObjectRecord records[] = {
+        grounded(At(3, 0, 0, uint8_t(cone), 10)),
+        grounded(Marker(At(0, 10, 0, 0, 60), 0, 0)),
+        grounded(Marker(At(0, 8, 0, 0, 200), 0, 7)),
+        grounded(Marker(At(1, -4, 0, 0, 0), 1, 15)),
+        grounded(Marker(At(-1, -8, 0, 0, 255), 2, 1)),
+        grounded(Marker(At(2, 6, 0, 0, 128), 3, 4)),
+        At(-20, 0, 3 << LayoutSizeShift, LayoutKindCircle, 2),
+        At(-40, 0, LayoutFlagMarker | 5 << LayoutSizeShift | 3, LayoutKindCircle, 77),
+    };
+    std::vector<std::array<uint8_t, 8>> raw;
+    for (const LayoutObjectRecord& r : records)
+        WriteLayoutRecordBytes(raw.emplace_back().data(), r);
+    const std::vector<uint8_t> file = LayoutBytes(int(raw.size()), 42, 1, raw);
+    WriteBytes("data/layout/HM1_every.lyt", file);
+
+    LayoutBody body;
+    ASSERT_EQ(LoadLayoutFile(*world, "HM1_every", body), 1);
+    ASSERT_EQ(body.count, int(std::size(records)));
+    for (int i = 0; i < body.count; i++)
+        EXPECT_EQ(body.records[size_t(i)], records[i]) << i;
+    DataFile reader;
+    int version = 0;
+    ASSERT_EQ(LoadDataFile(reader, nullptr, "data\\layout\\HM1_every.lyt", LayoutFileMagic, version, 251, false), nullptr);
+    ASSERT_EQ(ReadLayoutObjects(*world, reader, version, 1, 1), 1);
+    EXPECT_EQ(world->layoutObjectCount, 6);
+    EXPECT_EQ(LayoutState.circleCount, 2);
+    ASSERT_EQ(SaveLayout(world.get(), "HM1_again"), 1);
+    EXPECT_EQ(FileBytes("data/layout/HM1_again.lyt"), file);
+}
+
+// A save that fails keeps the file it would have replaced, and the name
+// and status of the layout on the world.
+TEST_F(LayoutTest, FailedSaveKeepsTheOldFile)
+{
+    ASSERT_EQ(Add(Marker(At(0, 10, 0, 0), 0, 0)), 1);
+    ASSERT_EQ(SaveLayout(world.get(), "HM1_keep"), 1);
+    const std::vector<uint8_t> saved = FileBytes("data/layout/HM1_keep.lyt");
+    ASSERT_EQ(saved.size(), 20u);
+    ASSERT_EQ(Add(At(3, 0, 0, uint8_t(PlaceableKind()))), 1);
+    SetLayoutName("HM1_keep", 2);
+    // The temporary file cannot be made where a folder stands.
+    std::filesystem::create_directories("data/layout/HM1_keep.lyt.tmp");
+    EXPECT_EQ(SaveLayout(world.get(), "HM1_keep"), 0);
+    std::filesystem::remove("data/layout/HM1_keep.lyt.tmp");
+    EXPECT_EQ(FileBytes("data/layout/HM1_keep.lyt"), saved);
+    EXPECT_EQ(LayoutState.status, 2) << "the layout is still unsaved";
+    ASSERT_EQ(SaveLayout(world.get(), "HM1_keep"), 1);
+    EXPECT_EQ(FileBytes("data/layout/HM1_keep.lyt").size(), 28u);
+    EXPECT_EQ(LayoutState.status, 1);
 }
 
 namespace {

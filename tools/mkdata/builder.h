@@ -38,6 +38,9 @@ int BuildScreenPictures();
 // The training lessons: list, lesson files, texts, layouts and pictures
 // (after the AI knowledge, which the lessons' target times and races use).
 int BuildLessons();
+// One layout of a course on every site, in "data\layout" (layouts.cpp;
+// after the track sites).
+int BuildSiteLayouts();
 
 // The 23 effect waves of the sound folder (sounds.cpp).
 int BuildEffectWaves();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "builder.h"
+#include "course_records.h"
 #include "core/services.h"
 #include "platform/files.h"
 #include "platform/gfx_texture_file.h"
@@ -116,97 +117,29 @@ constexpr double CircuitStandardFactors[3] = {1.03, 1.10, 1.25};
 constexpr int PictureWidth = 256, PictureHeight = 128;
 constexpr int PictureQuality = 90;
 
-// Node positions of a route in metres.
-struct RoutePoint {
-    double x, y, z, dx, dy, along;
-};
-
-std::vector<RoutePoint> RoutePoints(const Path& path)
-{
-    std::vector<RoutePoint> points;
-    double along = 0;
-    for (int i = 0; i < path.nodeCount; i++) {
-        const PathNode& node = path.nodes[size_t(i)];
-        RoutePoint p{FixedToMetres(node.centre.x), FixedToMetres(node.centre.y), FixedToMetres(node.centre.z),
-                     node.direction.x, node.direction.y, 0};
-        if (!points.empty())
-            along += std::hypot(p.x - points.back().x, p.y - points.back().y);
-        p.along = along;
-        points.push_back(p);
-    }
-    return points;
-}
-
-// The first node at least the distance along the route.
-size_t NodeAt(const std::vector<RoutePoint>& route, double along)
-{
-    for (size_t i = 0; i < route.size(); i++)
-        if (route[i].along >= along)
-            return i;
-    return route.size() - 1;
-}
-
-LayoutObjectRecord RecordAt(double x, double y, double z, double dx, double dy)
-{
-    LayoutObjectRecord record;
-    record.x = static_cast<int16_t>(std::lround(x * 16));
-    record.y = static_cast<int16_t>(std::lround(y * 16));
-    record.z = static_cast<int8_t>(std::lround(z * 4));
-    // The heading whose forward, (-sin, cos), is the route's direction.
-    record.heading = LayoutHeadingByte(float(std::atan2(-dx, dy)));
-    return record;
-}
-
-LayoutObjectRecord StartMarker(const RoutePoint& p)
-{
-    LayoutObjectRecord record = RecordAt(p.x, p.y, p.z, p.dx, p.dy);
-    record.kind = LayoutKindMarker;
-    record.flags = LayoutFlagMarker;  // a size of 0: the start position
-    return record;
-}
-
-// type: 0 the finish line, 1 to 3 the checkpoints.
-LayoutObjectRecord GateMarker(const RoutePoint& p, int type)
-{
-    LayoutObjectRecord record = RecordAt(p.x, p.y, p.z, p.dx, p.dy);
-    record.kind = LayoutKindMarker;
-    record.flags = static_cast<uint8_t>(LayoutFlagMarker | GateHalfWidth << LayoutSizeShift | type);
-    return record;
-}
-
-// A cone beside the route, side -1 left or 1 right.
-LayoutObjectRecord Cone(const RoutePoint& p, int side)
-{
-    // The right of the forward (dx, dy) is (dy, -dx).
-    const double x = p.x + side * ConeOffset * p.dy, y = p.y - side * ConeOffset * p.dx;
-    LayoutObjectRecord record = RecordAt(x, y, p.z, p.dx, p.dy);
-    record.kind = ModelCone;
-    return record;
-}
-
 // The layout's records of a course on the route.
 std::vector<LayoutObjectRecord> CourseRecords(Course course, const std::vector<RoutePoint>& route)
 {
     std::vector<LayoutObjectRecord> records;
     const double length = route.back().along;
-    const size_t start = NodeAt(route, CourseStartDistance);
-    records.push_back(StartMarker(route[start]));
+    const size_t start = RouteNodeAt(route, CourseStartDistance);
+    records.push_back(CourseStartMarker(route[start]));
     if (course == Course::TimedLap) {
         for (int checkpoint = 1; checkpoint <= 3; checkpoint++)
-            records.push_back(GateMarker(route[NodeAt(route, length * checkpoint / 4)], checkpoint));
+            records.push_back(CourseGateMarker(route[RouteNodeAt(route, length * checkpoint / 4)], checkpoint, GateHalfWidth));
         // The finish a little behind the start: the car meets it at the
         // end of its lap.
-        records.push_back(GateMarker(route[NodeAt(route, CourseStartDistance - 10)], 0));
+        records.push_back(CourseGateMarker(route[RouteNodeAt(route, CourseStartDistance - 10)], 0, GateHalfWidth));
     } else if (course == Course::StoppingZone) {
-        records.push_back(GateMarker(route[NodeAt(route, StoppingCheckpointDistance)], 1));
+        records.push_back(CourseGateMarker(route[RouteNodeAt(route, StoppingCheckpointDistance)], 1, GateHalfWidth));
     }
     // Cones along the whole course, clear of the start and its gates.
     const double coneEnd = course == Course::StoppingZone ? StoppingCheckpointDistance + 120 : length - ConeSpacing;
     for (double along = CourseStartDistance + ConeSpacing; along < coneEnd; along += ConeSpacing) {
-        const RoutePoint& p = route[NodeAt(route, along)];
+        const RoutePoint& p = route[RouteNodeAt(route, along)];
         if (course != Course::FreeArea)
-            records.push_back(Cone(p, -1));
-        records.push_back(Cone(p, 1));
+            records.push_back(CourseCone(p, -1, ConeOffset));
+        records.push_back(CourseCone(p, 1, ConeOffset));
     }
     return records;
 }
@@ -224,15 +157,9 @@ int LayoutMarkerCount(const std::vector<LayoutObjectRecord>& records)
 // layout reader: the same records, markers and route indexes come back.
 int WriteCourseLayout(World& world, const char* name, const std::vector<LayoutObjectRecord>& records)
 {
-    RemoveLayoutObjects(world);
-    ResetLayoutRoute();
     SetLayoutLapCount(1);
-    for (const LayoutObjectRecord& record : records) {
-        int kindFlag = 0, startAdded = 0;
-        if (AddLayoutObject(world, record, 1, 1, kindFlag, startAdded) != LayoutAdded)
-            return BuilderFail("Lesson layout %s : an object does not fit at %.1f, %.1f", name, record.x / 16.0,
-                               record.y / 16.0);
-    }
+    if (!PlaceCourseRecords(world, name, records))
+        return 0;
     char path[96];
     std::snprintf(path, sizeof path, TrainingLayoutTemplate, name);
     DataFile writer;

@@ -52,6 +52,7 @@ const BuildStep BuildSteps[] = {
     {"screen pictures and small maps", BuildScreenPictures},
     {"AI knowledge", BuildKnowledgeFiles},
     {"lessons", BuildLessons},
+    {"layouts", BuildSiteLayouts},
 };
 
 // The builder's own log in the game folder.
