@@ -145,6 +145,8 @@ void InstallSubsystemHooks()
     InstallUiSessionHooks();
     InstallDevicesSessionHooks();
     InstallGraphicsSessionHooks();
+    // The layout editor runs within the session's drawing installed above.
+    InstallLayoutEditorHooks();
     // Into the vehicle: what the cars ask of the world, the race, drawing,
     // the controls, the messages and the network.
     InstallWorldVehicleHooks();

@@ -142,6 +142,17 @@ void GetCameraMoveRate(Vec3& rate);
 void MoveFreeCamera(float speed);
 // Turns, zooms or pans the camera with the mouse.
 void FreeCameraMouse(const MouseEvent& event);
+// The layout editor's hold on the camera: the default camera becomes the
+// current one, level in roll and pitched down by the pitch word; its eye,
+// the eye's height (m) and the pitch word read and set.
+void TakeFreeCamera(int16_t pitch);
+FixedVector FreeCameraEye();
+void SetFreeCameraEyeHeight(float height);
+int16_t FreeCameraPitch();
+void SetFreeCameraPitch(int16_t pitch);
+// The view of the free camera, with the editor's field of view (the one
+// its pointer rays use).
+void BuildEditorView();
 // The unit direction of the ray from the eye through a client pixel, with
 // the editor's field of view.
 void CameraRayThroughPixel(float pixelX, float pixelY, Vec3& direction);

@@ -84,6 +84,34 @@ int PickAt(float pixelX, float pixelY, float height, FixedVector& point)
 
 } // namespace
 
+void TakeFreeCamera(int16_t pitch)
+{
+    CurrentCamera = &DefaultCamera;
+    DefaultCamera.roll = 0;
+    SetFreeCameraPitch(pitch);
+}
+
+FixedVector FreeCameraEye() { return CurrentCamera->position; }
+
+void SetFreeCameraEyeHeight(float height) { CurrentCamera->position.z = Fixed(Raw(height)); }
+
+int16_t FreeCameraPitch() { return CurrentCamera->pitch; }
+
+void SetFreeCameraPitch(int16_t pitch)
+{
+    CurrentCamera->pitch = pitch;
+    CameraDirFromAngles();
+}
+
+void BuildEditorView()
+{
+    const float tangent = DerivedSettings.fovTangent;
+    const float editor = DerivedSettings.editorFovTangent;
+    EditDerivedSettings([editor](DerivedSettingsRecord& derived) { derived.fovTangent = editor; });
+    BuildViewMatrix();
+    EditDerivedSettings([tangent](DerivedSettingsRecord& derived) { derived.fovTangent = tangent; });
+}
+
 void CameraRayThroughPixel(float pixelX, float pixelY, Vec3& direction)
 {
     const Camera& camera = *CurrentCamera;

@@ -243,11 +243,15 @@ void DrawSessionFrame(InRaceSession& session)
     const float timeStep = float(GameTime.frameStepMs) * 0.001f;
     if (!look.freeCamera)
         DrawMirrorPass(session, look, timeStep);
-    UpdateCamera(session, timeStep);
-    if (ViewMode == ViewDriver || ViewMode == ViewCustom)
-        SetUpInCarView();
-    else
-        UpdateViewZoom(session, timeStep);
+    if (look.freeCamera) {
+        BuildEditorView();
+    } else {
+        UpdateCamera(session, timeStep);
+        if (ViewMode == ViewDriver || ViewMode == ViewCustom)
+            SetUpInCarView();
+        else
+            UpdateViewZoom(session, timeStep);
+    }
     BeginFrameWithSky(1);
     if (!DisplayPass.frameBegun)
         BeginFrame();

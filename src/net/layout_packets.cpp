@@ -39,12 +39,16 @@ LayoutTransferRecord LayoutTransfer;
 
 bool IsOwnPacket(int c) { return c == ConnectionTable.ownIndex; }
 
+} // namespace
+
 void QueueLayoutEdit(int action, const LayoutObjectRecord& record)
 {
     uint8_t packet[EditPacketSize] = {GpLayoutEdit, static_cast<uint8_t>(action)};
     WriteLayoutRecordBytes(packet + EditRecordAt, record);
     QueueGamePacket(packet, sizeof packet);
 }
+
+namespace {
 
 void QueueTrackLoaded()
 {

@@ -3,6 +3,8 @@
 // that empties every participant's layout.
 #pragma once
 
+struct LayoutObjectRecord;
+
 // Reads the named layout ("data\<layout folder>\<name>.lyt") for sending
 // and queues the clear edit that precedes it. The name is remembered
 // (status 1), except that the track's own prefix (its code and "_") counts
@@ -18,6 +20,9 @@ int SendLayout(const char* name);
 // Queues the next packet of up to 16 objects of the open layout file,
 // marked last when none remain, and sends the bundle.
 void SendLayoutObjects();
+// Queues a layout edit (add, delete or clear) that every participant
+// applies in its game frame.
+void QueueLayoutEdit(int action, const LayoutObjectRecord& record);
 // Queues the clear edit (every participant empties its layout).
 void SendLayoutClear();
 // 1 while this computer sends a layout file.

@@ -33,6 +33,12 @@ void InstallNetUiHooks()
     };
     frontEnd.sendLayout = SendLayout;
     frontEnd.layoutTransferRunning = IsLayoutTransferRunning;
+    frontEnd.queueLayoutEdit = QueueLayoutEdit;
+    frontEnd.sendLayoutLaps = [](int laps) {
+        const uint8_t packet[4] = {GpResultsCleared, static_cast<uint8_t>(laps), 0, 0};
+        QueueGamePacket(packet, sizeof packet);
+    };
+    frontEnd.sendGameBundle = [] { SendGameBundle(1); };
     frontEnd.formatTrackCode = FormatTrackCodeTo;
     frontEnd.resetSession = [] { ResetSession(1, 0); };
     frontEnd.inSimPortGiven = [] {

@@ -100,8 +100,9 @@ int AreLocalCarsIdle();
 // Pending: no viewer; answers 0.
 int IsViewerSessionIdle();
 // 1 while the layout editor's free camera runs.
-// Pending: no layout editor; answers 0.
 int IsFreeCameraActive();
+// The layout editor takes the session's camera (1) or gives it back (0).
+void SetFreeCameraActive(int active);
 // Polls the controller buttons while no session runs.
 // Pending: no controller polling; does nothing.
 void PollControlsWithoutSession();

@@ -3,6 +3,5 @@
 #include "session/local.h"
 
 int IsViewerSessionIdle() { return 0; }
-int IsFreeCameraActive() { return 0; }
 void PollControlsWithoutSession() { GetRaceHooks().readControllerControls(); }
 void RebuildSessionGraphics() {}

@@ -1,6 +1,6 @@
 // Temporary bodies of the pause, replay seeking, the lesson drive's end and
-// the layout editor's opening until they are built: nothing pauses or
-// seeks, no drive ends early, no editor opens.
+// lap data output until they are built: nothing pauses or seeks, no drive
+// ends early.
 #include "session/local.h"
 #include "session/replay_controls.h"
 
@@ -11,5 +11,4 @@ void TogglePause() {}
 void ClearPause() {}
 int IsGamePaused() { return 0; }
 void EndSessionDrive() {}
-void EnterLayoutEditor() {}
 void RequestLapDataFileName() { LogLine("RequestLapDataFileName : no lap data output yet"); }

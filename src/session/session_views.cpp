@@ -64,6 +64,20 @@ SessionLookRecord GetSessionLook(const InRaceSession& session)
     return look;
 }
 
+int IsFreeCameraActive() { return CurrentSession && CurrentSession->freeCamera ? 1 : 0; }
+
+void SetFreeCameraActive(int active)
+{
+    if (CurrentSession)
+        CurrentSession->freeCamera = uint8_t(active ? 1 : 0);
+}
+
+void EnterLayoutEditor()
+{
+    if (CurrentSession)
+        GetSessionDrawHooks().openLayoutEditor(*CurrentSession);
+}
+
 int IsViewBarred(int mode) { return CockpitViewForced() && (mode == ViewFollow || mode == ViewCustom) ? 1 : 0; }
 
 int IsPlayerCar(const CarObject* car) { return car && car == SessionCars.playerCar ? 1 : 0; }

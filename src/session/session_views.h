@@ -91,6 +91,9 @@ struct SessionDrawHooks {
     // is drawn over it. Called once a frame after the steps unless the
     // frame takes the quick-draw road.
     void (*drawFrame)(InRaceSession& session) = [](InRaceSession&) {};
+    // The layout editor opens over the session (the interface's); without
+    // an interface nothing opens.
+    void (*openLayoutEditor)(InRaceSession& session) = [](InRaceSession&) {};
 };
 // The installed hooks. Lives for the whole run; ResetSessionTables puts
 // the least bodies back.

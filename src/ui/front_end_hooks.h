@@ -13,6 +13,7 @@
 
 struct Screen;
 struct TrackSelection;
+struct LayoutObjectRecord;
 
 struct FrontEndHooks {
     int (*guestConnecting)() = [] { return 0; };
@@ -25,6 +26,12 @@ struct FrontEndHooks {
     // Loads and sends the named layout; 1 when the file was read.
     int (*sendLayout)(const char* name) = nullptr;
     int (*layoutTransferRunning)() = [] { return 0; };
+    // The layout editor's packets: a layout edit, the race length of a
+    // layout's laps, and the bundle sent at once. Without a network
+    // nothing is sent (and no edit takes effect).
+    void (*queueLayoutEdit)(int action, const LayoutObjectRecord& record) = [](int, const LayoutObjectRecord&) {};
+    void (*sendLayoutLaps)(int laps) = [](int) {};
+    void (*sendGameBundle)() = [] {};
     // "<two letters><configuration>[R]" into buffer (8 bytes); "" when none.
     void (*formatTrackCode)(char* buffer, const char* letters, int configuration, int reversed) =
         [](char* buffer, const char*, int, int) { buffer[0] = 0; };
