@@ -46,16 +46,17 @@ World* EditedWorld() { return const_cast<World*>(CurrentWorld); }
 
 float ViewHeight(const LayoutEditorScreen& editor) { return editor.highView ? HighViewHeight : LowViewHeight; }
 
-// The ground under the eye (from well above it); 0 when none is found.
-int FindGroundBelowCamera(float& height)
+// The ground under a point, searched from 50 m above it to 200 m below;
+// 0 when none is found. The query runs along a segment that ends at its
+// position and starts the direction's length before it.
+int FindGroundBelow(const FixedVector& point, float& height)
 {
-    const FixedVector eye = FreeCameraEye();
     ContactQueryRecord hit;
-    const FixedVector top{eye.x, eye.y, eye.z + FixedFromMetres(50)};
-    const FixedVector down = MakeFixedVector(0, 0, -1000 * 65536);
-    hit.queryPosition = top;
+    const FixedVector bottom{point.x, point.y, point.z - FixedFromMetres(200)};
+    const FixedVector down = MakeFixedVector(0, 0, -250 * 65536);
+    hit.queryPosition = bottom;
     hit.queryDirection = down;
-    if (!CurrentWorld || !WorldPointQuery(*CurrentWorld, top, down, hit))
+    if (!CurrentWorld || !WorldPointQuery(*CurrentWorld, bottom, down, hit))
         return 0;
     height = FixedToMetres(hit.hitPosition.z);
     return 1;
@@ -64,15 +65,26 @@ int FindGroundBelowCamera(float& height)
 // The eye is kept the view's height above the ground under it.
 void KeepCameraAboveGround(LayoutEditorScreen& editor)
 {
-    FindGroundBelowCamera(editor.groundHeight);
+    FindGroundBelow(FreeCameraEye(), editor.groundHeight);
     SetFreeCameraEyeHeight(editor.groundHeight + ViewHeight(editor));
 }
 
 // The ground point under the pointer; null when the pointer is above the
-// horizon.
+// horizon. The pointer's ray meets the level of the ground under the eye
+// first, then, a few times over, the level of the ground found below that
+// point, so that a point on ground higher or lower than the eye's is where
+// the pointer shows it.
 const FixedVector* CursorPoint(const LayoutEditorScreen& editor, FixedVector& point)
 {
-    return PickGroundPointAtHeight(point, editor.groundHeight) ? &point : nullptr;
+    constexpr int Refinements = 4;
+    float height = editor.groundHeight;
+    for (int i = 0; i < Refinements; i++) {
+        if (!PickGroundPointAtHeight(point, height))
+            return nullptr;
+        if (!FindGroundBelow(point, height))
+            break;
+    }
+    return PickGroundPointAtHeight(point, height) ? &point : nullptr;
 }
 
 // Sends what an edit action asked for and shows its refusal.
@@ -142,8 +154,8 @@ void ChooseKind(Screen*, int, int kind)
 UiItem* AddButton(Screen* owner, float x, float y, float width, const char* text, int value, UiAction action,
                   const ColourRecord* colour = nullptr)
 {
-    return AddUiItemUntranslated(owner, x, y, x + width, y + RowHeight * 0.9f, UiWord(0), UiWord(text),
-                                 UiWord(value), UiWord(0), UiButton, colour, action);
+    return AddUiItemUntranslated(owner, x, y, x + width, y + RowHeight * 0.9f, UiWord(value), UiWord(text),
+                                 UiWord(0), UiWord(0), UiButton, colour, action);
 }
 
 void AddLabel(Screen* owner, float x, float y, const char* text)

@@ -13,8 +13,9 @@ namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
 // A small object is met by a pick within this radius, so that a chalk
-// line or a flat marker can be clicked at all (m).
-constexpr float MinPickRadius = 0.5f, MinMarkerPickRadius = 1.0f;
+// line or a flat marker can be clicked at all; no larger, so that a ray
+// aimed past a near cone at a far one meets the far one (m).
+constexpr float MinPickRadius = 0.25f, MinMarkerPickRadius = 1.0f;
 
 const char* const InvalidPosition = "invalid position";
 

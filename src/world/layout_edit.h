@@ -99,7 +99,7 @@ void ChooseLayoutTab(LayoutEditorState& editor, int tab);
 
 // The layout object whose bounds the ray (origin, unit direction) meets
 // first, or -1. A route marker is met within its half-width (1 m at least)
-// of its place, a small object within 0.5 m.
+// of its place, a small object within 0.25 m.
 int PickLayoutObject(World& world, const FixedVector& origin, const Vec3& direction);
 // The circle whose disc the ray meets first, or -1.
 int PickLayoutCircle(const FixedVector& origin, const Vec3& direction);
