@@ -59,3 +59,46 @@ void CarTakeTimingState(CarObject& car, const CarTimingReport& report)
     car.lap.previousLapDifference = report.reference;
     car.lap.totalTime = report.total;
 }
+
+
+int CarWearSetup(CarObject& car, int index, CarSetup* own)
+{
+    CarData& data = car.data;
+    if (index == -1) {
+        data.setupIndex = -1;
+        data.setup = own;
+        return -1;
+    }
+    if (index < 0 || index >= data.setupCount)
+        index = 0;
+    data.setupIndex = index;
+    data.setup = &data.setups[index].setup;
+    return index;
+}
+
+int CarWearColours(CarObject& car, int index, ColourConfig* own)
+{
+    CarData& data = car.data;
+    if (index == -1) {
+        data.colourIndex = -1;
+        data.colour = own;
+        return -1;
+    }
+    if (data.colourCount <= 0)
+        return data.colourIndex;
+    if (index < 0 || index >= data.colourCount)
+        index = 0;
+    data.colourIndex = index;
+    data.colour = &data.colours[index];
+    return index;
+}
+
+void CarStartStrategyCountdown(CarObject& car, int steps) { car.pit.startFuelCountdown = uint8_t(steps); }
+
+void CarSetLiveSettings(CarObject& car, uint8_t brakeBalance, const float (&antiRoll)[2], int steps)
+{
+    car.tuning.liveBrakeBalance = brakeBalance;
+    car.tuning.liveAntiRoll[0] = antiRoll[0];
+    car.tuning.liveAntiRoll[1] = antiRoll[1];
+    car.pit.liveSetupCountdown = uint8_t(steps);
+}

@@ -44,3 +44,19 @@ void CarTakeRemoteSplit(CarObject& car, int split, int32_t time);
 bool CarTakeLapTime(CarObject& car, int laps, int32_t lapTime, int32_t totalTime);
 // The whole timing state of a car that changed hands.
 void CarTakeTimingState(CarObject& car, const CarTimingReport& report);
+
+// --- The garage and the pit panels.
+
+// The setup the car wears: index -1 wears the caller's own record, any
+// other index a built-in setup of the car (0 when out of range). Gives the
+// built-in index worn, or -1.
+int CarWearSetup(CarObject& car, int index, CarSetup* own);
+// The colours the car wears, chosen as the setup is; a car without
+// built-in colours keeps its own for an index other than -1. Gives the
+// index worn, -1 for the caller's record.
+int CarWearColours(CarObject& car, int index, ColourConfig* own);
+// Steps until the pit instructions are sent, restarted by each change.
+void CarStartStrategyCountdown(CarObject& car, int steps);
+// The live brake balance and anti-roll bars (by axle, as the car keeps
+// them), sent after the steps.
+void CarSetLiveSettings(CarObject& car, uint8_t brakeBalance, const float (&antiRoll)[2], int steps);

@@ -200,14 +200,12 @@ void MarkAllFiles(FileList& list)
         entry.fromSecond = 1;
 }
 
-void ResolveLanguageNames(FileList& list, const char* folder)
+void ResolveLanguageNames(FileList& list)
 {
     RemoveFile(list, "max_len");
     for (FileEntry& entry : list.entries) {
-        char path[256];
-        std::snprintf(path, sizeof path, "%s\\%s.txt", folder, entry.name);
         entry.displayName[0] = '\0';
-        ReadLanguageHeader(path, entry.displayName, sizeof entry.displayName);
+        ReadLanguageHeader(entry.name, entry.displayName, sizeof entry.displayName);
         if (entry.displayName[0] == '\0') {
             const size_t length = std::min(std::strlen(entry.name), sizeof entry.displayName - 1);
             std::memcpy(entry.displayName, entry.name, length);

@@ -54,8 +54,8 @@ int ScanFileList(FileList& list, const char* pattern, int sortKind, int maxNameL
 int NewestFile(const FileList& list);
 void MarkAllFiles(FileList& list);
 // Removes "max_len" and gives every other entry the language's own name
-// from its file (folder: where the language files are, game path).
-void ResolveLanguageNames(FileList& list, const char* folder);
+// from its file in the language folder (the entries are language names).
+void ResolveLanguageNames(FileList& list);
 // Removes every entry of that name (case ignored).
 void RemoveFile(FileList& list, const char* name);
 // Selects the last entry whose name equals name up to its first "."

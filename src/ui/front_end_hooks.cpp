@@ -1,5 +1,6 @@
 // The front-end screens' hooks into the multiplayer layer, as installed.
 #include "ui/local.h"
+#include "ui/race_setup.h"
 
 namespace {
 
@@ -20,3 +21,12 @@ OptionsHooks InstalledOptionsHooks;
 const OptionsHooks& GetOptionsHooks() { return InstalledOptionsHooks; }
 void SetOptionsHooks(const OptionsHooks& hooks) { InstalledOptionsHooks = hooks; }
 void ResetOptionsHooks() { InstalledOptionsHooks = {}; }
+
+namespace {
+
+RaceSetupRoadHooks InstalledRoadHooks;
+
+} // namespace
+
+const RaceSetupRoadHooks& GetRaceSetupRoadHooks() { return InstalledRoadHooks; }
+void SetRaceSetupRoadHooks(const RaceSetupRoadHooks& hooks) { InstalledRoadHooks = hooks; }

@@ -18,13 +18,6 @@ constexpr const char* LeftArrow = "\x8B";
 constexpr const char* RightArrow = "\x9B";
 constexpr float ArrowWidth = 0.05f;
 // The Downforce page's speed at start (m/s).
-constexpr float StartAeroTestSpeed = 40.0f;
-
-// The page shown and the downforce test speed. Live for the whole run;
-// reset by ResetGaragePages.
-int CarInfoTabValue = 0;
-float AeroTestSpeedValue = StartAeroTestSpeed;
-
 void (*const PageDrawers[CarInfoTabCount])(GaragePageState&) = {
     DrawInfoPage,     DrawColoursPage, DrawBrakesPage,    DrawSuspensionPage, DrawSteeringPage,
     DrawFinalDrivePage, DrawTyresPage, DrawDownforcePage, DrawPassengersPage,
@@ -66,7 +59,7 @@ void AddTabRow(GaragePageState& state)
         if (!IsTabShown(car, tab))
             continue;
         AddUiItem(state.owner, x, TabRowY1, x + width - TabGap, TabRowY2, UiWord(tab), UiWord(TabTitle(car, tab)),
-                  UiWord(0), UiWord(), UiButton, PageChoiceColour(tab == CarInfoTabValue), OnTabClick);
+                  UiWord(0), UiWord(), UiButton, PageChoiceColour(tab == CarInfoTab), OnTabClick);
         x += width;
     }
 }
@@ -100,30 +93,14 @@ void RecordMirrorParts(const CarObject& car, int8_t (&list)[MirrorPartSlots])
 
 } // namespace
 
-const int& CarInfoTab = CarInfoTabValue;
-const float& AeroTestSpeed = AeroTestSpeedValue;
-MirrorPartLists MutableMirrorParts;
-const MirrorPartLists& MirrorParts = MutableMirrorParts;
-
-void SetAeroTestSpeed(float metresPerSecond) { AeroTestSpeedValue = metresPerSecond; }
-
-void ResetGaragePages()
-{
-    CarInfoTabValue = 0;
-    AeroTestSpeedValue = StartAeroTestSpeed;
-    MutableMirrorParts = {};
-}
-
-void SelectCarInfoTab(int value) { CarInfoTabValue = value >= 0 && value < CarInfoTabCount ? value : 0; }
-
 void DrawCarInfoPanel(GaragePageState& state)
 {
     if (state.car == nullptr || state.setup == nullptr)
         return;
-    if (!IsTabShown(*state.car, CarInfoTabValue))
-        CarInfoTabValue = CarInfoTabInfo;
+    if (!IsTabShown(*state.car, CarInfoTab))
+        SelectCarInfoTab(CarInfoTabInfo);
     AddTabRow(state);
-    PageDrawers[CarInfoTabValue](state);
+    PageDrawers[CarInfoTab](state);
 }
 
 void FindMirrorParts(CarObject* car)

@@ -58,6 +58,8 @@ struct MirrorPartLists {
     int8_t cockpit[MirrorPartSlots] = {-1, -1, -1, -1};
 };
 extern const MirrorPartLists& MirrorParts;
+// Written by FindMirrorParts and the interface's reset only.
+extern MirrorPartLists MutableMirrorParts;
 // The page shown, the test speed and the mirror parts as at start-up (the
 // interface's reset).
 void ResetGaragePages();

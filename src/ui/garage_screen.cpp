@@ -178,7 +178,7 @@ void OnDriverInOut(Screen* owner, int, int in)
         return;
     garage.driverIn = in;
     if (GarageCar)
-        GarageCar->data.driverAnimation = in ? PlayerProfile.driverFigure : -1;
+        CarSetDriverFigure(*GarageCar, in ? PlayerProfile.driverFigure : -1);
     ApplySetupToCar(garage);
 }
 
@@ -399,19 +399,12 @@ void ApplySetupChoice(GarageScreen& garage)
         SetGarageSetupChoice(0, "");
     if (!GarageCar)
         return;
-    CarData& data = GarageCar->data;
-    data.driverAnimation = garage.driverIn ? PlayerProfile.driverFigure : -1;
+    CarSetDriverFigure(*GarageCar, garage.driverIn ? PlayerProfile.driverFigure : -1);
     if (Settings.setupIndex == -1) {
-        data.setupIndex = -1;
-        data.setup = &garage.setup;
+        CarWearSetup(*GarageCar, -1, &garage.setup);
     } else {
-        int index = Settings.setupIndex;
-        if (index < 0 || index >= data.setupCount)
-            index = 0;
-        SetGarageSetupChoice(index, "");
-        data.setupIndex = index;
-        data.setup = &data.setups[index].setup;
-        garage.setup = *data.setup;
+        SetGarageSetupChoice(CarWearSetup(*GarageCar, Settings.setupIndex, nullptr), "");
+        garage.setup = *GarageCar->data.setup;
     }
     RecolourGarageCar(garage);
     ApplySetupToCar(garage);
@@ -430,18 +423,11 @@ int ApplyColoursChoice(GarageScreen& garage)
     }
     if (!GarageCar)
         return read;
-    CarData& data = GarageCar->data;
     if (Settings.coloursIndex == -1) {
-        data.colourIndex = -1;
-        data.colour = &garage.colours;
-    } else if (data.colourCount > 0) {
-        int index = Settings.coloursIndex;
-        if (index < 0 || index >= data.colourCount)
-            index = 0;
-        SetColoursChoice(index, "");
-        data.colourIndex = index;
-        data.colour = &data.colours[index];
-        garage.colours = *data.colour;
+        CarWearColours(*GarageCar, -1, &garage.colours);
+    } else if (GarageCar->data.colourCount > 0) {
+        SetColoursChoice(CarWearColours(*GarageCar, Settings.coloursIndex, nullptr), "");
+        garage.colours = *GarageCar->data.colour;
     }
     RecolourGarageCar(garage);
     garage.wheelCountdown = WheelRebuildFrames;

@@ -39,6 +39,8 @@ struct UiRecord {
     int lastLessonOpened = -1;
     int lastLessonIsLast = 0;
     int openNextLesson = 0;
+    // The entry of the AI name table the next AI driver takes.
+    int aiNameIndex = 0;
 
     bool operator==(const UiRecord&) const = default;
 };

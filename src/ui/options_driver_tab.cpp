@@ -418,7 +418,7 @@ Screen* OpenDriverTab(Screen* parent, int welcome)
     if (welcome) {
         ScanFileList(tab->languages, "data\\language\\*.txt", FileSortByLanguage, FileDisplayNameSize, nullptr, 0,
                      nullptr, 0);
-        ResolveLanguageNames(tab->languages, "data\\language");
+        ResolveLanguageNames(tab->languages);
     }
     TakeProfileOptions(tab);
     SetCurrentScreen(tab);

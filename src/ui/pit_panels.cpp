@@ -73,7 +73,7 @@ void PressureRange(const CarObject& car, int axle, int& low, int& high)
     high = std::min(high, 65535);
 }
 
-void StartStrategyCountdown(CarObject& car) { car.pit.startFuelCountdown = PanelSendDelaySteps; }
+void StartStrategyCountdown(CarObject& car) { CarStartStrategyCountdown(car, PanelSendDelaySteps); }
 
 // Changes the selected line of the pit instructions by step (-1, 0, +1).
 void ChangePitLine(CarObject& car, int line, int step)
@@ -380,14 +380,15 @@ void LiveSettingsKey(CarObject& car, int code)
     if (!IsLiveLineAvailable(car, line))
         return;
     const int step = KeyStep(code);
+    int balance = car.tuning.liveBrakeBalance;
+    float roll[2] = {car.tuning.liveAntiRoll[0], car.tuning.liveAntiRoll[1]};
     if (line == 0) {
-        const int balance = car.tuning.liveBrakeBalance + step;
-        car.tuning.liveBrakeBalance = uint8_t(std::clamp(balance, BrakeBalanceMin, BrakeBalanceMax));
+        balance = std::clamp(balance + step, BrakeBalanceMin, BrakeBalanceMax);
     } else {
-        float& roll = car.tuning.liveAntiRoll[line == 1 ? FrontAxle : RearAxle];
-        roll = std::clamp(roll + AntiRollStep * float(step), 0.0f, AntiRollMaximum(car));
+        float& changed = roll[line == 1 ? FrontAxle : RearAxle];
+        changed = std::clamp(changed + AntiRollStep * float(step), 0.0f, AntiRollMaximum(car));
     }
-    car.pit.liveSetupCountdown = PanelSendDelaySteps;
+    CarSetLiveSettings(car, uint8_t(balance), roll, PanelSendDelaySteps);
 }
 
 void FormatLiveSetting(const CarObject& car, char* text, int size)

@@ -14,8 +14,6 @@
 
 namespace {
 
-int NameIndex = 0;
-
 const RaceSetupRoadHooks& Road() { return GetRaceSetupRoadHooks(); }
 
 // Game packets of the drivers' actions.
@@ -177,8 +175,11 @@ int CheckAiDriver(const RacePlayer& slot, int laps)
 
 } // namespace
 
-int AiNameIndex() { return NameIndex; }
-void SetAiNameIndex(int index) { NameIndex = ((index % DriverNameCount) + DriverNameCount) % DriverNameCount; }
+int AiNameIndex() { return MutableUi.aiNameIndex; }
+void SetAiNameIndex(int index)
+{
+    MutableUi.aiNameIndex = ((index % DriverNameCount) + DriverNameCount) % DriverNameCount;
+}
 
 int IsLocalReady() { return Road().isConnectionReady(Road().ownConnection()); }
 
@@ -198,16 +199,17 @@ int HasIncompleteDriver()
 int PickFreeAiName()
 {
     const Race* race = CurrentRace;
-    const int start = NameIndex;
+    int& nameIndex = MutableUi.aiNameIndex;
+    const int start = nameIndex;
     do {
-        const char* name = DriverNameTable[NameIndex].name;
+        const char* name = DriverNameTable[nameIndex].name;
         bool used = EqualsNoCase(name, Settings.plyName) != 0;
         for (int i = 0; race && !used && i < RaceSlotsInUse(*race); ++i)
             used = EqualsNoCase(name, race->players[i].descriptor.name) != 0;
         if (!used)
             return 1;
-        NameIndex = (NameIndex + 1) % DriverNameCount;
-    } while (NameIndex != start);
+        nameIndex = (nameIndex + 1) % DriverNameCount;
+    } while (nameIndex != start);
     return 0;
 }
 
@@ -311,7 +313,7 @@ void AddAiDriverAction(Screen*, int, int)
         return;
     if (RaceIsFull() || !PickFreeAiName())
         return;
-    Road().requestAddAi(NameIndex);
+    Road().requestAddAi(MutableUi.aiNameIndex);
 }
 
 void SendReady(Screen* owner, int, int)

@@ -15,7 +15,6 @@ namespace {
 
 RaceSetupScreen* Active = nullptr;
 Screen* ActiveBase = nullptr;  // the same screen, as ActiveRaceSetup shows it
-RaceSetupRoadHooks RoadHooks;
 
 void SetActive(RaceSetupScreen* screen)
 {
@@ -23,7 +22,7 @@ void SetActive(RaceSetupScreen* screen)
     ActiveBase = screen;
 }
 
-const RaceSetupRoadHooks& Road() { return RoadHooks; }
+const RaceSetupRoadHooks& Road() { return GetRaceSetupRoadHooks(); }
 
 // Interface sound of a key that does nothing here.
 constexpr int InvalidKeySound = 3;
@@ -352,8 +351,6 @@ void CreateOfflineRace()
 
 Screen* const& ActiveRaceSetup = ActiveBase;
 
-const RaceSetupRoadHooks& GetRaceSetupRoadHooks() { return RoadHooks; }
-void SetRaceSetupRoadHooks(const RaceSetupRoadHooks& hooks) { RoadHooks = hooks; }
 
 Screen* OpenRaceSetup(Screen* parent)
 {

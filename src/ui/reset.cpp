@@ -51,5 +51,4 @@ void ResetUiTables()
     MutableInterfaceSettings = {};
     MutableInterfaceColours = {};
     SetRaceSetupRoadHooks({});
-    SetAiNameIndex(0);
 }

@@ -18,10 +18,12 @@
 namespace {
 
 // Ends the program with SIGTERM, which shuts it down in order and saves
-// every settings file.
+// every settings file; "centre TEXT" prints where the last picture's item
+// of that text has its middle.
 constexpr const char* LoggedStep = R"SH(xdotool windowfocus --sync "$window"
 quit() { kill $pid; wait $pid; echo "exit=$?" >> session.txt; }
 press() { at "$1" "$2"; xdotool click 1; shot "$3"; }
+centre() { awk -v t="$1" '{ x = $0; sub(/^([^ ]+ ){5}/, "", x) } x == t { print ($2 + $4) / 2, ($3 + $5) / 2; exit }' "$(printf "data/shots/qvn_%08d.txt" $shots)"; }
 )SH";
 
 // Shift+O opens the options on the Controls tab ("Options 5"); the key
@@ -50,7 +52,7 @@ logged "Intro : title"
 key Escape
 logged "Intro : ended"
 shot welcome
-press -0.475 -0.225 language
+press $(centre English) language
 press -0.05 -0.725 name-asked
 xdotool type --delay 60 Tester; key Return; shot named
 press -0.05 -0.325 plate-asked
@@ -157,7 +159,6 @@ TEST_F(OptionsControlsWindowTest, AFirstRunEndsOnTheMainMenuWithWhatWasEntered)
     ASSERT_NE(Find(welcome, "Welcome to Quorvan"), nullptr) << session;
     const ShotItem* english = Find(welcome, "English");
     ASSERT_NE(english, nullptr);
-    EXPECT_FLOAT_EQ(english->y1, -0.25f) << "the click lands elsewhere";
     EXPECT_NE(Find(Items("named"), "Tester"), nullptr) << "the name shows on the welcome page";
     EXPECT_NE(Find(Items("plated"), "QV 42"), nullptr);
     EXPECT_NE(Find(Items("agreement"), "Agreement"), nullptr);

@@ -38,7 +38,7 @@ protected:
     {
         const std::string script = std::string(WindowSessionStart) + WindowSessionSteps + MenuSteps + steps +
                                    "echo done >> session.txt\nkill $pid; wait $pid\n";
-        return RunWindowSession(folder, "Start Windowed 1\r\n", script, QV_SESSION_KEYS_DRIVER, session);
+        return RunWindowSession(folder, "Start Windowed 1\r\nWelcome Z 0\r\n", script, QV_SESSION_KEYS_DRIVER, session);
     }
 };
 

@@ -148,7 +148,7 @@ TEST_F(FileListTest, LanguagesGoInTheirOrderWithUnknownOnesLast)
     EXPECT_EQ(LanguageOrder("English"), 0);
     EXPECT_EQ(LanguageOrder("Bulgarian"), 32);
     EXPECT_EQ(LanguageOrder("Klingon"), 255);
-    ResolveLanguageNames(list, "data\\spr");
+    ResolveLanguageNames(list);
     EXPECT_EQ(Names(list), (Names_{"English", "deutsch", "Japanese", "Klingon"}));
     EXPECT_STREQ(list.entries[3].displayName, "Klingon") << "a file without its own name shows the file's";
 }
