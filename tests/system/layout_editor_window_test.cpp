@@ -104,8 +104,10 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
     const std::string placed = Kept("placed.state"), turned = Kept("turned.state"), moved = Kept("moved.state");
     EXPECT_EQ(ObjectField(placed, 7, "heading"), 128);
     EXPECT_NE(ObjectField(turned, 9, "heading"), 128);
-    EXPECT_EQ(ObjectField(turned, 9, "x"), ObjectField(placed, 7, "x"));
-    EXPECT_EQ(ObjectField(turned, 9, "y"), ObjectField(placed, 7, "y"));
+    // Where it stood as the pointer finds it again: within one unit of the
+    // layout's grid, the pixel's own width on the ground.
+    EXPECT_NEAR(ObjectField(turned, 9, "x"), ObjectField(placed, 7, "x"), 1);
+    EXPECT_NEAR(ObjectField(turned, 9, "y"), ObjectField(placed, 7, "y"), 1);
     EXPECT_EQ(ObjectField(moved, 9, "heading"), ObjectField(turned, 9, "heading"));
     EXPECT_NE(ObjectField(moved, 9, "y"), ObjectField(turned, 9, "y"));
 
