@@ -71,6 +71,7 @@ enum : int {
     CarInfoTabInfo = 0,
     CarInfoTabColours = 1,
     CarInfoTabBrakes = 2,
+    CarInfoTabCount = 9,
 };
 // Which colourable parts ("M1" to "M4") the car's body and cockpit models
 // have; called whenever the garage loads or recolours its car (null: none).

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int CarInfoTabCount = 9;
 constexpr float StartAeroTestSpeed = 40.0f;
 
 int CarInfoTabValue = 0;

@@ -11,7 +11,6 @@ namespace {
 // The tab row across the panel.
 constexpr float TabRowX1 = -0.675f, TabRowWidth = 1.625f, TabGap = 0.025f;
 constexpr float TabRowY1 = 0.425f, TabRowY2 = 0.475f;
-constexpr int CarInfoTabCount = 9;
 constexpr int DownforceTab = 7, PassengersTab = 8;
 // The left and right arrows of the symbol page, and their width.
 constexpr const char* LeftArrow = "\x8B";
