@@ -15,7 +15,12 @@ qv_build "$here/build" Release OFF all
 qv_make_data "$here/build" "$here/game"
 qv_build "$here/build-test" RelWithDebInfo ON -DQV_BENCH=OFF -DQV_SYSTEM_TESTS=OFF test_suites
 # The headless race test compares the race of both builds.
-failed=0
-QV_OTHER_HEADLESS_RACE="$here/build-test/bin/headless_race" qv_run_tests "$here/build" "$@" || failed=1
-qv_run_tests "$here/build-test" -LE 'system|house_rules' "$@" || failed=1
-exit $failed
+failed=()
+QV_OTHER_HEADLESS_RACE="$here/build-test/bin/headless_race" qv_run_tests "$here/build" "$@" || failed+=("$here/build")
+qv_run_tests "$here/build-test" -LE 'system|house_rules' "$@" || failed+=("$here/build-test")
+# The failures of both runs again at the end, where a log's tail shows them.
+for dir in "${failed[@]}"; do
+  echo "qv: failed in $(basename "$dir"):"
+  sed 's/^/  /' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+done
+[ ${#failed[@]} -eq 0 ]
