@@ -106,6 +106,9 @@ aged() {
     sleep 0.05
   done
 }
+# "timed NAME" notes when the picture was asked for before taking it: the
+# frame that draws it comes between that time and the picture's own.
+timed() { echo "asked $1 $(date +%s.%N)" >> session.txt; shot "$1"; }
 # The entry screen shows its first frames before it hands over to the menu.
 logged "Intro : ended"
 at 0.5 0.5; shot idle
@@ -118,11 +121,11 @@ key Escape; shot asked
 at -0.25 -0.25; xdotool click 1; shot no
 running no
 key Escape; shot asked-once-more
-key n; shot n
+key n; timed n
 running n
 seventh=$shots
-aged $seventh 4.5; shot still-shown
-aged $seventh 6.5; shot retired
+aged $seventh 4.5; timed still-shown
+aged $seventh 6.5; timed retired
 key Escape; shot asked-again
 at 0.25 -0.25; xdotool click 1; shot credits
 key Escape
@@ -168,10 +171,32 @@ protected:
     // program adds each picture's message line in the frame that writes it.
     double SecondsBetween(const std::string& session, const std::string& first, const std::string& second) const
     {
+        return WrittenAt(session, second) - WrittenAt(session, first);
+    }
+    // When a picture's file was written, in seconds of the wall clock.
+    double WrittenAt(const std::string& session, const std::string& name) const
+    {
         std::error_code error;
-        const auto a = fs::last_write_time(ShotPath(session, first), error);
-        const auto b = fs::last_write_time(ShotPath(session, second), error);
-        return std::chrono::duration<double>(b - a).count();
+        const auto time = fs::last_write_time(ShotPath(session, name), error);
+        const auto wall = std::chrono::file_clock::to_sys(time);
+        return std::chrono::duration<double>(wall.time_since_epoch()).count();
+    }
+    // When a "timed" picture was asked for, in seconds of the wall clock.
+    static double AskedAt(const std::string& session, const std::string& name)
+    {
+        const size_t at = session.find("asked " + name + " ");
+        return at == std::string::npos ? 0.0 : std::atof(session.c_str() + at + 7 + name.size());
+    }
+    // The bounds of a message line's age in the frame that drew a later
+    // picture: the line was added in the frame of picture "first", between
+    // its asking and its writing, and "second" was drawn between its own.
+    struct AgeBounds {
+        double least, most;
+    };
+    AgeBounds LineAge(const std::string& session, const std::string& first, const std::string& second) const
+    {
+        return {AskedAt(session, second) - WrittenAt(session, first),
+                WrittenAt(session, second) - AskedAt(session, first)};
     }
 };
 
@@ -215,8 +240,9 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
     // "n" is the newest one in "still-shown", so that picture shows a line
     // exactly while that line is younger than six seconds; in "retired"
     // every line up to it has gone and only the line of "still-shown" is
-    // left. The ages are the program's own, read from the pictures' times;
-    // within a frame of six seconds the answer may go either way.
+    // left. The ages are bounded by when each picture was asked for and
+    // when it was written (a loaded machine draws a frame late); where the
+    // bounds hold six seconds the answer may go either way.
     auto line = [](const Picture& picture, int row) {
         const float top = MessageTop + MessageHeight * static_cast<float>(row) + 0.008f;
         return picture.Region(-1.0f, top, -0.8f, top + MessageHeight - 0.016f);
@@ -224,17 +250,18 @@ TEST_F(MenuPointerTest, MenuRowsAndTheQuitQuestionAnswerThePointerAndTheKeys)
     EXPECT_NE(line(held, 0), line(idle, 0)) << "the first screenshot's line appears";
     EXPECT_NE(line(heldOff, 1), line(idle, 1)) << "the next line stands under it";
     const Picture stillShown = Shot(session, "still-shown"), retired = Shot(session, "retired");
-    const double shownAge = SecondsBetween(session, "n", "still-shown");
-    const double retiredAge = SecondsBetween(session, "n", "retired");
-    const double lastAge = SecondsBetween(session, "still-shown", "retired");
-    constexpr double LineLife = 6.0, Frame = 0.05;
-    EXPECT_GE(shownAge, 4.5) << "the session waited on the picture's time";
-    EXPECT_GE(retiredAge, 6.5);
-    if (std::abs(shownAge - LineLife) > Frame) {
-        EXPECT_EQ(line(stillShown, 0) != line(idle, 0), shownAge < LineLife) << "age " << shownAge << " s";
+    constexpr double LineLife = 6.0;
+    EXPECT_GE(SecondsBetween(session, "n", "still-shown"), 4.5) << "the session waited on the picture's time";
+    const AgeBounds shown = LineAge(session, "n", "still-shown");
+    ASSERT_GT(shown.least, 0.0) << "each timed picture was asked for\n" << session;
+    if (shown.most < LineLife || shown.least > LineLife) {
+        EXPECT_EQ(line(stillShown, 0) != line(idle, 0), shown.most < LineLife)
+            << "age " << shown.least << " to " << shown.most << " s";
     }
-    if (lastAge < LineLife - Frame) {
-        EXPECT_NE(line(retired, 0), line(idle, 0)) << "the line of \"still-shown\", " << lastAge << " s old";
+    EXPECT_GT(LineAge(session, "n", "retired").least, LineLife);
+    const AgeBounds last = LineAge(session, "still-shown", "retired");
+    if (last.most < LineLife) {
+        EXPECT_NE(line(retired, 0), line(idle, 0)) << "the line of \"still-shown\", " << last.most << " s old";
         EXPECT_EQ(line(retired, 1), line(idle, 1)) << "the older lines have retired";
     }
 }
