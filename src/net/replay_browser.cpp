@@ -20,7 +20,8 @@ constexpr float ScrollBarX1 = 0.925f, ScrollBarX2 = 0.95f;
 constexpr float SortY1 = -0.95f, SortY2 = -0.9f;
 constexpr float TabsY1 = 0.9f, TabsY2 = 0.95f;
 constexpr float TabEdges[] = {0.2f, 0.45f, 0.7f, 0.95f};
-constexpr float SummaryX1 = -0.95f, SummaryX2 = 0.15f, SummaryTop = -0.875f, SummaryLineStep = 0.05f;
+// The summary stands below the message lines that the title leaves room for.
+constexpr float SummaryX1 = -0.95f, SummaryX2 = 0.15f, SummaryTop = -0.55f, SummaryLineStep = 0.05f;
 constexpr float DeleteX1 = -0.2f, RenameX1 = -0.05f, RenameX2 = 0.1f;
 constexpr float PlayY1 = 0.675f, PlayY2 = 0.825f, PlayX2 = -0.75f;
 
