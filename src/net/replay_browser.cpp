@@ -291,11 +291,14 @@ Screen* ReplayBrowserFrame(Screen* screen)
     return browser;
 }
 
-// Enter plays the selection; the other keys are those of every menu.
+// Enter plays the selection and O opens the command line on "/"; the
+// other keys are those of every menu.
 void ReplayBrowserKey(Screen* screen, int code)
 {
     if (code == 13)
         PlaySelectedReplay(BrowserOf(screen));
+    else if (code == 'O')
+        AskCommandLine(screen, "/");
     else
         DefaultScreenKey(screen, code);
 }

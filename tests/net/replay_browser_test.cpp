@@ -397,6 +397,12 @@ TEST_F(ReplayBrowserScreenTest, RenameAndDeleteOnDiskNeverReplaceOrLoseAnotherRe
     }
     EXPECT_EQ(DeleteReplayFile(ReplayKindSpr, "..\\data\\spr\\mine"), ReplayFileBadName);
     EXPECT_EQ(DeleteReplayFile(ReplayKindSpr, "gone"), ReplayFileFailed);
+    // A multiplayer replay is renamed and deleted in its own folder.
+    Write("shared", "mpr", "data/mpr/", ".mpr");
+    EXPECT_EQ(RenameReplayFile(ReplayKindMpr, "shared", "mine"), ReplayFileDone);
+    EXPECT_EQ(FolderNames("data/mpr"), std::vector<std::string>{"mine.mpr"});
+    EXPECT_EQ(DeleteReplayFile(ReplayKindMpr, "mine"), ReplayFileDone);
+    EXPECT_TRUE(FolderNames("data/mpr").empty());
     EXPECT_EQ(FolderNames("data/spr"), (std::vector<std::string>{"mine.spr", "other.spr"}));
 
     // Another case renames the file itself, which stays selected.
