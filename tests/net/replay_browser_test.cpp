@@ -4,10 +4,6 @@
 // scrolled into view; rename (in another case, onto another replay, with
 // unsafe names) and delete, each checked on disk; a folder that refuses
 // writes keeps its replay and says so; choosing hands the name over.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "net_fixture.h"
+#include "support/write_rights.h"
 #include "net/replay_browser.h"
 #include "net/spr_replay.h"
 #include "ui/services.h"
@@ -80,27 +77,6 @@ std::string SchemeName(int site, int scheme)
     char text[64];
     FormatSiteSchemeName(text, sizeof text, SiteTable[site], scheme);
     return text;
-}
-
-// Runs the check in a child process that cannot write to a folder made
-// read-only (a process of the superuser writes anywhere, so the child
-// becomes an ordinary user first); its exit code is its answer.
-int RunWithoutWriteRights(const std::string& folder, const std::function<int()>& check)
-{
-    chmod(fs::path(folder).parent_path().parent_path().c_str(), 0755);
-    chmod(fs::path(folder).parent_path().c_str(), 0755);
-    chmod(folder.c_str(), 0555);
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(99);
-        _exit(check());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    chmod(folder.c_str(), 0755);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
 
 class ReplayBrowserTest : public NetTest {
