@@ -77,6 +77,7 @@ void StartReplayPlayback(RootScreen* root)
         CreateSession(root, 2, 0);
     }
     root->sessionRunning = 1;
+    LogPrintf("Replay : playing %s", root->replayName);
 }
 
 void StepReplayLoading(RootScreen* root)

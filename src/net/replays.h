@@ -1,6 +1,6 @@
 // Replays as the program shell opens and plays them. Single-player replays
-// are built (spr_playback.cpp, spr_recording.cpp); multiplayer replays,
-// the skin download window and the replay browser are not yet: their
+// (spr_playback.cpp, spr_recording.cpp) and the replay browser are built;
+// multiplayer replays and the skin download window are not yet: their
 // temporary bodies (replays_pending.cpp) say so and answer failure.
 #pragma once
 
@@ -63,7 +63,39 @@ void SetMprMessageBlocking(int blocking);
 // Pending: none missing; no window opens.
 int CountMissingSkins();
 Screen* OpenSkinDownloadWindow(Screen* parent);
-// The replay browser with its two choice callbacks; 1 while it is idle.
-// Pending: no browser opens; answers null and 0.
+// The replay browser (replay_browser.cpp): a menu screen listing the
+// replay files, single-player "data\spr\<name>.spr" and multiplayer
+// "data\mpr\<name>.mpr", with a summary of the selected one read from its
+// header; it plays, renames and deletes them. Opening gives the parent's
+// child when it has one, else opens the browser as its child; a chosen
+// replay goes to the callback of its kind and the browser closes.
 Screen* OpenReplayBrowser(Screen* parent, void (*chooseSpr)(const char*), void (*chooseMpr)(const char*));
+// 1 while a browser is open and has no dialog over it.
 int IsReplayBrowserIdle();
+// Remembers the replay viewed last (kind 0 single-player, 1 multiplayer),
+// which the browser selects when it lists the replays again.
+void LastViewedReplay(int kind, const char* name);
+
+// What the browser shows of a replay, read from the file's header.
+struct ReplayInfo {
+    char trackName[32] = {};
+    char programVersion[8] = {};
+    char trackCode[4] = {};
+    uint8_t extra[4] = {};       // multiplayer: start time; single-player: the bytes after the track code
+    uint8_t lightScheme = 0;
+    uint8_t configuration = 0;
+    uint8_t reversed = 0;
+    uint8_t resultCount = 0;     // multiplayer only
+    uint8_t raceLength = 0;      // race length code
+    uint8_t wind = 0;
+    uint8_t playerCount = 0;
+    uint8_t hotLap = 0;          // single-player only
+};
+static_assert(sizeof(ReplayInfo) == 56);
+// Reads the header of "data\spr\<name>.spr"; null when read, else the
+// text that says why not (a text ending in a colon is followed by the
+// file's name when shown). A refusal is logged with the reason.
+const char* ReadSprInfo(const char* name, ReplayInfo& info);
+// The same for "data\mpr\<name>.mpr".
+// Pending: multiplayer replays cannot be read yet; answers that text.
+const char* ReadMprInfo(const char* name, ReplayInfo& info);

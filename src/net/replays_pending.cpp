@@ -1,6 +1,6 @@
-// Temporary bodies of multiplayer replay playback and the replay browser,
-// until they are built: no multiplayer replay opens (the opening says so),
-// no browser opens, and no skin is missing because none is listed.
+// Temporary bodies of multiplayer replay playback until it is built: no
+// multiplayer replay opens or has its header read (both say so), and no
+// skin is missing because none is listed.
 #include "net/local.h"
 
 int OpenMprPlayback(Screen*, const char* name)
@@ -15,5 +15,8 @@ int MprConnectionCount() { return 0; }
 void SetMprMessageBlocking(int blocking) { MutableNet.mprMessageBlocking = blocking; }
 int CountMissingSkins() { return 0; }
 Screen* OpenSkinDownloadWindow(Screen*) { return nullptr; }
-Screen* OpenReplayBrowser(Screen*, void (*)(const char*), void (*)(const char*)) { return nullptr; }
-int IsReplayBrowserIdle() { return 0; }
+const char* ReadMprInfo(const char* name, ReplayInfo&)
+{
+    LogPrintf("ReadMprInfo : multiplayer replays cannot be read yet : %s", name);
+    return "Multiplayer replays cannot be read yet";
+}

@@ -1,6 +1,7 @@
 // The multiplayer layer's run record, the read-only names it is exported
 // under with their setters, and the one reset of this subsystem's tables.
 #include "net/local.h"
+#include "net/replay_browser.h"
 #include "net/spr_replay.h"
 
 NetRecord MutableNet;
@@ -41,4 +42,5 @@ void ResetNetTables()
     ClearSkinsInUse();
     ResetSprRecording();
     ResetSprPlayback();
+    ResetReplayBrowser();
 }

@@ -140,6 +140,7 @@ int OpenSprForPlayback(Screen*, const char* name, int newRace)
         return RefuseReplay("Not a hotlap replay", nullptr, ReplayCheckNotHotLap);
     if (header.format == OldestSprFormat && (!header.hotLap || IsObsoleteHotLapCar(header.carName)))
         return RefuseReplay(GetText(TX_3a_obsolvid), nullptr, ReplayCheckObsolete);
+    LastViewedReplay(0, name);
     Playback.newRace = newRace;
     if (newRace)
         CreateCurrentRace();

@@ -236,12 +236,7 @@ void AddLightSchemes(TrackScreen* track, const SiteRecord& record)
     AddUiItem(nullptr, -0.6f, -0.95f, -0.2f, -0.9f, UiWord(), UiWord(GetText(TX_3a_weth_hdr)), UiWord(), UiWord(),
               UiLabel, InterfaceColour(UiColour::TitleGrey), nullptr);
     for (int i = 0; i < record.carried && i < MaxSchemeLabels; ++i) {
-        const char* time = GetText(TimeOfDayTexts[std::min<int>(record.defaultTimeOfDay[i], 7)]);
-        const char* weather = GetText(WeatherTexts[std::min<int>(record.defaultWeather[i], 2)]);
-        if (NounFirst)
-            std::snprintf(track->schemeLabels[i], sizeof track->schemeLabels[i], "%s %s", time, weather);
-        else
-            std::snprintf(track->schemeLabels[i], sizeof track->schemeLabels[i], "%s %s", weather, time);
+        FormatSiteSchemeName(track->schemeLabels[i], sizeof track->schemeLabels[i], record, i);
         const float y = -0.9f + 0.05f * i;
         const UiColour colour = i == track->selection.lightScheme ? UiColour::TextSelected : UiColour::TextUnselected;
         AddUiItem(track, -0.6f, y, -0.2f, y + 0.05f, UiWord(i), UiWord(track->schemeLabels[i]), UiWord(), UiWord(),
@@ -502,4 +497,15 @@ void RefreshTrackScreenPictures()
         LoadPreviews(track);
         LoadLargePicture(track, track->site);
     }
+}
+
+void FormatSiteSchemeName(char* buffer, int size, const SiteRecord& site, int scheme)
+{
+    const int index = std::clamp(scheme, 0, int(std::size(site.defaultTimeOfDay)) - 1);
+    const char* time = GetText(TimeOfDayTexts[std::min<int>(site.defaultTimeOfDay[index], 7)]);
+    const char* weather = GetText(WeatherTexts[std::min<int>(site.defaultWeather[index], 2)]);
+    if (NounFirst)
+        std::snprintf(buffer, size_t(size), "%s %s", time, weather);
+    else
+        std::snprintf(buffer, size_t(size), "%s %s", weather, time);
 }

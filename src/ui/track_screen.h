@@ -49,6 +49,12 @@ float MeasureMiniMapLoop(const std::vector<MiniMapNode>& nodes);
 const char* FormatTrackLengthLine(char* buffer, int size, float lengthM, int metric, int nounFirst);
 constexpr double MilesPerMetre = 0.00062138814;
 
+struct SiteRecord;
+// A light scheme of a site as its two words, "<weather> <time of day>"
+// (the other way round in languages that put the noun first), from the
+// site's defaults for the scheme (kept within its four).
+void FormatSiteSchemeName(char* buffer, int size, const SiteRecord& site, int scheme);
+
 // The track request's body: what a screen asks the host to load.
 struct TrackSelection {
     uint8_t kind = 10;          // immediate packet type of a track request

@@ -5,10 +5,6 @@
 // and load, and colours made from one are written with their header.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +16,7 @@
 
 #include "session/services.h"
 #include "support/temp_folder.h"
+#include "support/write_rights.h"
 #include "car_folder_fixture.h"
 #include "ui/garage_screen_local.h"
 #include "ui/text_entry.h"
@@ -42,27 +39,6 @@ std::vector<std::string> FolderNames(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs the check in a child process that cannot write to a folder made
-// read-only (a process of the superuser writes anywhere, so the child
-// becomes an ordinary user first); its exit code is its answer.
-int RunWithoutWriteRights(const std::string& folder, const std::function<int()>& check)
-{
-    // The test's own folder (two up) is private to its maker.
-    chmod(fs::path(folder).parent_path().parent_path().c_str(), 0755);
-    chmod(folder.c_str(), 0555);
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(99);
-        _exit(check());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    chmod(folder.c_str(), 0755);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
 
 // --- The files alone.
