@@ -95,6 +95,50 @@ float RoundedSpeedRange(const CarObject& car, float unit)
     return 10.0f * std::floor(unit * car.tuning.topSpeed / 10.0f);
 }
 
+// The share of the tank the fuel fills, in tenths (the fuel dial's
+// value); 0 for a car without a tank capacity.
+float FuelTenths(const CarObject& car)
+{
+    const float capacity = car.data.fuelCapacity;
+    return capacity > 0 ? car.race.fuel * 10.0f / capacity : 0.0f;
+}
+
+// The rev counter's scale from the engine (thousands of rpm, red past its
+// limit) and its reading.
+void SetRevCounter(Gauge& revs, const CarObject& car)
+{
+    RevCounterScale scale;
+    GetRevCounterScale(car.engine, scale);
+    revs.style = GaugeHalfTicks;
+    revs.range = scale.top;
+    revs.step = scale.step;
+    revs.redIndex = scale.marks;
+    revs.value = DashEngineSpeed(car) * RevCounterPerRadS;
+}
+
+// The boost dial in psi, or in tenths of a bar.
+void SetBoostDial(Gauge& boost, const CarObject& car)
+{
+    const bool bar = PlayerProfile.pressureDisplay == 1;
+    const float unit = bar ? 10.0f : 14.7f;
+    boost.range = int(std::lround(unit * car.engine.boost));
+    boost.value = std::max(unit * car.step.manifoldReading, 0.0f);
+    boost.style = bar ? GaugeTenths : GaugePlain;
+}
+
+// A dial of the clock dashboards and its reading: the style, range and
+// value set (a range of 0 keeps the gauge's own).
+void DrawClockDashDial(Gauge& gauge, float x, float y, float radius, uint8_t style, int range, float value,
+                       int modulate)
+{
+    PlaceGauge(gauge, x, y, radius, radius);
+    gauge.style = style;
+    if (range > 0)
+        gauge.range = range;
+    gauge.value = value;
+    DrawDial(gauge, 1.8f, 2.0f, modulate, Opaque, 1);
+}
+
 // A digit text raised into the clock glyphs, drawn over a dim "8" pattern
 // of the same length, centred on x.
 void DrawDigitsOverPattern(const char* digits, const char* pattern, int shift, float x, float y, float width,
@@ -271,32 +315,18 @@ void DrawDialDashboard(const CarObject& car, float unit, uint32_t lamps, Texture
     SetBlendMode(1, 0, 0, 1);
 
     // The rev counter: thousands of rpm, red past the engine's limit.
-    RevCounterScale scale;
-    GetRevCounterScale(car.engine, scale);
-    Gauge& revs = g.revCounter;
-    revs.centreX = -0.52f;
-    revs.centreY = -0.5f;
-    revs.radiusX = revs.radiusY = 0.34f;
-    revs.style = GaugeHalfTicks;
-    revs.range = scale.top;
-    revs.step = scale.step;
-    revs.redIndex = scale.marks;
-    revs.value = DashEngineSpeed(car) * RevCounterPerRadS;
-    DrawDial(revs, 2.4f, 1.0f, modulate, Opaque, 1);
+    PlaceGauge(g.revCounter, -0.52f, -0.5f, 0.34f, 0.34f);
+    SetRevCounter(g.revCounter, car);
+    DrawDial(g.revCounter, 2.4f, 1.0f, modulate, Opaque, 1);
 
     Gauge& speed = g.speedometer;
     speed.value = car.step.speedometer;
     if (HasDigitalSpeed(car.data.carClass)) {
-        speed.centreX = 0.6f;
-        speed.centreY = -0.77f;
-        speed.radiusX = 0.22f;
-        speed.radiusY = 0.33f;
+        PlaceGauge(speed, 0.6f, -0.77f, 0.22f, 0.33f);
         DrawDigitalSpeed(speed, modulate, Opaque);
     } else {
         speed.style = GaugePlain;
-        speed.centreX = 0.5f;
-        speed.centreY = -0.5f;
-        speed.radiusX = speed.radiusY = 0.34f;
+        PlaceGauge(speed, 0.5f, -0.5f, 0.34f, 0.34f);
         speed.range = int(RoundedSpeedRange(car, unit));
         speed.value = car.step.speedometer * unit;
         DrawDial(speed, 2.2f, 1.0f, modulate, Opaque, 1);
@@ -304,55 +334,17 @@ void DrawDialDashboard(const CarObject& car, float unit, uint32_t lamps, Texture
 
     // The small dial at the right: the turbo's boost, or the frame rate.
     if (car.engine.flags & EngineTurbo) {
-        const bool bar = PlayerProfile.pressureDisplay == 1;
-        const float boostUnit = bar ? 10.0f : 14.7f;
-        Gauge& boost = g.boost;
-        boost.centreX = 0.75f;
-        boost.centreY = 0.24f;
-        boost.radiusX = boost.radiusY = 0.175f;
-        boost.range = int(std::lround(boostUnit * car.engine.boost));
-        boost.value = std::max(boostUnit * car.step.manifoldReading, 0.0f);
-        boost.style = bar ? GaugeTenths : GaugePlain;
-        DrawDial(boost, 1.8f, 2.0f, modulate, Opaque, 1);
+        SetBoostDial(g.boost, car);
+        DrawClockDashDial(g.boost, 0.75f, 0.24f, 0.175f, g.boost.style, 0, g.boost.value, modulate);
     } else {
-        Gauge& rate = g.smallDialB;
-        rate.centreX = 0.75f;
-        rate.centreY = 0.24f;
-        rate.radiusX = rate.radiusY = 0.175f;
-        rate.style = GaugePlain;
-        rate.value = std::min(fps, 100.0f);
-        DrawDial(rate, 1.8f, 2.0f, modulate, Opaque, 1);
+        DrawClockDashDial(g.smallDialB, 0.75f, 0.24f, 0.175f, GaugePlain, 0, std::min(fps, 100.0f), modulate);
     }
-
-    Gauge& clock = g.clock;
-    clock.centreX = -0.75f;
-    clock.centreY = 0.25f;
-    clock.radiusX = clock.radiusY = 0.175f;
-    clock.range = 12;
-    clock.style = GaugeClock;
-    DrawDial(clock, 1.8f, 2.0f, modulate, Opaque, 1);
-
-    Gauge& dialA = g.smallDialA;
-    dialA.centreX = -0.25f;
-    dialA.centreY = 0.42f;
-    dialA.radiusX = dialA.radiusY = 0.28f;
-    dialA.range = 10;
-    dialA.value = 3.33f;
-    dialA.style = GaugeTens;
-    DrawDial(dialA, 1.8f, 2.0f, modulate, Opaque, 1);
-
+    DrawClockDashDial(g.clock, -0.75f, 0.25f, 0.175f, GaugeClock, 12, 0, modulate);
+    DrawClockDashDial(g.smallDialA, -0.25f, 0.42f, 0.28f, GaugeTens, 10, 3.33f, modulate);
     // The fuel gauge; a car driven elsewhere has no reading of it here.
-    Gauge& fuel = g.fuel;
-    fuel.centreX = 0.25f;
-    fuel.centreY = 0.42f;
-    fuel.radiusX = fuel.radiusY = 0.28f;
-    fuel.range = 10;
-    fuel.style = GaugeTens;
-    fuel.needle = local ? 1 : 0;
-    const float capacity = car.data.fuelCapacity;
-    fuel.value = capacity > 0 ? car.race.fuel * 10.0f / capacity : 0.0f;
-    DrawDial(fuel, 1.8f, 2.0f, modulate, Opaque, 1);
-    fuel.needle = 1;
+    g.fuel.needle = local ? 1 : 0;
+    DrawClockDashDial(g.fuel, 0.25f, 0.42f, 0.28f, GaugeTens, 10, FuelTenths(car), modulate);
+    g.fuel.needle = 1;
 }
 
 void DrawWheelDashDisplay(const CarObject& car, float unit, uint32_t lamps)
@@ -459,6 +451,7 @@ TextureRecord* DrawDashboard(const CarObject& car, float fps)
     case LayoutLcd: DrawLcdDashDisplay(car, unit, lamps); break;
     }
     FlushBatches();
+    SetBlendMode(0, 1, 1, 1);
     EndRenderToTexture();
     ScreenScale = savedScale;
     DashInk = savedInk;
@@ -504,36 +497,21 @@ int DrawVirtualDash(const CarObject& car, float bottom)
     int kind = 1;
     Gauge& speed = g.speedometer;
     if (HasVirtualDigitalSpeed(car.data.carClass)) {
-        speed.centreX = shifted ? 0.27f : 0.83f;
-        speed.centreY = bottom - (shifted ? 0.27f : 0.19f);
-        speed.radiusX = 0.07f;
-        speed.radiusY = 0.105f * a;
+        PlaceGauge(speed, shifted ? 0.27f : 0.83f, bottom - (shifted ? 0.27f : 0.19f), 0.07f, 0.105f * a);
         speed.value = car.step.speedometer;
         DrawDigitalSpeed(speed, 0, Opaque);
         kind = 2;
     } else {
         speed.style = GaugePlain;
-        speed.centreX = 0.8f - o;
-        speed.centreY = bottom - 0.25f;
-        speed.radiusX = 0.1f;
-        speed.radiusY = 0.1f * a;
+        PlaceGauge(speed, 0.8f - o, bottom - 0.25f, 0.1f, 0.1f * a);
         speed.range = int(RoundedSpeedRange(car, unit));
         speed.value = car.step.speedometer * unit;
         DrawDial(speed, 0.6f, 1.0f, 0, Opaque, 0);
     }
 
-    RevCounterScale scale;
-    GetRevCounterScale(car.engine, scale);
     Gauge& revs = g.revCounter;
-    revs.centreX = o - 0.8f;
-    revs.centreY = bottom - 0.25f;
-    revs.radiusX = 0.1f;
-    revs.radiusY = 0.1f * a;
-    revs.style = GaugeHalfTicks;
-    revs.range = scale.top;
-    revs.step = scale.step;
-    revs.redIndex = scale.marks;
-    revs.value = DashEngineSpeed(car) * RevCounterPerRadS;
+    PlaceGauge(revs, o - 0.8f, bottom - 0.25f, 0.1f, 0.1f * a);
+    SetRevCounter(revs, car);
     DrawDial(revs, 0.6f, 1.0f, 0, Opaque, 0);
 
     // Three lamps over the rev counter, only those lit.
@@ -552,27 +530,15 @@ int DrawVirtualDash(const CarObject& car, float bottom)
     SetBlendMode(1, 0, 0, 1);
 
     if (car.engine.flags & EngineTurbo) {
-        const bool bar = PlayerProfile.pressureDisplay == 1;
-        const float boostUnit = bar ? 10.0f : 14.7f;
-        Gauge& boost = g.boost;
-        boost.centreX = o - 0.63f;
-        boost.centreY = bottom - 0.13f;
-        boost.radiusX = 0.045f;
-        boost.radiusY = 0.045f * a;
-        boost.range = int(std::lround(boostUnit * car.engine.boost));
-        boost.value = std::max(boostUnit * car.step.manifoldReading, 0.0f);
-        boost.style = bar ? GaugeTenths : GaugePlain;
-        DrawDial(boost, 0.4f, 2.0f, 0, Opaque, 0);
+        PlaceGauge(g.boost, o - 0.63f, bottom - 0.13f, 0.045f, 0.045f * a);
+        SetBoostDial(g.boost, car);
+        DrawDial(g.boost, 0.4f, 2.0f, 0, Opaque, 0);
     }
     Gauge& fuel = g.fuel;
-    fuel.centreX = o - 0.61f;
-    fuel.centreY = bottom - 0.28f;
-    fuel.radiusX = 0.06f;
-    fuel.radiusY = 0.06f * a;
+    PlaceGauge(fuel, o - 0.61f, bottom - 0.28f, 0.06f, 0.06f * a);
     fuel.range = 10;
     fuel.style = GaugeTens;
-    const float capacity = car.data.fuelCapacity;
-    fuel.value = capacity > 0 ? car.race.fuel * 10.0f / capacity : 0.0f;
+    fuel.value = FuelTenths(car);
     DrawDial(fuel, 0.4f, 2.0f, 0, Opaque, 0);
     DashInk = savedInk;
     AddDashboardDrawMs(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

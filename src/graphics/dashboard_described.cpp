@@ -46,6 +46,12 @@ constexpr uint32_t GearRed = MakeColour(255, 32, 32);
 float Position(uint8_t b) { return float(b) * 0.01f - 1.0f; }
 float Size(uint8_t b) { return float(b) * 0.01f; }
 
+// A read-out placed by four bytes: x, y, character width and height.
+void PlaceFromBytes(Gauge& gauge, const uint8_t* b)
+{
+    PlaceGauge(gauge, Position(b[0]), Position(b[1]), Size(b[2]), Size(b[3]));
+}
+
 // Which lamps a class shows: formula cars lamps 1, 3 and 9; GT cars 1 to
 // 4 and 9 with either both indicators apart or one for both.
 bool ShowsLamp(int carClass, int lamp, uint8_t flags)
@@ -180,19 +186,13 @@ void DrawDescribedDash(const CarObject& car, float unit, uint32_t lamps)
     FlushDashText();
 
     Gauge& speed = EditDashGauges().speedometer;
-    speed.centreX = Position(d[SpeedBytes]);
-    speed.centreY = Position(d[SpeedBytes + 1]);
-    speed.radiusX = Size(d[SpeedBytes + 2]);
-    speed.radiusY = Size(d[SpeedBytes + 3]);
+    PlaceFromBytes(speed, d + SpeedBytes);
     speed.value = car.step.speedometer;
     (void)unit;  // the read-out takes the player's unit itself
     DrawDigitalSpeed(speed, 0, 0xFF000000u);
     if (car.engine.flags & EngineTurbo) {
         Gauge& boost = EditDashGauges().boost;
-        boost.centreX = Position(d[BoostBytes]);
-        boost.centreY = Position(d[BoostBytes + 1]);
-        boost.radiusX = Size(d[BoostBytes + 2]);
-        boost.radiusY = Size(d[BoostBytes + 3]);
+        PlaceFromBytes(boost, d + BoostBytes);
         boost.value = car.step.manifoldReading;
         DrawDigitalPressure(boost, 0, 0xFF000000u);
     }

@@ -257,6 +257,14 @@ void DrawDashLamp(float x, float y, float halfX, float halfY, uint32_t colour, i
     EndScreenBatch();
 }
 
+void PlaceGauge(Gauge& gauge, float centreX, float centreY, float radiusX, float radiusY)
+{
+    gauge.centreX = centreX;
+    gauge.centreY = centreY;
+    gauge.radiusX = radiusX;
+    gauge.radiusY = radiusY;
+}
+
 void InitGauge(Gauge& gauge, int range, int step, const char* label, float start, float sweep)
 {
     gauge = Gauge{};

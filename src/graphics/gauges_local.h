@@ -50,6 +50,9 @@ uint32_t HalveColour(uint32_t colour);
 // The colour with another alpha byte (0xAA000000).
 constexpr uint32_t WithAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | alpha; }
 
+// Places a gauge: its centre and radii.
+void PlaceGauge(Gauge& gauge, float centreX, float centreY, float radiusX, float radiusY);
+
 // The dashboards' cost starts again from nothing for a new frame.
 void StartDashboardFrame();
 // Whether the session's view asks for the virtual dashboard: the follow
