@@ -34,7 +34,7 @@ struct FrameTimes {
     int width = 1024, height = 768;
     int view = ViewDriver;
     int frames = 0;
-    double simulationMs = 0, drawingMs = 0, hudMs = 0, layerMs = 0, waitingMs = 0;
+    double simulationMs = 0, drawingMs = 0, hudMs = 0, dashboardMs = 0, layerMs = 0, waitingMs = 0;
     Clock::time_point lastFrameEnd;
     Clock::time_point start;
 };
@@ -76,6 +76,9 @@ void AfterFrame(Race& race)
     const double drawing = SessionDrawTimes.cameraMs + SessionDrawTimes.sceneMs;
     Times.drawingMs += drawing;
     Times.hudMs += SessionDrawTimes.hudMs;
+    // The dashboards' share: the clock texture (within the drawing) and the
+    // virtual dashboard (within the display).
+    Times.dashboardMs += SessionDrawTimes.dashboardMs;
     Times.simulationMs += MillisecondsBetween(Times.lastFrameEnd, sessionEnd) - drawing - SessionDrawTimes.hudMs;
     // The interface's 2D layer draws the display's texts and rows.
     Draw2DLayer();
@@ -139,9 +142,10 @@ int main(int argc, char** argv)
     }
     const double n = Times.frames;
     std::printf("view %d %dx%d cars %d frames %d of %d ms: %.1f fps; per frame simulation %.2f ms, drawing %.2f ms, "
-                "in-race display %.3f ms, 2D layer %.2f ms, waiting %.2f ms\n",
+                "in-race display %.3f ms (dashboards %.3f ms of drawing and display), 2D layer %.2f ms, waiting %.2f ms\n",
                 Times.view, Times.width, Times.height, options.cars, Times.frames, options.frameMs, n / seconds,
-                Times.simulationMs / n, Times.drawingMs / n, Times.hudMs / n, Times.layerMs / n, Times.waitingMs / n);
+                Times.simulationMs / n, Times.drawingMs / n, Times.hudMs / n, Times.dashboardMs / n, Times.layerMs / n,
+                Times.waitingMs / n);
     std::printf("trace crc %08x\n", unsigned(outcome.traceCrc));
     return 0;
 }

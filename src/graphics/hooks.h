@@ -8,6 +8,7 @@
 
 #include "core/services.h"
 
+class CarObject;
 struct Material;
 
 struct GraphicsMessageHooks {
@@ -43,6 +44,20 @@ struct GraphicsTextHooks {
     // height following the screen's aspect with aspect set.
     void (*drawRotatedGlyph)(int glyphSlot, float x, float y, float size, uint32_t colour, float angle,
                              int aspect) = [](int, float, float, float, uint32_t, float, int) {};
+    // A text drawn into the current render target (a dashboard's clock
+    // texture) from x at y with the character width and height, in the
+    // code page, at a text width factor of 1: queued, then drawn by
+    // flushTargetText. Returns x after it.
+    float (*drawTargetText)(const char* text, float x, float y, float width, float height, uint32_t colour,
+                            int codePage) = [](const char*, float x, float, float, float, uint32_t, int) { return x; };
+    void (*flushTargetText)() = [] {};
+    // The one-line live setting of a car that its dashboard shows (empty
+    // without an interface).
+    void (*formatLiveSetting)(const CarObject& car, char* text, int size) = [](const CarObject&, char* text,
+                                                                               int size) {
+        if (size > 0)
+            text[0] = 0;
+    };
     // The interface's seven small-map marker colours (0xAARRGGBB) by
     // MapMarkerColour index.
     uint32_t (*mapMarkerColour)(int index) = [](int) { return 0xFFFFFFFFu; };

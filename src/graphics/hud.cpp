@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/gauges_local.h"
 #include "graphics/hud_local.h"
 #include "graphics/local.h"
 #include "session/services.h"
@@ -288,14 +289,18 @@ void DrawRaceHud(InRaceSession& session, void* owner)
     SetRenderStateCached(platform::RsZFunc, platform::CmpAlways);
     const int lightsSide = DrawStartLightsIfDue(*race, yTiming);
     const bool resultsShown = ResultsTableShows(*race, viewed, player);
-    if (viewed && MutableHudState.frameMode != HudHidden)
+    int virtualDashKind = 0;
+    if (viewed && MutableHudState.frameMode != HudHidden) {
         DrawHudTrackMap(viewed, top, yTiming, resultsShown, lightsSide);
+        if (IsVirtualDashWanted())
+            virtualDashKind = DrawVirtualDash(*viewed, bottom);
+    }
     if (MutableHudState.frameMode != HudHidden) {
         if (resultsShown)
             DrawResultsTable(*race, viewed, yTiming, owner);
         else if (viewed && (Settings.screenFlags & HudFlagPositionList) && race->orderLength >= 2 &&
                  MutableHudState.infoPanel == 0)
-            DrawPositionList(*race, viewed, 0, 1.0f, owner);
+            DrawPositionList(*race, viewed, virtualDashKind, 1.0f, owner);
     }
     if (GameKind == GameKindReplay)
         DrawReplayBar(owner);

@@ -37,6 +37,7 @@ void ResetGraphicsTables()
     ResetFrameTables();
     ResetSessionViewTables();
     ResetHudTables();
+    ResetDashboardTables();
     ResetBuiltinTextureTables();
     ClearPlateCache();
     SetSoftwareTarget(0, nullptr);

@@ -19,6 +19,7 @@
 #include "graphics/device.h"
 #include "graphics/draw_batch.h"
 #include "graphics/frame.h"
+#include "graphics/gauges.h"
 #include "graphics/helmet.h"
 #include "graphics/hooks.h"
 #include "graphics/hud.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/gauges_local.h"
 #include "graphics/local.h"
 #include "session/services.h"
 #include "vehicle/services.h"
@@ -136,6 +137,7 @@ void SessionStarted()
 {
     CurrentCamera = &DefaultCamera;
     ResetSessionCamera();
+    SetUpDashGauges();
     SetBackgroundMode(BackgroundRaceScene);
 }
 
@@ -241,8 +243,15 @@ void DrawSessionFrame(InRaceSession& session)
         return;
     CurrentCamera = &DefaultCamera;
     const float timeStep = float(GameTime.frameStepMs) * 0.001f;
-    if (!look.freeCamera)
+    StartDashboardFrame();
+    if (!look.freeCamera) {
         DrawMirrorPass(session, look, timeStep);
+        // The car's own dashboard into its clock texture, which its model
+        // shows in the cockpit.
+        const CarObject* viewed = GetSessionViewedCar(session);
+        if (viewed && look.lookState != 4 && IsDashboardShown())
+            DrawDashboard(*viewed, GetSessionFps());
+    }
     if (look.freeCamera) {
         BuildEditorView();
     } else {
@@ -261,6 +270,7 @@ void DrawSessionFrame(InRaceSession& session)
     MutableSessionDrawTimes.sceneMs = MillisecondsSince(sceneStart);
     DrawRaceHud(session, GetSessionOwner(session));
     MutableSessionDrawTimes.hudMs = HudDrawMs;
+    MutableSessionDrawTimes.dashboardMs = DashboardDrawMs;
 }
 
 void ResetSessionViewTables()

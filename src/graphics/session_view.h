@@ -130,6 +130,7 @@ struct SessionDrawTimesRecord {
     double cameraMs = 0;
     double sceneMs = 0;
     double hudMs = 0;
+    double dashboardMs = 0;  // the dashboard texture and the virtual dashboard (within hudMs)
 };
 extern const SessionDrawTimesRecord& SessionDrawTimes;
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "graphics/services.h"
+#include "ui/pit_panels.h"
 #include "ui/services.h"
 
 namespace {
@@ -33,6 +34,32 @@ uint32_t InterfaceMarkerColour(int index)
     return index >= 0 && index < int(std::size(colours)) ? colours[index] : c.ownCar;
 }
 
+// The dashboards' texts go through their own glyph queue, drawn into the
+// clock texture before the target changes back, at a text width factor
+// of 1 whatever the interface's is.
+constexpr int DashboardGlyphQueue = 1;
+
+float DrawDashboardText(const char* text, float x, float y, float width, float height, uint32_t colour,
+                        int codePage)
+{
+    const int previousQueue = GlyphQueues.current;
+    const float previousScale = TextScale;
+    SetTextScale(1.0f);
+    SelectGlyphQueue(DashboardGlyphQueue);
+    const float end = DrawPlainText(text, x, y, width, height, colour, CaretNone, codePage);
+    SelectGlyphQueue(previousQueue);
+    SetTextScale(previousScale);
+    return end;
+}
+
+void FlushDashboardText()
+{
+    const int previousQueue = GlyphQueues.current;
+    SelectGlyphQueue(DashboardGlyphQueue);
+    DrawGlyphQueue(FirstCacheTexture, 0);
+    SelectGlyphQueue(previousQueue);
+}
+
 } // namespace
 
 void InstallUiGraphicsHooks()
@@ -50,6 +77,9 @@ void InstallUiGraphicsHooks()
     text.textWidth = GetColouredTextWidth;
     text.glyphMaterial = GlyphMaterial;
     text.drawRotatedGlyph = DrawRotatedGlyph;
+    text.drawTargetText = DrawDashboardText;
+    text.flushTargetText = FlushDashboardText;
+    text.formatLiveSetting = FormatLiveSetting;
     text.mapMarkerColour = InterfaceMarkerColour;
     SetGraphicsTextHooks(text);
     InstallUiHudHooks();
