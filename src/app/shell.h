@@ -41,9 +41,8 @@ struct ShellRecord {
     int fullScreenModeIndex = -1;
     int quickModeIndex[4] = {-1, -1, -1, -1};
     int deviceBusy = 0;           // the graphics device is being created, reset or shut down
-    // Information panel of F9 to F12 (0 none, 1..4) and its overlay, and the
-    // results display (0..2, Ctrl+Tab); none of them saved.
-    int infoPanel = 0;
+    // Whether the information panel of F9 to F12 (the display's) shows, and
+    // the results display (0..2, Ctrl+Tab); none of them saved.
     int infoOverlay = 0;
     int resultsMode = 0;
     int panelSelection = 0;       // the selected row of the in-race panels; function keys reset it

@@ -84,7 +84,7 @@ int HandleFunctionKey(int key)
     if (number >= 9 && !CtrlHeld()) {
         Shell.panelSelection = 0;
         if (GameKind == GameKindReplay && number >= 11)
-            Shell.infoPanel = 0;
+            SetHudInfoPanel(0);
         else
             SelectInfoPanel(number - 8);
         return 1;
@@ -449,14 +449,14 @@ void SelectInfoPanel(int n)
 {
     if (IsFreeCameraActive())
         return;
-    if (n == Shell.infoPanel && Shell.infoOverlay && Settings.showNames != 1) {
-        Shell.infoPanel = 0;
+    if (n == HudState.infoPanel && Shell.infoOverlay && Settings.showNames != 1) {
+        SetHudInfoPanel(0);
         return;
     }
     // A panel chosen by its key turns "Show Names" 1 into 2.
     if (Settings.showNames == 1)
         EditSettings([](SettingsRecord& settings) { settings.showNames = 2; });
-    Shell.infoPanel = n;
+    SetHudInfoPanel(n);
     Shell.infoOverlay = 1;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/gauges_local.h"
+#include "graphics/car_diagnostics.h"
 #include "graphics/hud_local.h"
 #include "graphics/local.h"
 #include "session/services.h"
@@ -109,6 +110,19 @@ bool ResultsTableShows(const Race& race, const CarObject* viewed, const CarObjec
     if (MutableHudState.showResults == ShowResultsYes || !viewed || viewed != player)
         return true;
     return viewed->race.result.finished || viewed->race.result.flagged;
+}
+
+// Whether the wheels' information blocks show: a panel of theirs is
+// chosen, the display and no overlay shows, the car has four wheels and
+// no pit work runs on it, and the connections list is not shown.
+bool WheelPanelsShow(const CarObject& car)
+{
+    const int panel = MutableHudState.infoPanel;
+    if (panel != TyreTemperaturePanel && panel != SuspensionPanel)
+        return false;
+    if (MutableHudState.frameMode == HudHidden || SessionDisplayWords.overlayMode != OverlayNone)
+        return false;
+    return car.wheelCount == 4 && !car.race.pitWork && Settings.showNames != NamesConnectionList;
 }
 
 // The small map in its corner: at the left under the top edge, or at the
@@ -216,6 +230,7 @@ float HudAspect() { return DisplayPass.aspectWH * 0.75f; }
 int InRaceDisplayMode() { return SessionDisplayWords.hudMode; }
 void SetShowResults(int choice) { MutableHudState.showResults = std::clamp(choice, 0, 2); }
 void SetHudRightEdge(float x) { MutableHudState.rightEdge = x; }
+void SetHudInfoPanel(int panel) { MutableHudState.infoPanel = std::clamp(panel, 0, 4); }
 
 void ResetHud()
 {
@@ -236,6 +251,7 @@ void ResetHudTables()
     TextPool.used = 0;
     MutableHudDrawMs = 0;
     ResetReplayBar();
+    ResetCarDiagnostics();
     SetReplayRangeHooks(ReplayRangeHooks{});
 }
 
@@ -278,8 +294,11 @@ void DrawRaceHud(InRaceSession& session, void* owner)
     const CarObject* player = GetSessionPlayerCar(session);
     MutableHudState.viewedPosition = FindViewedPosition(*race, viewed);
     // An overlay over the race takes the display's place for the frame.
-    if (viewed && SessionDisplayWords.overlayMode != OverlayNone)
+    if (viewed && SessionDisplayWords.overlayMode != OverlayNone) {
         MutableHudState.frameMode = HudHidden;
+        if (SessionDisplayWords.overlayMode == OverlayAxles)
+            DrawWheelDisplays(*viewed);
+    }
     const bool letterbox = ViewState.layout == 1;
     const float bottom = letterbox ? LetterboxBottom : 1.0f;
     const float top = -bottom;
@@ -304,6 +323,9 @@ void DrawRaceHud(InRaceSession& session, void* owner)
     }
     if (GameKind == GameKindReplay)
         DrawReplayBar(owner);
+    else if (viewed && WheelPanelsShow(*viewed))
+        DrawWheelPanelBlocks(*viewed, MutableHudState.infoPanel, bottom, 0,
+                             (Settings.screenFlags & HudFlagPedals) && !IsCameraOffCar());
     DrawCornerText(float(GameTime.frameStepMs));
     // Back to the 3D scene's states: depth tested and written, no blending.
     SetBlendMode(0, 1, 1, 1);

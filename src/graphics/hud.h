@@ -53,6 +53,10 @@ extern const HudNoticeRecord& HudNotice;
 // The session's HUD mode (HudHidden, HudShown, HudReplay).
 int InRaceDisplayMode();
 void SetShowResults(int choice);
+// The information panel the function keys chose (0 none, 1 tyre
+// temperatures, 2 suspension and damage, 3 live settings, 4 pit
+// instructions).
+void SetHudInfoPanel(int panel);
 // The message and notice values back to a drive's start; the info panel
 // and the results choice are kept.
 void ResetHud();
@@ -111,6 +115,13 @@ struct HudInterfaceHooks {
     float (*drawText)(const char* text, float x, float y, float width, float height, uint32_t colour, int codePage,
                       int rightAligned) = [](const char*, float x, float, float, float, uint32_t, int, int) {
         return x;
+    };
+    // The width a text takes at the character width in a code page.
+    float (*textWidth)(const char* text, float width, int codePage) = [](const char* text, float width, int) {
+        float length = 0;
+        for (; text && *text; ++text)
+            length += width;
+        return length;
     };
     // A caption across the screen's centre; the small one under it.
     void (*drawCaption)(const char* text, uint32_t colour, int small) = [](const char*, uint32_t, int) {};

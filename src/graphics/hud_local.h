@@ -28,6 +28,7 @@ constexpr int ClockGlyphSet = 2;
 void ShiftIntoClockGlyphs(char* text);
 
 // Option bits of "Screen Flags " and "Editor Options " the display reads.
+constexpr int HudFlagPedals = 0x80;
 constexpr int HudFlagPositionList = 0x1000;
 constexpr int HudFlagAbsoluteTimes = 0x2000;
 constexpr int HudFlagSplitCaptions = 0x8000;

@@ -74,6 +74,7 @@ void InstallUiHudHooks()
     HudInterfaceHooks hooks;
     hooks.addItem = AddHudItem;
     hooks.drawText = DrawHudText;
+    hooks.textWidth = GetTextWidth;
     hooks.drawCaption = DrawHudCaption;
     hooks.textCodePage = [] { return TextCodePage; };
     hooks.mapColour = [](int which) { return which ? InterfaceColours.smallMapDark : InterfaceColours.smallMapLight; };

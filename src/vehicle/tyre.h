@@ -98,3 +98,25 @@ void ComputeTyreForces(Wheel& wheel, const Axle& axle, const TyreStepInput& inpu
 // flag of an overheated tread and the display, wear and dirt bytes.
 // oneSegment: the tyre's heat is held in segment 0 alone.
 void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSegment);
+
+// The temperatures (K) of a tyre's parts as its heat model keeps them: the
+// bulk and the running surface of each tread strip of one segment (inner,
+// middle, outer), that segment's two sidewalls (inner, outer), and the air
+// inside and the rim. A part without heat capacity (a tyre not built, a
+// tread worn to nothing) reads 0 K. What the displays show; the heat step
+// divides by the same capacities.
+struct TyreTemperatures {
+    float tread[3] = {};
+    float surface[3] = {};
+    float sidewall[2] = {};
+    float air = 0, rim = 0;
+};
+// segment: 0 .. TyreSegmentCount - 1 (held within it).
+void GetTyreTemperatures(const Wheel& wheel, const Axle& axle, int segment, TyreTemperatures& out);
+// The tread segment on the ground (0 .. TyreSegmentCount - 1) by the
+// wheel's spin angle; segment 0 for a car driven elsewhere, whose tyre
+// keeps its heat in one segment.
+int GetGroundSegment(const Wheel& wheel, int remote);
+// The compound's optimum tread temperature (K); compounds outside the
+// table take the first.
+float CompoundOptimumKelvin(int compound);

@@ -8,6 +8,7 @@
 
 #include "app/services.h"
 #include "core/services.h"
+#include "graphics/services.h"
 #include "platform/window.h"
 #include "session/services.h"
 #include "support/temp_folder.h"
@@ -211,6 +212,25 @@ TEST_F(ScreenTest, ACharacterScreenOpenedByARawKeySwallowsThatKeystrokesCharacte
     Press('X', 'x');
     EXPECT_EQ(menu.keys, std::vector<int>{'T'});
     EXPECT_EQ(entry.keys, std::vector<int>{'x'});
+}
+
+TEST_F(ScreenTest, FunctionKeysChooseTheInformationPanelAndItsOwnKeyHidesIt)
+{
+    using namespace platform;
+    ResetHudTables();
+    RecordingScreen screen;
+    MakeScreen(screen, nullptr, 1);
+    SetCurrentScreen(&screen);
+    struct Step {
+        int key, panel;
+    };
+    // F9 the tyre temperatures, F10 suspension and damage.
+    const Step steps[] = {{VkF1 + 8, 1}, {VkF1 + 9, 2}, {VkF1 + 9, 0}, {VkF1 + 8, 1}, {VkF1 + 8, 0}};
+    for (const Step& step : steps) {
+        Press(step.key);
+        EXPECT_EQ(HudState.infoPanel, step.panel) << "after F" << step.key - VkF1 + 1;
+    }
+    ResetHudTables();
 }
 
 TEST_F(ScreenTest, LosingTheFocusReleasesEveryHeldKey)
