@@ -18,6 +18,7 @@ struct RootScreen : Screen {
     int sessionRunning = 0;     // a replay session that this screen started runs
     int loadState = 0;          // 0 idle ... 7 start playback
     int multiplayerReplay = 0;  // 1 multiplayer replay, 0 single-player
+    int exitAtReplayEnd = 0;    // the replay was named on the command line: its end ends its session
     int setupAfterChild = 0;    // open the race setup screen when the child closes
     uint32_t restartTime = 0;   // game time of a pending host restart
     char replayName[128] = {};
@@ -76,6 +77,8 @@ void StartReplayPlayback(RootScreen* root)
         SetGameKind(GameKindReplay);
         CreateSession(root, 2, 0);
     }
+    SetExitAtReplayEnd(root->exitAtReplayEnd);
+    root->exitAtReplayEnd = 0;
     root->sessionRunning = 1;
     LogPrintf("Replay : playing %s", root->replayName);
 }
@@ -229,8 +232,10 @@ void OpenHandedOverReplay(RootScreen* root)
 {
     if (CommandLine.replayOpenRequest == 0)
         return;
-    if (ProgramMode.startMode == 1)
+    if (ProgramMode.startMode == 1) {
         RequestReplayLoad(root, CommandLine.replayToOpen, CommandLine.replayOpenRequest == 2);
+        root->exitAtReplayEnd = 1;
+    }
     CommandLine.replayOpenRequest = 0;
 }
 

@@ -112,6 +112,10 @@ void InstallNetSessionHooks()
     hooks.framesWaiting = FramesWaiting;
     hooks.onlineDueStep = OnlineDueStep;
     hooks.shiftClockOrigin = [](int32_t ms) { MutableFrameClock.initTime += uint32_t(ms); };
+    hooks.setFramesDueAhead = [](int32_t frames) {
+        const uint32_t due = FrameClock.processedFrame + uint32_t(frames < 0 ? 0 : frames);
+        MutableFrameClock.initTime = GameTime.clockMs - due * 10u;
+    };
     hooks.readVoteWords = ReadVoteWords;
     hooks.writeVoteWords = WriteVoteWords;
     hooks.connectionVote = [](int c) {

@@ -10,6 +10,7 @@
 #include "net/local.h"
 #include "net/replays.h"
 #include "net/spr_replay.h"
+#include "graphics/services.h"
 #include "session/services.h"
 #include "ui/services.h"
 #include "world/services.h"
@@ -281,6 +282,22 @@ void ResetSprPlayback()
     Playback = {};
 }
 
+int ReopenSprPlayback()
+{
+    if (!Playback.open)
+        return 0;
+    char name[sizeof Playback.replayName];
+    CopyFixedString(name, Playback.replayName, sizeof name);
+    // A length measured by reading the records through is not in the
+    // header: it is kept across the new opening.
+    const uint32_t length = Playback.header.duration;
+    if (!OpenSprForPlayback(nullptr, name, 0) || !SetUpRaceFromSpr(nullptr))
+        return 0;
+    if (Playback.header.duration == 0)
+        Playback.header.duration = length;
+    return 1;
+}
+
 void InstallNetReplayHooks()
 {
     ReplayHooks hooks;
@@ -288,6 +305,8 @@ void InstallNetReplayHooks()
     hooks.writeControlRecord = WriteSprControlRecord;
     hooks.writeChecksumRecord = WriteSprChecksumRecord;
     hooks.playStep = [](uint32_t step) { return ReadSprPacket(step, 1); };
+    hooks.reopenPlayback = ReopenSprPlayback;
+    hooks.playbackLength = [] { return int32_t(ReplayFrameCount()); };
     hooks.finishRecording = [] {
         if (Playback.open || SprReader.IsOpen())
             CloseSprPlayback();
@@ -295,4 +314,14 @@ void InstallNetReplayHooks()
             FinishSprRecording();
     };
     SetReplayHooks(hooks);
+
+    // The replay bar shows the replay being played and the seek.
+    ReplayRangeHooks range;
+    range.replayRange = [](int32_t& start, int32_t& length, int32_t& current) {
+        start = 0;
+        length = Playback.open ? int32_t(Playback.header.duration) : 0;
+        current = CurrentRace ? int32_t(CurrentRace->stepCounter) : 0;
+    };
+    range.seekTarget = GetReplaySeekTarget;
+    SetReplayRangeHooks(range);
 }

@@ -146,6 +146,9 @@ void WriteSprCommandRecord(const uint8_t* packet, int length);
 void FinishSprRecording();
 int ReadSprPacket(uint32_t step, int apply);
 void CloseSprPlayback();
+// Opens the replay being played again from its first record and sets its
+// race up once more (a restart, or a seek backwards); 1 when set up.
+int ReopenSprPlayback();
 // Installs the recorder and the player into the session's step.
 void InstallNetReplayHooks();
 // The recorder and the player emptied (ResetNetTables).

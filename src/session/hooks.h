@@ -178,6 +178,10 @@ struct RaceHooks {
     // Frames that are due but not processed yet (the steps still to come in
     // this pass, the one being processed not counted).
     int32_t (*framesWaiting)() = [] { return int32_t(0); };
+    // Offline: moves the origin of the frame clock so that exactly frames
+    // more frames than those processed are due now (a replay seek runs
+    // that many steps in this frame, whatever the game clock did).
+    void (*setFramesDueAhead)(int32_t frames) = [](int32_t) {};
     // Online: the step the race should have reached by the current game
     // frame (frames since the race's start frame, 0 before it).
     int32_t (*onlineDueStep)() = [] { return int32_t(0); };

@@ -176,6 +176,19 @@ void RecordReplayInputs(Race& race);
 void KeepRecordedInputs(Race& race);
 int PlayReplayStep(InRaceSession& session, Race& race);
 void OnSprReplayEnd(InRaceSession& session);
+// The replay controls' part of the frame (replay_controls.cpp): a replay
+// that ended starts again; a running seek sets the frame clock so that
+// the steps it still needs (at most its share of a frame) are due, and
+// ends once the replay reached its target or drifted. ResetReplayControls
+// clears the pause and the seek.
+void RequestReplayRestart();
+void RestartReplayIfEnded();
+void PushReplaySeekClock();
+void FinishReplaySeekIfReached();
+void ResetReplayControls();
+// Loads the car of every slot that has not left the race, moves the frame
+// clock's origin past the loading and starts the drive (session_create.cpp).
+void SetupSessionCars(InRaceSession& session, int joinRunning);
 // The words the session keys switch (session_key_actions.cpp); exported
 // read-only as SessionDisplayWords.
 SessionDisplayWordsRecord& MutableSessionDisplayWords();

@@ -1,18 +1,38 @@
-// What the session's keys call of the parts still to come: the pause and
-// replay seeking, ending a lesson's drive and opening the layout editor.
-// Pending (replay_controls_pending.cpp), all but the layout editor:
-// nothing pauses or seeks and no lesson drive ends early.
+// The pause and the control of a single-player replay being played:
+// restarting it, seeking to a step, and what the session's keys call of the
+// parts still to come (ending a lesson's drive, lap data output) and the
+// layout editor.
 #pragma once
 
 #include <cstdint>
 
+struct InRaceSession;
+
+// The replay starts again from its first step with the view kept: its
+// race is set up again from the file and every car loaded afresh. During
+// a live drive only "Replay was not being recorded" is said when nothing
+// records.
 void RestartReplay();
+// Seeks the replay to a step (held to the replay's steps): ahead, the
+// steps of many frames run in each frame until the step is reached;
+// behind, the replay restarts and then runs forward to it. The pause
+// clears while the seek runs and, with pauseAfter, is set again when it
+// ends. Nothing when the replay stands at the step, or when it drifted and
+// the step lies ahead.
 void SeekReplay(int32_t step, int pauseAfter);
+// Ends the running seek where it stands.
 void FinishReplaySeek();
+// The step the running seek makes for; 0 when none runs.
+int32_t GetReplaySeekTarget();
+// The replay being played opened again for the session and its cars
+// loaded: 1 when it plays from its start; otherwise the session ends.
+int PlaySavedSprReplay(InRaceSession& session);
+// The game's pause: while set, frames pass without steps.
 void TogglePause();
 void ClearPause();
 int IsGamePaused();
 // A running lesson's drive ends (its measurement is judged).
+// Pending: no lesson drive ends early.
 void EndSessionDrive();
 // The layout editor opens over the race.
 void EnterLayoutEditor();

@@ -71,10 +71,16 @@ void OnSprReplayEnd(InRaceSession& session)
         MutableSessionFrame.seekStop = 1;
         return;
     }
-    // Until replays restart by themselves, every ended replay leaves the
-    // session as one started to show this replay only does.
-    session.exitAtReplayEnd = 1;
-    RequestSessionExit();
+    if (session.exitAtReplayEnd)
+        RequestSessionExit();
+    else
+        RequestReplayRestart();
+}
+
+void SetExitAtReplayEnd(int exitAtEnd)
+{
+    if (CurrentSession)
+        CurrentSession->exitAtReplayEnd = exitAtEnd ? 1 : 0;
 }
 
 int SetReplayInputWord(int slot, int index, uint16_t value)

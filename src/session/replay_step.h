@@ -33,6 +33,14 @@ struct ReplayHooks {
     // Ends the recording (the file is completed under its temporary name),
     // or closes the replay being played.
     void (*finishRecording)() = [] {};
+    // Opens the replay being played again at its first record and sets the
+    // race up from it as its first opening did (players, start state,
+    // layout; the cars are the session's to load). 1 when it is set up; a
+    // refusal has been shown.
+    int (*reopenPlayback)() = [] { return 0; };
+    // The steps of the replay being played; 0 when none plays or its length
+    // is not known.
+    int32_t (*playbackLength)() = [] { return int32_t(0); };
 };
 
 // The installed hooks. Live for the whole run; only SetReplayHooks writes
@@ -59,6 +67,11 @@ struct ReplayRaceStart {
     int32_t startTable[32][3] = {};  // 16.16 x, y, z of each start number's place
 };
 void SetRaceFromReplay(Race& race, const ReplayRaceStart& start);
+
+// A replay that ends leaves the running session (1: a session started to
+// show this replay only) or starts again at the next frame (0, the
+// default).
+void SetExitAtReplayEnd(int exitAtEnd);
 
 // A replay no longer matches the race it recorded: the simulation of
 // further steps stops (and a forward seek with it).

@@ -46,6 +46,8 @@ int LoadSessionCars(Race& race)
     return loaded;
 }
 
+} // namespace
+
 // The cars of the race and the clock: every slot that has not left the race
 // loads its car, the due step starts at the race's step (online every
 // computer allows the same loading time per car, offline the real loading
@@ -70,8 +72,6 @@ void SetupSessionCars(InRaceSession& session, int joinRunning)
     if (!SessionCars.viewedCar)
         MutableSessionCars.viewedCar = FirstViewableCar();
 }
-
-} // namespace
 
 InRaceSession* CreateSession(Screen* owner, int type, int joinRunning)
 {

@@ -57,6 +57,7 @@ void PerformSessionExit(InRaceSession* session)
     LogLine("Exit : clean up");
     GetRaceHooks().stopGameSound();
     MutableSessionFrame.seekStop = 0;
+    ResetReplayControls();
     SetTimeScale(1.0f);
     StopSessionRecordingIfAny();
     DeleteTemporaryReplay(*session);

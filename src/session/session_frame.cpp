@@ -53,6 +53,11 @@ void StepAfterGameFrame()
     ProcessVotes(*session);
     if (GetRaceHooks().isOnline() || MutableSessionFrame.stepsStopped)
         return;
+    // Paused, frames pass without a step; only the driver's head turns on.
+    if (IsGamePaused()) {
+        SmoothViewTurn(*session);
+        return;
+    }
     SessionFrameRecord& frame = MutableSessionFrame;
     const int remaining = int(GetRaceHooks().framesWaiting()) + 1;
     if (SimulateStep(*session, StepMode(remaining, frame.stepsThisFrame), remaining))
@@ -167,6 +172,7 @@ void UpdateSession(InRaceSession* session)
         PerformSessionExit(session);
         return;
     }
+    RestartReplayIfEnded();
     GetRaceHooks().publishSoundListener(SessionCars.viewedCar, SessionCars.viewMode);
     session->liveControlMs += GameTime.frameStepMs;
     if (session->liveControlMs > MaxLiveControlMs)
@@ -175,7 +181,9 @@ void UpdateSession(InRaceSession* session)
     MeterFrameTime();
     GetRaceHooks().readControllerControls();
     ReadLookControls(*session);
+    PushReplaySeekClock();
     RunDueSteps(*session);
+    FinishReplaySeekIfReached();
     if (!nobodyDrives)
         SendSteeringForce(*session);
     if (!session->running)

@@ -6,6 +6,7 @@
 // the race in every step: stuck cars, distance outside the outer limits and
 // contacts between cars.
 #include "headless_race/headless_race.h"
+#include "headless_race/headless_replay_viewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -547,24 +548,6 @@ void SummariseAiRace(const Race& race, HeadlessRaceFigures& figures)
     figures.outsideShare = Watch.drivenMetres > 0 ? float(Watch.outsideMetres / Watch.drivenMetres) : 0.0f;
 }
 
-void ResetEverything()
-{
-    ResetNetTables();
-    ResetSessionTables();
-    FreeWorld();
-    ResetWorldTables();
-    ResetVehicleTables();
-    ResetCoreTables();
-}
-
-void InstallRaceHooks()
-{
-    InstallWorldVehicleHooks();
-    InstallSessionVehicleHooks();
-    InstallNetVehicleHooks();
-    InstallNetSessionHooks();
-}
-
 // Robot n's slot: its descriptor, and the car block the program gives an
 // AI driver of the car (set-up and colours of the car's own data). The
 // session loads and places the car.
@@ -771,6 +754,24 @@ void RunFrame(uint32_t& clock, uint32_t frameMs)
 
 } // namespace
 
+void ResetEverything()
+{
+    ResetNetTables();
+    ResetSessionTables();
+    FreeWorld();
+    ResetWorldTables();
+    ResetVehicleTables();
+    ResetCoreTables();
+}
+
+void InstallRaceHooks()
+{
+    InstallWorldVehicleHooks();
+    InstallSessionVehicleHooks();
+    InstallNetVehicleHooks();
+    InstallNetSessionHooks();
+}
+
 int RouteProgressWatch::Step(int node, int nodeCount, float speed, bool servedInBox, bool putBack)
 {
     putBackPending = putBackPending || putBack;
@@ -874,51 +875,37 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
 HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, int maxSeconds, int traceEvery)
 {
     HeadlessReplayOutcome outcome;
-    ResetEverything();
-    EditProgramMode([](ProgramModeRecord& mode) {
-        mode.graphicsOn = 0;
-        mode.dedicatedMode = 0;
-    });
-    InstallRaceHooks();
-    GameTimeRecord time = GameTime;
-    time.clockMs = StartClockMs;
-    SetGameTime(time);
     Robots = {};
     Robots.trace = &outcome.trace;
-    SetGamePacketTrace(TracePacket);
-    if (OpenSprForPlayback(nullptr, name.c_str(), 1) && SetUpRaceFromSpr(nullptr)) {
-        if (ReplayFrameCount() == 0)
-            MeasureSprLength();
-        SetRacePhase(CurrentRace->qualifyMinutes != 0 ? 2 : 1);
-        SetGameKind(GameKindReplay);
-        if (CreateSession(nullptr, 2, 0)) {
-            outcome.opened = 1;
-            uint32_t clock = StartClockMs;
-            const uint32_t end = StartClockMs + uint32_t(maxSeconds) * 1000;
-            uint32_t traced = ~0u;
-            while (clock < end && CurrentSession && GameKind == GameKindReplay && !IsReplayOutOfStep()) {
-                RunFrame(clock, std::min(uint32_t(frameMs), end - clock));
-                const uint32_t step = CurrentRace ? CurrentRace->stepCounter : 0;
-                if (traceEvery > 0 && CurrentRace && step != traced && step % uint32_t(traceEvery) == 0) {
-                    TraceCars(*CurrentRace);
-                    traced = step;
-                }
+    if (OpenHeadlessReplayViewer(name, 1)) {
+        // The packets are traced from the first frame on.
+        SetGamePacketTrace(TracePacket);
+        outcome.opened = 1;
+        uint32_t clock = StartClockMs;
+        const uint32_t end = StartClockMs + uint32_t(maxSeconds) * 1000;
+        uint32_t traced = ~0u;
+        while (clock < end && CurrentSession && GameKind == GameKindReplay && !IsReplayOutOfStep()) {
+            RunFrame(clock, std::min(uint32_t(frameMs), end - clock));
+            const uint32_t step = CurrentRace ? CurrentRace->stepCounter : 0;
+            if (traceEvery > 0 && CurrentRace && step != traced && step % uint32_t(traceEvery) == 0) {
+                TraceCars(*CurrentRace);
+                traced = step;
             }
-            const SprPlaybackOutcome played = GetSprPlaybackOutcome();
-            outcome.drifted = played.drifted;
-            outcome.driftStep = played.driftStep;
-            outcome.corrupt = played.corrupt;
-            outcome.problem = played.problem ? played.problem : "";
-            outcome.checksums = played.checksums;
-            outcome.ended = !outcome.drifted && !outcome.corrupt && clock < end ? 1 : 0;
-            if (CurrentRace) {
-                outcome.steps = CurrentRace->stepCounter;
-                outcome.results = CollectResults(*CurrentRace);
-            }
-            if (CurrentSession) {
-                RequestSessionExit();
-                UpdateSession(CurrentSession);
-            }
+        }
+        const SprPlaybackOutcome played = GetSprPlaybackOutcome();
+        outcome.drifted = played.drifted;
+        outcome.driftStep = played.driftStep;
+        outcome.corrupt = played.corrupt;
+        outcome.problem = played.problem ? played.problem : "";
+        outcome.checksums = played.checksums;
+        outcome.ended = !outcome.drifted && !outcome.corrupt && clock < end ? 1 : 0;
+        if (CurrentRace) {
+            outcome.steps = CurrentRace->stepCounter;
+            outcome.results = CollectResults(*CurrentRace);
+        }
+        if (CurrentSession) {
+            RequestSessionExit();
+            UpdateSession(CurrentSession);
         }
     }
     SetGamePacketTrace(nullptr);

@@ -128,6 +128,11 @@ struct HeadlessRaceOutcome {
     HeadlessRaceFigures figures;
 };
 
+// Every table of the subsystems a headless race uses set back (the world
+// freed), and their hooks installed as the program installs them.
+void ResetEverything();
+void InstallRaceHooks();
+
 // The site's name and the configuration's as the menus show them
 // ("Brennick Sprint"), and "reversed" after them when it is.
 std::string HeadlessRaceTrackName(const HeadlessRaceOptions& options);
