@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/gauges_local.h"
 #include "graphics/car_diagnostics.h"
+#include "graphics/gauges_local.h"
 #include "graphics/hud_local.h"
 #include "graphics/local.h"
 #include "session/services.h"
