@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 // Focuses the window; "shown TEXT NAME" takes pictures until the display
 // list of one holds the text and then pictures that state as NAME;
 // "press TEXT" clicks the middle of the item that shows the text in the
-// latest picture.
+// latest picture once its texts stand beside it (the press and the
+// release in frames of their own).
 constexpr const char* BrowserSteps = R"SH(xdotool windowfocus --sync "$window"
 shown() {
   for i in $(seq 1 300); do
@@ -38,9 +39,11 @@ shown() {
   stop "no picture shows $1"
 }
 press() {
-  where=$(awk -v t="$1" '{ s = $0; for (i = 0; i < 5; i++) sub(/^[^ ]+ /, "", s); if (s == t) { print ($2 + $4) / 2, ($3 + $5) / 2; exit } }' "$(printf "data/shots/qvn_%08d.txt" $shots)")
+  texts=$(printf "data/shots/qvn_%08d.txt" $shots)
+  written "$texts" "the texts of picture $shots"
+  where=$(awk -v t="$1" '{ s = $0; for (i = 0; i < 5; i++) sub(/^[^ ]+ /, "", s); if (s == t) { print ($2 + $4) / 2, ($3 + $5) / 2; exit } }' "$texts")
   [ -n "$where" ] || stop "nothing shows $1"
-  at $where; xdotool click 1
+  at $where; click 1 clicked
 }
 typed() { for i in $(seq 1 "$1"); do key BackSpace; done; xdotool type --delay 50 "$2"; key Return; }
 )SH";
