@@ -241,6 +241,7 @@ void ResetHud()
     fresh.noticeLineFree = MutableHudState.noticeLineFree;
     MutableHudState = fresh;
     ResetReplayBar();
+    ResetCarDiagnostics();
 }
 
 void ResetHudTables()

@@ -14,15 +14,9 @@
 #include <vector>
 
 #include "graphics/car_diagnostics.h"
-#include "graphics/local.h"
-#include "graphics/services.h"
-#include "platform/gfx.h"
-#include "platform/gfx_util.h"
 #include "support/allocation_count.h"
-#include "support/car_world.h"
-#include "support/driving_fixture.h"
 #include "back_buffer_pixel.h"
-#include "support/x_server.h"
+#include "gl_driving_fixture.h"
 
 using namespace platform;
 
@@ -79,18 +73,13 @@ bool HasText(const std::string& text)
     return false;
 }
 
-class CarDiagnosticsGlTest : public DrivingTest {
+class CarDiagnosticsGlTest : public GlDrivingTest {
 protected:
-    void InstallCarServices() override { InstallCarWorldServices(); }
     void SetUp() override
     {
-        DrivingTest::SetUp();
-        fedisableexcept(FE_ALL_EXCEPT);
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        GlDrivingTest::SetUp();
+        if (HasFatalFailure())
+            return;
         DisplayPassRecord pass;
         pass.aspectHW = float(DeviceHeight()) / float(DeviceWidth());
         pass.aspectWH = float(DeviceWidth()) / float(DeviceHeight());
@@ -110,8 +99,7 @@ protected:
     void TearDown() override
     {
         SetModifierKeys(0, 0, 0);
-        ResetGraphicsTables();
-        DrivingTest::TearDown();
+        GlDrivingTest::TearDown();
     }
 
     static int PixelX(float x) { return int((x + 1) * float(DeviceWidth()) / 2); }

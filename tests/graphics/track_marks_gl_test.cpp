@@ -9,14 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/local.h"
-#include "graphics/services.h"
-#include "platform/gfx.h"
-#include "platform/gfx_util.h"
-#include "support/car_world.h"
-#include "support/driving_fixture.h"
 #include "back_buffer_pixel.h"
-#include "support/x_server.h"
+#include "gl_driving_fixture.h"
 
 using namespace platform;
 
@@ -26,18 +20,13 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServe
 
 constexpr uint32_t Ground = 0xFFC0C0C0u;
 
-class TrackMarksGlTest : public DrivingTest {
+class TrackMarksGlTest : public GlDrivingTest {
 protected:
-    void InstallCarServices() override { InstallCarWorldServices(); }
     void SetUp() override
     {
-        DrivingTest::SetUp();
-        fedisableexcept(FE_ALL_EXCEPT);
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        GlDrivingTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The tyres lay their marks in the drawing's ring, on path node 0.
         InstallGraphicsVehicleHooks();
         CarPathHooks path = GetCarPathHooks();
@@ -46,10 +35,9 @@ protected:
     }
     void TearDown() override
     {
-        ResetGraphicsTables();
         SetCarPathHooks(CarPathHooks{});
         SetCarDrawHooks(CarDrawHooks{});
-        DrivingTest::TearDown();
+        GlDrivingTest::TearDown();
     }
 
     static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
