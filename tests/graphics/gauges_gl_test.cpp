@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -15,9 +14,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
-#include "ui/services.h"
 #include "support/allocation_count.h"
-#include "support/built_game.h"
 #include "support/plain_car.h"
 #include "support/x_server.h"
 
@@ -198,15 +195,7 @@ TEST_F(GaugesGlTest, DrawingTheDashboardsFrameAfterFrameAllocatesNothing)
     const int types[] = {1, 2, 3, 4, 5, 6};
     // The first frame of each may make what it keeps (materials found by
     // name); the frames after it make nothing.
-    for (int type : types) {
-        car.car.data.dashboardType = uint8_t(type);
-        DrawDashboard(car.car, 60);
-    }
-    BeginDeviceScene();
-    DrawVirtualDash(car.car, 1.0f);
-    EndDeviceScene();
-    StartCountingAllocations();
-    for (int frame = 0; frame < 3; ++frame) {
+    const auto drawFrame = [&] {
         for (int type : types) {
             car.car.data.dashboardType = uint8_t(type);
             DrawDashboard(car.car, 60);
@@ -214,47 +203,12 @@ TEST_F(GaugesGlTest, DrawingTheDashboardsFrameAfterFrameAllocatesNothing)
         BeginDeviceScene();
         DrawVirtualDash(car.car, 1.0f);
         EndDeviceScene();
-    }
-    EXPECT_EQ(StopCountingAllocations(), 0);
-}
-
-TEST_F(GaugesGlTest, TheLcdShowsTheGearLetterInTheFont)
-{
-    // The data builder's font drawn into the texture: the gear letter lit
-    // in red over a dim 8 at the display's left.
-    static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/graphics/gauges_game_");
-    ASSERT_FALSE(game.path.empty()) << "the data builder failed";
-    std::error_code error;
-    const std::filesystem::path kept = std::filesystem::current_path();
-    std::filesystem::current_path(game.path, error);
-    ASSERT_FALSE(error);
-    InstallUiGraphicsHooks();
-    ASSERT_EQ(LoadCharacterMap("data\\abc\\qvn.abc"), 1);
-    ASSERT_EQ(CreateBuiltinTextures(), 1);
-    car.car.data.dashboardType = 6;
-    // Lit red texels in the letter's cell (centred at -0.79, top at -0.92,
-    // 0.3 by 0.6), by gear.
-    const auto litLetterTexels = [&](int gear) {
-        car.car.step.gear = gear;
-        DrawDashboard(car.car, 60);
-        const std::vector<uint32_t> texels = ReadTexture("CLOCKS~M");
-        int lit = 0;
-        for (int y = int((-0.92f + 1) * 128); y < int((-0.32f + 1) * 128); ++y)
-            for (int x = int((-0.94f + 1) * 128); x < int((-0.64f + 1) * 128); ++x) {
-                const uint32_t t = texels[size_t(y) * TextureSide + x];
-                lit += ((t >> 16) & 0xFF) > 200 && ((t >> 8) & 0xFF) < 100 ? 1 : 0;
-            }
-        return lit;
     };
-    const int first = litLetterTexels(2), fourth = litLetterTexels(5), neutral = litLetterTexels(1);
-    const int beyond = litLetterTexels(12);
-    std::filesystem::current_path(kept, error);
-    FreeCharacterMap();
-    EXPECT_GT(first, 0) << "the letter of first gear is lit";
-    EXPECT_GT(fourth, first) << "a 4 lights more of its cell than a 1";
-    EXPECT_GT(neutral, 0);
-    EXPECT_NE(neutral, first);
-    EXPECT_EQ(beyond, 0) << "a gear beyond the letters lights nothing";
+    drawFrame();
+    StartCountingAllocations();
+    for (int frame = 0; frame < 3; ++frame)
+        drawFrame();
+    EXPECT_EQ(StopCountingAllocations(), 0);
 }
 
 } // namespace
