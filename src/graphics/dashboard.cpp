@@ -188,7 +188,10 @@ uint32_t GetDashLampFlags(const CarObject& car)
     const EngineRecord& engine = car.engine;
     const bool indicatorWanted =
         car.data.carClass == ShiftIndicatorClass || (Settings.screenFlags & ManualShiftIndicatorFlag) != 0;
-    if (indicatorWanted && IsLocalCar(car) && !car.tuning.autoGears && ChooseAutoGear(car, shown) == 2)
+    // The gearbox's choice is asked only of a gear its ratio table holds.
+    constexpr int GearTableSize = int(sizeof car.tuning.gearRatios / sizeof car.tuning.gearRatios[0]);
+    const bool knownGear = car.step.gear >= 0 && car.step.gear < GearTableSize;
+    if (indicatorWanted && IsLocalCar(car) && !car.tuning.autoGears && knownGear && ChooseAutoGear(car, shown) == 2)
         lamps |= DashLampShiftUp;
     if (car.lamps.headlightsOn)
         lamps |= DashLampHeadlights;

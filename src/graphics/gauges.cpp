@@ -388,9 +388,9 @@ void SetGearLetter(const CarObject& car)
     static constexpr char Letters[] = ",+1234567";
     const int gear = car.step.gear;
     // A gear the letters do not reach (a car data with more gears) shows
-    // a blank rather than a letter read from beyond the table.
-    const char letter = gear >= 0 && gear < int(sizeof Letters) - 1 ? Letters[gear] : ' ';
-    GearLetter[0] = char(uint8_t(letter) + DashLetterShift);
+    // nothing rather than a letter read from beyond the table.
+    const bool known = gear >= 0 && gear < int(sizeof Letters) - 1;
+    GearLetter[0] = known ? char(uint8_t(Letters[gear]) + DashLetterShift) : 0;
     GearLetter[1] = 0;
 }
 

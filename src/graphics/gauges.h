@@ -86,7 +86,7 @@ float DashSpeedFactor();
 float DashPressureFactor();
 
 // The gear letter of the car's gear in the digit glyphs; the rev counter's
-// label. A gear beyond the letters shows a blank.
+// label. A gear beyond the letters shows nothing.
 void SetGearLetter(const CarObject& car);
 // The gear letter as SetGearLetter last wrote it (one glyph and a zero).
 const char* DashGearLetter();

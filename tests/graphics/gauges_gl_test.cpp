@@ -195,15 +195,7 @@ TEST_F(GaugesGlTest, DrawingTheDashboardsFrameAfterFrameAllocatesNothing)
     const int types[] = {1, 2, 3, 4, 5, 6};
     // The first frame of each may make what it keeps (materials found by
     // name); the frames after it make nothing.
-    for (int type : types) {
-        car.car.data.dashboardType = uint8_t(type);
-        DrawDashboard(car.car, 60);
-    }
-    BeginDeviceScene();
-    DrawVirtualDash(car.car, 1.0f);
-    EndDeviceScene();
-    StartCountingAllocations();
-    for (int frame = 0; frame < 3; ++frame) {
+    const auto drawFrame = [&] {
         for (int type : types) {
             car.car.data.dashboardType = uint8_t(type);
             DrawDashboard(car.car, 60);
@@ -211,7 +203,11 @@ TEST_F(GaugesGlTest, DrawingTheDashboardsFrameAfterFrameAllocatesNothing)
         BeginDeviceScene();
         DrawVirtualDash(car.car, 1.0f);
         EndDeviceScene();
-    }
+    };
+    drawFrame();
+    StartCountingAllocations();
+    for (int frame = 0; frame < 3; ++frame)
+        drawFrame();
     EXPECT_EQ(StopCountingAllocations(), 0);
 }
 

@@ -58,17 +58,17 @@ protected:
     PlainCar car;
 };
 
-TEST_F(GaugesTest, TheGearLetterFollowsTheGearAndABadGearShowsABlank)
+TEST_F(GaugesTest, TheGearLetterFollowsTheGearAndABadGearShowsNothing)
 {
     struct Case {
         int gear;
         char letter;
     };
-    const Case cases[] = {{0, ','}, {1, '+'}, {2, '1'}, {8, '7'}, {9, ' '}, {-1, ' '}};
+    const Case cases[] = {{0, ','}, {1, '+'}, {2, '1'}, {8, '7'}, {9, 0}, {-1, 0}};
     for (const Case& c : cases) {
         car.car.step.gear = c.gear;
         SetGearLetter(car.car);
-        EXPECT_EQ(Unshifted(DashGearLetter(), 96), std::string(1, c.letter)) << "gear " << c.gear;
+        EXPECT_EQ(Unshifted(DashGearLetter(), 96), c.letter ? std::string(1, c.letter) : "") << "gear " << c.gear;
     }
     // The rev counter carries it as its label.
     EXPECT_EQ(DashGauges.revCounter.label, DashGearLetter());
@@ -97,6 +97,13 @@ TEST_F(GaugesTest, LampsShowTheCarsState)
              k.engine.speed = 20;
          },
          DashLampStalled},
+        {"a shift-light car in a gear its gearbox has no ratio for",
+         [](CarObject& k) {
+             k.data.carClass = 10;
+             k.step.gear = 12;
+             k.engine.smoothedSpeed = 300;
+         },
+         0},
         {"running at idle", [](CarObject& k) {
              k.engine.running = 1;
              k.engine.speed = 90;
