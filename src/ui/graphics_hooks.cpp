@@ -51,6 +51,7 @@ void InstallUiGraphicsHooks()
     text.glyphMaterial = GlyphMaterial;
     text.drawRotatedGlyph = DrawRotatedGlyph;
     text.mapMarkerColour = InterfaceMarkerColour;
+    text.drawWorldText = DrawWorldText;
     SetGraphicsTextHooks(text);
     InstallUiHudHooks();
 }
