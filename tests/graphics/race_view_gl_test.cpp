@@ -25,6 +25,7 @@
 #include "headless_race/headless_race.h"
 #include "platform/gfx.h"
 #include "session/services.h"
+#include "support/allocation_count.h"
 #include "support/bmp_picture.h"
 #include "support/built_game.h"
 #include "support/interface_font.h"
@@ -198,6 +199,7 @@ struct Watch {
     std::vector<MarkerSeen> markers;
     uint32_t viewedMarkerColour = 0;  // the interface's colour of the viewed car's marker
     CameraSeen camera;
+    int followAllocations = -1, driverAllocations = -1;  // in a frame drawn with the names on
 };
 Watch Seen;
 
@@ -591,8 +593,27 @@ float DeviceWidthScale()
 // outside program at once, then eased back over a second; then the "heli"
 // view zoomed with Ctrl and Up held for two seconds (settling over "Camera
 // Delay") and panned with Ctrl and Right held.
+// A whole frame drawn again with the names over the cars, after one that
+// fills what fills once (glyph caches, materials): its allocations.
+int CountFrameAllocations()
+{
+    EditSettings([](SettingsRecord& settings) { settings.showNames = 1; });
+    BeginDisplayPass();
+    GetSessionDrawHooks().drawFrame(*CurrentSession);
+    EndDeviceScene();
+    BeginDisplayPass();
+    StartCountingAllocations();
+    GetSessionDrawHooks().drawFrame(*CurrentSession);
+    const int count = StopCountingAllocations();
+    EndDeviceScene();
+    EditSettings([](SettingsRecord& settings) { settings.showNames = 0; });
+    return count;
+}
+
 enum : int {
-    TurnFrame = 40,
+    FollowCountFrame = 30,  // the "fol" view chosen for the count
+    DriverCountFrame = 32,  // counted in the "fol" view, the driver's chosen
+    TurnFrame = 40,         // counted in the driver's view
     EaseBackFrame = 41,
     EasingFrame = EaseBackFrame + 10,     // half the second
     EasedFrame = EaseBackFrame + 25,
@@ -607,7 +628,13 @@ void StepCameraChecks(Race& race)
     CameraSeen& seen = Seen.camera;
     const CarObject* viewed = GetRaceSlotCar(race, ViewedSlot);
     switch (Seen.frames) {
+    case FollowCountFrame: SelectView(ViewFollow); break;
+    case DriverCountFrame:
+        Seen.followAllocations = CountFrameAllocations();
+        SelectView(ViewDriver);
+        break;
     case TurnFrame:
+        Seen.driverAllocations = CountFrameAllocations();
         SelectView(ViewDriver);
         SetExternalCamera(0, 0, 0, 3.14159265f / 2, 0, 0, 0);
         break;
@@ -903,6 +930,8 @@ TEST_F(RaceViewGlTest, EachViewDrawsTheCarsWhereItsCameraSeesThemAndChangesNothi
         SCOPED_TRACE("small map");
         ExpectTheMapToShowEveryCarWhereItsPlacePutsIt();
     }
+    EXPECT_EQ(Seen.followAllocations, 0) << "a frame of the \"fol\" view with its tags and map";
+    EXPECT_EQ(Seen.driverAllocations, 0) << "a frame of the driver's view with its mirrors";
     {
         SCOPED_TRACE("external camera, zoom and pan");
         ExpectTheCameraToFollowTheProgramAndTheKeys();
