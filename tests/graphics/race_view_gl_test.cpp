@@ -80,17 +80,28 @@ struct Change {
         return count > 0 && x >= left - margin && x <= right + margin && y >= top - margin && y <= bottom + margin;
     }
 };
-Change Compare(const Picture& a, const Picture& b)
+// The pixels two pictures do not share, one flag a pixel.
+std::vector<uint8_t> ChangedPixels(const Picture& a, const Picture& b)
+{
+    std::vector<uint8_t> changed(size_t(a.width) * size_t(a.height), 0);
+    if (a.rgb.size() != b.rgb.size())
+        return changed;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const int d = std::abs(a.rgb[i * 3] - b.rgb[i * 3]) + std::abs(a.rgb[i * 3 + 1] - b.rgb[i * 3 + 1]) +
+                      std::abs(a.rgb[i * 3 + 2] - b.rgb[i * 3 + 2]);
+        changed[i] = d > ChangedPixel ? 1 : 0;
+    }
+    return changed;
+}
+
+// What two pictures do not share inside a rectangle of pixels.
+Change CompareWithin(const Picture& a, const Picture& b, int left, int top, int right, int bottom)
 {
     Change change;
-    if (a.rgb.size() != b.rgb.size())
-        return change;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const size_t i = size_t((y * a.width + x) * 3);
-            const int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
-                          std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
-            if (d <= ChangedPixel)
+    const std::vector<uint8_t> changed = ChangedPixels(a, b);
+    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
+            if (!changed[size_t(y * a.width + x)])
                 continue;
             ++change.count;
             change.left = std::min(change.left, x);
@@ -100,6 +111,8 @@ Change Compare(const Picture& a, const Picture& b)
         }
     return change;
 }
+
+Change Compare(const Picture& a, const Picture& b) { return CompareWithin(a, b, 0, 0, a.width, a.height); }
 
 // The eye of the view matrix the device holds: the view is a rotation R
 // (its rows the matrix's columns) after a move by -eye, so eye = -R^T t.
@@ -235,38 +248,6 @@ CarSeen SeeCar(Race& race, int slot, const Picture& base, std::vector<CarObject*
     hidden.push_back(&car);
     seen.change = Compare(base, DrawWithout(hidden, file));
     return seen;
-}
-
-// The pixels two pictures do not share, one flag a pixel.
-std::vector<uint8_t> ChangedPixels(const Picture& a, const Picture& b)
-{
-    std::vector<uint8_t> changed(size_t(a.width) * size_t(a.height), 0);
-    if (a.rgb.size() != b.rgb.size())
-        return changed;
-    for (size_t i = 0; i < changed.size(); ++i) {
-        const int d = std::abs(a.rgb[i * 3] - b.rgb[i * 3]) + std::abs(a.rgb[i * 3 + 1] - b.rgb[i * 3 + 1]) +
-                      std::abs(a.rgb[i * 3 + 2] - b.rgb[i * 3 + 2]);
-        changed[i] = d > ChangedPixel ? 1 : 0;
-    }
-    return changed;
-}
-
-// What two pictures do not share inside a rectangle of pixels.
-Change CompareWithin(const Picture& a, const Picture& b, int left, int top, int right, int bottom)
-{
-    Change change;
-    const std::vector<uint8_t> changed = ChangedPixels(a, b);
-    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
-            if (!changed[size_t(y * a.width + x)])
-                continue;
-            ++change.count;
-            change.left = std::min(change.left, x);
-            change.right = std::max(change.right, x);
-            change.top = std::min(change.top, y);
-            change.bottom = std::max(change.bottom, y);
-        }
-    return change;
 }
 
 // The highest point of the car's body above its place (m).
