@@ -61,6 +61,12 @@ struct GraphicsTextHooks {
     // The interface's seven small-map marker colours (0xAARRGGBB) by
     // MapMarkerColour index.
     uint32_t (*mapMarkerColour)(int index) = [](int) { return 0xFFFFFFFFu; };
+    // A text standing in the 3D view, drawn at once: from x (camera space,
+    // m, y up) at depth z, its characters width by height m; mirrored runs
+    // from right to left (for the mirror's picture, which is shown turned).
+    void (*drawWorldText)(const char* text, float x, float y, float z, float width, float height, uint32_t colour,
+                          int mirrored, int codePage) = [](const char*, float, float, float, float, float, uint32_t,
+                                                           int, int) {};
 };
 
 // The installed hooks. Live for the whole run; only the setters write

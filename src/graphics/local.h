@@ -477,6 +477,16 @@ void ResetMeshBlockQueue();
 void ClearHeadOffset();
 // The in-car view's mirror mode of the frame, for the mirror's frame.
 void SetMirrorState(int mode);
+// The in-car views' mirror mode bits: the mirror in the car's model, and
+// the one framed at the top of the screen.
+constexpr int RealMirrorMode = 1, VirtualMirrorMode = 2;
+// The name tags' texts over the cars, for the pass the tags were made in
+// (race_overlays.cpp).
+void DrawNameTagTexts();
+// The mirror's picture drawn this frame into target, in its frame on the
+// screen while the mirror mode has the framed mirror and the driver looks
+// ahead (look state 0).
+void DrawViewMirrorFrame(TextureRecord* target, int mirrorMode, int lookState);
 // The views' records, the custom view and the level of detail back to
 // their start (ResetGraphicsTables).
 void ResetSessionViewTables();

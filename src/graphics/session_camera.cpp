@@ -202,6 +202,55 @@ BodyExtents CarBodyExtents(const CarObject& car)
     return {0.43f * radius, 0.95f * radius, -0.95f * radius};
 }
 
+// The hand zoom and pan of the "cam" and "heli" views: while Ctrl is
+// held, the up and down arrows zoom in and out (a multiplier of the view
+// 1..3, a unit a second), the right and left arrows pan the view right and
+// left (a quarter turn a second, at most a quarter turn either way); both
+// arrows of a pair set theirs back. Each eases to its new value over
+// "Camera Delay".
+constexpr float LeastZoomMultiplier = 1.0f, GreatestZoomMultiplier = 3.0f;
+enum : int { ArrowUp = 0, ArrowDown = 1, ArrowRight = 2, ArrowLeft = 3 };
+void SteerHandZoom(float timeStep)
+{
+    SessionCameraRecord& state = MutableSessionCamera;
+    if (InputState.ctrlHeld) {
+        const uint8_t* arrow = InputState.arrowHeldGame;
+        float multiplier = state.zoomMultiplier, pan = state.pan;
+        if (arrow[ArrowUp] && arrow[ArrowDown])
+            multiplier = 1.0f;
+        else if (arrow[ArrowUp] || arrow[ArrowDown])
+            multiplier += arrow[ArrowUp] ? timeStep : -timeStep;
+        if (arrow[ArrowRight] && arrow[ArrowLeft])
+            pan = 0;
+        else if (arrow[ArrowRight] || arrow[ArrowLeft])
+            pan += (arrow[ArrowRight] ? Pi : -Pi) / 2 * timeStep;
+        multiplier = std::clamp(multiplier, LeastZoomMultiplier, GreatestZoomMultiplier);
+        pan = std::clamp(pan, -Pi / 2, Pi / 2);
+        if (multiplier != state.zoomMultiplier) {
+            state.zoomMultiplier = multiplier;
+            StartMove(state.zoomMover, 1.0f / multiplier, 0, Settings.cameraDelay);
+        }
+        if (pan != state.pan) {
+            state.pan = pan;
+            StartMove(state.panMover, pan, 0, Settings.cameraDelay);
+        }
+    }
+    StepMover(state.zoomMover, timeStep);
+    StepMover(state.panMover, timeStep);
+}
+
+// A direction turned about the vertical by angle (rad, anticlockwise seen
+// from above).
+void TurnAboutVertical(FixedVector& v, float angle)
+{
+    if (angle == 0)
+        return;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double x = Metres(v.x), y = Metres(v.y);
+    v.x = FixedFromMetres(c * x - s * y);
+    v.y = FixedFromMetres(s * x + c * y);
+}
+
 } // namespace
 
 const SessionCameraRecord& SessionCamera = MutableSessionCamera;
@@ -210,6 +259,7 @@ void ResetSessionCamera()
 {
     MutableSessionCamera = SessionCameraRecord{};
     InitMover(MutableSessionCamera.zoomMover, 1.0f, 0.0f);
+    InitMover(MutableSessionCamera.panMover, 0.0f, 0.0f);
 }
 
 void SetMirrorState(int mode) { MutableSessionCamera.mirrorState = mode; }
@@ -227,7 +277,7 @@ Vec3 DriverEyeInCar(const CarObject& car)
     return eye;
 }
 
-void SetInCarCamera(InRaceSession& session, int rear, float)
+void SetInCarCamera(InRaceSession& session, int rear, float timeStep)
 {
     SessionCameraRecord& state = MutableSessionCamera;
     CarObject* car = GetSessionViewedCar(session);
@@ -248,9 +298,20 @@ void SetInCarCamera(InRaceSession& session, int rear, float)
     } else {
         float base[9];
         TiltedCarAxes(*car, az, base);
-        state.lookHeading = look.lookAngle;
-        state.lookPitch = custom ? CustomView.pitch : CustomView.driverPitch;
-        state.lookRoll = 0;
+        float external[ExternalCameraValues];
+        if (StepExternalCamera(timeStep, external)) {
+            // An outside program holds the look, and in the custom view
+            // the eye's place as well.
+            if (custom)
+                std::copy(external, external + 3, state.headOffset);
+            state.lookHeading = external[3];
+            state.lookPitch = external[4];
+            state.lookRoll = external[5];
+        } else {
+            state.lookHeading = look.lookAngle;
+            state.lookPitch = custom ? CustomView.pitch : CustomView.driverPitch;
+            state.lookRoll = 0;
+        }
         float turn[9];
         LookRotation(state.lookHeading, state.lookPitch, state.lookRoll, turn);
         Multiply3(base, turn, view);
@@ -330,16 +391,27 @@ void UpdateCamera(InRaceSession& session, float timeStep)
     FollowTarget(*car, target, ViewMode == ViewHeli ? HeliDistance : Settings.fvDist, ViewMode == ViewHeli);
 }
 
-void UpdateViewZoom(InRaceSession&, float)
+void UpdateViewZoom(InRaceSession&, float timeStep)
 {
+    const bool handZoom = ViewMode == ViewTrackCamera || ViewMode == ViewHeli;
+    if (handZoom)
+        SteerHandZoom(timeStep);
     if (!MutableSessionCamera.cameraValid) {
         ApplyViewLayout();
         return;
     }
-    // The view transform of the outside views comes from the back vector.
-    const float zoom = ViewMode == ViewTrackCamera ? MutableSessionCamera.zoom : 1.0f;
+    // The view transform of the outside views comes from the back vector,
+    // turned by the pan for this frame's view only.
+    float zoom = ViewMode == ViewTrackCamera ? MutableSessionCamera.zoom : 1.0f;
+    Camera& camera = *CurrentCamera;
+    const FixedVector back = camera.back;
+    if (handZoom) {
+        zoom *= MutableSessionCamera.zoomMover.value;
+        TurnAboutVertical(camera.back, -MutableSessionCamera.panMover.value);
+    }
     const float tangent = DerivedSettings.fovTangent;
     EditDerivedSettings([zoom](DerivedSettingsRecord& derived) { derived.fovTangent *= zoom; });
     BuildViewMatrix();
     EditDerivedSettings([tangent](DerivedSettingsRecord& derived) { derived.fovTangent = tangent; });
+    camera.back = back;
 }

@@ -78,7 +78,7 @@ void StretchDrawDistance(float by)
 // its own (only the virtual mirror unless its eye shows the cockpit);
 // looking to a side keeps only the real mirror, and the look-back control
 // may ask for the virtual one.
-constexpr int RealMirror = 1, VirtualMirror = 2;
+constexpr int RealMirror = RealMirrorMode, VirtualMirror = VirtualMirrorMode;
 int MirrorModeOf(const SessionLookRecord& look)
 {
     int mode = 0;
@@ -99,17 +99,18 @@ constexpr int MirrorTop = 128, MirrorBottom = 384, MirrorSide = 512;
 // The view backwards into the mirror's target, drawn before the main view:
 // the viewed car left out, with less detail (the draw distance divided by
 // "Mirr LOD", and rubber, flags and trees switched one step further off).
-void DrawMirrorPass(InRaceSession& session, const SessionLookRecord& look, float timeStep)
+// Returns the target drawn, null when none.
+TextureRecord* DrawMirrorPass(InRaceSession& session, const SessionLookRecord& look, float timeStep)
 {
     if (look.lookState == 4 || !GetSessionViewedCar(session))
-        return;
+        return nullptr;
     const int mode = MirrorModeOf(look);
     SetMirrorState(mode);
     if (mode == 0)
-        return;
+        return nullptr;
     TextureRecord* target = FindTexture(mode == VirtualMirror ? "MIRROR~V" : "MIRROR~T");
     if (!target || !BeginRenderToTexture(target, 1))
-        return;
+        return nullptr;
     const SettingsRecord kept = Settings;
     EditSettings([](SettingsRecord& settings) {
         settings.noRubber <<= 1;
@@ -131,6 +132,7 @@ void DrawMirrorPass(InRaceSession& session, const SessionLookRecord& look, float
         settings.noFlags = kept.noFlags;
         settings.noTrees = kept.noTrees;
     });
+    return target;
 }
 
 void SessionStarted()
@@ -138,6 +140,7 @@ void SessionStarted()
     CurrentCamera = &DefaultCamera;
     ResetSessionCamera();
     SetUpDashGauges();
+    ResetExternalCamera();
     SetBackgroundMode(BackgroundRaceScene);
 }
 
@@ -147,6 +150,7 @@ void SessionEnded(int lastViewMode)
         EndBackgroundMode();
     EndBackgroundMode();
     ResetSessionCamera();
+    ResetExternalCamera();
     MutableLodFactor = 1.0f;
     MutableCarsDrawnCount = 0;
 }
@@ -198,6 +202,12 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
     const DisplayPassRecord pass = DisplayPass;
     StretchDrawDistance(MutableLodFactor);
     CarObject* viewed = GetSessionViewedCar(session);
+    // Tags show with the race's display, not over the entry screen's
+    // background replay.
+    const int tagsShown = SessionDisplayWords.hudMode == HudShown && !GetSessionLook(session).backgroundReplay;
+    // Every pass makes its own tags: none is left from a car not drawn in it.
+    for (int slot = 0; slot < NameTagSlots; ++slot)
+        ClearNameTag(slot);
     if (Race* race = CurrentRace) {
         for (int slot = 0; slot < RaceSlotsInUse(*race); ++slot) {
             CarObject* car = GetRaceSlotCar(*race, slot);
@@ -214,7 +224,7 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
             DrawCar(*car, kind, &distance, &report);
             if (report.drawn)
                 ++MutableCarsDrawnCount;
-            UpdateSceneNameTag(slot, car == viewed && !IsCameraOffCar(), mirrorPass);
+            UpdateSceneNameTag(slot, !tagsShown || (car == viewed && !IsCameraOffCar()), mirrorPass);
         }
     }
     DrawQueuedMeshBlocks();
@@ -227,6 +237,7 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
         DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, nullptr, firstNode, endNode);
     }
     DrawParticles();
+    DrawNameTagTexts();
 }
 
 void DrawSessionFrame(InRaceSession& session)
@@ -244,8 +255,9 @@ void DrawSessionFrame(InRaceSession& session)
     CurrentCamera = &DefaultCamera;
     const float timeStep = float(GameTime.frameStepMs) * 0.001f;
     StartDashboardFrame();
+    TextureRecord* mirror = nullptr;
     if (!look.freeCamera) {
-        DrawMirrorPass(session, look, timeStep);
+        mirror = DrawMirrorPass(session, look, timeStep);
         // The car's own dashboard into its clock texture, which its model
         // shows in the cockpit.
         const CarObject* viewed = GetSessionViewedCar(session);
@@ -268,6 +280,7 @@ void DrawSessionFrame(InRaceSession& session)
     MutableSessionDrawTimes.cameraMs = MillisecondsSince(start);
     DrawSessionScene(session, 0, look.freeCamera);
     MutableSessionDrawTimes.sceneMs = MillisecondsSince(sceneStart);
+    DrawViewMirrorFrame(mirror, SessionCamera.mirrorState, look.lookState);
     DrawRaceHud(session, GetSessionOwner(session));
     MutableSessionDrawTimes.hudMs = HudDrawMs;
     MutableSessionDrawTimes.dashboardMs = DashboardDrawMs;
@@ -276,6 +289,7 @@ void DrawSessionFrame(InRaceSession& session)
 void ResetSessionViewTables()
 {
     ResetSessionCamera();
+    ResetExternalCamera();
     SetDefaultViews();
     MutableLodFactor = 1.0f;
     MutableCarsDrawnCount = 0;
@@ -289,7 +303,7 @@ void InstallSessionDrawHooks()
     hooks.sessionEnded = SessionEnded;
     hooks.viewModeChanged = ViewModeChanged;
     hooks.viewCarRefreshed = ViewCarRefreshed;
-    hooks.releaseExternalCamera = ClearHeadOffset;
+    hooks.releaseExternalCamera = ReleaseExternalCamera;
     hooks.drawFrame = DrawSessionFrame;
     SetSessionDrawHooks(hooks);
 }

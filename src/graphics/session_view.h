@@ -84,6 +84,10 @@ struct SessionCameraRecord {
     int mirrorState = 0;            // mirror mode of the in-car view
     float lookHeading = 0, lookPitch = 0, lookRoll = 0;  // rad, the in-car look
     float headOffset[3] = {};       // m, the eye moved by a head tracker or an outside program
+    // The hand zoom and pan of the outside cameras (Ctrl and the arrows):
+    // the zoom multiplier (1..3) and the pan (rad, -pi/2..pi/2), eased.
+    float zoomMultiplier = 1.0f, pan = 0;
+    Mover panMover;
     int cameraValid = 0;            // the camera was placed this frame
 
     bool operator==(const SessionCameraRecord&) const = default;
@@ -103,6 +107,41 @@ void UpdateViewZoom(InRaceSession& session, float timeStep);
 // Where the driver's eye sits in the car (m, car axes: x right, y forward,
 // z up) before the view's offsets.
 Vec3 DriverEyeInCar(const CarObject& car);
+
+// ---------------------------------------------------------------------------
+// The external camera: the in-car eye as an outside program places it.
+
+// The offsets: x, y, z of the eye (m, car axes; the custom view only),
+// then heading, pitch and roll of the look (rad).
+constexpr int ExternalCameraValues = 6;
+// Lives for one session; the session's start and end and leaving the
+// in-car views set it back.
+struct ExternalCameraRecord {
+    int active = 0;
+    float offsets[ExternalCameraValues] = {};
+    Mover movers[ExternalCameraValues];
+
+    bool operator==(const ExternalCameraRecord&) const = default;
+};
+extern const ExternalCameraRecord& ExternalCamera;
+
+// In the in-car views only: the camera taken over, heading held to -pi..pi,
+// pitch and roll to -pi/2..pi/2; with a time (s) above 0 each offset eases
+// to its new value over it, else it jumps there.
+void SetExternalCamera(float x, float y, float z, float heading, float pitch, float roll, float time);
+// The offsets where they stand now in the in-car views, else zeros.
+void GetExternalCamera(float values[ExternalCameraValues]);
+// Every offset stops easing where it stands (in-car views).
+void ResetExternalCameraFilters();
+// The eye back to the view's own (the head offset cleared too); in the
+// in-car views the camera is no longer taken over.
+void ReleaseExternalCamera();
+// 1 while taken over, in the in-car views.
+int IsExternalCameraActive();
+// The offsets eased by the frame's time into values; 0 (values untouched)
+// while the camera is not taken over.
+int StepExternalCamera(float timeStep, float values[ExternalCameraValues]);
+void ResetExternalCamera();
 
 // ---------------------------------------------------------------------------
 // Level of detail and the scene.

@@ -81,6 +81,7 @@ void InstallUiGraphicsHooks()
     text.flushTargetText = FlushDashboardText;
     text.formatLiveSetting = FormatLiveSetting;
     text.mapMarkerColour = InterfaceMarkerColour;
+    text.drawWorldText = DrawWorldText;
     SetGraphicsTextHooks(text);
     InstallUiHudHooks();
 }

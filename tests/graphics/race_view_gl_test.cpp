@@ -5,8 +5,12 @@
 // around that point), the driver's view shows the viewed car's own cockpit
 // from the driver's eye (having drawn the mirror's view first), the
 // "heli" camera stands 60 m above its target and the "fol" camera at its
-// distance and height, read from the view matrix the device received. Drawing changes nothing in the race: the
-// drawn race's trace is the headless race's.
+// distance and height, read from the view matrix the device received.
+// Over and into the views: name tags for the cars within their range
+// only, the driver's framed mirror showing a car behind on its own side
+// the right way up, and the small map with every car's marker where its
+// place puts it. Drawing changes nothing in the race: the drawn race's
+// trace is the headless race's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +25,10 @@
 #include "headless_race/headless_race.h"
 #include "platform/gfx.h"
 #include "session/services.h"
+#include "support/allocation_count.h"
 #include "support/bmp_picture.h"
 #include "support/built_game.h"
+#include "support/interface_font.h"
 #include "support/x_server.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -41,6 +47,11 @@ constexpr int Cars = 20, Site = 6, Configuration = 4, FrameMs = 50, RaceSeconds 
 // ahead of it.
 constexpr int FirstShotFrame = 10;
 constexpr int ViewedSlot = 9;
+// The driver's view draws both mirrors: the one in the car's model and the
+// framed one at the top of the screen.
+constexpr int MirrorBoth = 3;
+// The small map is checked late in the race, the cars some way apart.
+constexpr int MapFrame = 470;
 // A pixel changed by hiding a car differs by more than this (sum of the
 // three channels).
 constexpr int ChangedPixel = 24;
@@ -69,17 +80,28 @@ struct Change {
         return count > 0 && x >= left - margin && x <= right + margin && y >= top - margin && y <= bottom + margin;
     }
 };
-Change Compare(const Picture& a, const Picture& b)
+// The pixels two pictures do not share, one flag a pixel.
+std::vector<uint8_t> ChangedPixels(const Picture& a, const Picture& b)
+{
+    std::vector<uint8_t> changed(size_t(a.width) * size_t(a.height), 0);
+    if (a.rgb.size() != b.rgb.size())
+        return changed;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const int d = std::abs(a.rgb[i * 3] - b.rgb[i * 3]) + std::abs(a.rgb[i * 3 + 1] - b.rgb[i * 3 + 1]) +
+                      std::abs(a.rgb[i * 3 + 2] - b.rgb[i * 3 + 2]);
+        changed[i] = d > ChangedPixel ? 1 : 0;
+    }
+    return changed;
+}
+
+// What two pictures do not share inside a rectangle of pixels.
+Change CompareWithin(const Picture& a, const Picture& b, int left, int top, int right, int bottom)
 {
     Change change;
-    if (a.rgb.size() != b.rgb.size())
-        return change;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const size_t i = size_t((y * a.width + x) * 3);
-            const int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
-                          std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
-            if (d <= ChangedPixel)
+    const std::vector<uint8_t> changed = ChangedPixels(a, b);
+    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
+            if (!changed[size_t(y * a.width + x)])
                 continue;
             ++change.count;
             change.left = std::min(change.left, x);
@@ -89,6 +111,8 @@ Change Compare(const Picture& a, const Picture& b)
         }
     return change;
 }
+
+Change Compare(const Picture& a, const Picture& b) { return CompareWithin(a, b, 0, 0, a.width, a.height); }
 
 // The eye of the view matrix the device holds: the view is a rotation R
 // (its rows the matrix's columns) after a move by -eye, so eye = -R^T t.
@@ -113,6 +137,36 @@ struct CarSeen {
     Change change;          // what hiding the car changed
 };
 
+// What the name tags of one view showed: per car the distance the rule
+// measures (the tag point's depth), where the tag point projects, and
+// the tag's pixels (what switching the names on changed around it).
+struct TagSeen {
+    int slot = -1;
+    float depth = 0;
+    int onScreen = 0;
+    int px = 0, py = 0;
+    int halfWidth = 0, halfHeight = 0;  // pixels around the point a tag may take
+    int pixels = 0;                     // changed pixels in that box
+};
+struct TagsSeen {
+    std::vector<TagSeen> cars;
+    int changed = 0;      // every pixel the names changed
+    int unexplained = 0;  // changed pixels in no box of a car within range
+};
+
+// A car behind the viewed car seen in the mirror's frame: where the rear
+// view puts its centre in the frame on the screen, where it would be
+// were the picture upside down, and what hiding the car changed there.
+struct MirrorSeen {
+    int slot = -1;
+    int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;  // pixels
+    float carX = 0;         // the car's side: below 0 on the driver's left
+    int px = 0, py = 0;     // where its place (at its base) belongs
+    int roofX = 0, roofY = 0;  // where its roof belongs
+    int flippedRoofY = 0;   // where the roof would be were the picture upside down
+    Change change;          // within the frame
+};
+
 // What the test saw of one view.
 struct ViewShot {
     int mode = -1;
@@ -122,6 +176,31 @@ struct ViewShot {
     Vec3 driverEye;             // the viewed car's driver's eye in the world
     int width = 0, height = 0;  // of the picture
     int mirrorState = 0;        // the mirror drawn before the view
+    TagsSeen tags;              // the outside views: name tags
+    MirrorSeen mirror;          // the driver's view: a car behind in the mirror
+    int mapMarker[3] = {};      // the small map's pixel where the viewed car's marker belongs
+    int mapMarkerX = 0, mapMarkerY = 0;
+};
+
+// A car's marker on the small map drawn large over an empty screen: where
+// the car's place puts it, and what moving the car off the map changed.
+struct MarkerSeen {
+    int slot = -1;
+    int px = 0, py = 0;
+    int crowded = 0;  // another car's marker belongs within a marker's size
+    Change change;
+};
+
+// The in-car look as an outside program sets it, and the hand zoom and
+// pan of the "heli" view, read from the view the device received.
+struct CameraSeen {
+    Vec3 carForward, carLeft;      // the viewed car's axes
+    Vec3 turnedLook;               // looking where the program turned the eye at once
+    Vec3 easingLook;               // half way through easing back
+    Vec3 easedLook;                // after easing back
+    float widthScale = 0;          // the heli view's projection before zooming
+    float zoomedWidthScale = 0;    // after Ctrl and Up held
+    Vec3 heliLook, pannedLook;     // before and after Ctrl and Right held
 };
 
 struct Watch {
@@ -130,6 +209,10 @@ struct Watch {
     int nextMode = 0;
     int shownMode = -1;
     std::vector<ViewShot> shots;
+    std::vector<MarkerSeen> markers;
+    uint32_t viewedMarkerColour = 0;  // the interface's colour of the viewed car's marker
+    CameraSeen camera;
+    int followAllocations = -1, driverAllocations = -1;  // in a frame drawn with the names on
 };
 Watch Seen;
 
@@ -165,6 +248,220 @@ CarSeen SeeCar(Race& race, int slot, const Picture& base, std::vector<CarObject*
     hidden.push_back(&car);
     seen.change = Compare(base, DrawWithout(hidden, file));
     return seen;
+}
+
+// The highest point of the car's body above its place (m).
+float RoofHeight(const CarObject& car)
+{
+    float top = 0;
+    if (car.data.bodyModel)
+        for (const ModelPoint& point : car.data.bodyModel->points)
+            top = std::max(top, FixedToMetres(point.position.z));
+    return top;
+}
+
+// The frame drawn again with the names over the cars, against the picture
+// without them: every car whose tag point lies nearer than the tags' range
+// shows its tag around that point, and nothing else changed.
+TagsSeen SeeTags(Race& race, const CarObject* viewed, int viewedExcluded, const Picture& without,
+                 const std::string& file)
+{
+    EditSettings([](SettingsRecord& settings) { settings.showNames = 1; });
+    BeginDisplayPass();
+    GetSessionDrawHooks().drawFrame(*CurrentSession);
+    EndDeviceScene();
+    const Picture with = Shoot(file);
+    EditSettings([](SettingsRecord& settings) { settings.showNames = 0; });
+
+    TagsSeen seen;
+    const std::vector<uint8_t> changed = ChangedPixels(without, with);
+    std::vector<uint8_t> explained(changed.size(), 0);
+    const float tangent = DerivedSettings.fovTangent;
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
+        const CarObject* car = GetRaceSlotCar(race, slot);
+        if (!car || (car == viewed && viewedExcluded))
+            continue;
+        TagSeen tag;
+        tag.slot = slot;
+        FixedVector point = car->position;
+        point.z += FixedFromMetres(RoofHeight(*car) + 1.5f);
+        FixedVector q;
+        RotateVector(ViewState.transform.matrix, point - CurrentCamera->position, q);
+        tag.depth = FixedToMetres(q.z);
+        float x = 0, y = 0;
+        tag.onScreen = ProjectToScreen(point, x, y);
+        tag.px = int((x + 1) * 0.5f * float(with.width));
+        tag.py = int((y + 1) * 0.5f * float(with.height));
+        if (tag.depth > 0.25f) {
+            // Pixels a metre takes at the tag's depth.
+            const float perMetre = float(with.width) / (tag.depth * tangent);
+            const float width = GetGraphicsTextHooks().textWidth(race.players[slot].descriptor.name, 0.3f, 0);
+            tag.halfWidth = int((width / 2 + 0.3f) * perMetre) + 3;
+            tag.halfHeight = int(0.6f * perMetre) + 3;
+        }
+        for (int py = std::max(0, tag.py - tag.halfHeight); py <= std::min(with.height - 1, tag.py + tag.halfHeight);
+             ++py)
+            for (int px = std::max(0, tag.px - tag.halfWidth); px <= std::min(with.width - 1, tag.px + tag.halfWidth);
+                 ++px) {
+                const size_t i = size_t(py * with.width + px);
+                tag.pixels += changed[i];
+                if (tag.depth < NameTagRange)
+                    explained[i] = 1;
+            }
+        seen.cars.push_back(tag);
+    }
+    for (size_t i = 0; i < changed.size(); ++i) {
+        seen.changed += changed[i];
+        seen.unexplained += changed[i] && !explained[i] ? 1 : 0;
+    }
+    return seen;
+}
+
+// The pixel of a point of the mirror's picture (512 x 512, the view in the
+// band of rows 128 to 384) in the mirror's frame on the screen: its
+// columns turned left for right, its rows the middle of the band.
+void MirrorFramePixel(const MirrorSeen& mirror, float tx, float ty, int width, int height, int& px, int& py)
+{
+    const float uLeft = 0.99902344f, uRight = 1.0f / 1024.0f;
+    const float g = 0.08333f * 0.5f * float(height) / (float(width) * 0.3f);
+    px = mirror.frameLeft + int((uLeft - tx / 512.0f) / (uLeft - uRight) * float(mirror.frameRight - mirror.frameLeft));
+    py = mirror.frameTop + int((ty / 512.0f - (0.5f - g)) / (2 * g) * float(mirror.frameBottom - mirror.frameTop));
+}
+
+// The nearest car behind the viewed car and to one side of it, seen in
+// the mirror's frame of the driver's view: where the view backwards puts
+// it, and what drawing the frame without it changes inside the frame.
+MirrorSeen SeeMirror(Race& race, CarObject* viewed, const Picture& full, const std::string& file)
+{
+    MirrorSeen mirror;
+    const float* c = viewed->rotation.m;
+    float nearest = 30.0f;
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
+        const CarObject* car = GetRaceSlotCar(race, slot);
+        if (!car || car == viewed)
+            continue;
+        const Vec3 d = MetresOf(car->position - viewed->position);
+        const float side = c[0] * d.x + c[3] * d.y + c[6] * d.z;
+        const float ahead = c[1] * d.x + c[4] * d.y + c[7] * d.z;
+        const float distance = std::sqrt(side * side + ahead * ahead);
+        // Well inside the view backwards, and not straight behind.
+        if (ahead < -3.0f && std::fabs(side) > 0.5f && std::fabs(side) < -0.6f * ahead && distance < nearest) {
+            nearest = distance;
+            mirror.slot = slot;
+            mirror.carX = side;
+        }
+    }
+    if (mirror.slot < 0)
+        return mirror;
+    // The frame: x -0.3..0.3, y -0.8333 -+ 0.08333 (screen units, y down).
+    mirror.frameLeft = int(0.7f * float(full.width) / 2);
+    mirror.frameRight = int(1.3f * float(full.width) / 2);
+    mirror.frameTop = int((1 - 0.91663f) * float(full.height) / 2);
+    mirror.frameBottom = int((1 - 0.74997f) * float(full.height) / 2);
+    // The view backwards as the mirror's pass places it.
+    SetInCarCamera(*CurrentSession, 1, 0);
+    CarObject& car = *GetRaceSlotCar(race, mirror.slot);
+    const float half = DerivedSettings.fovTangent / 2;
+    // A point's place in the mirror's picture (pixels of its target).
+    auto inTarget = [&](const FixedVector& point, float& tx, float& ty) {
+        FixedVector q;
+        RotateVector(ViewState.transform.matrix, point - CurrentCamera->position, q);
+        tx = 256 + FixedToMetres(q.x) / FixedToMetres(q.z) / half * 256;
+        ty = 256 - FixedToMetres(q.y) / FixedToMetres(q.z) / half * 256;
+    };
+    float tx = 0, ty = 0;
+    inTarget(car.position, tx, ty);
+    MirrorFramePixel(mirror, tx, ty, full.width, full.height, mirror.px, mirror.py);
+    FixedVector roof = car.position;
+    const float up = RoofHeight(car);
+    roof.x += FixedFromMetres(car.rotation.m[2] * up);
+    roof.y += FixedFromMetres(car.rotation.m[5] * up);
+    roof.z += FixedFromMetres(car.rotation.m[8] * up);
+    inTarget(roof, tx, ty);
+    MirrorFramePixel(mirror, tx, ty, full.width, full.height, mirror.roofX, mirror.roofY);
+    int flippedX = 0;
+    MirrorFramePixel(mirror, tx, 512 - ty, full.width, full.height, flippedX, mirror.flippedRoofY);
+    mirror.change = CompareWithin(full, DrawWithout({&car}, file), mirror.frameLeft, mirror.frameTop,
+                                  mirror.frameRight, mirror.frameBottom);
+    return mirror;
+}
+
+// Where a car's place puts its marker on a map of the size at left, top
+// (screen units; north up): pixels.
+void MapMarkerPixel(const Path& path, const CarObject& car, float left, float top, float size, int width, int height,
+                    int& px, int& py)
+{
+    const float aspect = float(width) / float(height);
+    const float scale = FixedToMetres(Fixed(path.radius));
+    const float x = left + size + size / scale * (FixedToMetres(car.position.x) - FixedToMetres(path.centre.x));
+    const float y = top + size * aspect - size * aspect / scale * (FixedToMetres(car.position.y) - FixedToMetres(path.centre.y));
+    px = int((x + 1) * 0.5f * float(width));
+    py = int((y + 1) * 0.5f * float(height));
+}
+
+// The small map drawn large over an empty screen with the race's cars, so
+// that a marker takes a few metres of track: each car's marker is where its
+// place puts it, seen by drawing the map again with the car moved away.
+void SeeMapMarkers(Race& race)
+{
+    const Path* path = GetCurrentPath();
+    CarObject* viewed = GetSessionViewedCar(*CurrentSession);
+    if (!path || !viewed)
+        return;
+    // Centred on the cars, about 1.5 pixels a metre while they fit.
+    Vec3 middle{};
+    int count = 0;
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot)
+        if (const CarObject* car = GetRaceSlotCar(race, slot)) {
+            const Vec3 p = MetresOf(car->position);
+            middle = {middle.x + p.x, middle.y + p.y, 0};
+            ++count;
+        }
+    middle = {middle.x / float(count), middle.y / float(count), 0};
+    float extent = 1;
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot)
+        if (const CarObject* car = GetRaceSlotCar(race, slot)) {
+            const Vec3 p = MetresOf(car->position);
+            extent = std::max(extent, std::hypot(p.x - middle.x, p.y - middle.y));
+        }
+    const float perMetre = std::min(1.5f, 0.8f * float(Height) / 2 / extent);
+    const float scale = FixedToMetres(Fixed(path->radius));
+    const float aspect = float(Width) / float(Height);
+    const float size = perMetre * scale / (float(Width) / 2);
+    const float left = -size - size / scale * (middle.x - FixedToMetres(path->centre.x));
+    const float top = -size * aspect + size * aspect / scale * (middle.y - FixedToMetres(path->centre.y));
+    const TrackMap map = MakeTrackMap(*path);
+    auto draw = [&](const std::string& file) {
+        BeginDisplayPass();
+        BeginDeviceScene();
+        ::ClearTarget(0xFF000000u, 3);
+        DrawTrackMap(map, Vec3{map.directionX, map.directionY, 0}, left, top, size, 0xFF404040u, 1, viewed, -1);
+        EndDeviceScene();
+        return Shoot(file);
+    };
+    const Picture all = draw(Seen.folder + "/map.bmp");
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
+        CarObject* car = GetRaceSlotCar(race, slot);
+        if (!car)
+            continue;
+        MarkerSeen marker;
+        marker.slot = slot;
+        MapMarkerPixel(*path, *car, left, top, size, all.width, all.height, marker.px, marker.py);
+        for (int other = 0; other < RaceSlotsInUse(race); ++other) {
+            const CarObject* near = GetRaceSlotCar(race, other);
+            int x = 0, y = 0;
+            if (near && near != car) {
+                MapMarkerPixel(*path, *near, left, top, size, all.width, all.height, x, y);
+                marker.crowded |= std::abs(x - marker.px) <= 6 && std::abs(y - marker.py) <= 6;
+            }
+        }
+        // Drawing only: the car goes back to its place before the next step.
+        const FixedVector place = car->position;
+        car->position.x += FixedFromMetres(20000.0f);
+        marker.change = Compare(all, draw(Seen.folder + "/map_without" + std::to_string(slot) + ".bmp"));
+        car->position = place;
+        Seen.markers.push_back(marker);
+    }
 }
 
 // The other cars nearest the eye that stand in front of it.
@@ -206,6 +503,19 @@ void PictureView(Race& race)
     shot.height = full.height;
     const std::string name = Seen.folder + "/view" + std::to_string(shot.mode);
     shot.cars.push_back(SeeCar(race, ViewedSlot, full, {}, name + "_without_viewed.bmp"));
+    if (shot.mode == ViewFollow || shot.mode == ViewHeli)
+        shot.tags = SeeTags(race, viewed, shot.mode == ViewFollow, full, name + "_names.bmp");
+    if (shot.mode == ViewFollow) {
+        int x = 0, y = 0;
+        MapMarkerPixel(*GetCurrentPath(), *viewed, -1.0f, -1.0f, 0.22f, full.width, full.height, x, y);
+        Seen.viewedMarkerColour = GetGraphicsTextHooks().mapMarkerColour(MarkerViewedCar);
+        shot.mapMarkerX = x;
+        shot.mapMarkerY = y;
+        for (int i = 0; i < 3; ++i)
+            shot.mapMarker[i] = full.At(x, y)[i];
+    }
+    if (shot.mode == ViewDriver)
+        shot.mirror = SeeMirror(race, viewed, full, name + "_without_behind.bmp");
     const Picture base = DrawWithout({viewed}, name + "_without_viewed.bmp");
     int others = 0;
     for (int slot : CarsInFront(race, viewed)) {
@@ -228,16 +538,128 @@ void InstallDrawing()
     // draw the view backwards into them first.
     CreateBuiltinTextures();
     SetClientSize(Width, Height);
+    SetScreenScale(0, 0, 0, 1, 1);
+    // The interface's font draws the name tags and the small map's marks.
+    InstallInterfaceFont(".");
+    // The small map at the top left; the framed mirror with the one in the
+    // car's model in the driver's view; names switched on where checked.
+    EditSettings([](SettingsRecord& settings) {
+        settings.showMap = 1;
+        settings.mirrorInternal = MirrorBoth;
+        settings.showNames = 0;
+    });
     BeginDisplayPass();
 }
 
 // After every frame: the frame ended and shown; from the first shot's
 // frame on, the view drawn is pictured and the next view chosen for the
 // next frame.
+// Where the view the device holds looks: its forward axis in the world.
+Vec3 DeviceLook()
+{
+    platform::GfxMatrix m{};
+    Gfx.device->GetTransform(platform::TransformView, m);
+    return {m.m[0][2], m.m[1][2], m.m[2][2]};
+}
+
+float DeviceWidthScale()
+{
+    platform::GfxMatrix m{};
+    Gfx.device->GetTransform(platform::TransformProjection, m);
+    return m.m[0][0];
+}
+
+// The camera's steps, by frame, while the cars stand on the grid after the
+// views were pictured: the driver's eye turned a quarter turn left by an
+// outside program at once, then eased back over a second; then the "heli"
+// view zoomed with Ctrl and Up held for two seconds (settling over "Camera
+// Delay") and panned with Ctrl and Right held.
+// A whole frame drawn again with the names over the cars, after one that
+// fills what fills once (glyph caches, materials): its allocations.
+int CountFrameAllocations()
+{
+    EditSettings([](SettingsRecord& settings) { settings.showNames = 1; });
+    BeginDisplayPass();
+    GetSessionDrawHooks().drawFrame(*CurrentSession);
+    EndDeviceScene();
+    BeginDisplayPass();
+    StartCountingAllocations();
+    GetSessionDrawHooks().drawFrame(*CurrentSession);
+    const int count = StopCountingAllocations();
+    EndDeviceScene();
+    EditSettings([](SettingsRecord& settings) { settings.showNames = 0; });
+    return count;
+}
+
+enum : int {
+    FollowCountFrame = 30,  // the "fol" view chosen for the count
+    DriverCountFrame = 32,  // counted in the "fol" view, the driver's chosen
+    TurnFrame = 40,         // counted in the driver's view
+    EaseBackFrame = 41,
+    EasingFrame = EaseBackFrame + 10,     // half the second
+    EasedFrame = EaseBackFrame + 25,
+    ZoomFrame = EasedFrame + 1,           // Ctrl and Up pressed
+    ZoomReleaseFrame = ZoomFrame + 40,
+    ZoomedFrame = ZoomReleaseFrame + 30,  // Ctrl and Right pressed
+    PanReleaseFrame = ZoomedFrame + 30,
+    PannedFrame = PanReleaseFrame + 30,
+};
+void StepCameraChecks(Race& race)
+{
+    CameraSeen& seen = Seen.camera;
+    const CarObject* viewed = GetRaceSlotCar(race, ViewedSlot);
+    switch (Seen.frames) {
+    case FollowCountFrame: SelectView(ViewFollow); break;
+    case DriverCountFrame:
+        Seen.followAllocations = CountFrameAllocations();
+        SelectView(ViewDriver);
+        break;
+    case TurnFrame:
+        Seen.driverAllocations = CountFrameAllocations();
+        SelectView(ViewDriver);
+        SetExternalCamera(0, 0, 0, 3.14159265f / 2, 0, 0, 0);
+        break;
+    case EaseBackFrame: {
+        const float* c = viewed->rotation.m;
+        seen.carForward = {c[1], c[4], c[7]};
+        seen.carLeft = {-c[0], -c[3], -c[6]};
+        seen.turnedLook = DeviceLook();
+        SetExternalCamera(0, 0, 0, 0, 0, 0, 1.0f);
+        break;
+    }
+    case EasingFrame: seen.easingLook = DeviceLook(); break;
+    case EasedFrame:
+        seen.easedLook = DeviceLook();
+        ReleaseExternalCamera();
+        SelectView(ViewHeli);
+        break;
+    case ZoomFrame:
+        seen.widthScale = DeviceWidthScale();
+        seen.heliLook = DeviceLook();
+        SetModifierKeys(0, 1, 0);
+        SetArrowHeld(0, 1);
+        break;
+    case ZoomReleaseFrame: SetArrowHeld(0, 0); break;
+    case ZoomedFrame:
+        seen.zoomedWidthScale = DeviceWidthScale();
+        SetArrowHeld(2, 1);
+        break;
+    case PanReleaseFrame:
+        SetArrowHeld(2, 0);
+        SetModifierKeys(0, 0, 0);
+        break;
+    case PannedFrame: seen.pannedLook = DeviceLook(); break;
+    default: break;
+    }
+}
+
 void AfterFrame(Race& race)
 {
     ++Seen.frames;
     EndDeviceScene();
+    if (Seen.frames == MapFrame)
+        SeeMapMarkers(race);
+    StepCameraChecks(race);
     if (Seen.frames == FirstShotFrame) {
         SetViewCar(GetRaceSlotCar(race, ViewedSlot));
         SelectView(Seen.nextMode);
@@ -267,6 +689,26 @@ HeadlessRaceOptions RaceOptions()
     return options;
 }
 
+// The race drawn once in the test's process, what it showed kept in Seen
+// for every case that reads it.
+HeadlessRaceOutcome DrawnRace;
+bool RaceDrawn = false;
+
+const HeadlessRaceOutcome& RunDrawnRace()
+{
+    if (!RaceDrawn) {
+        Seen = Watch{};
+        Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/race_view_shots";
+        std::filesystem::create_directories(Seen.folder);
+        HeadlessRaceOptions options = RaceOptions();
+        options.installDrawing = InstallDrawing;
+        options.frame = AfterFrame;
+        DrawnRace = RunHeadlessRace(options);
+        RaceDrawn = true;
+    }
+    return DrawnRace;
+}
+
 class RaceViewGlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -281,10 +723,6 @@ protected:
         ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
         SetDisplaySettings(Width, Height, 1, 0);
         ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
-        Seen = Watch{};
-        // The pictures stay for a look after the run.
-        Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/race_view_shots";
-        std::filesystem::create_directories(Seen.folder);
     }
     void TearDown() override
     {
@@ -295,15 +733,117 @@ protected:
     std::filesystem::path previous;
 };
 
+// The external camera and the hand zoom and pan, as the view showed them.
+void ExpectTheCameraToFollowTheProgramAndTheKeys()
+{
+    const CameraSeen& seen = Seen.camera;
+    EXPECT_NEAR(Dot(seen.turnedLook, seen.carLeft), 1.0f, 0.02f) << "turned a quarter turn left at once";
+    const float halfWay = Dot(seen.easingLook, seen.carForward);
+    EXPECT_GT(halfWay, 0.05f) << "easing back";
+    EXPECT_LT(halfWay, 0.99f) << "not there yet half way";
+    EXPECT_NEAR(Dot(seen.easedLook, seen.carForward), 1.0f, 0.001f) << "back to the driver's look";
+    ASSERT_GT(seen.widthScale, 0);
+    EXPECT_NEAR(seen.zoomedWidthScale / seen.widthScale, 3.0f, 0.01f) << "zoomed in three times, no further";
+    // Panned right: turned clockwise seen from above, by a quarter turn.
+    const Vec3& a = seen.heliLook;
+    const Vec3& b = seen.pannedLook;
+    const float turn = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+    EXPECT_NEAR(turn, -3.14159265f / 2, 0.01f);
+}
+
+// Name tags by their distance rule: in the "fol" view (the viewed car
+// without one) and from the "heli" camera, whose cars stand on both sides
+// of the tags' range, every car nearer than the range shows its tag
+// (opaque up to four fifths of it) and no other text is drawn.
+void ExpectNameTagsWithinTheirRangeOnly()
+{
+    int beyond = 0, within = 0;
+    for (const ViewShot& shot : Seen.shots) {
+        if (shot.mode != ViewFollow && shot.mode != ViewHeli)
+            continue;
+        SCOPED_TRACE("view " + std::to_string(shot.mode));
+        EXPECT_GT(shot.tags.changed, 0) << "tags drawn";
+        EXPECT_EQ(shot.tags.unexplained, 0) << "text only over cars within range";
+        for (const TagSeen& tag : shot.tags.cars) {
+            SCOPED_TRACE("car of slot " + std::to_string(tag.slot) + " at " + std::to_string(tag.depth) + " m");
+            if (!tag.onScreen)
+                continue;
+            if (tag.depth >= NameTagRange) {
+                ++beyond;
+            } else if (tag.depth < 0.8f * NameTagRange) {
+                ++within;
+                EXPECT_GT(tag.pixels, 0) << "its tag is drawn around " << tag.px << "," << tag.py;
+            }
+        }
+    }
+    EXPECT_GT(within, 2);
+    EXPECT_GT(beyond, 0) << "the views hold cars beyond the range";
+}
+
+// The driver's view with its framed mirror: the nearest car behind and to
+// one side shows in the frame on that side (a mirror's picture) where the
+// view backwards puts it, the right way up.
+void ExpectTheMirrorFrameToShowTheCarBehindOnItsOwnSide()
+{
+    const ViewShot* driver = nullptr;
+    for (const ViewShot& shot : Seen.shots)
+        if (shot.mode == ViewDriver)
+            driver = &shot;
+    ASSERT_NE(driver, nullptr);
+    const MirrorSeen& mirror = driver->mirror;
+    ASSERT_GE(mirror.slot, 0) << "a car behind the viewed car";
+    EXPECT_GE(mirror.change.count, LeastCarPixels / 3) << "the car behind shows in the mirror";
+    EXPECT_TRUE(mirror.change.Holds(mirror.px, mirror.py, 3))
+        << "expected at " << mirror.px << "," << mirror.py << ", drawn in " << mirror.change.left << ".."
+        << mirror.change.right << " x " << mirror.change.top << ".." << mirror.change.bottom;
+    const int middle = (mirror.frameLeft + mirror.frameRight) / 2;
+    const int changeMiddle = (mirror.change.left + mirror.change.right) / 2;
+    EXPECT_EQ(mirror.carX < 0, changeMiddle < middle) << "a car on the driver's left shows on the mirror's left";
+    EXPECT_TRUE(mirror.change.Holds(mirror.roofX, mirror.roofY, 3))
+        << "its roof expected at " << mirror.roofX << "," << mirror.roofY;
+    EXPECT_LT(std::abs(mirror.change.top - mirror.roofY), std::abs(mirror.change.top - mirror.flippedRoofY))
+        << "the right way up: the roof at the top of the car";
+}
+
+// The small map: over the race's frame at the top left the viewed car's
+// marker in its colour where its place puts it; drawn large, every car's
+// marker where its place puts it.
+void ExpectTheMapToShowEveryCarWhereItsPlacePutsIt()
+{
+    const ViewShot* follow = nullptr;
+    for (const ViewShot& shot : Seen.shots)
+        if (shot.mode == ViewFollow)
+            follow = &shot;
+    ASSERT_NE(follow, nullptr);
+    const uint32_t own = Seen.viewedMarkerColour;
+    const int expected[3] = {int(own >> 16 & 0xFF), int(own >> 8 & 0xFF), int(own & 0xFF)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(follow->mapMarker[i], expected[i], 48)
+            << "the viewed car's marker at " << follow->mapMarkerX << "," << follow->mapMarkerY;
+
+    ASSERT_EQ(Seen.markers.size(), size_t(Cars));
+    int alone = 0;
+    for (const MarkerSeen& marker : Seen.markers) {
+        SCOPED_TRACE("car of slot " + std::to_string(marker.slot));
+        if (marker.change.count == 0 && marker.crowded)
+            continue;  // under the marker of a car beside it
+        alone += marker.crowded ? 0 : 1;
+        EXPECT_GT(marker.change.count, 0) << "its marker is drawn";
+        EXPECT_TRUE(marker.change.Holds(marker.px, marker.py, 2))
+            << "expected at " << marker.px << "," << marker.py << ", drawn in " << marker.change.left << ".."
+            << marker.change.right << " x " << marker.change.top << ".." << marker.change.bottom;
+    }
+    EXPECT_GE(alone, Cars / 2) << "most markers stand clear of the others";
+}
+
+} // namespace
+
 TEST_F(RaceViewGlTest, EachViewDrawsTheCarsWhereItsCameraSeesThemAndChangesNothingInTheRace)
 {
     const HeadlessRaceOutcome headless = RunHeadlessRace(RaceOptions());
     ASSERT_TRUE(headless.loaded);
 
-    HeadlessRaceOptions drawnOptions = RaceOptions();
-    drawnOptions.installDrawing = InstallDrawing;
-    drawnOptions.frame = AfterFrame;
-    const HeadlessRaceOutcome drawn = RunHeadlessRace(drawnOptions);
+    const HeadlessRaceOutcome& drawn = RunDrawnRace();
     ASSERT_TRUE(drawn.loaded);
     EXPECT_EQ(drawn.traceCrc, headless.traceCrc) << "drawing changed the race";
     EXPECT_EQ(drawn.steps, headless.steps);
@@ -353,12 +893,29 @@ TEST_F(RaceViewGlTest, EachViewDrawsTheCarsWhereItsCameraSeesThemAndChangesNothi
             const Change& own = shot.cars[0].change;
             EXPECT_GT(own.count, Width * Height / 20) << "the car's own cockpit is drawn";
             EXPECT_GT(own.bottom, Height * 3 / 4) << "the cockpit reaches the bottom of the view";
-            EXPECT_EQ(shot.mirrorState, Settings.mirrorInternal) << "the mirror's view drawn first";
+            EXPECT_EQ(shot.mirrorState, MirrorBoth) << "the mirror's view drawn first";
             break;
         }
         default: break;
         }
     }
+    {
+        SCOPED_TRACE("name tags");
+        ExpectNameTagsWithinTheirRangeOnly();
+    }
+    {
+        SCOPED_TRACE("mirror frame");
+        ExpectTheMirrorFrameToShowTheCarBehindOnItsOwnSide();
+    }
+    {
+        SCOPED_TRACE("small map");
+        ExpectTheMapToShowEveryCarWhereItsPlacePutsIt();
+    }
+    EXPECT_EQ(Seen.followAllocations, 0) << "a frame of the \"fol\" view with its tags and map";
+    EXPECT_EQ(Seen.driverAllocations, 0) << "a frame of the driver's view with its mirrors";
+    {
+        SCOPED_TRACE("external camera, zoom and pan");
+        ExpectTheCameraToFollowTheProgramAndTheKeys();
+    }
 }
 
-} // namespace
