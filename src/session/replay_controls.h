@@ -1,7 +1,7 @@
 // What the session's keys call of the parts still to come: the pause and
 // replay seeking, ending a lesson's drive and opening the layout editor.
-// Pending (replay_controls_pending.cpp), all but the layout editor:
-// nothing pauses or seeks and no lesson drive ends early.
+// Pending (replay_controls_pending.cpp), all but the lesson drive's end
+// (lesson_run.cpp) and the layout editor: nothing pauses or seeks.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// Temporary bodies of the pause, replay seeking, the lesson drive's end and
-// lap data output until they are built: nothing pauses or seeks, no drive
-// ends early.
+// Temporary bodies of the pause, replay seeking and lap data output until
+// they are built: nothing pauses or seeks.
 #include "session/local.h"
 #include "session/replay_controls.h"
 
@@ -10,5 +9,4 @@ void FinishReplaySeek() {}
 void TogglePause() {}
 void ClearPause() {}
 int IsGamePaused() { return 0; }
-void EndSessionDrive() {}
 void RequestLapDataFileName() { LogLine("RequestLapDataFileName : no lap data output yet"); }

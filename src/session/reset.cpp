@@ -50,6 +50,7 @@ void ResetSessionTables()
     MutableSession = {};
     ResetSessionCars();
     MutableSessionFrame = {};
+    ResetLessonRun();
     std::fill(std::begin(MutableDriverNameTable), std::end(MutableDriverNameTable), DriverNameEntry{});
     std::memset(MutableMessageKeyTable, 0, sizeof MutableMessageKeyTable);
     MutableSessionDisplayWords() = {};
