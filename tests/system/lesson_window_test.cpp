@@ -26,7 +26,7 @@ shows() {
 }
 clickitem() {
   local xy
-  xy=$(awk -v t="$1" '{ s = $0; sub(/^([^ ]+ ){5}/, "", s); if (s == t) { print ($2 + $4) / 2, ($3 + $5) / 2; exit } }' "$(texts)")
+  xy=$(awk -v t="$1" '{ s = $0; for (i = 0; i < 5; i++) sub(/^[^ ]+ /, "", s); if (s == t) { print ($2 + $4) / 2, ($3 + $5) / 2; exit } }' "$(texts)")
   [ -n "$xy" ] || stop "no item $1"
   at $xy; xdotool click 1
 }
