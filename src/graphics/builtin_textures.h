@@ -97,3 +97,6 @@ void QueueMeshBlockDraw(const float matrix[16], NamedMesh* mesh, int block, int 
 // Draws and empties the queue; the world matrix is reset after.
 void DrawQueuedMeshBlocks();
 int QueuedMeshBlockCount();
+// A lesson's picture "data\training\<name>.jpg" as a material; null when
+// the name is empty or unsafe or the file is missing.
+Material* GetTrainingPicture(const char* name);

@@ -71,6 +71,13 @@ void CheckRouteGates(CarObject& car)
 {
     const int gateCount = GetLayoutRouteGateCount();
     const int watched = WatchedGate(car, gateCount);
+    // A stopping exercise finishes where the car comes to a standstill
+    // after its last checkpoint.
+    if (watched == 0 && LessonSuppliesFinish()) {
+        if (car.race.stopped)
+            CarCrossedTimingPoint(car, FinishLine);
+        return;
+    }
     RouteGatePlace gate;
     if (watched < 0 || !GetLayoutRouteGate(watched, gate))
         return;

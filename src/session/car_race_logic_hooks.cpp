@@ -150,4 +150,4 @@ void NoteCarCountedTimingPoint(CarObject& car, int timingPoint)
         AiCarCountedTimingPoint(*CurrentRace->players[slot].ai, timingPoint);
 }
 
-int IsLessonRunning() { return MutableSessionFrame.lessonState != 0 ? 1 : 0; }
+int IsLessonRunning() { return GetLessonState() != 0 ? 1 : 0; }

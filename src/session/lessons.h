@@ -1,35 +1,30 @@
 // Lessons as the race, the car step and the program shell see them: their
-// files and texts, the judging of a drive, the car a running lesson
-// watches and its view of the results. Lesson drives are not built yet: no
-// lesson runs, and the temporary bodies (lessons_pending.cpp) answer as a
-// program without lesson drives would.
+// files and texts, the judging of a drive, the lesson drive itself, the car
+// a running lesson watches and its view of the results.
 #pragma once
 
 #include "session/lesson_files.h"
 #include "session/lesson_judge.h"
+#include "session/lesson_run.h"
 
 class CarObject;
 
-// The car a running lesson watches; null when none. Read-only outside the
-// session; lives with the lesson.
-// Pending: no lesson runs, so it stays null.
+// The car a running lesson watches (the player's car while a lesson is
+// driven); null when none. Read-only outside the session; lives with the
+// lesson drive.
 extern CarObject* const& LessonWatchedCar;
-// The lesson's check whether its watched car stopped, run when a body's
-// contact touches a car and either car is the watched one.
-// Pending: no lesson; does nothing.
+// The car contact's check, run when a body's contact touches a car and
+// either car is the watched one: a race lesson notes the collision.
 void CheckLessonCarStopped();
-// A result row of the slot was confirmed at the index.
-// Pending: no lesson; does nothing.
+// A result row of the slot was confirmed at the index: a race lesson's
+// place, or the drive's time-out once the third AI driver finished first.
 void OnLessonRaceResult(int slot, int row);
-// Whether the running lesson gives its own finish, so that a layout route
-// without a finish line stays usable; cleared when a lesson starts.
-// Pending: no lesson; answers 0.
+// Whether the running lesson gives its own finish (a stopping exercise:
+// the car stands still after its checkpoint), so that a layout route
+// without a finish line stays usable.
 int LessonSuppliesFinish();
-// The lesson drive: 0 none, 1 set up, 2 ended before its start countdown
-// was over, 3 ended with its replay playing, 4 judged.
-// Pending: no lesson; answers 0.
+// The lesson drive's state (LessonNoDrive ... LessonJudged).
 int GetLessonState();
-// After the graphics resources were rebuilt: the running lesson's picture
+// After the graphics resources were rebuilt: the open lesson's picture
 // loads again.
-// Pending: no lesson; does nothing.
 void ShowLessonPictureIfAny();

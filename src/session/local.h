@@ -139,7 +139,6 @@ struct SessionFrameRecord {
     int32_t seekStop = 0;            // a replay reader could not go on
     int32_t yellowFlagSteps = 0;     // HUD flag timers, counted down per step
     int32_t blueFlagSteps = 0;
-    int32_t lessonState = 0;         // 0 none, 1 set up, 2 ended early, 3 its replay plays
     // The frame's step loop: the step count of this pass and whether a step
     // asked the loop to stop (leaving, or the replay ended).
     int32_t stepsThisFrame = 0;
@@ -268,3 +267,10 @@ void LeavePitBox(CarObject& car, const CarSlotOrders& orders);
 int SpeedingPenalty(int code, int penaltyState);
 // Whether the car stands within reach of one of the world's pit boxes.
 bool IsCarInPitBox(const CarObject& car);
+
+// The car block of a car with forced set-up and colour indexes (-1 none)
+// and the colour file name to load (null: the profile's chosen one).
+void FillCarBlock(PlayerCarBlock& block, const char* carName, int forcedSetup, int forcedColour,
+                  const char* colourName);
+// The lesson drive and its hooks emptied (ResetSessionTables).
+void ResetLessonRun();

@@ -44,8 +44,8 @@ void CopyFromCarData(PlayerCarBlock& block, const char* carCode, int setupIndex,
     DestroyRaceCar(car);
 }
 
-// The car block of a car with forced set-up and colour indexes (-1 none)
-// and the colour file name to load (null: the profile's chosen one).
+} // namespace
+
 void FillCarBlock(PlayerCarBlock& block, const char* carName, int forcedSetup, int forcedColour,
                   const char* colourName)
 {
@@ -63,6 +63,8 @@ void FillCarBlock(PlayerCarBlock& block, const char* carName, int forcedSetup, i
         forcedColour = 0;
     CopyFromCarData(block, carCode, forcedSetup, forcedColour);
 }
+
+namespace {
 
 void QueueShortPacket(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
 {

@@ -1,7 +1,7 @@
 // The pause and the control of a single-player replay being played:
 // restarting it, seeking to a step, and what the session's keys call of the
-// parts still to come (ending a lesson's drive, lap data output) and the
-// layout editor.
+// other parts: ending a lesson's drive (lesson_run.cpp), lap data output
+// (still to come) and the layout editor.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,7 @@ void ResetSessionTables()
     ResetSessionCars();
     MutableSessionFrame = {};
     ResetReplayControls();
+    ResetLessonRun();
     std::fill(std::begin(MutableDriverNameTable), std::end(MutableDriverNameTable), DriverNameEntry{});
     std::memset(MutableMessageKeyTable, 0, sizeof MutableMessageKeyTable);
     MutableSessionDisplayWords() = {};

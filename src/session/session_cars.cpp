@@ -80,6 +80,7 @@ void BeginSessionCars()
 {
     MutableSessionCars = {};
     MutableSessionCars.running = 1;
+    MutableSessionCars.lessonRunning = GetLessonState() == LessonDriveSetUp ? 1 : 0;
 }
 
 void ResetSessionCars() { MutableSessionCars = {}; }

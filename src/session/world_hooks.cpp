@@ -45,7 +45,7 @@ uint32_t RaceStepCounter()
 void InstallSessionWorldHooks()
 {
     WorldRaceHooks hooks = GetWorldRaceHooks();
-    hooks.lessonRunning = [] { return MutableSessionFrame.lessonState != 0 ? 1 : 0; };
+    hooks.lessonRunning = [] { return GetLessonState() != 0 ? 1 : 0; };
     hooks.lessonSuppliesFinish = LessonSuppliesFinish;
     hooks.startPositionFound = EndTimedStart;
     hooks.layoutCleared = ClearResultsOfLayout;

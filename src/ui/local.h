@@ -32,11 +32,12 @@ struct UiRecord {
     // Which services that are not built yet have said so in the log: each
     // says it once.
     bool optionsTabsNoted = false;
-    bool lessonScreenNoted = false;
     // The training words the training and lesson screens share: the lesson
     // opened last (-1 none), whether it is the list's last, and whether the
     // training screen opens the next lesson when the lesson screen closes.
     int lastLessonOpened = -1;
+    // The lesson screen open now; null none (one at a time).
+    Screen* openLesson = nullptr;
     int lastLessonIsLast = 0;
     int openNextLesson = 0;
     // The entry of the AI name table the next AI driver takes.

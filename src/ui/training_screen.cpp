@@ -15,6 +15,7 @@ namespace {
 struct TrainingScreen : Screen {
     LessonList list;
     int scroll = 0;       // the first row shown
+    int loading = 0;      // leaving: the track of the screen's opening loads
     int highlighted = -1; // -1 none
     char numbers[LessonListRows][12] = {};  // the shown rows' numbers
     // The track settings when the screen opened.
@@ -89,11 +90,8 @@ void OpenLessonAt(Screen* owner, int, int n)
 }
 
 // Leaving: a track that was loaded for the lessons makes way for the one
-// that was loaded when the screen opened: its settings are put back.
-// Pending: the race setup's track loader is not built, so the screen does
-// not load that track and wait for it before closing; no lesson loads a
-// track yet either (StartLesson is pending), so the loaded track is still
-// the one of the screen's opening.
+// that was loaded when the screen opened: its settings are put back and it
+// loads, and the screen closes once it has loaded.
 void SelectTrainingTrack(TrainingScreen* screen)
 {
     const char* loaded = GetLoadedWorldName();
@@ -104,8 +102,27 @@ void SelectTrainingTrack(TrainingScreen* screen)
             s.flip = screen->reversed;
             s.lighting = screen->lighting;
         });
+        if (screen->trackName[0] &&
+            OpenSiteStaged(screen->trackName, screen->configuration, screen->reversed, screen->lighting)) {
+            screen->loading = 1;
+            return;
+        }
     }
     CloseScreen(screen);
+}
+
+// While the track of the screen's opening loads: one stage a frame and its
+// progress shown; the screen closes when it has loaded.
+void StepTrainingTrackLoad(TrainingScreen* screen)
+{
+    if (LoadWorldStep()) {
+        FinishSiteLoad();
+        screen->loading = 0;
+        CloseScreen(screen);
+        return;
+    }
+    if (!DisplayPass.skipDrawing)
+        AddScreenTitle(WorldProgressText(), 0, 1);
 }
 
 void TrainingButton(Screen* owner, int action, int)
@@ -120,6 +137,8 @@ void TrainingButton(Screen* owner, int action, int)
 void TrainingKey(Screen* owner, int code)
 {
     auto* screen = static_cast<TrainingScreen*>(owner);
+    if (screen->loading)
+        return;
     switch (code) {
     case 13:
         if (screen->highlighted >= 0)
@@ -191,6 +210,10 @@ Screen* TrainingFrame(Screen* owner)
         FreeLessonList(screen->list);
         delete screen;
         return nullptr;
+    }
+    if (screen->loading) {
+        StepTrainingTrackLoad(screen);
+        return screen;
     }
     StepChildScreen(screen);
     if (screen->child == nullptr && MutableUi.openNextLesson) {

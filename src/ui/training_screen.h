@@ -18,9 +18,11 @@ constexpr int OpenUnpassedLessons = 3;
 // standards to the best one, and becomes the current screen.
 Screen* OpenTrainingScreen(Screen* parent);
 
-// Opens the lesson screen of the named lesson as the parent's child.
-// Pending: no lesson screen yet (lesson_screen_pending.cpp); nothing opens,
-// which the log says once; answers null.
+// Creates the lesson screen of the named lesson (the training screen makes
+// it its child): the lesson file read, its track loaded or its
+// configuration chosen, the pages and picture loaded; it becomes the
+// current screen. Null, with the failure shown, when the lesson file, its
+// layout or its track is missing.
 Screen* StartLesson(Screen* parent, const char* fileName, const char* title);
 
 // The lesson screen's pages: objective, purpose, tips and, for a timed
