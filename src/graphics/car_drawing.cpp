@@ -254,6 +254,10 @@ void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* repo
     }
     ResetWorldMatrix();
     ResetLightSetup();
+    // Near enough (the body at its finest level), the driver in his seat.
+    if (level == 0 && mode >= CarDrawCockpit) {
+        done.driverDrawn = DrawCarDriver(car, mode, detailDistance);
+    }
     if (report)
         *report = done;
 }
