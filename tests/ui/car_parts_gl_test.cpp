@@ -1,8 +1,9 @@
 // What a car shows besides its body, drawn on OpenGL (Mesa in a private X
 // server) with the interface's own vector font: its number plates, whose
 // texts the plate texture holds and the screen shows where the model puts
-// the plates; and its driver seated in the cockpit with his helmet on,
-// his arms following the steering.
+// the plates; its driver seated in the cockpit with his helmet on, his
+// arms following the steering; and its suspension links, drawn between
+// the points they join.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,11 +159,7 @@ protected:
         ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
         const std::string game = BuiltFolder();
         ASSERT_FALSE(game.empty()) << "the data builder failed";
-        fs::create_directories(folder.Path() + "/data");
-        for (const char* part : {"veh", "engine", "skins", "colours", "setups", "hmn", "pic", "abc", "move"})
-            if (fs::exists(game + "/data/" + part))
-                fs::copy(game + "/data/" + part, folder.Path() + "/data/" + part, fs::copy_options::recursive);
-        fs::create_directories(folder.Path() + "/data/skins_dds");
+        CopyGameData(game, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic", "abc", "move"});
         ResetCoreTables();
         ResetGraphicsTables();
         ResetWorldTables();
@@ -274,12 +271,12 @@ protected:
     }
 
     // A single-seater of the data builder: its driver sits on the middle
-    // line in an open cockpit.
+    // line in an open cockpit, and its wishbones are drawn.
     CarObject* LoadSingleSeater()
     {
         for (int c = CarCount - 1; c >= 0; c--) {
             CarObject* car = LoadCar(CarNameTable[c].code, "");
-            if (car && std::fabs(car->data.driverSeat.x) < 0.05f)
+            if (car && std::fabs(car->data.driverSeat.x) < 0.05f && (car->data.dataFlags & CarDataLinks))
                 return car;
         }
         return nullptr;
@@ -454,6 +451,91 @@ TEST_F(CarPartsGlTest, TheDriverSitsInTheCockpitWithHisHelmetOnHisHead)
     const Pixels right = DrawSeen(*car, eye, at, report);
     EXPECT_NE(left.argb, right.argb);
     EXPECT_EQ(left.At(hx, hy), right.At(hx, hy));
+}
+
+// The suspension links are drawn between the points they join: every
+// pixel they add to the car lies on a tube between a structure point and
+// the inner point of a wheel on its side, and most of each tube's middle
+// is seen.
+TEST_F(CarPartsGlTest, SuspensionLinksAreDrawnBetweenThePointsTheyJoin)
+{
+    CarObject* car = LoadSingleSeater();
+    ASSERT_NE(car, nullptr);
+    const Vec3 eye{4.5f, 3.5f, 3.0f}, at{0, 0.3f, 0.1f};
+    CarDrawReport withLinks, report;
+    const Pixels with = DrawSeen(*car, eye, at, withLinks);
+    car->data.dataFlags &= ~CarDataLinks;
+    const Pixels without = DrawSeen(*car, eye, at, report);
+    EXPECT_EQ(report.linksDrawn, 0);
+    // The links: a bar from a structure point to a wheel marker, on both
+    // sides; -1 the front wheels' inner points, -3 the rear wheels'.
+    struct Segment {
+        Vec3 from, to;
+        float radius;
+    };
+    std::vector<Segment> links;
+    for (int i = 0; i < car->data.structureBarCount; i++) {
+        const StructureBar& bar = car->data.structureBars[i];
+        if (!(bar.flags & 1) || (bar.pointA >= 0 && bar.pointB >= 0))
+            continue;
+        const int marker = bar.pointA < 0 ? bar.pointA : bar.pointB;
+        const StructurePoint& p = car->data.structurePoints[bar.pointA < 0 ? bar.pointB : bar.pointA];
+        const Vec3 point{FixedToMetres(Fixed(p.x)), FixedToMetres(Fixed(p.y)), FixedToMetres(Fixed(p.z))};
+        ASSERT_TRUE(marker == -1 || marker == -3) << marker;
+        for (int w = 0; w < car->wheelCount; w++) {
+            const Wheel& wheel = car->wheels[w];
+            if ((wheel.axleIndex & 1) != (marker == -1 ? 1 : 0))
+                continue;
+            const float half = FixedToMetres(Fixed(car->axles[wheel.axleIndex & 1].drawWidth)) / 2;
+            const float side = wheel.hubPoint.x < 0 ? -1.0f : 1.0f;
+            const Vec3 inner = wheel.hubPoint - Vec3{side * half, 0, 0};
+            links.push_back({Vec3{side * std::fabs(point.x), point.y, point.z}, inner, bar.spare});
+        }
+    }
+    ASSERT_EQ(links.size(), 8u) << "two wishbones at each wheel";
+    EXPECT_EQ(withLinks.linksDrawn, int(links.size()));
+    // Every added pixel near a link's projected segment.
+    struct Projected {
+        double x0, y0, x1, y1, width;
+    };
+    std::vector<Projected> segments;
+    for (const Segment& link : links) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0, xr = 0, yr = 0;
+        ASSERT_TRUE(Pixel(CarPoint(*car, link.from), with, x0, y0));
+        ASSERT_TRUE(Pixel(CarPoint(*car, link.to), with, x1, y1));
+        ASSERT_TRUE(Pixel(CarPoint(*car, link.from + Vec3{0, 0, 2 * link.radius}), with, xr, yr));
+        segments.push_back({double(x0), double(y0), double(x1), double(y1), std::hypot(xr - x0, yr - y0)});
+    }
+    auto distance = [](const Projected& s, double x, double y) {
+        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / l2, 0.0, 1.0) : 0;
+        return std::hypot(x - (s.x0 + t * dx), y - (s.y0 + t * dy));
+    };
+    int changed = 0, onLinks = 0;
+    for (int y = 0; y < with.height; y++)
+        for (int x = 0; x < with.width; x++) {
+            if (with.At(x, y) == without.At(x, y))
+                continue;
+            changed++;
+            for (const Projected& s : segments)
+                if (distance(s, x, y) <= s.width + 2) {
+                    onLinks++;
+                    break;
+                }
+        }
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(onLinks, changed);
+    // The tubes are seen along their middles, where the body, the wings
+    // and the wheels leave them in view.
+    int seen = 0, samples = 0;
+    for (const Projected& s : segments)
+        for (int k = 0; k <= 10; k++) {
+            const double t = 0.3 + 0.04 * k;
+            const int x = int(s.x0 + t * (s.x1 - s.x0)), y = int(s.y0 + t * (s.y1 - s.y0));
+            samples++;
+            seen += with.At(x, y) != without.At(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(seen, samples / 8);
 }
 
 } // namespace
