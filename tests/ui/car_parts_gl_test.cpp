@@ -17,6 +17,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "support/allocation_count.h"
 #include "support/bmp_picture.h"
 #include "support/built_game.h"
 #include "support/temp_folder.h"
@@ -443,6 +444,15 @@ TEST_F(CarPartsGlTest, TheDriverSitsInTheCockpitWithHisHelmetOnHisHead)
             }
     EXPECT_GT(changed, 300);
     EXPECT_GE(near, changed * 95 / 100);
+    // Once the car's meshes and its driver's movement are made, drawing
+    // the car with its driver, plates and links allocates nothing.
+    Look(eye, at, 1.0f);
+    StartCountingAllocations();
+    DrawCar(*car, CarDrawOutside, nullptr, &report);
+    const int allocations = StopCountingAllocations();
+    EndDeviceScene();
+    EXPECT_EQ(report.driverDrawn, 1);
+    EXPECT_EQ(allocations, 0);
     // Full lock either way: the arms move, the helmet stays.
     const float lock = float(car->data.setup->maxLock) * float(M_PI) / 180.0f;
     car->step.steerAngle = lock;
