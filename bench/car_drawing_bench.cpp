@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,11 +45,17 @@ struct Scene {
         ChangeDisplayMode(1024, 768, -1, 1, 0);
         if (CreateRenderDevice(nullptr, 0, -1) != 0)
             return;
+        // The drivers and their helmets, as the program's start-up loads them.
+        LoadHumans(nullptr);
+        LoadHelmet();
         for (int c = 0; c < CarCount; c++) {
             auto* car = new CarObject;
             ConstructCar(*car);
             if (LoadCarData(*car, CarNameTable[c].code, 0, 0, nullptr, 0, nullptr) != 1)
                 return;
+            char plate[8] = {};
+            std::snprintf(plate, sizeof plate, "QV %02d", c + 1);
+            CarSetPlateText(*car, plate);
             car->rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
             cars.push_back(car);
         }
@@ -74,10 +81,10 @@ void DrawFrame(Scene& scene, double distance)
         const double x = (double(i % 5) - 2) * spacing, y = (double(i / 5) - 1.5) * spacing;
         scene.cars[i]->position = {FixedFromMetres(x), FixedFromMetres(y), Fixed(0)};
     }
+    // The camera keeps the direction from the looked-at point to the eye.
     const double e = 20 * M_PI / 180;
-    InitCamera(Vec3{0, float(-distance * std::cos(e)), float(distance * std::sin(e))},
-               Vec3{0, float(std::cos(e)), float(-std::sin(e))}, ColourRecord{120, 120, 120, 0},
-               ColourRecord{160, 170, 200, 0});
+    const Vec3 back{0, float(-std::cos(e)), float(std::sin(e))};
+    InitCamera(float(distance) * back, back, ColourRecord{120, 120, 120, 0}, ColourRecord{160, 170, 200, 0});
     BeginDeviceScene();
     ClearTarget(0xFF406080u, 3);
     BuildViewMatrix();

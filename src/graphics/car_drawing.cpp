@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graphics/car_links.h"
 #include "graphics/local.h"
 #include "vehicle/services.h"
 
@@ -21,6 +22,8 @@ int WheelMeshCounter = 0;
 // The wheel mesh's dark grey.
 constexpr uint32_t WheelColour = 0xFF202020u;
 constexpr int WheelSides = 8;
+// Suspension links are drawn nearer than this (28 m).
+constexpr int32_t LinkDetailDistance = 28 * OneMetre;
 
 // The D3D world matrix (row vectors) of a rotation given for column
 // vectors (row-major 3 x 3) and a translation in metres.
@@ -201,7 +204,7 @@ void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* repo
     RotateVector(ViewState.transform.matrix, car.position - camera.position, viewPosition);
     const int32_t radius = static_cast<int32_t>(std::max(car.radius, 1.0f) * OneMetre);
     const int measured = mode != CarDrawCockpit && mode != CarDrawCustomInCar;
-    int32_t distance = 0, sideFactor = 0;
+    int32_t distance = 0, sideFactor = 0, topFactor = 0;
     if (measured) {
         distance = IntLength3(viewPosition.x.raw, viewPosition.y.raw, viewPosition.z.raw);
         if (distanceOut)
@@ -214,6 +217,11 @@ void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* repo
                                  car.rotation.m[6] * FixedToMetres(toCar.z)) /
                                 FixedToMetres(Fixed(distance));
             sideFactor = static_cast<int32_t>(std::fabs(along) * OneMetre);
+            // And how much of its top: along its third (up) axis.
+            const float up = (car.rotation.m[2] * FixedToMetres(toCar.x) + car.rotation.m[5] * FixedToMetres(toCar.y) +
+                              car.rotation.m[8] * FixedToMetres(toCar.z)) /
+                             FixedToMetres(Fixed(distance));
+            topFactor = static_cast<int32_t>(std::fabs(up) * OneMetre);
         }
     }
     if (report)
@@ -254,6 +262,13 @@ void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* repo
     }
     ResetWorldMatrix();
     ResetLightSetup();
+    // Near enough (the body at its finest level), the suspension links
+    // and the driver in his seat.
+    if (level == 0 && mode >= CarDrawCockpit) {
+        if ((car.data.dataFlags & CarDataLinks) && detailDistance < LinkDetailDistance)
+            done.linksDrawn = DrawCarLinks(car, 0, detailDistance, topFactor);
+        done.driverDrawn = DrawCarDriver(car, mode, detailDistance);
+    }
     if (report)
         *report = done;
 }

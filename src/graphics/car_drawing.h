@@ -14,6 +14,7 @@
 
 class CarObject;
 struct Material;
+struct ObjectModel;
 
 // ---------------------------------------------------------------------------
 // Skins.
@@ -91,6 +92,39 @@ void ReloadCarSkin(CarObject& car);
 int CarGraphicsStale(const CarObject& car);
 
 // ---------------------------------------------------------------------------
+// Number plates.
+
+// The car's plate slot for its plate text: kept while it still holds that
+// text, else the slot of the text (its plate drawn at once) in place of
+// the old one.
+void TakeCarPlate(CarObject& car);
+// 1 when the car's plate text is no longer the text of its plate slot (a
+// new plate was sent): its meshes are made again.
+int CarPlateChanged(const CarObject& car);
+// The window of the plate texture that the model's plate surfaces
+// ("s_plate", "s_plate_atest") show: the band of the plate slot.
+void SetPlateTextureWindow(ObjectModel& model, int plateIndex);
+// The material of a car model's plate surface texture for the plate slot
+// (the plain white material when the slot has no plate texture); null for
+// a texture that is no plate.
+Material* PlateSurfaceMaterial(const char* textureName, int plateIndex);
+
+// ---------------------------------------------------------------------------
+// The driver.
+
+// Poses the driver's bodies (at most capacity, in the figure's frame) from
+// the car's steering movement by its steering column's angle: the movement
+// runs from full lock one way (its first key) to full lock the other, and
+// the two keys about the angle are blended. Writes the eye (the head
+// bone's centre a little lowered, m in the figure's frame) when asked.
+// Returns the count of bodies posed; 0 without a movement.
+int PoseDriverFigure(const CarObject& car, FixedTransform* bodies, int capacity, Vec3* eyeOut);
+// Draws the car's driver, seated and posed, with his helmet, when the mode
+// shows him and his seat is in view, at the figure's level of detail for
+// the detail distance (16.16). 1 when drawn.
+int DrawCarDriver(CarObject& car, int mode, int32_t detailDistance);
+
+// ---------------------------------------------------------------------------
 // Lamps.
 
 // The car's lamp mesh "PRT%d" from its built level nodes: per lamp and
@@ -121,6 +155,8 @@ struct CarDrawReport {
     int wheelsDrawn = 0;
     int wheelSegments = 0;  // the tyres' segment count, 0 their simple form
     int lampsLit = 0;       // bit per lamp entry drawn lit
+    int driverDrawn = 0;    // the driver's figure and helmet
+    int linksDrawn = 0;     // suspension link tubes drawn
 };
 
 // Draws the car for the current camera in the mode; writes the car's view

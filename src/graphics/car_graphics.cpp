@@ -49,14 +49,14 @@ void LoadCarSkinMaterials(CarObject& car, ObjectModel& model)
     }
     FormatSkinName(car.drawing.skinTexture, sizeof car.drawing.skinTexture, car.data.shortCode, skin);
     SetSkinTextureNames(model, car.drawing.skinTexture);
-    LoadModelTextures(model, 0, 1, 0, AllModelParts);
+    LoadModelTextures(model, 0, 1, car.drawing.plateIndex, AllModelParts);
     if (SkinTextureLoaded(car.drawing.skinTexture))
         return;
     if (!EqualsNoCase(skin, DefaultCarSkin)) {
         LogPrintf("LoadCarSkinLayers : skin not loaded, default skin used : %s", car.drawing.skinTexture);
         FormatSkinName(car.drawing.skinTexture, sizeof car.drawing.skinTexture, car.data.shortCode, DefaultCarSkin);
         SetSkinTextureNames(model, car.drawing.skinTexture);
-        LoadModelTextures(model, 0, 1, 0, AllModelParts);
+        LoadModelTextures(model, 0, 1, car.drawing.plateIndex, AllModelParts);
         if (SkinTextureLoaded(car.drawing.skinTexture))
             return;
     }
@@ -81,6 +81,8 @@ void LoadCarSkinLayers(CarObject& car)
     if (car.drawing.bodyMesh || !car.data.bodyModel || !Gfx.device)
         return;
     ObjectModel& model = *car.data.bodyModel;
+    TakeCarPlate(car);
+    SetPlateTextureWindow(model, car.drawing.plateIndex);
     LoadCarSkinMaterials(car, model);
     const int levels = std::clamp<int>(model.levelCount, 1, MaxModelLevels);
     const int row = CarColourRow(car, model);
@@ -142,8 +144,8 @@ void ReloadCarSkin(CarObject& car)
 int CarGraphicsStale(const CarObject& car)
 {
     const uint32_t last = car.step.impactCount > 0 ? car.step.impacts[car.step.impactCount - 1] : 0;
-    return car.drawing.bodyMesh &&
-                   (car.drawing.builtImpactCount != car.step.impactCount || car.drawing.builtLastImpact != last)
+    return car.drawing.bodyMesh && (car.drawing.builtImpactCount != car.step.impactCount ||
+                                     car.drawing.builtLastImpact != last || CarPlateChanged(car))
                ? 1
                : 0;
 }

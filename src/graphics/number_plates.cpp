@@ -61,12 +61,6 @@ Material* MakePlateMaterial(const char* name, const uint8_t* rgba, int side)
     return CreateMaterial(made->texture, 0, 1, 0, 0, nullptr);
 }
 
-void FreeGroupTextures(PlateGroup& group)
-{
-    FreeMaterialAndTexture(group.plate);
-    FreeMaterialAndTexture(group.twin);
-}
-
 // Makes a group's blank textures (a white plate, a black twin) when missing.
 void EnsureGroupTextures(int g)
 {
@@ -176,12 +170,11 @@ int FindNumberPlate(const char* plateText)
 
 void RedrawPlateTextures()
 {
+    // The groups' textures are drawn again into the records they have, so
+    // that the materials of the cars' meshes that show them stay valid.
     bool any = false;
-    for (PlateGroup& group : PlateCache.groups)
-        if (group.dirty) {
-            FreeGroupTextures(group);
-            any = true;
-        }
+    for (const PlateGroup& group : PlateCache.groups)
+        any = any || group.dirty;
     if (!any || !DeviceExists())
         return;
     BeginOffscreenImage16(PlateImageSide);

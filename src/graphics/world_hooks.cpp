@@ -15,17 +15,21 @@
 namespace {
 
 // The material request of a car's skin texture.
-constexpr int CarSkinTextureMode = 3;
+constexpr int CarTextureMode = 2, CarSkinTextureMode = 3;
 // Alpha blending is render state 27.
 constexpr uint32_t AlphaBlendState = 27;
 
 // The material of a model surface's texture: the registered texture of
 // that name, or a material without texture when none is registered;
 // pre-lit for solid scenery.
-Material* ModelTextureMaterial(const char* name, int mode, int environment, int, uint8_t* sky)
+Material* ModelTextureMaterial(const char* name, int mode, int environment, int plateIndex, uint8_t* sky)
 {
     if (sky)
         *sky = 0;
+    // A car's number plate shows its plate slot's part of the plate texture.
+    if (mode == CarTextureMode)
+        if (Material* plate = PlateSurfaceMaterial(name, plateIndex))
+            return plate;
     // A car's skin is loaded from the skin folders through the skin cache;
     // one that cannot be had leaves the surface in its plain colours.
     if (mode == CarSkinTextureMode && name && *name)

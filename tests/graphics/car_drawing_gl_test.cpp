@@ -73,11 +73,7 @@ protected:
         const std::string game = BuiltFolder();
         ASSERT_FALSE(game.empty()) << "the data builder failed";
         // Each test changes skins of its own copy of the car files.
-        fs::create_directories(folder.Path() + "/data");
-        for (const char* part : {"veh", "engine", "skins", "colours", "setups", "hmn", "pic"})
-            if (fs::exists(game + "/data/" + part))
-                fs::copy(game + "/data/" + part, folder.Path() + "/data/" + part, fs::copy_options::recursive);
-        fs::create_directories(folder.Path() + "/data/skins_dds");
+        CopyGameData(game, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic"});
         ResetCoreTables();
         ResetGraphicsTables();
         ResetWorldTables();

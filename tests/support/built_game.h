@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 struct BuiltGame {
@@ -62,3 +63,16 @@ private:
         return whole;
     }
 };
+
+// Copies the named folders of the built game's data folder (those that
+// exist) into the data folder under folder, and makes an empty compressed
+// skin folder there: a test's own data to change.
+inline void CopyGameData(const std::string& game, const std::string& folder, std::initializer_list<const char*> parts)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder + "/data");
+    for (const char* part : parts)
+        if (fs::exists(game + "/data/" + part))
+            fs::copy(game + "/data/" + part, folder + "/data/" + part, fs::copy_options::recursive);
+    fs::create_directories(folder + "/data/skins_dds");
+}

@@ -192,6 +192,24 @@ CarSetup MakeSetup(const CarSpec& spec, int variant)
     return s;
 }
 
+// A single-seater's wishbones, seen outside its body: from the lowest and
+// the next station at each end to its wheels' inner points (the marker -1
+// the front wheels', -3 the rear wheels'). Bars to a wheel carry no mass;
+// they are marked to be drawn, their value giving their radius (1.2 cm).
+void AddWheelLinks(std::vector<StructureBar>& bars)
+{
+    constexpr float LinkValue = 1.44f;  // the radius is a hundredth of its root
+    const int16_t links[4][2] = {{2, -1}, {5, -1}, {0, -3}, {3, -3}};
+    for (const auto& link : links) {
+        StructureBar bar;
+        bar.pointA = link[0];
+        bar.pointB = link[1];
+        bar.value = LinkValue;
+        bar.flags = 1;
+        bars.push_back(bar);
+    }
+}
+
 // The structure: three stations along the car (rear, middle, front) at two
 // or three heights on the right side; bars join them along, up and across
 // (a bar from a point to itself crosses to its mirror). Their value is
@@ -244,6 +262,8 @@ void MakeStructure(const CarSpec& spec, float barMass, std::vector<StructurePoin
     float value = static_cast<float>(barMass / length);
     for (StructureBar& bar : bars)
         bar.value = value < 0.5f ? 0.5f : value > 40 ? 40 : value;
+    if (IsSingleSeater(spec.kind))
+        AddWheelLinks(bars);
 }
 
 // The tyre and suspension geometry of the front or rear axle.

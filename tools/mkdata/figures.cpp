@@ -263,6 +263,49 @@ void MakeSkeletonSet(const Build& build, SkeletonSet& set, BuiltSkeleton& built)
     set.poses = {driver, atEase, marshal, waving, cheering};
 }
 
+// The driver movements of the cars ("data\move\steer_<movement>.ban", "_F"
+// for the female skeleton): the figure seated at the car's seat point
+// (the figure's origin), its hands on the wheel, in three keys from the
+// wheel turned a quarter one way to a quarter the other. A saloon's driver
+// sits upright with his knees raised; a single-seater's lies back with his
+// legs stretched out along the tub.
+struct DriverMovement {
+    const char* name;
+    double pelvisHeight;  // m above the seat point
+    double lean;          // rad, the back leaning back
+    double thigh, shin;   // rad, the legs' turns from standing
+};
+const DriverMovement DriverMovements[] = {
+    {"saloon", 0.30, 0.15, Pi / 2, -Pi / 2 + 0.5},
+    {"single", 0.30, 0.45, Pi / 2 - 0.15, -0.25},
+};
+// Body indexes of the movements' turns.
+enum { MoveLumbar = 1, MoveHead = 6, MoveUpArm = 9, MoveForearm = 10, MoveHand = 11, MoveThigh = 17, MoveShin = 18 };
+
+AnimHolder MakeDriverMovement(const Build& build, const SkeletonSet& set, const BuiltSkeleton& built,
+                              const DriverMovement& movement)
+{
+    std::vector<std::vector<ObjectState>> keys;
+    for (double steer = -1; steer <= 1; steer += 1) {
+        const BodyTurn turns[] = {
+            {MoveLumbar, -movement.lean, 0, 0},
+            {MoveHead, movement.lean * 0.8, 0, 0},
+            {MoveThigh, movement.thigh, 0, 0.05},
+            {MoveShin, movement.shin, 0, 0},
+            {MoveUpArm, 1.0 + movement.lean + 0.35 * steer, 0, -0.2},
+            {MoveForearm, 0.6 - 0.2 * steer, 0, 0},
+            {MoveHand, 0, 0.3 * steer, 0},
+        };
+        std::vector<ObjectState> states = PoseStates(build, set, built, turns, 7);
+        // The pelvis (the root) at the seat height over the origin.
+        const FixedVector lift = MetresVector(0, 0, movement.pelvisHeight) - built.Body(0).position;
+        for (ObjectState& state : states)
+            state.position = state.position + lift;
+        keys.push_back(std::move(states));
+    }
+    return MakeAnimation(keys, 1.0f, 0);
+}
+
 // A figure dressed in boxes that follow the bodies, at four levels of
 // detail (fingers and toes only close up), in colour schemes as rows.
 void MakeFigureModel(const char* name, const SkeletonSet& set, const BuiltSkeleton& built,
@@ -358,5 +401,13 @@ int BuildFigures()
         if (CountBodySlots(set) <= SkeletonSlotThreshold)
             return BuilderFail("Skeleton set too small : %s", HumanSystemFile);
     }
+    for (int gender = 0; gender < 2; gender++)
+        for (const DriverMovement& movement : DriverMovements) {
+            const AnimHolder animation = MakeDriverMovement(Builds[gender], system.sets[size_t(gender)],
+                                                            system.built[size_t(gender)], movement);
+            const std::string path = std::string("data\\move\\steer_") + movement.name + (gender ? "_F" : "") + ".ban";
+            if (!SaveAnimation(animation, path.c_str()))
+                return BuilderFail("Could not create file : %s", path.c_str());
+        }
     return 1;
 }

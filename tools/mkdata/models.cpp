@@ -54,7 +54,10 @@ const BodyShape BodyShapes[BodyCodeCount] = {
 };
 
 // Colour grid columns of the body, and the schemes (rows).
-enum BodyColumn { ColPaint, ColTop, ColLower, ColGlass, ColTrim, ColHeadLamp, ColBrakeLamp, ColWing, BodyColumnCount };
+enum BodyColumn {
+    ColPaint, ColTop, ColLower, ColGlass, ColTrim, ColHeadLamp, ColBrakeLamp, ColWing, ColRearPlate, ColFrontPlate,
+    BodyColumnCount
+};
 constexpr int SchemeCount = 4;
 const CellColour SchemePaint[SchemeCount] = {{200, 30, 30}, {30, 70, 190}, {235, 200, 30}, {235, 235, 235}};
 constexpr CellColour Glass = {25, 30, 40}, Black = {20, 20, 20}, White = {250, 250, 240},
@@ -189,9 +192,65 @@ void AddBodyTextures(ModelMaker& maker, const BodyShape& b)
     maker.AddMapping("trim", 3, -b.length / 2, b.length / 2, b.height, 0, trim, trim);
 }
 
+// The number plates' picture: the built-in plate texture, whose window the
+// car's plate slot sets when the car is drawn (here the first slot's).
+// Each plate has its own mapping across its face, read from outside.
+constexpr double PlateHalfWidth = 0.26, PlateHalfHeight = 0.065;
+// The plates stand this far off the body's end faces, so that they are
+// drawn over them.
+constexpr double PlateStandOff = 0.004;
+
+double PlateCentreHeight(const BodyShape& b, double u)
+{
+    const Section s = SectionAt(b, u);
+    return std::fmin(s.floor + 0.5 * (s.shoulder - s.floor), s.shoulder - 0.02 - PlateHalfHeight);
+}
+
+void AddPlateTextures(ModelMaker& maker, const BodyShape& b)
+{
+    int plate = maker.AddTexture("s_plate", false);
+    int face = maker.AddSurface("plate", plate, 1, 64, 16, 0, 48);
+    const double rear = PlateCentreHeight(b, 0), front = PlateCentreHeight(b, 1);
+    maker.AddMapping("plate_r", 2, -PlateHalfWidth, PlateHalfWidth, rear - PlateHalfHeight, rear + PlateHalfHeight,
+                     face, face);
+    maker.AddMapping("plate_f", 1, -PlateHalfWidth, PlateHalfWidth, front - PlateHalfHeight, front + PlateHalfHeight,
+                     face, face);
+}
+
+// The rear and front plates of a road body, on every level that shows the
+// body's detail (not the collision hull, which they stay out of): thin
+// closed boxes off the body's end faces, the face away from the body
+// showing the plate, the rest trim.
+void AddPlateBox(ModelMaker& maker, double y, double z, bool rear, int level)
+{
+    const double w = PlateHalfWidth, h = PlateHalfHeight, depth = PlateStandOff / 2;
+    // Corner i has +x in bit 0, +y in bit 1, +z in bit 2.
+    int corner[8];
+    for (int i = 0; i < 8; i++)
+        corner[i] = maker.AddPoint((i & 1) ? w : -w, y + ((i & 2) ? depth : -depth), z + ((i & 4) ? h : -h));
+    // Faces counter-clockwise seen from outside: +x, -x, +y, -y, +z, -z.
+    static constexpr int Faces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+                                        {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+    const int readFace = rear ? 3 : 2;
+    for (int f = 0; f < 6; f++) {
+        const int column = f != readFace ? ColTrim : rear ? ColRearPlate : ColFrontPlate;
+        maker.AddQuad(corner[Faces[f][0]], corner[Faces[f][1]], corner[Faces[f][2]], corner[Faces[f][3]], column,
+                      level, 0, false, 0);
+    }
+}
+
+void AddPlates(ModelMaker& maker, const BodyShape& b, int levels)
+{
+    const double offset = b.length / 2 + PlateStandOff;
+    for (int level = 0; level < levels; level++) {
+        AddPlateBox(maker, -offset, PlateCentreHeight(b, 0), true, level);
+        AddPlateBox(maker, offset, PlateCentreHeight(b, 1), false, level);
+    }
+}
+
 void SetBodyCells(ModelMaker& maker)
 {
-    enum { MapSide, MapTop, MapTrim };
+    enum { MapSide, MapTop, MapTrim, MapRearPlate, MapFrontPlate };
     maker.SetGrid(SchemeCount, BodyColumnCount);
     for (int row = 0; row < SchemeCount; row++) {
         CellColour paint = SchemePaint[row];
@@ -203,6 +262,8 @@ void SetBodyCells(ModelMaker& maker)
         maker.SetCell(row, ColHeadLamp, "l_head", HeadLens, MapTrim);
         maker.SetCell(row, ColBrakeLamp, "l_brk", BrakeLens, MapTrim);
         maker.SetCell(row, ColWing, "C1wing", paint, MapTop);
+        maker.SetCell(row, ColRearPlate, "K_plate", White, MapRearPlate);
+        maker.SetCell(row, ColFrontPlate, "K_plate", White, MapFrontPlate);
     }
 }
 
@@ -301,6 +362,7 @@ void MakeBodyModel(const BodyShape& b, ObjectModel& model)
     maker.SetPartName(0, "main");
     maker.SetPartName(1, "wing");
     AddBodyTextures(maker, b);
+    AddPlateTextures(maker, b);
     SetBodyCells(maker);
     static const int Sections[3] = {15, 9, 5};
     for (int level = 0; level < 3; level++)
@@ -326,6 +388,8 @@ void MakeBodyModel(const BodyShape& b, ObjectModel& model)
     }
     // The lowest level is the collision hull round everything above.
     AddEnclosingHull(maker, CollectModelPoints(model), ColPaint, 3);
+    if (b.style != BodyStyle::Formula)
+        AddPlates(maker, b, 3);
 }
 
 // The helmet: a dome of rings round its centre with a dark visor in front.
