@@ -136,6 +136,19 @@ void ReplayBarAction(int action, int backwards)
     }
 }
 
+void InstallReplaySeekDrawHooks()
+{
+    SessionDrawHooks hooks = GetSessionDrawHooks();
+    hooks.pushBusyBackground = [] {
+        if (TopBackgroundMode() == BackgroundBusy)
+            return 0;
+        PushBackgroundMode(BackgroundBusy);
+        return 1;
+    };
+    hooks.popBusyBackground = PopBackgroundMode;
+    SetSessionDrawHooks(hooks);
+}
+
 void ResetReplayBar() { MutableReplayBar = ReplayBarStateRecord{}; }
 void ClearReplayBarDrawn() { MutableReplayBar.drawn = 0; }
 

@@ -45,6 +45,9 @@ struct ReplayRangeHooks {
 };
 const ReplayRangeHooks& GetReplayRangeHooks();
 void SetReplayRangeHooks(const ReplayRangeHooks& hooks);
+// Installs into the session the busy display that a long replay seek
+// shows (the busy background mode on top of the stack).
+void InstallReplaySeekDrawHooks();
 
 // Draws the bar (owner: the session's screen, whose child screen greys the
 // view buttons); sets the drawn flag.

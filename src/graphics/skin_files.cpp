@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "graphics/helmet.h"
 #include "graphics/hud.h"
+#include "graphics/replay_bar.h"
 #include "graphics/session_view.h"
 #include "graphics/track_effects.h"
 #include "session/services.h"
@@ -41,5 +42,6 @@ void InstallGraphicsSessionHooks()
     hooks.clearTrackEffects = ResetTrackEffects;
     SetRaceHooks(hooks);
     InstallSessionDrawHooks();
+    InstallReplaySeekDrawHooks();
     InstallHudSessionHooks();
 }

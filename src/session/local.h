@@ -185,6 +185,9 @@ void RestartReplayIfEnded();
 void PushReplaySeekClock();
 void FinishReplaySeekIfReached();
 void ResetReplayControls();
+// The busy display of a long seek goes once the drive has run its first
+// steps with no seek running, and when the session ends.
+void EndFastForward(InRaceSession& session, int sessionEnds);
 // Loads the car of every slot that has not left the race, moves the frame
 // clock's origin past the loading and starts the drive (session_create.cpp).
 void SetupSessionCars(InRaceSession& session, int joinRunning);

@@ -14,6 +14,11 @@ namespace {
 // The steps a seek may run in one frame, shared among the cars of the
 // race: a frame of a seek never takes much longer than 1024 car steps.
 constexpr int32_t SeekCarStepsPerFrame = 1024;
+// A seek farther ahead than this shows the busy display while it runs.
+constexpr int32_t FastForwardSteps = 100;
+// The busy display stays until the drive has run this many steps without
+// a seek.
+constexpr int32_t BusyDisplaySteps = 50;
 
 // The pause and the running seek. Lives for the whole run; a session's
 // exit and ResetSessionTables set it back.
@@ -119,10 +124,30 @@ void SeekReplay(int32_t step, int pauseAfter)
     Controls.seekTarget = target;
     SetSeeking(1, ViewedPlayerId());
     if (target > now) {
+        if (target - now > FastForwardSteps)
+            BeginFastForward(*CurrentSession);
         ClearPause();
         return;
     }
     RestartReplay();
+}
+
+void BeginFastForward(InRaceSession& session)
+{
+    if (session.busyBackground)
+        return;
+    if (GetSessionDrawHooks().pushBusyBackground())
+        session.busyBackground = 1;
+}
+
+void EndFastForward(InRaceSession& session, int sessionEnds)
+{
+    if (!session.busyBackground)
+        return;
+    if (!sessionEnds && (ProgramMode.dedicatedMode || SessionCars.seeking || SessionCars.stepCount < BusyDisplaySteps))
+        return;
+    GetSessionDrawHooks().popBusyBackground();
+    session.busyBackground = 0;
 }
 
 void FinishReplaySeek()

@@ -24,6 +24,9 @@ void SeekReplay(int32_t step, int pauseAfter);
 void FinishReplaySeek();
 // The step the running seek makes for; 0 when none runs.
 int32_t GetReplaySeekTarget();
+// The busy display goes over the race for a long seek ahead, unless it is
+// shown already.
+void BeginFastForward(InRaceSession& session);
 // The replay being played opened again for the session and its cars
 // loaded: 1 when it plays from its start; otherwise the session ends.
 int PlaySavedSprReplay(InRaceSession& session);

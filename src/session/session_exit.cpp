@@ -77,6 +77,7 @@ void PerformSessionExit(InRaceSession* session)
         GetRaceHooks().printNotice(notice);
     }
     GetSessionDrawHooks().sessionEnded(ViewMode);
+    EndFastForward(*session, 1);
     ClearCurrentObjectSet();
     // Nobody drives any more: the wheel is let go, the tracker's data stops.
     if (Settings.controlType == 1)

@@ -164,6 +164,7 @@ void UpdateSession(InRaceSession* session)
     if (!session)
         return;
     CarryOutPendingRequest();
+    EndFastForward(*session, 0);
     if (ProgramMode.quitState)
         RequestSessionExit();
     HandleLeaveRequest(*session);

@@ -94,6 +94,11 @@ struct SessionDrawHooks {
     // The layout editor opens over the session (the interface's); without
     // an interface nothing opens.
     void (*openLayoutEditor)(InRaceSession& session) = [](InRaceSession&) {};
+    // A replay seek far ahead shows the busy display over the race while
+    // it runs: pushed unless it is on top already (1 when pushed), and
+    // taken away again.
+    int (*pushBusyBackground)() = [] { return 0; };
+    void (*popBusyBackground)() = [] {};
 };
 // The installed hooks. Lives for the whole run; ResetSessionTables puts
 // the least bodies back.

@@ -183,6 +183,31 @@ TEST_F(ReplaySeekTest, RestartPlaysFromTheFirstStepAndAnEndedReplayStartsAgain)
     EXPECT_LT(Step(), 10u) << "restarted";
 }
 
+// The busy display while the drawing's background mode stack would show
+// it: pushed by a long seek ahead, taken away once the replay runs on.
+int BusyDisplays = 0;
+
+TEST_F(ReplaySeekTest, OnlyASeekFarAheadShowsTheBusyDisplayUntilTheReplayRunsOn)
+{
+    ASSERT_TRUE(OpenHeadlessReplayViewer(ReplayName));
+    SessionDrawHooks hooks = GetSessionDrawHooks();
+    hooks.pushBusyBackground = [] { return ++BusyDisplays; };
+    hooks.popBusyBackground = [] { --BusyDisplays; };
+    SetSessionDrawHooks(hooks);
+    BusyDisplays = 0;
+    SeekTo(50);
+    EXPECT_EQ(BusyDisplays, 0) << "50 steps ahead";
+    SeekReplay(50 + 101, 0);
+    EXPECT_EQ(BusyDisplays, 1) << "101 steps ahead";
+    ASSERT_TRUE(RunHeadlessReplayUntilSeekEnds(FrameMs, SeekFrames));
+    RunHeadlessReplayFrame(FrameMs);
+    EXPECT_EQ(BusyDisplays, 0) << "the replay runs on";
+    SeekReplay(3000, 0);
+    RunHeadlessReplayFrame(FrameMs);
+    CloseHeadlessReplayViewer();
+    EXPECT_EQ(BusyDisplays, 0) << "the session ended during the seek";
+}
+
 TEST_F(ReplaySeekTest, TheReplayBarAndTheViewerKeysSeekTheReplay)
 {
     ASSERT_TRUE(OpenHeadlessReplayViewer(ReplayName));
