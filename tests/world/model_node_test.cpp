@@ -229,8 +229,11 @@ TEST_F(ModelNodeTest, EveryBodyModelAndTheHelmetBuildNodesAndAConvexHullAroundTh
             const Vec3& a = face.corners[0]->local;
             for (int i = 0; i < body.pointCount; i++)
                 EXPECT_LE(DotDouble(face.localNormal, Minus(body.points[i].local, a)), 2e-4) << f << ' ' << i;
+            // Every drawn point within the hull too, within the number
+            // plates of road bodies: drawn over the body's ends, their faces
+            // stand up to 6 mm off the ends, outside what collides.
             for (const Vec3& p : ModelPoints(model))
-                ASSERT_LE(DotDouble(face.localNormal, Minus(p, a)), 0.001) << "a point of the model lies outside face " << f;
+                ASSERT_LE(DotDouble(face.localNormal, Minus(p, a)), 0.0065) << "a point of the model lies outside face " << f;
             const Vec3& b = face.corners[1]->local;
             const Vec3& c = face.corners[2]->local;
             volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
