@@ -25,6 +25,7 @@
 #include "platform/gfx_texture_file.h"
 #include "platform/gfx_util.h"
 #include "support/built_game.h"
+#include "support/gl_device.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/test_ground.h"
@@ -81,9 +82,7 @@ protected:
         InstallWorldVehicleHooks();
         InstallGraphicsWorldHooks();
         InstallGraphicsVehicleHooks();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
     }
     void TearDown() override
     {

@@ -20,6 +20,7 @@
 #include "platform/gfx_texture_file.h"
 #include "platform/gfx_util.h"
 #include "platform/vs11.h"
+#include "support/gl_device.h"
 #include "support/process.h"
 #include "support/shader_comparison.h"
 #include "support/temp_folder.h"
@@ -41,9 +42,7 @@ protected:
         ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
         ResetCoreTables();
         ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
         ASSERT_TRUE(MakeFolder("data"));
         ASSERT_TRUE(MakeFolder("data\\pic"));
     }

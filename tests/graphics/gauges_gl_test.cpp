@@ -15,6 +15,7 @@
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
 #include "support/allocation_count.h"
+#include "support/gl_device.h"
 #include "support/plain_car.h"
 #include "support/x_server.h"
 
@@ -90,9 +91,7 @@ protected:
         ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
         ResetCoreTables();
         ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
         ASSERT_EQ(CreateBuiltinTextures(), 1);
         EditSettings([](SettingsRecord& s) {
             s.clockNeedle = ColourRecord{255, 0, 255, 0};

@@ -13,6 +13,7 @@
 #include "platform/gfx_util.h"
 #include "support/car_world.h"
 #include "support/driving_fixture.h"
+#include "support/gl_device.h"
 #include "support/x_server.h"
 
 class GlDrivingTest : public DrivingTest {
@@ -26,9 +27,7 @@ protected:
         fedisableexcept(FE_ALL_EXCEPT);
         ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
         ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "support/gl_device.h"
 #include "support/x_server.h"
 #include "world/services.h"
 
@@ -31,9 +32,7 @@ protected:
         ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
         ResetCoreTables();
         ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
         // A camera 13 m above the ground looking down at the origin.
         EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = 1.2f; });
         InitCamera(DefaultCamera, MakeFixedVector(0, -6 * 65536, 12 * 65536), MakeFixedVector(0, -29309, 58617),

@@ -19,6 +19,7 @@
 #include "platform/gfx_util.h"
 #include "support/allocation_count.h"
 #include "support/built_game.h"
+#include "support/gl_device.h"
 #include "support/temp_folder.h"
 #include "support/x_server.h"
 #include "world/services.h"
@@ -61,9 +62,7 @@ protected:
         ResetCoreTables();
         ResetWorldTables();
         ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
         EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
         InstallGraphicsWorldHooks();
         WorldRaceHooks race{};

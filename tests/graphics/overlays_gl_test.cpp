@@ -8,6 +8,7 @@
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
 #include "back_buffer_pixel.h"
+#include "support/gl_device.h"
 #include "support/x_server.h"
 
 using namespace platform;
@@ -27,9 +28,7 @@ protected:
         ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
         ResetCoreTables();
         ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
     }
     void TearDown() override { ResetGraphicsTables(); }
 

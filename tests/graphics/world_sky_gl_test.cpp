@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "support/gl_device.h"
 #include "support/temp_folder.h"
 #include "support/x_server.h"
 #include "world/services.h"
@@ -36,9 +37,7 @@ protected:
         ResetWorldTables();
         ResetGraphicsTables();
         Messages.clear();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
         EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
         EditSettings([](SettingsRecord& settings) {
             settings.skyRes = 2;

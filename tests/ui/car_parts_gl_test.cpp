@@ -20,6 +20,7 @@
 #include "support/allocation_count.h"
 #include "support/bmp_picture.h"
 #include "support/built_game.h"
+#include "support/gl_device.h"
 #include "support/temp_folder.h"
 #include "support/x_server.h"
 #include "ui/services.h"
@@ -171,9 +172,7 @@ protected:
         InstallGraphicsVehicleHooks();
         InstallUiGraphicsHooks();
         ASSERT_EQ(LoadCharacterMap("data/abc/qvn.abc"), 1);
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        ASSERT_TRUE(OpenGlTestDevice());
         ASSERT_EQ(LoadHumans(nullptr), 1);
         ASSERT_EQ(LoadHelmet(), 1);
     }

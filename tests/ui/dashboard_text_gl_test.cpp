@@ -12,6 +12,7 @@
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
 #include "support/built_game.h"
+#include "support/gl_device.h"
 #include "support/plain_car.h"
 #include "support/x_server.h"
 #include "ui/services.h"
@@ -60,9 +61,7 @@ TEST(DashboardTextGlTest, TheLcdShowsTheGearLetterInTheFont)
     ASSERT_FALSE(error);
     ResetCoreTables();
     ResetGraphicsTables();
-    SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-    ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-    ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+    ASSERT_TRUE(OpenGlTestDevice());
     InstallUiGraphicsHooks();
     ASSERT_EQ(LoadCharacterMap("data\\abc\\qvn.abc"), 1);
     ASSERT_EQ(CreateBuiltinTextures(), 1);
