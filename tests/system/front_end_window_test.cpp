@@ -24,19 +24,9 @@ namespace {
 
 constexpr const char* Artifacts = QV_FRONT_END_ARTIFACTS;
 
-// Focuses the window; "shown TEXT NAME" takes pictures until the display
-// list of one holds the text and then pictures that state as NAME; "quit"
-// answers the quit question with "yes" and leaves the credits it opens
-// with Escape.
+// Focuses the window; "quit" answers the quit question with "yes" and
+// leaves the credits it opens with Escape.
 constexpr const char* LoggedStep = R"SH(xdotool windowfocus --sync "$window"
-shown() {
-  for i in $(seq 1 300); do
-    shot waiting
-    grep -qxF -- "$1" <(cut -d' ' -f6- "$(printf "data/shots/qvn_%08d.txt" $shots)") && { shot "$2"; return 0; }
-    sleep 0.1
-  done
-  stop "no picture shows $1"
-}
 quit() { key Escape; shot asked; at 0.25 -0.25; xdotool click 1; shot credits; key Escape; wait $pid; echo "exit=$?" >> session.txt; }
 )SH";
 

@@ -24,20 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Focuses the window; "shown TEXT NAME" takes pictures until the display
-// list of one holds the text and then pictures that state as NAME;
-// "press TEXT" clicks the middle of the item that shows the text in the
-// latest picture once its texts stand beside it (the press and the
-// release in frames of their own).
+// Focuses the window; "press TEXT" clicks the middle of the item that
+// shows the text in the latest picture once its texts stand beside it
+// (the press and the release in frames of their own).
 constexpr const char* BrowserSteps = R"SH(xdotool windowfocus --sync "$window"
-shown() {
-  for i in $(seq 1 300); do
-    shot waiting
-    grep -qxF -- "$1" <(cut -d' ' -f6- "$(printf "data/shots/qvn_%08d.txt" $shots)") && { shot "$2"; return 0; }
-    sleep 0.1
-  done
-  stop "no picture shows $1"
-}
 press() {
   texts=$(printf "data/shots/qvn_%08d.txt" $shots)
   written "$texts" "the texts of picture $shots"

@@ -55,7 +55,9 @@ pixel() { awk -v v="$1" -v s="$2" 'BEGIN { printf "%d", (v + 1) / 2 * s }'; }
 // notes "shot N NAME" in session.txt; "click B NAME" pictures the press
 // and the release of button B apart, so that each reaches the screens in
 // a frame of their own; "logged LINE" waits until the program's log holds
-// the line (five minutes at most).
+// the line (five minutes at most); "shown TEXT NAME" takes pictures until
+// the display list kept beside one holds the text (three hundred
+// pictures at most) and then pictures that state as NAME.
 inline constexpr const char* WindowSessionSteps = R"SH(at() { xdotool mousemove --window "$window" "$(pixel "$1" "$WIDTH")" "$(pixel "$2" "$HEIGHT")"; }
 stop() { echo "stopped: $1" >> session.txt; kill $pid 2>/dev/null; wait $pid; exit 1; }
 written() {
@@ -82,6 +84,14 @@ logged() {
     sleep 0.1
   done
   stop "no line within five minutes: $1"
+}
+shown() {
+  for i in $(seq 1 300); do
+    shot waiting
+    grep -qxF -- "$1" <(cut -d' ' -f6- "$(printf "data/shots/qvn_%08d.txt" $shots)") && { shot "$2"; return 0; }
+    sleep 0.1
+  done
+  stop "no picture shows $1"
 }
 )SH";
 
