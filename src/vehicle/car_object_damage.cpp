@@ -183,7 +183,7 @@ void ApplyDamageRecord(CarObject& car, const DamageRecord& record)
                 for (int s = 0; s < segments; s++)
                     w.segments[s].treadHeat[k] = t * TreadCapacity(axle, w.segments[s].treadDepth[k]);
             } else if (k == 3) {
-                w.airHeat = t * w.airMass * 1005;
+                w.airHeat = t * w.airMass * AirSpecificHeat;
             } else if (k < 6) {
                 for (int s = 0; s < segments; s++)
                     w.segments[s].sidewallHeat[k - 4] = t * SidewallCapacity(axle);

@@ -114,7 +114,7 @@ void InitTyreHeat(Wheel& wheel, const Axle& axle, int oneSegment)
         level = 7;
     wheel.dirtLevel = 0;
     wheel.rimHeat = t0 * RimCapacity(axle);
-    wheel.airHeat = t0 * wheel.airMass * 1005.0f;
+    wheel.airHeat = t0 * wheel.airMass * AirSpecificHeat;
     const int segments = oneSegment ? 1 : TyreSegmentCount;
     for (int s = 0; s < segments; s++) {
         TyreSegment& segment = wheel.segments[s];

@@ -28,6 +28,10 @@ inline bool SameTextNoCase(const char* a, const char* b, int n)
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float TwoPi = 2 * Pi;
 
+// The specific heat of the air in a tyre, J/(kg K), at constant volume as
+// the tyre holds it: its heat is this times its mass and temperature.
+constexpr float AirSpecificHeat = 1005.0f;
+
 // Angular velocity of a body: R (I^-1 (R^T L)) for the given rotation.
 inline Vec3 AngularVelocity(const RigidBody& body, const FloatMatrix& rotation)
 {

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float AmbientKelvin = 293.15f;
-constexpr float AirSpecificHeat = 1005.0f;        // J/(kg K), at constant volume as the tyre holds it
 constexpr float FlatPressureShare = 0.1f;         // of the set pressure, left in a flat tyre
 constexpr float TreadShearPerPressure = 0.9f;     // the tread's shear stiffness per unit of pressure stiffness
 constexpr float NewTreadShare = 0.03f;            // of the tyre radius: a new tread's depth

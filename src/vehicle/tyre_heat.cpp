@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float AmbientKelvin = 293.15f;
-constexpr float AirHeat = 1005.0f;  // J/(kg K)
 constexpr float OverheatKelvin = 473.15f;
 
 inline float Inverse(float v) { return v > 0 ? 1.0f / v : 0.0f; }
@@ -100,7 +99,7 @@ float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int 
     const float pr = (AtmosphericPressure + wheel.pressure) * (1 / AtmosphericPressure);
     const float r = axle.tyreRadius;
     const float A = axle.treadHeatFactor, B = axle.sidewallHeatFactor;
-    const float airCapacity = wheel.airMass * AirHeat;
+    const float airCapacity = wheel.airMass * AirSpecificHeat;
     const float rimCapacity = RimCapacity(axle);
     const float airT = wheel.airHeat * Inverse(airCapacity);
     const float rimT = wheel.rimHeat * Inverse(rimCapacity);

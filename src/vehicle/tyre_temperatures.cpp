@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr float AirHeat = 1005.0f;  // J/(kg K)
 constexpr float ZeroCelsius = 273.15f;
 
 // Heat over capacity; 0 K without capacity, so that a tyre not built yet
@@ -22,7 +21,7 @@ void GetTyreTemperatures(const Wheel& wheel, const Axle& axle, int segment, Tyre
     }
     for (int k = 0; k < 2; k++)
         out.sidewall[k] = KelvinOf(s.sidewallHeat[k], SidewallCapacity(axle));
-    out.air = KelvinOf(wheel.airHeat, wheel.airMass * AirHeat);
+    out.air = KelvinOf(wheel.airHeat, wheel.airMass * AirSpecificHeat);
     out.rim = KelvinOf(wheel.rimHeat, RimCapacity(axle));
 }
 
