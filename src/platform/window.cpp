@@ -3,11 +3,8 @@
 // (the null back end lives here: no window, nothing drawn).
 #include "platform/window.h"
 
-#include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -19,8 +16,6 @@ namespace {
 
 WindowBackEnd BackEnd = WindowBackEnd::Null;
 bool SystemOpen = false;
-bool ConsoleOpen = false;   // the null back end's console: the terminal
-bool StdinClosed = false;   // standard input reached its end
 std::deque<WindowEvent> Queue;
 
 // Signals that ask the program to close; counted so that none is lost.
@@ -43,58 +38,6 @@ void CatchCloseSignals()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
-
-namespace {
-
-void QueueKey(WindowEventKind kind, int key)
-{
-    WindowEvent event;
-    event.kind = kind;
-    event.key = key;
-    Queue.push_back(event);
-}
-
-void QueueCharacter(int character)
-{
-    WindowEvent event;
-    event.kind = WindowEventKind::Char;
-    event.character = character;
-    Queue.push_back(event);
-}
-
-// Typed console input: a line end is the Enter key, the erase characters
-// Backspace, anything else a character.
-void ReadConsoleInput()
-{
-    if (StdinClosed)
-        return;
-    struct pollfd waiting {STDIN_FILENO, POLLIN, 0};
-    if (poll(&waiting, 1, 0) <= 0 || !(waiting.revents & (POLLIN | POLLHUP)))
-        return;
-    unsigned char block[256];
-    ssize_t got = read(STDIN_FILENO, block, sizeof block);
-    if (got <= 0) {
-        if (got == 0 || (errno != EAGAIN && errno != EINTR))
-            StdinClosed = true;
-        return;
-    }
-    for (ssize_t i = 0; i < got; ++i) {
-        unsigned char byte = block[i];
-        if (byte == '\n') {
-            QueueKey(WindowEventKind::KeyDown, VkReturn);
-            QueueCharacter(VkReturn);
-            QueueKey(WindowEventKind::KeyUp, VkReturn);
-        } else if (byte == 0x7F || byte == 0x08) {
-            QueueKey(WindowEventKind::KeyDown, VkBack);
-            QueueCharacter(VkBack);
-            QueueKey(WindowEventKind::KeyUp, VkBack);
-        } else if (byte >= 32) {
-            QueueCharacter(byte);
-        }
-    }
-}
-
-} // namespace
 
 void QueueWindowEvent(const WindowEvent& event)
 {
@@ -128,12 +71,8 @@ int OpenMainWindow(const MainWindowParams& params)
     if (BackEnd == WindowBackEnd::Sdl)
         return sdl::OpenWindow(params);
     // Without a window system only the dedicated host's console exists:
-    // the terminal the program runs in.
-    if (!params.console)
-        return 0;
-    ConsoleOpen = true;
-    StdinClosed = false;
-    return 1;
+    // the terminal the program runs in, which the host console reads.
+    return params.console ? 1 : 0;
 }
 
 void* MainWindowHandle() { return BackEnd == WindowBackEnd::Sdl ? sdl::WindowHandle() : nullptr; }
@@ -142,7 +81,6 @@ void CloseMainWindow()
 {
     if (BackEnd == WindowBackEnd::Sdl)
         sdl::CloseWindow();
-    ConsoleOpen = false;
 }
 
 void CloseWindowSystem()
@@ -222,8 +160,6 @@ int GatherEvents()
     TakeCloseSignals();
     if (SystemOpen && BackEnd == WindowBackEnd::Sdl)
         sdl::Pump();
-    if (ConsoleOpen)
-        ReadConsoleInput();
     return static_cast<int>(Queue.size());
 }
 

@@ -7,7 +7,9 @@
 // file pattern (for example "data\tst\%s.txt"); every time the dialog
 // closes it appends a line to "answers.txt" ("accepted VALUE TEXT" when
 // the completion was called, "closed" when it was cancelled) and opens it
-// again. The program ends as it always does (a close request).
+// again. It logs "Text entry driver : dialog drawn" after the pass that
+// first drew the dialog. The program ends as it always does (a close
+// request).
 //
 // A test input method stands in for the desktop's, which SDL cannot ask
 // for its candidates: while the game has it open, typed letters compose;
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "app/services.h"
+#include "core/services.h"
 #include "platform/input_method.h"
 #include "platform/window.h"
 #include "ui/services.h"
@@ -166,8 +169,13 @@ int main(int argc, char** argv)
     if (started != StartUpDone)
         return started;
     bool opened = false;
+    bool drawn = false;
     while (!Shell.quitFlag) {
         MainLoopPass();
+        if (opened && !drawn) {
+            drawn = true;
+            LogLine("Text entry driver : dialog drawn");
+        }
         const bool open = TextEntryDialog.header.alive != 0;
         if (opened && !open) {
             // The dialog also closes when the program quits: no answer.

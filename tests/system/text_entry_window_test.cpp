@@ -29,8 +29,11 @@ namespace fs = std::filesystem;
 
 // Every step waits on a picture the program saves (the shared window
 // session steps), so each press and release reaches the dialog in a frame
-// of its own and the keys after it find it drawn.
+// of its own and the keys after it find it drawn. The first waits until the
+// dialog was drawn: a click before its first frame finds nothing under the
+// pointer.
 const std::string DialogSessionScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
+logged "Text entry driver : dialog drawn"
 at 0.6 0.6; shot opened
 at 0.25 -0.16; click 1 by-date
 at -0.2 0.04; click 1 bravo-chosen
