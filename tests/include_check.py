@@ -23,8 +23,9 @@ Beyond src:
   tools/<tool>        the doors of every subsystem but app; no SDL or OpenGL.
 Nothing outside tests includes a test's files, and nothing outside
 tools/mkdata includes the data builder's. The headless race's library
-(tools/headless_race) serves the tests and the benchmarks, which include
-its header; nothing in src does.
+(tools/headless_race) serves the tests, the benchmarks and the data
+builder (which records the intro replay as its hot lap), which include its
+header; nothing in src does.
 
 Every form of include is resolved to the file it names before it is judged:
 "x/y.h" and <x/y.h> through the folder of the including file and the
@@ -211,7 +212,8 @@ def judge(root, source, quote, target):
     if dest.top == "tools":
         if source.top == "tools" and dest.folder == source.folder:
             return None
-        if dest.folder == SHARED_TOOL and source.top in ("tests", "bench"):
+        if dest.folder == SHARED_TOOL and (source.top in ("tests", "bench") or
+                                           (source.top == "tools" and source.folder == "mkdata")):
             return None
         return f"includes the {dest.folder} tool's {resolved}"
     if dest.top in ("bench", "fuzz"):

@@ -109,7 +109,7 @@ class IncludeCheckTest(unittest.TestCase):
              '#include "../../tools/mkdata/builder.h"\n'),
             ("a subsystem including the headless race", "src/session/race2.cpp",
              '#include "headless_race/headless_race.h"\n'),
-            ("the data builder including the headless race", "tools/mkdata/cars.cpp",
+            ("the world viewer including the headless race", "tools/world_view/view2.cpp",
              '#include "headless_race/headless_race.h"\n'),
             ("a test including the data builder by its tool folder", "tests/system/run2_test.cpp",
              '#include "mkdata/builder.h"\n'),

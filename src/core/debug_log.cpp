@@ -101,7 +101,9 @@ std::string StartDebugLog()
            ".log are written by other copies of QVN or cannot be written: this copy keeps no debug log";
 }
 
-std::string UseDebugLogFile(std::string_view fileName)
+namespace {
+
+std::string TakeDebugLogFile(std::string_view fileName, bool keepLines)
 {
     std::string name(fileName);
     if (!IsLogFileName(name))
@@ -114,7 +116,7 @@ std::string UseDebugLogFile(std::string_view fileName)
     if (current)
         LogClaim.Release();
     platform::FileClaim claim;
-    platform::FileClaim::Result result = claim.Take(name, true);
+    platform::FileClaim::Result result = claim.Take(name, !keepLines);
     if (result != platform::FileClaim::Taken) {
         if (current)
             LogClaim.Take(name, false);
@@ -126,6 +128,12 @@ std::string UseDebugLogFile(std::string_view fileName)
     LogFileName = name;
     return {};
 }
+
+} // namespace
+
+std::string UseDebugLogFile(std::string_view fileName) { return TakeDebugLogFile(fileName, false); }
+
+std::string ResumeDebugLogFile(std::string_view fileName) { return TakeDebugLogFile(fileName, true); }
 
 void EchoDebugLog(bool on)
 {

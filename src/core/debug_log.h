@@ -27,6 +27,11 @@ void LogVersion();
 // program's folder; an existing file must be a debug log of this program
 // (a user's file is never emptied); another running copy's log is left alone.
 std::string UseDebugLogFile(std::string_view fileName);
+// As UseDebugLogFile, but the file's lines are kept and the log goes on
+// after them: a program that logs to a file of its own (the data builder)
+// goes back to it after resetting the core tables for a race of the
+// program's own, which sets the log back to "deb.log".
+std::string ResumeDebugLogFile(std::string_view fileName);
 // The current log file's name.
 const char* DebugLogName();
 // When on, every logged line is also written to standard output; turning

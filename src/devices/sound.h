@@ -108,6 +108,9 @@ void ResetSoundOutput();
 void SetMusicVolume(float setting);
 void SetEffectsVolume(float setting);
 void SetCarSoundVolume(float setting);
+// The car sounds' level itself (0 silent), for a fade over a few frames:
+// the entry screen's background replay fades its cars out.
+void SetCarSoundLevel(float level);
 // The interface sounds released and made again at the effects level (a
 // change of the interface volume); nothing while sound is off.
 void RebuildInterfaceSounds();

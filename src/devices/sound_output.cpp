@@ -113,6 +113,7 @@ float SoundLevelOf(float setting) { return std::pow(1.15f, setting) * LevelAtZer
 void SetMusicVolume(float setting) { MutableSound.musicLevel = setting <= 0 ? 0.0f : SoundLevelOf(setting); }
 void SetEffectsVolume(float setting) { MutableSound.effectsLevel = SoundLevelOf(setting); }
 void SetCarSoundVolume(float setting) { MutableSound.carSoundLevel = SoundLevelOf(setting); }
+void SetCarSoundLevel(float level) { MutableSound.carSoundLevel = level < 0 ? 0.0f : level; }
 
 void RebuildInterfaceSounds()
 {

@@ -4,6 +4,7 @@
 // the session's state and packets for the front-end screens.
 #include <cstring>
 
+#include "net/intro_replay.h"
 #include "net/layout_transfer.h"
 #include "net/race_settings.h"
 #include "net/services.h"
@@ -71,4 +72,5 @@ void InstallNetUiHooks()
     };
     SetFrontEndHooks(frontEnd);
     InstallNetRaceSetupHooks();
+    InstallNetIntroReplayHooks();
 }

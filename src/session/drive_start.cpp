@@ -228,8 +228,6 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
     ResetDriveState(*race, joinRunning, startStep);
     SetDriveWorld(*race, sprPlayback, joinRunning);
     cars.replay = static_cast<uint8_t>(sprPlayback || cars.replay);
-    if (!cars.replay && !GetRaceHooks().isOnline() && HasLocalPlayer(*race))
-        GetRaceHooks().sendAssistFlags();
     cars.viewedCar = nullptr;
     cars.playerCar = nullptr;
     if (CurrentWorld)
@@ -239,6 +237,10 @@ void StartDrive(InRaceSession* session, int sprPlayback, int joinRunning, uint32
     const int inPit = !IsRaceSession() && race->hotLapMode == 0;
     const int view = PlaceDriveCars(*race, session, inPit, joinRunning);
     StartDriveRecording(sprPlayback, joinRunning);
+    // The driver's aids, when they changed, go out once the recording runs,
+    // so that a replay holds the change and plays the drive as it was.
+    if (!cars.replay && !GetRaceHooks().isOnline() && HasLocalPlayer(*race))
+        GetRaceHooks().sendAssistFlags();
     if (!cars.restartingReplay) {
         if (session)
             SetViewMode(*session, view);

@@ -23,6 +23,8 @@ void SetRaceQualifyMinutes(Race& race, int minutes)
 
 void SetRaceWind(Race& race, int level) { race.wind = static_cast<uint8_t>(std::clamp(level, 0, MaxWindLevel)); }
 
+void SetRaceHotLapOption(Race& race, int on) { race.hotLapOption = on ? 1 : 0; }
+
 void SetRaceAiSkill(Race& race, int skill)
 {
     race.aiSkill = static_cast<uint8_t>(std::clamp(skill, 0, MaxAiSkill));

@@ -23,6 +23,9 @@ void SetRaceQualifyMinutes(Race& race, int minutes);
 void SetRaceWind(Race& race, int level);
 // The skill new AI drivers take, held to 0..MaxAiSkill.
 void SetRaceAiSkill(Race& race, int skill);
+// Whether a single local driver offline is timed as a hot lap (0 or 1); it
+// takes effect when the next drive starts.
+void SetRaceHotLapOption(Race& race, int on);
 // The race length code as given, held to 0..MaxRaceLengthCode. Unlike
 // SetRaceLengthByte it neither looks at the world's path nor changes the
 // setting new races take.

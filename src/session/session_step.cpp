@@ -104,7 +104,10 @@ int SimulateStep(InRaceSession& session, int mode, int remaining)
     if (SessionCars.playerCar) {
         session.controls.playerCar = SessionCars.playerCar;
         session.controls.viewedCar = SessionCars.viewedCar;
-        ReadCarControls(session.controls, remaining);
+        // While a replay plays, the cars' input words are the file's: the
+        // devices would overwrite every word the file leaves unchanged.
+        if (GameKind != GameKindReplay)
+            ReadCarControls(session.controls, remaining);
     }
     if (MutableSessionFrame.seekStop)
         return 0;

@@ -1,11 +1,9 @@
-// The entry screen: the first screen of the chain. It loads the track the
-// menus show, converts the skins that need it, starts the entry music and
-// shows the title fading in and out over the background; then it hands
-// over to the screen that follows (the root menu). Escape or Space cut the
-// intro short.
-//
-// The intro's background replay needs replay playback, which is not built
-// yet: the intro says so in the log once and goes on without it.
+// The entry screen: the first screen of the chain. It chooses a replay of
+// the current track for its intro, loads the track the menus show, converts
+// the skins that need it, starts the entry music and shows the title fading
+// in and out over the background; then the replay plays behind it for a
+// while, drawn by a race session, and the screen hands over to the screen
+// that follows (the root menu). Escape or Space cut the intro short.
 #include <algorithm>
 #include <cstdio>
 
@@ -19,15 +17,29 @@ namespace {
 
 // The intro's states, in the order they run.
 enum EntryState : int {
-    EntryChooseReplay = 0,  // pick the intro replay (none yet) and open the world
+    EntryListReplays = 0,   // list the replay folder (or open the world at once)
+    EntryScanReplays = 1,   // one replay's header per frame
     EntryWaitWorld = 2,     // wait until the world has loaded
     EntryConvertSkins = 3,  // one skin per frame
     EntryTitle = 4,         // the title fades in, then stays
     EntryFadeOut = 5,       // the title fades out
+    EntryReplay = 6,        // the replay plays behind the screen
     EntryClose = 7,
 };
 
-constexpr int TitleMs = 14000, FadeInMs = 9000, FadeOutMs = 3000;
+constexpr int TitleMs = 14000, FadeInMs = 9000, FadeOutMs = 3000, ReplayMs = 37000;
+// The replay's cars fade out over its last second.
+constexpr int CarSoundFadeMs = 1000, CarSoundSilentMs = 500;
+constexpr float CarSoundFadePerMs = 0.002f;
+// How well a replay fits the intro: of the current track, and also in its
+// light scheme.
+constexpr int SameTrackScore = 2, SameTrackAndLightScore = 3;
+constexpr int ReplayNameSize = 64;
+constexpr const char* ReplayPattern = "data\\spr\\*.spr";
+// The built-in intro replay of the default track, which the data builder
+// records; the name leads from the replay folder to the program's data.
+constexpr const char* BuiltInReplayTrack = "Hollowmere";
+constexpr const char* BuiltInReplayName = "..\\misc\\intro";
 constexpr int OpeningLoadBudgetMs = 100, LoadBudgetMs = 50;
 constexpr int EscapeKey = 27, SpaceKey = 32;
 constexpr uint32_t White = 0xFFFFFFFFu;
@@ -42,10 +54,14 @@ struct EntryScreen : Screen {
     int skinsToConvert = 0;     // from the skin conversion's start, 0 none
     int skinsConverted = 0;
     int timerMs = 0;
-    int state = EntryChooseReplay;
+    int state = EntryListReplays;
     int skip = 0;               // cut the intro short
     int noIntro = 0;            // show no intro at all
     int worldLoading = 0;       // the intro world is being loaded
+    FileList replays;           // the replay folder's replays
+    int scanIndex = 0;
+    int bestScore = 0;          // of the replays scanned so far
+    char chosenReplay[ReplayNameSize] = {};  // "" none
     ColourRecord savedBackground;
     char statusText[64] = {};
 };
@@ -72,6 +88,17 @@ void OpenIntroWorld(EntryScreen* entry)
     // the root menu starts: a world loaded here would only be replaced.
     if (entry->noIntro || ProgramMode.dedicatedMode != 0)
         return;
+    // The chosen replay's drive becomes the race setup's, so that the world
+    // loaded for the menus is the one the replay needs.
+    IntroReplayTrack track;
+    if (entry->chosenReplay[0] != 0 && GetIntroReplayHooks().readReplayTrack(entry->chosenReplay, track)) {
+        EditSettings([&](SettingsRecord& settings) {
+            std::snprintf(settings.mapName, sizeof settings.mapName, "%s", track.trackName);
+            settings.config = track.configuration;
+            settings.flip = track.reversed;
+            settings.lighting = track.lightScheme;
+        });
+    }
     LogPrintf("Intro track : %s", Settings.mapName);
     if (OpenSiteStaged(Settings.mapName, Settings.config, Settings.flip, Settings.lighting)) {
         SetWorldLoadBudget(OpeningLoadBudgetMs);
@@ -103,17 +130,78 @@ void StartSound(EntryScreen* entry)
         PlayMusicFile("entry");
 }
 
-void ChooseReplay(EntryScreen* entry)
+// The replay folder's replays, whose headers are read one per frame.
+void ListReplays(EntryScreen* entry)
 {
-    if (!entry->skip && !entry->noIntro)
-        LogLine("Entry screen : the intro replay is skipped : replays cannot be played yet");
+    if (entry->skip) {
+        OpenIntroWorld(entry);
+        return;
+    }
+    ScanFileList(entry->replays, ReplayPattern, FileSortByName, ReplayNameSize, nullptr, 0, nullptr, 0);
+    entry->scanIndex = 0;
+    entry->bestScore = 0;
+    entry->state = EntryScanReplays;
+}
+
+// Without a replay of the current track, the default track has the
+// program's own; it is missing only from a damaged data folder, and the
+// intro then goes without a replay.
+void ChooseBuiltInReplay(EntryScreen* entry)
+{
+    if (entry->bestScore != 0 || !EqualsNoCase(Settings.mapName, BuiltInReplayTrack))
+        return;
+    IntroReplayTrack track;
+    if (GetIntroReplayHooks().readReplayTrack(BuiltInReplayName, track))
+        std::snprintf(entry->chosenReplay, sizeof entry->chosenReplay, "%s", BuiltInReplayName);
+    else
+        LogLine("Intro : the built-in replay data\\misc\\intro.spr cannot be read");
+}
+
+// One replay per frame: a replay of the current track scores, in its light
+// scheme more; the best so far is chosen. A replay whose header cannot be
+// read is passed over: another may still fit.
+void ScanReplay(EntryScreen* entry)
+{
+    if (entry->scanIndex < entry->replays.Count()) {
+        const FileEntry& file = entry->replays.entries[size_t(entry->scanIndex)];
+        ++entry->scanIndex;
+        IntroReplayTrack track;
+        if (GetIntroReplayHooks().readReplayTrack(file.name, track) &&
+            EqualsNoCase(track.trackName, Settings.mapName)) {
+            const int score = track.lightScheme == Settings.lighting ? SameTrackAndLightScore : SameTrackScore;
+            if (score > entry->bestScore) {
+                entry->bestScore = score;
+                std::snprintf(entry->chosenReplay, sizeof entry->chosenReplay, "%s", file.name);
+            }
+        }
+        if (entry->bestScore < SameTrackAndLightScore && entry->scanIndex < entry->replays.Count())
+            return;
+    }
+    ClearFileList(entry->replays);
+    ChooseBuiltInReplay(entry);
     OpenIntroWorld(entry);
+}
+
+// After the title: the chosen replay played by a background session.
+void StartReplay(EntryScreen* entry)
+{
+    entry->timerMs = 0;
+    entry->state = EntryReplay;
+    if (!GetIntroReplayHooks().openReplay(entry, entry->chosenReplay)) {
+        ResumeScreen(entry);
+        entry->state = EntryClose;
+        return;
+    }
+    LogPrintf("Intro : replay %s", entry->chosenReplay);
+    SetGameKind(GameKindReplay);
+    CreateSession(entry, 1, 0);
 }
 
 void StepState(EntryScreen* entry)
 {
     switch (entry->state) {
-    case EntryChooseReplay: ChooseReplay(entry); break;
+    case EntryListReplays: ListReplays(entry); break;
+    case EntryScanReplays: ScanReplay(entry); break;
     case EntryWaitWorld:
         if (entry->worldLoading)
             break;
@@ -137,10 +225,22 @@ void StepState(EntryScreen* entry)
         }
         break;
     case EntryFadeOut:
-        // The replay that would follow needs replay playback: the intro
-        // ends after the fade.
-        if (ProgramMode.dedicatedMode != 0 || entry->timerMs >= FadeOutMs || entry->skip)
+        if (ProgramMode.dedicatedMode != 0) {
             entry->state = EntryClose;
+        } else if (entry->timerMs >= FadeOutMs || entry->skip) {
+            if (!entry->skip && CurrentWorld && entry->chosenReplay[0] != 0)
+                StartReplay(entry);
+            else
+                entry->state = EntryClose;
+        }
+        break;
+    case EntryReplay:
+        if (!CurrentSession) {
+            entry->state = EntryClose;
+        } else if (entry->timerMs >= ReplayMs || entry->skip) {
+            ClearSessionRunFlag(*CurrentSession);
+            entry->state = EntryClose;
+        }
         break;
     case EntryClose:
         if (CurrentWorld)
@@ -181,6 +281,18 @@ void DrawEntryScreen(EntryScreen* entry)
     DrawStatusLine(entry);
 }
 
+// One frame of the background replay; its cars fade out over its last
+// second.
+void UpdateReplay(EntryScreen* entry)
+{
+    const float level = Sound.carSoundLevel;
+    const int left = ReplayMs - entry->timerMs;
+    if (left < CarSoundFadeMs)
+        SetCarSoundLevel(std::max(0.0f, float(left - CarSoundSilentMs) * CarSoundFadePerMs) * level);
+    UpdateSession(CurrentSession);
+    SetCarSoundLevel(level);
+}
+
 Screen* FreeEntryScreen(EntryScreen* entry)
 {
     LogLine("Intro : ended");
@@ -213,21 +325,26 @@ Screen* EntryFrame(Screen* screen)
     entry->timerMs += GameTime.frameStepMs;
     StepState(entry);
     UpdateMusic(1);
-    if (!DisplayPass.skipDrawing)
+    if (CurrentSession) {
+        UpdateReplay(entry);
+    } else if (!DisplayPass.skipDrawing) {
         DrawEntryScreen(entry);
+    }
     return entry;
 }
 
 void EntryKey(Screen* screen, int code)
 {
     EntryScreen* entry = static_cast<EntryScreen*>(screen);
-    if (code == EscapeKey || code == SpaceKey)
+    if (CurrentSession)
+        HandleSessionKey(CurrentSession, code);
+    else if (code == EscapeKey || code == SpaceKey)
         entry->skip = 1;
     else if (code == 'H')
         SetMessageHistoryShown(!MessageHistoryShown);
 }
 
-int EntryMouse(Screen*, MouseEvent*) { return 0; }
+int EntryMouse(Screen*, MouseEvent* event) { return CurrentSession ? HandleSessionMouse(CurrentSession, event) : 0; }
 
 } // namespace
 

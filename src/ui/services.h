@@ -28,6 +28,7 @@
 #include "ui/help.h"
 #include "ui/hooks.h"
 #include "ui/ime.h"
+#include "ui/intro_replay_hooks.h"
 #include "ui/messages.h"
 #include "ui/options_hooks.h"
 #include "ui/race_options.h"

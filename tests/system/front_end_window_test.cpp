@@ -173,7 +173,7 @@ TEST_F(FrontEndWindowTest, IntroShowsTheTitleAndHandsOverToTheMenu)
     EXPECT_NE(session.find("exit=0"), std::string::npos) << session;
     const std::string log = folder.ReadFile("deb.log");
     EXPECT_NE(log.find("Track loaded : Hollowmere"), std::string::npos) << "the intro loads the setup's track\n" << log;
-    EXPECT_NE(log.find("the intro replay is skipped"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Intro : replay"), std::string::npos) << "Escape during the title skips the replay\n" << log;
     // The title's thin letters stand bright in the middle of the black
     // screen; the menu after it has its rows.
     const std::vector<uint8_t> title = Region(shots.Path("title"), -0.6f, -0.08f, 0.6f, 0.08f);

@@ -38,7 +38,8 @@ protected:
     {
         const std::string script = std::string(WindowSessionStart) + WindowSessionSteps + MenuSteps + steps +
                                    "echo done >> session.txt\nkill $pid; wait $pid\n";
-        return RunWindowSession(folder, "Start Windowed 1\r\nWelcome Z 0\r\n", script, QV_SESSION_KEYS_DRIVER, session);
+        // Without the intro, whose background replay is a session of its own.
+        return RunWindowSession(folder, NoIntroSettings, script, QV_SESSION_KEYS_DRIVER, session);
     }
 };
 

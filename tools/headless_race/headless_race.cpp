@@ -19,6 +19,7 @@
 #include "platform/files.h"
 
 #include "core/services.h"
+#include "devices/services.h"
 #include "net/services.h"
 #include "session/services.h"
 #include "vehicle/services.h"
@@ -397,6 +398,9 @@ void TraceCars(const Race& race)
 
 bool EveryCarFinished(const Race& race)
 {
+    // A hot lap ends with the race's first clean timed lap.
+    if (race.hotLapMode)
+        return race.bestLap.lapNumber != 0;
     for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
         const CarObject* car = GetRaceSlotCar(race, slot);
         if (car && !car->race.result.finished)
@@ -574,11 +578,12 @@ bool AddRobot(Race& race, int n, const HeadlessRaceOptions& options)
     PlayerDescriptor descriptor;
     std::snprintf(descriptor.name, sizeof descriptor.name, options.aiDrivers ? "AI %d" : "Robot %d", (n + 1) % 100);
     std::snprintf(descriptor.plate, sizeof descriptor.plate, "R%d", (n + 1) % 100);
-    descriptor.type = PlayerAi;
+    // A hot lap's robot sits in the local driver's slot.
+    descriptor.type = options.hotLap ? PlayerLocal : PlayerAi;
     // Even robots let the automatic gearbox choose; odd ones shift with
     // the shift words themselves. Every one has the automatic clutch.
     const uint16_t aids = uint16_t(PlayerAidAutoClutch | (n % 2 == 0 ? PlayerAidAutoGears : 0));
-    descriptor.flags = uint16_t(PlayerAiFlag | aids);
+    descriptor.flags = uint16_t((options.hotLap ? 0 : PlayerAiFlag) | aids);
     descriptor.playerId = uint8_t(n + 1);
     descriptor.startPosition = uint8_t(n);
     descriptor.pitStrategy[0] = StartFuelPercent;
@@ -672,7 +677,10 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     PlanSpeeds();
     ResetSession(1, 0);
     Race& race = CreateCurrentRace();
-    SetRaceLengthByte(race, options.laps);
+    // A hot lap is driven in practice: the car crosses the line once to
+    // start the timing, then times its lap.
+    SetRaceHotLapOption(race, options.hotLap);
+    SetRaceLengthByte(race, options.hotLap ? 0 : options.laps);
     SetRaceWind(race, 0);
     SetRaceAiSkill(race, options.aiSkill);
     for (int n = 0; n < options.cars; ++n)
@@ -739,6 +747,59 @@ void SetClock(uint32_t clockMs, int32_t stepMs)
     SetGameTime(time);
 }
 
+// The hot lap's robot drives the local driver's car, whose input words the
+// session takes from the controller in every step after the drivers have
+// written theirs: the controller gives back what the robot asked for, as
+// axes and buttons that the session's reading turns into the same words
+// (no smoothing, no steering reduction with speed, no turn compensation).
+const CarObject* ControlledCar()
+{
+    return SessionCars.playerCar;
+}
+
+float RobotControllerAxis(int axis)
+{
+    const CarObject* car = ControlledCar();
+    if (!car)
+        return 0;
+    const uint16_t* words = car->inputs.words;
+    // The pedals' dead zone and scale, undone.
+    const auto pedal = [](uint16_t word) { return float(word) / 65535.0f / 1.1111111f + 0.05f; };
+    switch (axis) {
+    case SteerAxis: return (float(words[InputSteer]) - 32768.0f) / 32767.0f;
+    case ThrottleAxis: return pedal(words[InputThrottle]);
+    case BrakeAxis: return pedal(words[InputBrake]);
+    default: return 0;
+    }
+}
+
+int RobotControlActive(int control, int)
+{
+    const CarObject* car = ControlledCar();
+    if (!car)
+        return 0;
+    if (control == ShiftUpControl)
+        return car->inputs.words[InputShiftUp] != 0;
+    if (control == ShiftDownControl)
+        return car->inputs.words[InputShiftDown] != 0;
+    return 0;
+}
+
+void InstallRobotController()
+{
+    CarControlHooks hooks = GetCarControlHooks();
+    hooks.controllerAxis = RobotControllerAxis;
+    hooks.isControlActive = RobotControlActive;
+    hooks.controlSettings = [] { return CarControlSettings{}; };
+    SetCarControlHooks(hooks);
+    EditSettings([](SettingsRecord& settings) {
+        settings.controlType = 1;
+        settings.steerSmooth = 0;
+        settings.speedSteerReductionWm = 0;
+        settings.turnCompensation = 0;
+    });
+}
+
 // What is called after every frame (null: nothing).
 void (*FrameDone)(Race& race) = nullptr;
 
@@ -756,12 +817,17 @@ void RunFrame(uint32_t& clock, uint32_t frameMs)
 
 void ResetEverything()
 {
+    // The log goes on in the caller's file: the data builder keeps one of
+    // its own, away from the program's.
+    const std::string log = DebugLogName();
     ResetNetTables();
     ResetSessionTables();
     FreeWorld();
     ResetWorldTables();
     ResetVehicleTables();
     ResetCoreTables();
+    if (!log.empty() && log != DebugLogName())
+        ResumeDebugLogFile(log);
 }
 
 void InstallRaceHooks()
@@ -820,6 +886,9 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
         mode.dedicatedMode = 0;
     });
     InstallRaceHooks();
+    const CarControlHooks controls = GetCarControlHooks();
+    if (options.hotLap)
+        InstallRobotController();
     if (options.installDrawing)
         options.installDrawing();
     FrameDone = options.frame;
@@ -867,6 +936,7 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
     SetGamePacketTrace(nullptr);
     FrameDone = nullptr;
     ResetEverything();
+    SetCarControlHooks(controls);
     Watch = {};
     outcome.traceCrc = CrcAddBuffer(0, outcome.trace.data(), int(outcome.trace.size()));
     return outcome;

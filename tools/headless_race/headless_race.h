@@ -37,6 +37,11 @@ struct HeadlessRaceOptions {
     // the race an autocross: the robots drive through its gates in the
     // order their lap timing watches them, and the gates time the laps.
     std::string layout;
+    // The race is one driver's hot lap: a single robot in the local
+    // driver's slot, timed as a hot lap, its input words passed through the
+    // controller as a player's are (needs cars 1). Its replay is one the
+    // replay check accepts.
+    int hotLap = 0;
     // The race is recorded as a single-player replay and saved as
     // "data\\spr\\<name>.spr" (replacing one of that name); empty: not kept.
     std::string recordName;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] [configuration]\n"
-    "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--trace]\n"
+    "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--hot-lap] [--trace]\n"
     "                     [--trace-every STEPS] [--record NAME] [--route FILE] [--help]\n"
     "       headless_race <game folder> <frame ms> --play NAME [most seconds]\n";
 
@@ -45,6 +45,8 @@ constexpr const char* Arguments =
     "  --skill 0..4        the AI drivers' skill (default 4, the fastest)\n"
     "  --cars CODE,...     short codes of the cars, given to the grid in turn (default JB4)\n"
     "  --reversed          the configuration driven the other way\n"
+    "  --hot-lap           one robot in the driver's own seat drives a timed hot lap (cars 1);\n"
+    "                      its replay is one the program's replay check (/hlvc=) accepts\n"
     "  --trace             print the raw trace before the results\n"
     "  --trace-every STEPS steps of 10 ms between the cars' state lines in the trace\n"
     "                      (default 100; 0 none, which makes the race quicker to run)\n"
@@ -87,6 +89,8 @@ bool ReadOptions(int argc, char** argv, ProgramOptions& options, std::vector<con
             wanted.aiDrivers = 1;
         else if (std::strcmp(argv[i], "--reversed") == 0)
             wanted.reversed = 1;
+        else if (std::strcmp(argv[i], "--hot-lap") == 0)
+            wanted.hotLap = 1;
         else if (std::strcmp(argv[i], "--trace") == 0)
             options.printTrace = true;
         else if (std::strcmp(argv[i], "--skill") == 0 && i + 1 < argc)
@@ -119,7 +123,7 @@ bool ReadRaceNumbers(const std::vector<const char*>& args, HeadlessRaceOptions& 
         *numbers[i - 1] = std::atoi(args[i]);
     return options.frameMs >= 1 && options.cars >= 1 && options.cars <= 32 && options.laps >= 1 &&
            options.maxSeconds >= 1 && options.site >= 0 && options.site < SiteCount && options.configuration >= 0 &&
-           options.aiSkill >= 0 && options.aiSkill <= 4 && options.traceEvery >= 0;
+           options.aiSkill >= 0 && options.aiSkill <= 4 && options.traceEvery >= 0 && (!options.hotLap || options.cars == 1);
 }
 
 void PrintHelp()

@@ -41,6 +41,10 @@ int BuildLessons();
 // One layout of a course on every site, in "data\layout" (layouts.cpp;
 // after the track sites).
 int BuildSiteLayouts();
+// The entry screen's built-in intro replay, "data\misc\intro.spr": a hot
+// lap driven and recorded through the program's own session (last: it
+// needs the cars and the sites).
+int BuildIntroReplay();
 
 // The 23 effect waves of the sound folder (sounds.cpp).
 int BuildEffectWaves();

@@ -53,6 +53,7 @@ const BuildStep BuildSteps[] = {
     {"AI knowledge", BuildKnowledgeFiles},
     {"lessons", BuildLessons},
     {"layouts", BuildSiteLayouts},
+    {"intro replay", BuildIntroReplay},
 };
 
 // The builder's own log in the game folder.
