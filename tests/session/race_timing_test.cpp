@@ -208,6 +208,15 @@ protected:
         InstallCarRaceStepHooks();
         CheckedPackets.clear();
     }
+    // The loaded configuration's rubber line file, as a path on disk.
+    std::string RubberFileOnDisk() const
+    {
+        char name[KnowledgeFileNameSize];
+        MakeKnowledgeFileName(world->siteCode, world->configuration, world->reversed, name);
+        std::string onDisk = name;
+        std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+        return onDisk;
+    }
     void TearDown() override
     {
         CheckPacketLayouts(folder);
@@ -710,6 +719,11 @@ TEST_F(RaceTimingTest, DrivingOverTheNodesLaysRubberWhereTheCarRuns)
     Path& path = *world->currentPath;
     ASSERT_EQ(GetKnowledgePath(), &path);
     EditSettings([](SettingsRecord& s) { s.rubberLay = 0.6f; });
+    // The game folder may keep rubber that an earlier race laid here: the
+    // drive starts on none, and the restart finds none saved.
+    const std::string onDisk = RubberFileOnDisk();
+    std::filesystem::remove(onDisk);
+    ResetRubberLine(path);
     const CentreLine line(path);
     const double speed = 25;
     MovedCar moved;
@@ -761,10 +775,7 @@ TEST_F(RaceTimingTest, LaidRubberIsSavedOnceWhenItChanged)
 {
     Path& path = *world->currentPath;
     ASSERT_EQ(GetKnowledgePath(), &path);
-    char name[KnowledgeFileNameSize];
-    MakeKnowledgeFileName(world->siteCode, world->configuration, world->reversed, name);
-    std::string onDisk = name;
-    std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+    const std::string onDisk = RubberFileOnDisk();
     std::filesystem::remove(onDisk);
 
     SaveChangedPathKnowledge();

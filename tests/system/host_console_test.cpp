@@ -40,8 +40,8 @@ TEST_F(HostConsoleTest, TypedCommandsRunAndAnswerOnTheTerminal)
     const std::string terminal = folder.Path() + "/terminal.txt";
     RunningProgram program({QV_PROGRAM, "/host=Test", "/dedicated=nogfx"}, folder.Path(), terminal);
     ASSERT_GT(program.pid, 0);
-    // Typed once the host has loaded its track and runs its start-up
-    // script: what is typed before goes to the intro, as keys do.
+    // Typed once the host has loaded its track and run its start-up
+    // script, so that the script's answers stand first on the terminal.
     ASSERT_TRUE(WaitForText(terminal, "autoexec ran", 60));
     // Lines typed at a terminal end in LF; a pipe from another system may
     // bring CR LF.

@@ -33,22 +33,43 @@ constexpr int IntroSite = 0, IntroConfiguration = 1;
 // Game time after which the lap is given up.
 constexpr int MostSeconds = 400;
 
+// The rubber line of the intro's track, which the session saves when the
+// drive ends: the data folder keeps the rubber it had (none when fresh), so
+// that no later race starts on the builder's rubber.
+struct RubberFile {
+    char path[KnowledgeFileNameSize] = {};
+    std::string held;
+};
+
+RubberFile IntroRubberFile()
+{
+    RubberFile rubber;
+    MakeKnowledgeFileName(SiteTable[IntroSite].code, IntroConfiguration, 0, rubber.path);
+    rubber.held = std::string(rubber.path) + ".mkdata";
+    return rubber;
+}
+
 // A player's files that the recording would replace are set aside before
 // it and put back after it; 0 when one could not be moved.
-int SetPlayerFilesAside()
+int SetPlayerFilesAside(const RubberFile& rubber)
 {
     for (const auto& held : HeldPaths)
         if (platform::FileExists(held[0]) && !platform::RenameFileNoReplace(held[0], held[1]))
             return BuilderFail("Could not set aside %s", held[0]);
+    if (platform::FileExists(rubber.path) && !platform::RenameFileNoReplace(rubber.path, rubber.held.c_str()))
+        return BuilderFail("Could not set aside %s", rubber.path);
     return 1;
 }
 
-int PutPlayerFilesBack()
+int PutPlayerFilesBack(const RubberFile& rubber)
 {
     int back = 1;
     for (const auto& held : HeldPaths)
         if (platform::FileExists(held[1]) && !platform::RenameFile(held[1], held[0]))
             back = BuilderFail("Could not put back %s (it is %s)", held[0], held[1]);
+    platform::RemoveFile(rubber.path);
+    if (platform::FileExists(rubber.held.c_str()) && !platform::RenameFile(rubber.held.c_str(), rubber.path))
+        back = BuilderFail("Could not put back %s (it is %s)", rubber.path, rubber.held.c_str());
     return back;
 }
 
@@ -76,7 +97,8 @@ int CheckIntroReplay(uint32_t raceSteps)
 
 int BuildIntroReplay()
 {
-    if (!SetPlayerFilesAside())
+    const RubberFile rubber = IntroRubberFile();
+    if (!SetPlayerFilesAside(rubber))
         return 0;
     HeadlessRaceOptions options;
     options.cars = 1;
@@ -97,7 +119,7 @@ int BuildIntroReplay()
         built = CheckIntroReplay(outcome.steps);
     platform::RemoveFile(RecordingPath);
     platform::RemoveFile(TemporaryPath);
-    if (!PutPlayerFilesBack())
+    if (!PutPlayerFilesBack(rubber))
         built = 0;
     if (built)
         LogPrintf("Intro replay : %s, a hot lap of %s, %u steps", IntroPath, outcome.trackName.c_str(),
