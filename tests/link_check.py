@@ -8,6 +8,11 @@ A control program that does draw (the game itself) must show SDL2: it
 proves that the reading of ldd's output finds what it looks for.
 
 Usage: link_check.py [--control <program that draws>] <program>...
+       [--joysticks <program>...]
+
+Programs after --joysticks drive the program's own session (the data
+builder records the intro's hot lap through it), whose controllers layer
+reads joysticks through SDL2: they may load SDL2 but no OpenGL library.
 
 The same check for the layers' static libraries: a program built from the
 lower layers alone (the vehicle's tests) must hold no code of a higher
@@ -108,6 +113,10 @@ def main(argv):
     control = None
     if len(argv) >= 2 and argv[0] == "--control":
         control, argv = argv[1], argv[2:]
+    joysticks = []
+    if "--joysticks" in argv:
+        at = argv.index("--joysticks")
+        argv, joysticks = argv[:at], argv[at + 1:]
     failed = False
     if control:
         found = window_system_libraries(control)
@@ -124,6 +133,17 @@ def main(argv):
             failed = True
         else:
             print(f"{program}: no SDL2 or OpenGL")
+    for program in joysticks:
+        found = window_system_libraries(program)
+        drawing = [name for name in found or [] if not name.startswith("libSDL2")]
+        if found is None:
+            print(f"{program}: ldd cannot read it")
+            failed = True
+        elif drawing:
+            print(f"{program}: loads {', '.join(drawing)}")
+            failed = True
+        else:
+            print(f"{program}: no OpenGL")
     return 1 if failed else 0
 
 
