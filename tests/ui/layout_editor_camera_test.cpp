@@ -7,10 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/services.h"
-#include "platform/gfx_null.h"
+#include "null_device_fixture.h"
 #include "ui/layout_editor_camera.h"
-#include "ui/services.h"
 
 namespace {
 
@@ -84,27 +82,7 @@ TEST(LayoutEditorCameraTest, FovKeysMoveTheSineOfHalfTheAngle)
     }
 }
 
-namespace {
-
-class LayoutEditorViewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetCoreTables();
-        ResetGraphicsTables();
-        platform::ResetNullGfx();
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
-    }
-    void TearDown() override
-    {
-        platform::ResetNullGfx();
-        ResetGraphicsTables();
-        ResetCoreTables();
-    }
-};
-
-} // namespace
+using LayoutEditorViewTest = NullDeviceTest;
 
 // The field of view the keys made is the width of the projection the
 // device receives for the editor's view, and the session's own field of

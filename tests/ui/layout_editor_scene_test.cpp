@@ -9,11 +9,9 @@
 #include <numbers>
 #include <vector>
 
-#include "graphics/services.h"
-#include "platform/gfx_null.h"
+#include "null_device_fixture.h"
 #include "support/gfx_vertices.h"
 #include "ui/layout_editor_scene.h"
-#include "ui/services.h"
 
 namespace {
 
@@ -29,23 +27,14 @@ struct Triangle {
     }
 };
 
-class LayoutEditorSceneTest : public ::testing::Test {
+class LayoutEditorSceneTest : public NullDeviceTest {
 protected:
     void SetUp() override
     {
-        ResetCoreTables();
-        ResetGraphicsTables();
-        platform::ResetNullGfx();
-        ASSERT_EQ(PreInitDirect3D(1, -1, 0, 0, 0), 0);
-        ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
+        NullDeviceTest::SetUp();
         BeginDeviceScene();
         platform::NullGfxRecord(true);
         platform::NullGfxClearCalls();
-    }
-    void TearDown() override
-    {
-        platform::ResetNullGfx();
-        ResetGraphicsTables();
     }
 
     // The triangles of every draw since the last call.
