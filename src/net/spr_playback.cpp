@@ -202,6 +202,8 @@ int SetUpRaceFromSpr(Screen*)
         ClearLayoutObjects();
     if (!ReadLayoutObjects(*CurrentWorld, SprReader, LayoutFileVersion, 1, 1))
         return RefuseReplay(GetText(TX_3a_corruptf), "the layout cannot be read", ReplayCheckCorrupt);
+    // The replay's course is made of the markers just read, as the race's was.
+    UpdateLayoutRoute(*CurrentWorld, 0);
     Playback.firstRecord = SprReader.cursor - SprReader.image;
     Playback.records = {};
     Playback.records.playerCount = header.playerCount;

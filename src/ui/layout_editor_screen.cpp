@@ -10,13 +10,15 @@
 #include "devices/services.h"
 #include "graphics/services.h"
 #include "session/services.h"
+#include "ui/layout_editor_camera.h"
+#include "ui/layout_editor_scene.h"
 #include "ui/local.h"
 
 namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
-// Heights of the eye above the ground in the low and the high view (m),
-// and the pitch words they look down at (12 and 85 degrees).
+// Heights of the eye above the ground in the low and the high view at
+// first (m), and the pitch words they look down at (12 and 85 degrees).
 constexpr float LowViewHeight = 2.6f, HighViewHeight = 30.0f;
 constexpr int16_t LowViewPitch = 2185, HighViewPitch = 15474;
 constexpr float LowViewSpeed = 40.0f, HighViewSpeed = 120.0f;  // m/s
@@ -37,6 +39,11 @@ struct LayoutEditorScreen : Screen {
     int highView = 0;
     float groundHeight = 0;  // m: the ground under the eye
     int16_t viewPitch[2] = {LowViewPitch, HighViewPitch};
+    float viewHeight[2] = {LowViewHeight, HighViewHeight};  // m above the ground, each view its own
+    // The measuring tool: 0 nothing measured, 1 the start point set, 2
+    // the end point too (it follows the pointer over the ground).
+    int measureState = 0;
+    FixedVector measureStart, measureEnd;
 };
 
 // The open editor; null while closed. Lives while the editor is open.
@@ -44,7 +51,11 @@ LayoutEditorScreen* Editor = nullptr;
 
 World* EditedWorld() { return const_cast<World*>(CurrentWorld); }
 
-float ViewHeight(const LayoutEditorScreen& editor) { return editor.highView ? HighViewHeight : LowViewHeight; }
+float ViewHeight(const LayoutEditorScreen& editor) { return editor.viewHeight[editor.highView]; }
+float ViewMaxHeight(const LayoutEditorScreen& editor)
+{
+    return editor.highView ? EditorHighViewMaxHeight : EditorLowViewMaxHeight;
+}
 
 // The ground under a point, searched from 50 m above it to 200 m below;
 // 0 when none is found. The query runs along a segment that ends at its
@@ -87,6 +98,18 @@ const FixedVector* CursorPoint(const LayoutEditorScreen& editor, FixedVector& po
     return PickGroundPointAtHeight(point, height) ? &point : nullptr;
 }
 
+// A point set on the ground as a layout object standing there would be;
+// 0 when there is no ground under it.
+int SetPointOnGround(const LayoutEditorState& state, const FixedVector& point, FixedVector& onGround)
+{
+    const LayoutObjectRecord record = MakeCursorRecord(state, CursorStart, point);
+    float height = 0, heading = 0, pitch = 0, roll = 0;
+    if (!UnpackLayoutObject(*CurrentWorld, record, onGround, height, heading, pitch, roll))
+        return 0;
+    onGround.z = FixedFromMetres(height);
+    return 1;
+}
+
 // Sends what an edit action asked for and shows its refusal.
 void SendEditRequest(const LayoutEditRequest& request)
 {
@@ -126,6 +149,64 @@ void ExitLayoutEditor(LayoutEditorScreen& editor)
         return;
     }
     CloseScreen(&editor);
+}
+
+// The track's prefix of layout names: its code and "_" ("" when the
+// program has no track codes).
+void MakeLayoutPrefix(char* prefix, int size)
+{
+    char code[8];
+    const World& world = *CurrentWorld;
+    GetFrontEndHooks().formatTrackCode(code, world.siteCode, world.configuration, world.reversed);
+    std::snprintf(prefix, size_t(size), "%s%s", code, code[0] ? "_" : "");
+}
+
+// The chosen layout replaces the one on the track: its clear and records
+// go out as layout edits, one packet a game frame.
+void OnLoadNameEntered(Screen*, const char* text, int)
+{
+    const FrontEndHooks& hooks = GetFrontEndHooks();
+    if (!CurrentWorld || !text[0] || !hooks.sendLayout)
+        return;
+    if (Editor)
+        ClearLayoutSelection(Editor->state);
+    hooks.sendLayout(text);
+}
+
+void AskLayoutToLoad(Screen* screen, int, int)
+{
+    static char prefix[16], pattern[48];
+    MakeLayoutPrefix(prefix, sizeof prefix);
+    std::snprintf(pattern, sizeof pattern, "data\\layout\\%s*.lyt", prefix);
+    OpenTextEntry(screen, OnLoadNameEntered, "Load Layout", LayoutNameSize - 1, 0, prefix, 0, EntryTypeText,
+                  pattern);
+}
+
+// Clear all, accepted: the clear edit goes out, the layout has no name,
+// and the track's empty layout is written so that it is the newest.
+void ClearWholeLayout(Screen*, int, int)
+{
+    const FrontEndHooks& hooks = GetFrontEndHooks();
+    if (!CurrentWorld)
+        return;
+    hooks.queueLayoutEdit(LayoutEditClear, LayoutObjectRecord{});
+    ClearLayoutName();
+    hooks.sendGameBundle();
+    char prefix[16], path[96];
+    MakeLayoutPrefix(prefix, sizeof prefix);
+    if (prefix[0]) {
+        MakeLayoutPath(path, sizeof path, prefix);
+        WriteEmptyLayout(path);
+    }
+    if (Editor) {
+        Editor->state.selectedKind = -1;
+        ClearLayoutSelection(Editor->state);
+    }
+}
+
+void AskClearAll(Screen* screen, int, int)
+{
+    OpenConfirmDialog(screen, ClearWholeLayout, "Clear all objects from layout?", "", 0, 0, 0);
 }
 
 void OnLayoutNameEntered(Screen*, const char* text, int)
@@ -200,6 +281,33 @@ void DrawLayoutPanel(LayoutEditorScreen& editor)
     AddLabel(&editor, PanelLeft, y += RowHeight, objects ? count : "[empty]");
     if (LayoutState.status == 2)
         AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Save changes", 0, AskLayoutName);
+    AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Load layout", 0, AskLayoutToLoad);
+    if (objects)
+        AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Clear all", 0, AskClearAll);
+    if (editor.measureState == 2) {
+        static char distance[32];
+        const FixedVector d = editor.measureEnd - editor.measureStart;
+        const double dx = FixedToMetres(d.x), dy = FixedToMetres(d.y), dz = FixedToMetres(d.z);
+        std::snprintf(distance, sizeof distance, "dist : %.2f m", std::sqrt(dx * dx + dy * dy + dz * dz));
+        AddLabel(&editor, PanelLeft, y += RowHeight, distance);
+    }
+}
+
+// The measuring key: a measurement is removed; else the ground point under
+// the pointer, set on the ground as a layout object would be, starts one.
+void ToggleMeasurement(LayoutEditorScreen& editor, const FixedVector* cursor)
+{
+    if (editor.measureState) {
+        editor.measureState = 0;
+        return;
+    }
+    FixedVector start;
+    if (!cursor || !SetPointOnGround(editor.state, *cursor, start)) {
+        PlayUiSound(InvalidKeySound);
+        return;
+    }
+    editor.measureStart = start;
+    editor.measureState = 1;
 }
 
 void DrawKeyHelp(LayoutEditorScreen& editor)
@@ -230,6 +338,26 @@ void ReadHeldEditKeys(LayoutEditorScreen& editor, float dt)
         WidenCheckpoint(editor.state, -4 * dt);
 }
 
+// The camera's held keys: with Ctrl the up and down arrows raise and lower
+// the eye, the keys 4 to 7 narrow and widen the view.
+void ReadCameraKeys(LayoutEditorScreen& editor, float dt)
+{
+    const uint8_t* arrows = InputState.arrowHeldGame;
+    if (InputState.ctrlHeld) {
+        float& height = editor.viewHeight[editor.highView];
+        height = StepEditorHeight(height, arrows[0], arrows[1], dt, ViewMaxHeight(editor));
+    }
+    const uint8_t* keys = InputState.keyState;
+    FovKeys fov;
+    fov.narrower = keys['4'];
+    fov.narrowerSlow = keys['5'];
+    fov.widerSlow = keys['6'];
+    fov.wider = keys['7'];
+    const float now = Settings.editorFov, next = StepEditorFov(now, fov, dt);
+    if (next != now)
+        SetEditorFov(next);
+}
+
 void FreeLayoutEditor(LayoutEditorScreen* editor)
 {
     SetFreeCameraActive(0);
@@ -254,6 +382,7 @@ Screen* LayoutEditorFrame(Screen* screen)
     const float dt = std::min(float(GameTime.frameStepMs) * 0.001f, 0.25f);
     if (!InputState.ctrlHeld)
         MoveFreeCamera(editor->highView ? HighViewSpeed : LowViewSpeed);
+    ReadCameraKeys(*editor, dt);
     KeepCameraAboveGround(*editor);
     ReadHeldEditKeys(*editor, dt);
     if (editor->interfaceHidden || GetFrontEndHooks().layoutTransferRunning())
@@ -282,6 +411,7 @@ void LayoutEditorKey(Screen* screen, int code)
     case '1':
     case '2':
     case '3': SendEditRequest(PlaceRouteMarker(state, world, RouteIndexFinish + code - '0', cursor)); break;
+    case 'D': ToggleMeasurement(editor, cursor); break;
     case 'C':
         state.selectedKind = state.tab == LayoutTabCircles ? state.selectedKind : -1;
         ClearLayoutSelection(state);
@@ -298,6 +428,10 @@ void LayoutEditorKey(Screen* screen, int code)
     case 'X': ExitLayoutEditor(editor); break;
     case 'E':
     case 'W':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
     case KeyComma:
     case KeyPeriod:
     case KeyCodeUp:
@@ -359,11 +493,37 @@ namespace {
 // frame runs first, so that the scene is drawn from its camera.
 void (*SessionDrawFrame)(InRaceSession&) = nullptr;
 
+// The editor's shapes go into the scene after the session has drawn it,
+// with the editor's view set up again over whatever the overlays set.
+void DrawLayoutEditorScene()
+{
+    if (!Editor || Editor->interfaceHidden || !CurrentWorld || !IsFreeCameraActive())
+        return;
+    BuildEditorView();
+    ResetWorldMatrix();
+    // The measurement's end follows the pointer while it is over ground.
+    FixedVector point, end;
+    const FixedVector* cursor = Editor->measureState ? CursorPoint(*Editor, point) : nullptr;
+    if (cursor && SetPointOnGround(Editor->state, *cursor, end)) {
+        Editor->measureEnd = end;
+        Editor->measureState = 2;
+    }
+    if (Editor->measureState)
+        DrawMeasurePole(Editor->measureStart);
+    if (Editor->measureState == 2)
+        DrawMeasurePole(Editor->measureEnd);
+    DrawLayoutMarkers(*CurrentWorld);
+}
+
 void DrawFrameWithEditor(InRaceSession& session)
 {
     if (Editor)
         LayoutEditorFrame(Editor);
+    const int begun = DisplayPass.frameBegun;
     SessionDrawFrame(session);
+    // Only into a scene the session drew in this call.
+    if (!begun && DisplayPass.frameBegun && !DisplayPass.skipDrawing)
+        DrawLayoutEditorScene();
 }
 
 } // namespace

@@ -302,6 +302,10 @@ void RemoveLayoutObjects(World& world)
     world.layoutObjectCount = 0;
     std::fill(MutableLayoutState.circles.begin(), MutableLayoutState.circles.end(), LayoutCircle{});
     MutableLayoutState.circleCount = 0;
+    // The route is made of the markers just removed: left standing, a race
+    // started next would take its start place and time it through gates
+    // that are no longer there.
+    ResetLayoutRoute();
 }
 
 void ClearLayoutObjects()

@@ -1,10 +1,13 @@
 // The layout editor in a real window: opened with the session's key over
 // a race on the autocross site, ten cones placed with the pointer and the
 // O key, one picked with a click and turned, moved, copied and deleted, a
-// course of start, checkpoint and finish made, and the layout saved under
-// a typed name; each state is pictured and its display list kept beside it.
+// course of start, checkpoint and finish made (its markers seen on the
+// ground where they were placed), the layout saved under a typed name, a
+// distance measured, the layout cleared and loaded again; each state is
+// pictured and its display list kept beside it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,16 +17,19 @@
 
 namespace {
 
-// "sees WHAT" waits until the editor's state holds WHAT; "keep NAME" keeps
-// the state and the display list of the frame just pictured.
-constexpr const char* EditorSteps = R"SH(sees() {
+// "sees WHAT" waits until the editor's state holds WHAT, "lists WHAT" until
+// the display list does; "keep NAME" keeps the state and the display list
+// of the frame just pictured.
+constexpr const char* EditorSteps = R"SH(holds() {
   for i in $(seq 1 600); do
-    grep -q -- "$1" editor.state 2>/dev/null && { echo "saw $1" >> session.txt; return 0; }
-    kill -0 $pid 2>/dev/null || stop "the program ended before $1"
+    grep -q -- "$2" "$1" 2>/dev/null && { echo "saw $2" >> session.txt; return 0; }
+    kill -0 $pid 2>/dev/null || stop "the program ended before $2"
     sleep 0.1
   done
-  stop "no $1 within a minute: $(head -1 editor.state 2>/dev/null)"
+  stop "no $2 within a minute: $(head -1 editor.state 2>/dev/null)"
 }
+sees() { holds editor.state "$1"; }
+lists() { holds display.list "$1"; }
 mkdir -p kept
 keep() { shot "$1"; cp editor.state "kept/$1.state"; cp display.list "kept/$1.list"; }
 )SH";
@@ -47,6 +53,21 @@ int ObjectField(const std::string& state, int object, const std::string& field)
         return -1000000;
     const size_t at = state.find(" " + field + " ", line);
     return at == std::string::npos ? -1000000 : std::stoi(state.substr(at + field.size() + 2));
+}
+
+// The pixels of a marker's colour (each channel within 40, for the fog) within a
+// square of screen units round its place.
+template <class Marker>
+int ColourPixels(const std::string& picture, const Marker& m, float half)
+{
+    const std::vector<uint8_t> pixels = Region(picture, m.x - half, m.y - half, m.x + half, m.y + half);
+    int count = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        // The picture's pixels are blue, green, red.
+        const int b = pixels[i], g = pixels[i + 1], r = pixels[i + 2];
+        count += std::abs(r - m.colour[0]) <= 40 && std::abs(g - m.colour[1]) <= 40 && std::abs(b - m.colour[2]) <= 40;
+    }
+    return count;
 }
 
 TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKeys)
@@ -83,6 +104,19 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
                   "at 0.77 -0.8; click 1 save\n"
                   "xdotool type AU1_editor; key Return; sees 'status=1 .*name=AU1_editor'\n"
                   "keep saved\n"
+                  // A measurement from the start marker to the finish
+                  // line, then taken away again.
+                  "at -0.4 0.1; key d; at 0.4 0.1; lists 'dist : '\n"
+                  "keep measured\n"
+                  "key d\n"
+                  // Cleared: the objects and the course go.
+                  "at 0.77 -0.75; click 1 clear; key Return\n"
+                  "sees 'objects=0 status=1 route=0 start=0'\n"
+                  "keep cleared\n"
+                  // The saved layout loaded again.
+                  "at 0.77 -0.8; click 1 load\n"
+                  "xdotool type editor; key Return; sees 'objects=13 status=1 route=2 start=1 name=AU1_editor'\n"
+                  "keep loaded\n"
                   "key Escape; sees 'editor=0'\n"
                   "keep closed\n",
                   session),
@@ -98,6 +132,20 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
     EXPECT_NE(Kept("course.list").find("Save changes"), std::string::npos);
     EXPECT_NE(Kept("saved.list").find("AU1_editor"), std::string::npos);
     EXPECT_EQ(Kept("closed.list").find("objects :"), std::string::npos);
+    // The measurement's length: the start marker and the finish line lie
+    // some metres apart on the ground (the pointer's places, not a figure
+    // the test can know to the centimetre).
+    const std::string measured = Kept("measured.list");
+    const size_t dist = measured.find("dist : ");
+    ASSERT_NE(dist, std::string::npos);
+    const double metres = std::atof(measured.c_str() + dist + 7);
+    EXPECT_GT(metres, 3.0);
+    EXPECT_LT(metres, 60.0);
+    EXPECT_NE(Kept("cleared.list").find("[empty]"), std::string::npos);
+    EXPECT_EQ(Kept("cleared.state").find("object 0 "), std::string::npos);
+    // Loaded again: the same records as saved.
+    const std::string saved = Kept("saved.state"), loaded = Kept("loaded.state");
+    EXPECT_EQ(saved.substr(saved.find("object 0 ")), loaded.substr(loaded.find("object 0 ")));
 
     // The cone in the middle of the near row, picked: turned where it
     // stood (the last object), then moved nearer.
@@ -120,10 +168,29 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
     EXPECT_EQ(bytes.size(), 12u + 13 * 8);
 
     SessionShots shots(folder, session, QV_LAYOUT_EDITOR_ARTIFACTS);
-    for (const char* state : {"opened", "placed", "turned", "moved", "copied", "deleted", "course", "saved"})
+    for (const char* state :
+         {"opened", "placed", "turned", "moved", "copied", "deleted", "course", "saved", "measured", "cleared", "loaded"})
         EXPECT_FALSE(shots.Path(state).empty()) << state;
     // The placed cones show: the ground where they stand changed.
     EXPECT_NE(Region(shots.Path("opened"), -0.7f, 0.2f, 0.7f, 0.6f), Region(shots.Path("placed"), -0.7f, 0.2f, 0.7f, 0.6f));
+
+    // The course's markers stand on the ground where the pointer placed
+    // them, each in its own colour: the start's green arrow, the first
+    // checkpoint's blue gate and the finish line's; none of them before.
+    struct Marker {
+        const char* name;
+        float x, y;
+        uint8_t colour[3];
+    } markers[] = {
+        {"start", -0.4f, 0.1f, {100, 220, 60}},
+        {"checkpoint 1", 0.0f, 0.05f, {0, 0, 255}},
+        {"finish", 0.4f, 0.1f, {230, 110, 90}},
+    };
+    for (const Marker& m : markers) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(ColourPixels(shots.Path("deleted"), m, 0.08f), 0);
+        EXPECT_GT(ColourPixels(shots.Path("course"), m, 0.08f), 20);
+    }
 }
 
 } // namespace

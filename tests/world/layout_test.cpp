@@ -295,6 +295,28 @@ TEST_F(LayoutTest, RouteChangesTellTheRace)
     EXPECT_EQ(Told.clears, 1);
 }
 
+// Removing the layout's objects outside an edit (a new race or site, a
+// lesson) takes the route they made with them: no start place to put the
+// cars on and no gates to time them through.
+TEST_F(LayoutTest, RemovedLayoutTakesItsRouteWithIt)
+{
+    ASSERT_EQ(Add(Marker(At(0, 0, 0, 0), 0, 0), 0, 1), 1);
+    ASSERT_EQ(Add(Marker(At(0, 15, 0, 0), 1, 4), 0, 1), 1);
+    ASSERT_EQ(Add(Marker(At(0, 30, 0, 0), 0, 4), 0, 1), 1);
+    ASSERT_EQ(LayoutState.route.count, 2);
+    ASSERT_EQ(HasLayoutStartPosition(), 1);
+
+    RemoveLayoutObjects(*world);
+    EXPECT_EQ(world->layoutObjectCount, 0);
+    FixedVector start = ground;
+    EXPECT_EQ(GetLayoutStartPoint(start, nullptr), 0);
+    EXPECT_EQ(start.x.raw, 0);
+    EXPECT_EQ(HasLayoutFinishLine(), 0);
+    EXPECT_EQ(LayoutState.route.count, 0);
+    EXPECT_EQ(LayoutState.route.gates[0].halfWidth.raw, 0);
+    EXPECT_EQ(GetCheckpointCount(*world), world->timingPointCount) << "the site's own timing again";
+}
+
 TEST_F(LayoutTest, CirclesAreLimitedAndKeptApart)
 {
     // 96 route checkers of 1 m in a grid 3 m apart, then the 97th.
