@@ -477,5 +477,6 @@ bool MakeSiteWorld(SiteDesign& design, int site, World& world, std::string& erro
         error = "too many objects";
         return false;
     }
+    AddSiteLightMaps(world);
     return true;
 }
