@@ -146,6 +146,22 @@ protected:
         return mesh;
     }
 
+    // One frame of the mesh drawn at the world matrix under the light,
+    // its light map sampled texel by texel; the back buffer read back.
+    static std::vector<uint32_t> DrawLightMapped(NamedMesh* mesh, const Matrix44& world, LightSetup& light)
+    {
+        BeginFrame();
+        SetWorldMatrix(world);
+        SetLightSetup(&light);
+        SetStageStateCached(0, TssMinFilter, FilterPoint);
+        SetStageStateCached(0, TssMagFilter, FilterPoint);
+        SetStageStateCached(0, TssMipFilter, FilterNone);
+        MarkMeshBlock(mesh, 0, 0);
+        DrawMarkedBlocks(mesh, 0);
+        EndDeviceScene();
+        return ReadBackBuffer();
+    }
+
     static Matrix44 Translation(float x, float y, float z)
     {
         Matrix44 m = IdentityMatrix44();
@@ -186,17 +202,8 @@ TEST_F(LightingGlTest, ALightMappedQuadShowsTheTexelOfTheStripUnderEachPoint)
     light.sunVector[0] = ObjectX, light.sunVector[1] = ObjectY, light.sunVector[2] = 1;
 
     NamedMesh* quad = FlatMesh("LitQuad", CreateMaterial(nullptr, 0, 1, 0, 0, nullptr), -0.95f, -3.0f, 0.95f, 2.5f, 0);
-    BeginFrame();
-    SetWorldMatrix(Translation(ObjectX, ObjectY, 0));
-    SetLightSetup(&light);
+    const std::vector<uint32_t> pixels = DrawLightMapped(quad, Translation(ObjectX, ObjectY, 0), light);
     ASSERT_EQ(CurrentLightMapTexture(), set.textures[0]);
-    SetStageStateCached(0, TssMinFilter, FilterPoint);
-    SetStageStateCached(0, TssMagFilter, FilterPoint);
-    SetStageStateCached(0, TssMipFilter, FilterNone);
-    MarkMeshBlock(quad, 0, 0);
-    DrawMarkedBlocks(quad, 0);
-    EndDeviceScene();
-    const std::vector<uint32_t> pixels = ReadBackBuffer();
 
     // Row 50 of the map lies under the origin (the strip holding it starts
     // at row 28), and the origin is the strip's middle, column 4. The clamp
@@ -283,16 +290,7 @@ TEST_F(LightingGlTest, ASitesLightMapReadBackLightsACarInTheShadeDarkerThanInThe
         light.sunColour[0] = light.sunColour[1] = light.sunColour[2] = 1;
         light.skyColour[0] = light.skyColour[1] = light.skyColour[2] = 0;
         light.sunVector[2] = 1;
-        BeginFrame();
-        SetWorldMatrix(IdentityMatrix44());
-        SetLightSetup(&light);
-        SetStageStateCached(0, TssMinFilter, FilterPoint);
-        SetStageStateCached(0, TssMagFilter, FilterPoint);
-        SetStageStateCached(0, TssMipFilter, FilterNone);
-        MarkMeshBlock(quad, 0, 0);
-        DrawMarkedBlocks(quad, 0);
-        EndDeviceScene();
-        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        const std::vector<uint32_t> pixels = DrawLightMapped(quad, IdentityMatrix44(), light);
         double px = 0, py = 0;
         ASSERT_TRUE(ScreenPixel(0, 0, 0, px, py));
         const uint32_t got = pixels[size_t(std::lround(py)) * size_t(DeviceWidth()) + size_t(std::lround(px))];
