@@ -37,7 +37,7 @@ struct BuiltinPicture {
     bool doubled;
 };
 const BuiltinPicture BuiltinPictures[] = {
-    {"LEAF0ATEST", 1, true},    {"LEAF1ATEST", 1, true},  {"LEAF2ATEST", 1, true},
+    {"LEAF0ATEST", 1, true},    {"LEAF1ATEST", 1, true},  {"LEAF2ATEST", 1, true},  {"LEAF3ATEST", 1, true},
     {"RACELINEALPHA", 3, false}, {"TYRE", 1, false},       {"LOGOALPHA", 1, false},
     {"DUSTALPHA", 1, false},    {"NDLCTRALPHA", 0, false}, {"LIGHTALPHA", 0, false},
     {"STARTALPHA", 0, false},   {"QVNFLAGSALPHA", 0, false}, {"BUTTALPHA", 0, false},

@@ -2,20 +2,25 @@
 // renderer in a private X server): a light-mapped quad shows the texel of
 // the strip under each of its points, boxes standing on a plane cast their
 // shadows where rays from their lights through the boxes' corners meet the
-// plane, and a flag stands where the world places it and waves.
+// plane, a site's light map read back from its path lights a car's test
+// quad by the cell under it, and a flag stands where the world places it and waves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/local.h"
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "site_content.h"
 #include "support/gl_device.h"
+#include "support/temp_folder.h"
 #include "support/x_server.h"
 #include "world/services.h"
 
@@ -141,6 +146,22 @@ protected:
         return mesh;
     }
 
+    // One frame of the mesh drawn at the world matrix under the light,
+    // its light map sampled texel by texel; the back buffer read back.
+    static std::vector<uint32_t> DrawLightMapped(NamedMesh* mesh, const Matrix44& world, LightSetup& light)
+    {
+        BeginFrame();
+        SetWorldMatrix(world);
+        SetLightSetup(&light);
+        SetStageStateCached(0, TssMinFilter, FilterPoint);
+        SetStageStateCached(0, TssMagFilter, FilterPoint);
+        SetStageStateCached(0, TssMipFilter, FilterNone);
+        MarkMeshBlock(mesh, 0, 0);
+        DrawMarkedBlocks(mesh, 0);
+        EndDeviceScene();
+        return ReadBackBuffer();
+    }
+
     static Matrix44 Translation(float x, float y, float z)
     {
         Matrix44 m = IdentityMatrix44();
@@ -181,17 +202,8 @@ TEST_F(LightingGlTest, ALightMappedQuadShowsTheTexelOfTheStripUnderEachPoint)
     light.sunVector[0] = ObjectX, light.sunVector[1] = ObjectY, light.sunVector[2] = 1;
 
     NamedMesh* quad = FlatMesh("LitQuad", CreateMaterial(nullptr, 0, 1, 0, 0, nullptr), -0.95f, -3.0f, 0.95f, 2.5f, 0);
-    BeginFrame();
-    SetWorldMatrix(Translation(ObjectX, ObjectY, 0));
-    SetLightSetup(&light);
+    const std::vector<uint32_t> pixels = DrawLightMapped(quad, Translation(ObjectX, ObjectY, 0), light);
     ASSERT_EQ(CurrentLightMapTexture(), set.textures[0]);
-    SetStageStateCached(0, TssMinFilter, FilterPoint);
-    SetStageStateCached(0, TssMagFilter, FilterPoint);
-    SetStageStateCached(0, TssMipFilter, FilterNone);
-    MarkMeshBlock(quad, 0, 0);
-    DrawMarkedBlocks(quad, 0);
-    EndDeviceScene();
-    const std::vector<uint32_t> pixels = ReadBackBuffer();
 
     // Row 50 of the map lies under the origin (the strip holding it starts
     // at row 28), and the origin is the strip's middle, column 4. The clamp
@@ -218,6 +230,80 @@ TEST_F(LightingGlTest, ALightMappedQuadShowsTheTexelOfTheStripUnderEachPoint)
         }
     }
     FreeLightMapSet(set);
+}
+
+TEST_F(LightingGlTest, ASitesLightMapReadBackLightsACarInTheShadeDarkerThanInTheSun)
+{
+    // The data builder's circuit with its light-map blocks.
+    SiteDesign design = StadiumDesign();
+    std::string error;
+    ASSERT_TRUE(design.roads.Prepare(error)) << error;
+    auto world = std::make_unique<World>();
+    ASSERT_TRUE(MakeSiteWorld(design, 0, *world, error)) << error;
+
+    // Written and read back in the path's file form.
+    TempFolder folder;
+    DataFile writer;
+    CreateDataFile(writer, nullptr, "site.pth", "ZKWORL", 251);
+    WritePath(world->configs[0].path, writer);
+    ASSERT_EQ(CloseDataFile(writer), 1);
+    const std::string bytes = folder.ReadFile("site.pth");
+    DataFile reader;
+    int version = 0;
+    OpenDataBlock(reader, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), version);
+    Path path;
+    ASSERT_EQ(ReadPath(path, reader, version), 1);
+
+    // The scheme with the deepest shade, and its darkest and brightest cells.
+    auto brightness = [](uint32_t v) { return int(v & 0xFF) + int((v >> 8) & 0xFF) + int((v >> 16) & 0xFF); };
+    size_t scheme = 0, dark = 0, bright = 0;
+    int deepest = -1;
+    for (size_t s = 0; s < path.lightMaps.size(); ++s) {
+        const std::vector<uint32_t>& values = path.lightMaps[s].values;
+        ASSERT_FALSE(values.empty());
+        const auto [low, high] = std::minmax_element(values.begin(), values.end(), [&](uint32_t a, uint32_t b) {
+            return brightness(a) < brightness(b);
+        });
+        if (brightness(*high) - brightness(*low) > deepest) {
+            deepest = brightness(*high) - brightness(*low);
+            scheme = s, dark = size_t(low - values.begin()), bright = size_t(high - values.begin());
+        }
+    }
+    ASSERT_GT(deepest, 48) << "no cell of the site lies in shade";
+    const LightMapBlock& block = path.lightMaps[scheme];
+    ASSERT_EQ(BuildWorldLightMaps(block.values.data(), block.a, block.b), 1);
+
+    // A car's test quad with its origin in the middle of each cell shows
+    // that cell's texel there. It stays within the cell (a quarter of a
+    // metre a texel): the strip's clamp works on the vertices, and would
+    // squeeze a quad reaching past the strip's side.
+    NamedMesh* quad = FlatMesh("CarQuad", CreateMaterial(nullptr, 0, 1, 0, 0, nullptr), -0.1f, -0.1f, 0.1f, 0.1f, 0);
+    int shown[2] = {};
+    const size_t cells[2] = {dark, bright};
+    for (int k = 0; k < 2; ++k) {
+        const int row = int(cells[k]) / block.a, column = int(cells[k]) % block.a;
+        LightMappedSetup light;
+        light.lightMaps = &WorldLightMaps;
+        light.mapPosition = (float(row) + 0.5f) / float(block.b);
+        light.stripOffset = (float(column) + 0.5f) / float(block.a);
+        light.scale1 = light.scale2 = 0.25f;
+        light.sunColour[0] = light.sunColour[1] = light.sunColour[2] = 1;
+        light.skyColour[0] = light.skyColour[1] = light.skyColour[2] = 0;
+        light.sunVector[2] = 1;
+        const std::vector<uint32_t> pixels = DrawLightMapped(quad, IdentityMatrix44(), light);
+        double px = 0, py = 0;
+        ASSERT_TRUE(ScreenPixel(0, 0, 0, px, py));
+        const uint32_t got = pixels[size_t(std::lround(py)) * size_t(DeviceWidth()) + size_t(std::lround(px))];
+        const uint32_t want = block.values[cells[k]];
+        for (int channel = 0; channel < 3; ++channel) {
+            const int g = int((got >> (16 - 8 * channel)) & 0xFF), w = int((want >> (8 * channel)) & 0xFF);
+            EXPECT_NEAR(g, w, 9) << (k ? "sunlit" : "shaded") << " cell " << column << ", " << row << " channel "
+                                 << channel;
+            shown[k] += g;
+        }
+    }
+    EXPECT_LT(shown[0] + 48, shown[1]) << "the car in the shade is darker";
+    FreeWorldLightMaps();
 }
 
 // A convex polygon's hull (Andrew's monotone chain), counter-clockwise.

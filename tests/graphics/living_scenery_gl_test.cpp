@@ -2,7 +2,8 @@
 // OpenGL (Mesa's software renderer in a private X server), with the data
 // builder's figures: each is drawn where the world places it (its points
 // projected by hand hold its colours, and nothing is drawn outside the
-// objects' spheres), the trees sway and the flag waves from one frame to
+// objects' spheres), a tree's crown shows the leaf picture its number
+// chooses, the trees sway and the flag waves from one frame to
 // the next while the figures stand still, and a drawn frame allocates
 // nothing once the first has been drawn.
 #include <gtest/gtest.h>
@@ -278,6 +279,34 @@ TEST_F(LivingSceneryGlTest, EachObjectIsDrawnWhereTheWorldPlacesItInItsColours)
                 !InsideSphere(*crowd, x, y) && !InsideSphere(*marshal, x, y) && !InsideSphere(*flag, x, y))
                 stray++;
     EXPECT_EQ(stray, 0);
+}
+
+TEST_F(LivingSceneryGlTest, EachLeafTextureDrawsTheCrownWithItsOwnPicture)
+{
+    // White leaves show their picture's own colours; the builder's leaf
+    // pictures redden with their number, so each number's crown is redder
+    // than the one before (a missing picture would draw plain quads).
+    tree->leafColour = {200, 200, 200, 0};
+    double previousRed = -1;
+    for (int leaf = 0; leaf < 4; leaf++) {
+        tree->leafTexture = leaf;
+        DrawFrame();
+        const std::vector<Rgb> pixels = ReadPixels();
+        int count = 0;
+        double red = 0;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                const Rgb& c = pixels[size_t(y) * width + x];
+                if (!IsBackground(c) && c.g > c.r && c.g > c.b && InsideSphere(*tree, x, y)) {
+                    count++;
+                    red += c.r;
+                }
+            }
+        ASSERT_GT(count, 200) << "leaf picture " << leaf;
+        red /= count;
+        EXPECT_GT(red, previousRed + 4) << "leaf picture " << leaf;
+        previousRed = red;
+    }
 }
 
 TEST_F(LivingSceneryGlTest, TreesSwayAndTheFlagWavesWhileTheFiguresStandStill)

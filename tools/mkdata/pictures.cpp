@@ -299,7 +299,8 @@ bool BuildEntryBackground()
 
 int BuildPictures()
 {
-    for (int variant = 0; variant < 3; variant++) {
+    // The four leaf pictures a tree's leaf texture number chooses.
+    for (int variant = 0; variant < 4; variant++) {
         char colour[16], alpha[16];
         std::snprintf(colour, sizeof colour, "LEAF%d", variant);
         std::snprintf(alpha, sizeof alpha, "LEAF%dATEST", variant);

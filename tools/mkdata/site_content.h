@@ -78,6 +78,15 @@ void AddSiteTextures(World& world);
 void AddSiteModels(World& world);
 void AddLightSchemes(World& world, int site);
 
+// The light-map blocks of every configuration's path: cells this many
+// across the road and this many along it per path node.
+constexpr int SiteLightMapWidth = 8;
+constexpr int SiteLightMapRowsPerNode = 2;
+// Fills each path's blocks, one per light scheme, from the scheme's sun and
+// sky and what stands between the road and the sun (the configuration's
+// solids and trees); sets the configurations' block dimensions to match.
+void AddSiteLightMaps(World& world);
+
 // A colour of a made picture, each channel 0..255 (clamped when written).
 struct PictureRgb {
     int r, g, b;

@@ -315,6 +315,7 @@ void AddScenery(World& world, const RoadNetwork& roads)
                     continue;
                 auto* tree = Place<TreeObject>(world, at.x, at.y, 0xFFFFFFFFu);
                 tree->seed = seed & 63;
+                tree->leafTexture = (seed >> 3) & 3;
                 tree->leafCount = 16 << (seed % 2);
                 tree->trunkHeight = 2.5f + (seed % 5) * 0.3f;
                 tree->trunkRadius = 0.3f;
@@ -477,5 +478,6 @@ bool MakeSiteWorld(SiteDesign& design, int site, World& world, std::string& erro
         error = "too many objects";
         return false;
     }
+    AddSiteLightMaps(world);
     return true;
 }
