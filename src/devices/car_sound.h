@@ -194,6 +194,7 @@ struct GameSoundRecord {
     float muffling = 0;              // cockpit muffling coefficient of this block
     float mufflePrevious[2] = {};    // the muffling filter's last output
     int clipped = 0;                 // the last block had to be clamped
+    float voteFade = 1;              // 0..1 of the car-sound level heard: a decided vote's last second
     SoundListenerRecord listener;
 };
 extern const GameSoundRecord& GameSound;
@@ -226,6 +227,9 @@ void MixCarSounds(int16_t* out);
 void MixCarSoundBlock(const CarSoundSource* sources, CarSoundState* states, int count, int16_t* out);
 // Binds a car's voices to the effect and engine waves, all silent.
 void InitEngineSound(CarSoundState& state, const EngineRecord* engine);
+// The mixer takes a car's changed engine sound afresh: its voices start
+// again on the new values and waves.
+void RestartCarSound(const CarObject* car);
 // What the mixer reads of a car this block.
 void CarSoundSourceOf(const CarObject& car, CarSoundSource& source);
 // The soft clipper: a float sum of the three accumulators to one output

@@ -228,6 +228,18 @@ void MixQueuedEffectsIntoMain()
     }
 }
 
+// The share of the car-sound level heard while a decided vote counts
+// down: the cars fade out over its last second and are silent for the
+// last half, so that a restart or the race's end does not cut them off.
+float VoteFadeOf(const GameVoteWords& words)
+{
+    constexpr int SilentFrames = 50, FadeFrames = 100;
+    const int n = words.countdown;
+    if (words.decidedVote == 0 || n < 1 || n >= FadeFrames)
+        return 1;
+    return n <= SilentFrames ? 0.0f : static_cast<float>(n - SilentFrames) * (1.0f / SilentFrames);
+}
+
 // Locks one block at the write position, mixes the race into it, unlocks.
 int WriteGameSoundBlock(int position)
 {
@@ -333,6 +345,13 @@ void InitEngineSound(CarSoundState& state, const EngineRecord* engine)
         state.samples[FirstHornVoice + n].wave = &Sound.waves[18 + n];
 }
 
+void RestartCarSound(const CarObject* car)
+{
+    for (CarSoundState& state : RaceSoundStates)
+        if (car != nullptr && state.car == car)
+            InitEngineSound(state, state.engine);
+}
+
 void MixCarSoundBlock(const CarSoundSource* sources, CarSoundState* states, int count, int16_t* out)
 {
     int order[MaxSoundCars];
@@ -358,7 +377,7 @@ void MixCarSoundBlock(const CarSoundSource* sources, CarSoundState* states, int 
     int clipped = 0;
     for (int i = 0; i < 2 * GameSoundBlockFrames; i++)
         out[i] = ClipGameSoundValue(SoundBlock.dry[i] + SoundBlock.echo[i] + SoundBlock.main[i],
-                                    Sound.carSoundLevel, clipped);
+                                    Sound.carSoundLevel * GameSound.voteFade, clipped);
     MutableGameSound.clipped = clipped;
     SoundBlock = GameSoundBlock{};
 }
@@ -431,13 +450,17 @@ void FeedGameSoundStep(int stepMode)
             return;
         }
     }
+    GameVoteWords votes;
+    GetRaceHooks().readVoteWords(votes);
+    MutableGameSound.voteFade = VoteFadeOf(votes);
     while (write != target) {
         if (!WriteGameSoundBlock(write))
-            return;
+            break;
         write = (write + GameSoundBlockFrames) % n;
         if (stepMode == 0)
             break;
     }
+    MutableGameSound.voteFade = 1;
 }
 
 void FeedGameSound(ObjectSet*, int drawnAfter)

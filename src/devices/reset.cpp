@@ -9,4 +9,5 @@ void ResetDevicesTables()
     ReleaseHeadTrackerLibrary();
     MutableDevices = {};
     ResetSoundOutput();
+    ResetEngineSoundEditor();
 }

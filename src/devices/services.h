@@ -14,6 +14,7 @@
 #include "devices/controllers.h"
 #include "devices/controls.h"
 #include "devices/core_hooks.h"
+#include "devices/engine_sound_editor.h"
 #include "devices/head_tracker.h"
 #include "devices/music.h"
 #include "devices/session_hooks.h"

@@ -299,6 +299,8 @@ void DrawRaceHud(InRaceSession& session, void* owner)
         MutableHudState.frameMode = HudHidden;
         if (SessionDisplayWords.overlayMode == OverlayAxles)
             DrawWheelDisplays(*viewed);
+        else if (SessionDisplayWords.overlayMode == OverlayEngineSound)
+            InstalledHudHooks.drawEngineSoundEditor(owner);
     }
     const bool letterbox = ViewState.layout == 1;
     const float bottom = letterbox ? LetterboxBottom : 1.0f;

@@ -136,6 +136,9 @@ struct HudInterfaceHooks {
     void (*setMessageTop)(float top) = [](float) {};
     // The message list takes a notice the corner line could not.
     void (*printMessage)(const char* text, int colour) = [](const char*, int) {};
+    // The engine-sound editor's panel over the race view, for the viewed
+    // car (overlay 2).
+    void (*drawEngineSoundEditor)(void* owner) = [](void*) {};
 };
 const HudInterfaceHooks& GetHudInterfaceHooks();
 void SetHudInterfaceHooks(const HudInterfaceHooks& hooks);

@@ -75,6 +75,7 @@ void InstallUiHudHooks()
     hooks.addItem = AddHudItem;
     hooks.drawText = DrawHudText;
     hooks.textWidth = GetTextWidth;
+    hooks.drawEngineSoundEditor = DrawEngineSoundEditor;
     hooks.drawCaption = DrawHudCaption;
     hooks.textCodePage = [] { return TextCodePage; };
     hooks.mapColour = [](int which) { return which ? InterfaceColours.smallMapDark : InterfaceColours.smallMapLight; };

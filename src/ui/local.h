@@ -261,8 +261,11 @@ Screen* OpenControlsTab(Screen* parent, int argument);
 // which the log says once (options_tabs_pending.cpp).
 Screen* OpenPendingOptionsTab(Screen* options, int tab);
 Screen* OpenAudioTab(Screen* options);
-// Pending: the radio options screen of the Audio tab's "Channels" button
-// (options_tabs_pending.cpp) opens nothing yet; returns null.
+// The engine-sound editor's panel over the race view for the session's
+// viewed car; owner is the session's screen (engine_sound_panel.cpp).
+void DrawEngineSoundEditor(void* owner);
+// The radio screen of the Audio tab's "Channels" button: the music
+// playlist's channels, tracks and weights (radio_screen.cpp).
 Screen* OpenRadioOptionsScreen(Screen* parent);
 Screen* OpenGraphicsTab(Screen* options);
 Screen* OpenViewTab(Screen* options);

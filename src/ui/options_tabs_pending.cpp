@@ -21,8 +21,6 @@ Screen* PendingTabFrame(Screen* screen)
     return tab;
 }
 
-bool RadioScreenNoted = false;
-
 } // namespace
 
 Screen* OpenPendingOptionsTab(Screen* options, int tab)
@@ -31,13 +29,4 @@ Screen* OpenPendingOptionsTab(Screen* options, int tab)
     PendingOptionsTab* screen = new PendingOptionsTab;
     screen->number = tab;
     return InitOptionsTab(screen, options, PendingTabFrame);
-}
-
-// Pending: the radio options screen (the music playlist's channels and
-// tracks) is not built; the Audio tab's "Channels" opens nothing, which the
-// log says once.
-Screen* OpenRadioOptionsScreen(Screen*)
-{
-    LogNotAvailableOnce(RadioScreenNoted, "OpenRadioOptionsScreen");
-    return nullptr;
 }

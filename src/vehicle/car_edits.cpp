@@ -71,3 +71,5 @@ void CarPlaceForReset(CarObject& car, const FixedVector& position, float lateral
     SetCarPosition(car, position);
     car.step.lateralOffset = lateralOffset;
 }
+
+EngineRecord& CarEngineForSoundEdit(CarObject& car) { return car.engine; }

@@ -55,3 +55,7 @@ void CarFitTyreType(CarObject& car, int axle, int tyreType);
 // The place a reset puts the car: its position and lateral offset on the
 // road.
 void CarPlaceForReset(CarObject& car, const FixedVector& position, float lateralOffset);
+// The car's engine as the engine-sound editor changes it: its sound values,
+// sound channel mask and recorded waves, and an engine file's sound read
+// into it.
+EngineRecord& CarEngineForSoundEdit(CarObject& car);

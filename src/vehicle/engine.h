@@ -139,6 +139,9 @@ constexpr int EngineFileVersion = 251;
 void InitEngineData(EngineRecord& engine);
 // Frees the sample arrays of the eight waves.
 void ReleaseEngineSounds(EngineRecord& engine);
+// Frees one wave's samples; with clear set the count becomes 0 as well
+// (the engine-sound editor replaces waves one at a time).
+void FreeWave(EngineWave& wave, int clear);
 // The sound values' defaults (the name is left alone).
 void SetDefaultEngineParams(EngineSoundParams& params);
 // A 2800 cm^3 four-cylinder engine with default sound, at rest and repaired.

@@ -75,8 +75,6 @@ extern VehicleHooks MutableVehicleHooks;
 int ReadWaveShape(EngineWave& wave, DataFile& reader, int version);
 // Writes the wave in storage kind 3.
 void WriteWaveShape(const EngineWave& wave, DataFile& writer);
-// Frees the samples; with clear set the count and pointer become 0.
-void FreeWave(EngineWave& wave, int clear);
 
 // ---------------------------------------------------------------------------
 // The car's part in the physics step (car_set_hooks.cpp). The bodies passed

@@ -14,6 +14,7 @@
 #include "devices/services.h"
 #include "devices/sound_local.h"
 #include "platform/sound.h"
+#include "session/services.h"
 #include "support/frequency_lines.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -342,6 +343,55 @@ TEST_F(GameSoundPumpTest, NothingIsFedWithoutAListenerOrOutsideTheTimeScales)
     ResetSoundListener();
     FeedGameSoundStep(2);
     EXPECT_EQ(Sound.mixRunning, 0);
+}
+
+// The decided vote the pump reads.
+GameVoteWords PumpVotes;
+
+TEST_F(GameSoundPumpTest, CarsFadeOutOverTheLastSecondOfADecidedVote)
+{
+    RaceHooks hooks;
+    hooks.readVoteWords = [](GameVoteWords& words) { words = PumpVotes; };
+    SetRaceHooks(hooks);
+    // A steady race effect stands for the cars: it goes through the same
+    // sum and the same car-sound level.
+    SetEffectsVolume(20);
+    MutableSound.waves[5].stereo = 0;
+    MutableSound.waves[5].values.assign(20000, 6000);
+    FeedGameSoundStep(2);
+    ASSERT_EQ(Sound.mixRunning, 1);
+    QueueMixedEffect(5);
+    // One block per step: the countdown of game frames left when it was
+    // written, and the share of the level it must be heard at.
+    struct Case {
+        int vote, countdown;
+        float share;
+    } const cases[] = {
+        {0, 0, 1},    {1, 120, 1},   {1, 100, 1}, {2, 99, 0.98f}, {2, 75, 0.5f},
+        {2, 51, 0.02f}, {2, 50, 0},  {1, 1, 0},   {0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        PumpVotes.decidedVote = static_cast<uint8_t>(c.vote);
+        PumpVotes.countdown = c.countdown;
+        platform::AdvanceSoundCapture(GameSoundBlockFrames);
+        FeedGameSoundStep(2);
+    }
+    SetRaceHooks(RaceHooks{});
+    PumpVotes = {};
+    // Play everything written: block k begins one latency in.
+    platform::AdvanceSoundCapture(4851 + 2 * GameSoundBlockFrames);
+    const std::vector<int16_t>& heard = platform::SoundCapture();
+    auto blockLevel = [&](int k) {
+        const size_t at = 2 * static_cast<size_t>(4851 + GameSoundBlockFrames * k + GameSoundBlockFrames / 2);
+        EXPECT_EQ(heard[at], heard[at + 1]);
+        return static_cast<double>(heard[at]);
+    };
+    const double full = blockLevel(0);
+    ASSERT_GT(full, 3000);
+    for (int k = 0; k < static_cast<int>(std::size(cases)); k++) {
+        SCOPED_TRACE(testing::Message() << "countdown " << cases[k].countdown);
+        EXPECT_NEAR(blockLevel(k) / full, cases[k].share, 1.0 / full);
+    }
 }
 
 } // namespace

@@ -764,7 +764,7 @@ bool AddRoadsToWorld(RoadNetwork& net, World& world, int lightSchemes, std::stri
         WorldConfig config;
         Path& path = config.path;
         path.flags = (loop.closed ? PathClosedLoop : 0) | (loop.racing ? PathRacing : 0) |
-                     (loop.reversible ? PathReversible : 0);
+                     (loop.reversible ? PathReversible : 0) | PathLightSamples;
         for (size_t i = 0; i < loop.sections.size(); i++) {
             const int index = loop.sections[i];
             const RoadSection& section = net.sections[size_t(index)];
@@ -780,6 +780,7 @@ bool AddRoadsToWorld(RoadNetwork& net, World& world, int lightSchemes, std::stri
                 node.rightEdge = float(c.halfRoad);
                 node.leftLimit = float(-std::min(c.halfRoad + LimitMargin, std::max(c.halfRoad, c.Extent(0) - WallMargin)));
                 node.rightLimit = float(std::min(c.halfRoad + LimitMargin, std::max(c.halfRoad, c.Extent(1) - WallMargin)));
+                SetNodeEchoes(node, c);
                 path.nodes.push_back(node);
             };
             if (section.surfaced) {

@@ -145,4 +145,7 @@ double OpenCourseStart(double finish);
 // surfaces of every section (with timing points), and one configuration per
 // loop with its path. Returns false with the reason when a loop's timing
 // points cannot be placed.
+// The echoes of a path node: how the walls of its cross-section return a
+// car's sound at each echo distance, from eight places across the road.
+void SetNodeEchoes(PathNode& node, const CrossSection& c);
 bool AddRoadsToWorld(RoadNetwork& network, World& world, int lightSchemes, std::string& error);
