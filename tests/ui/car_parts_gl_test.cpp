@@ -17,6 +17,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "car_gl_fixture.h"
 #include "support/allocation_count.h"
 #include "support/bmp_picture.h"
 #include "support/built_game.h"
@@ -35,12 +36,6 @@ using namespace platform;
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
 constexpr uint32_t Background = 0xFF00FF80u;
-
-std::string BuiltFolder()
-{
-    static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/ui/car_parts_game_");
-    return game.path;
-}
 
 // A picture of 0xAARRGGBB pixels, row by row.
 struct Pixels {
@@ -154,28 +149,9 @@ PlateFace FindPlate(const ObjectModel& model, bool rear)
     return face;
 }
 
-class CarPartsGlTest : public ::testing::Test {
+class CarPartsGlTest : public CarGlTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        const std::string game = BuiltFolder();
-        ASSERT_FALSE(game.empty()) << "the data builder failed";
-        CopyGameData(game, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic", "abc", "move"});
-        ResetCoreTables();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        ResetUiTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        InstallUiGraphicsHooks();
-        ASSERT_EQ(LoadCharacterMap("data/abc/qvn.abc"), 1);
-        ASSERT_TRUE(OpenGlTestDevice());
-        ASSERT_EQ(LoadHumans(nullptr), 1);
-        ASSERT_EQ(LoadHelmet(), 1);
-    }
+    CarPartsGlTest() : CarGlTest("car_parts_game_") {}
     void TearDown() override
     {
         for (CarObject* car : cars) {
@@ -183,12 +159,7 @@ protected:
             delete car;
         }
         cars.clear();
-        FreeHelmet();
-        FreeHumans();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        ResetUiTables();
+        CarGlTest::TearDown();
     }
 
     // The car standing straight at the origin with its plate text.
@@ -311,7 +282,6 @@ protected:
         return BackBuffer();
     }
 
-    TempFolder folder;
     std::vector<CarObject*> cars;
 };
 

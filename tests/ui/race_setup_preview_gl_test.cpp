@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/services.h"
+#include "car_gl_fixture.h"
 #include "platform/gfx.h"
 #include "support/bmp_picture.h"
-#include "support/built_game.h"
-#include "support/gl_device.h"
-#include "support/temp_folder.h"
 #include "support/x_server.h"
 #include "ui/race_setup_local.h"
-#include "vehicle/services.h"
-#include "world/services.h"
 
 namespace {
 
@@ -25,12 +20,6 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServe
 
 constexpr uint32_t Background = 0xFF00FF80u;
 constexpr float FrameTop = -0.05f, FrameBottom = 0.65f;
-
-std::string BuiltFolder()
-{
-    static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/ui/setup_preview_game_");
-    return game.path;
-}
 
 // The screenshot's pixels as 0xRRGGBB, row by row.
 struct Shot {
@@ -65,38 +54,18 @@ Shot TakeShot()
     return shot;
 }
 
-class RaceSetupPreviewGlTest : public ::testing::Test {
+class RaceSetupPreviewGlTest : public CarGlTest {
 protected:
+    RaceSetupPreviewGlTest() : CarGlTest("setup_preview_game_") {}
     void SetUp() override
     {
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        const std::string game = BuiltFolder();
-        ASSERT_FALSE(game.empty()) << "the data builder failed";
-        CopyGameData(game, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic", "abc", "move"});
-        ResetCoreTables();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        ResetUiTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        InstallUiGraphicsHooks();
-        ASSERT_EQ(LoadCharacterMap("data/abc/qvn.abc"), 1);
-        ASSERT_TRUE(OpenGlTestDevice());
-        ASSERT_EQ(LoadHumans(nullptr), 1);
-        ASSERT_EQ(LoadHelmet(), 1);
+        CarGlTest::SetUp();
         EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
     }
     void TearDown() override
     {
         DeletePreviewCar(&screen);
-        FreeHelmet();
-        FreeHumans();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        ResetUiTables();
+        CarGlTest::TearDown();
     }
     void Choose(int car)
     {
@@ -119,7 +88,6 @@ protected:
         return TakeShot();
     }
 
-    TempFolder folder;
     RaceSetupScreen screen;
 };
 
