@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/services.h"
+#include "support/bmp_picture.h"
 #include "support/built_game.h"
 #include "support/gl_device.h"
 #include "support/temp_folder.h"
@@ -17,6 +19,30 @@
 #include "ui/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
+
+// A picture of 0xAARRGGBB pixels, row by row.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+
+    uint32_t At(int x, int y) const { return argb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// The back buffer as the program's screenshot writes it.
+inline Pixels BackBuffer()
+{
+    Pixels p;
+    EXPECT_EQ(SaveScreenshot("shot.bmp"), 0);
+    const BmpPicture picture = ReadBmpPicture("shot.bmp");
+    p.width = picture.width;
+    p.height = picture.height;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++) {
+            const uint8_t* c = picture.At(x, y);
+            p.argb.push_back(0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+        }
+    return p;
+}
 
 class CarGlTest : public ::testing::Test {
 protected:

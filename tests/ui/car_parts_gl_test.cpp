@@ -37,14 +37,6 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServe
 
 constexpr uint32_t Background = 0xFF00FF80u;
 
-// A picture of 0xAARRGGBB pixels, row by row.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint32_t> argb;
-
-    uint32_t At(int x, int y) const { return argb[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
 // The surface's top level as 0xAARRGGBB pixels.
 Pixels ReadSurface(GfxSurface* surface)
 {
@@ -63,22 +55,6 @@ Pixels ReadSurface(GfxSurface* surface)
                 GfxPixelToArgb(desc.format, row + size_t(x) * GfxFormatBytesPerPixel(desc.format));
     }
     surface->UnlockRect();
-    return p;
-}
-
-// The back buffer as the program's screenshot writes it.
-Pixels BackBuffer()
-{
-    Pixels p;
-    EXPECT_EQ(SaveScreenshot("shot.bmp"), 0);
-    const BmpPicture picture = ReadBmpPicture("shot.bmp");
-    p.width = picture.width;
-    p.height = picture.height;
-    for (int y = 0; y < p.height; y++)
-        for (int x = 0; x < p.width; x++) {
-            const uint8_t* c = picture.At(x, y);
-            p.argb.push_back(0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
-        }
     return p;
 }
 

@@ -10,7 +10,6 @@
 
 #include "car_gl_fixture.h"
 #include "platform/gfx.h"
-#include "support/bmp_picture.h"
 #include "support/x_server.h"
 #include "ui/race_setup_local.h"
 
@@ -21,37 +20,17 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServe
 constexpr uint32_t Background = 0xFF00FF80u;
 constexpr float FrameTop = -0.05f, FrameBottom = 0.65f;
 
-// The screenshot's pixels as 0xRRGGBB, row by row.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-
-    // Pixels that are not the background within the screen-unit rectangle.
-    int Drawn(float left, float top, float right, float bottom) const
-    {
-        const auto px = [this](float v) { return int((v + 1) / 2 * float(width)); };
-        const auto py = [this](float v) { return int((v + 1) / 2 * float(height)); };
-        int drawn = 0;
-        for (int y = py(top); y < py(bottom); ++y)
-            for (int x = px(left); x < px(right); ++x)
-                drawn += rgb[size_t(y) * size_t(width) + size_t(x)] != (Background & 0xFFFFFFu) ? 1 : 0;
-        return drawn;
-    }
-};
-
-Shot TakeShot()
+// Pixels of the picture that are not the background within the
+// screen-unit rectangle.
+int Drawn(const Pixels& shot, float left, float top, float right, float bottom)
 {
-    Shot shot;
-    EXPECT_EQ(SaveScreenshot("shot.bmp"), 0);
-    const BmpPicture picture = ReadBmpPicture("shot.bmp");
-    shot.width = picture.width;
-    shot.height = picture.height;
-    for (int y = 0; y < shot.height; y++)
-        for (int x = 0; x < shot.width; x++) {
-            const uint8_t* c = picture.At(x, y);
-            shot.rgb.push_back(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
-        }
-    return shot;
+    const auto px = [&](float v) { return int((v + 1) / 2 * float(shot.width)); };
+    const auto py = [&](float v) { return int((v + 1) / 2 * float(shot.height)); };
+    int drawn = 0;
+    for (int y = py(top); y < py(bottom); ++y)
+        for (int x = px(left); x < px(right); ++x)
+            drawn += shot.At(x, y) != Background ? 1 : 0;
+    return drawn;
 }
 
 class RaceSetupPreviewGlTest : public CarGlTest {
@@ -76,7 +55,7 @@ protected:
     }
     // One frame of the race setup's preview: kept in step, drawn over the
     // background, shot.
-    Shot Frame()
+    Pixels Frame()
     {
         SetSkipDrawing(0);
         SyncPreviewCar(&screen);
@@ -85,7 +64,7 @@ protected:
         ::ClearTarget(Background, 3);
         DrawPreviewCar(&screen, FrameTop, FrameBottom);
         EndDeviceScene();
-        return TakeShot();
+        return BackBuffer();
     }
 
     RaceSetupScreen screen;
@@ -94,13 +73,13 @@ protected:
 TEST_F(RaceSetupPreviewGlTest, TheChosenCarStandsInItsFrameAndChangesWithTheChoice)
 {
     Choose(0);
-    const Shot first = Frame();
+    const Pixels first = Frame();
     ASSERT_NE(screen.preview.car, nullptr) << "the chosen car is loaded";
     EXPECT_STREQ(screen.preview.carName, CarNameTable[0].name);
-    const int inside = first.Drawn(0.0f, FrameTop, 1.0f, FrameBottom);
+    const int inside = Drawn(first, 0.0f, FrameTop, 1.0f, FrameBottom);
     EXPECT_GT(inside, first.width * first.height / 200) << "the car covers part of its frame";
-    EXPECT_EQ(first.Drawn(-1.0f, -1.0f, -0.05f, 1.0f), 0) << "nothing left of the frame";
-    EXPECT_EQ(first.Drawn(-1.0f, -1.0f, 1.0f, FrameTop - 0.05f), 0) << "nothing above it";
+    EXPECT_EQ(Drawn(first, -1.0f, -1.0f, -0.05f, 1.0f), 0) << "nothing left of the frame";
+    EXPECT_EQ(Drawn(first, -1.0f, -1.0f, 1.0f, FrameTop - 0.05f), 0) << "nothing above it";
 
     // The same choice again: the car is kept, not loaded again.
     const CarObject* kept = screen.preview.car;
@@ -109,11 +88,11 @@ TEST_F(RaceSetupPreviewGlTest, TheChosenCarStandsInItsFrameAndChangesWithTheChoi
 
     // Another car: the frame shows it instead.
     Choose(1);
-    const Shot second = Frame();
+    const Pixels second = Frame();
     ASSERT_NE(screen.preview.car, nullptr);
     EXPECT_STREQ(screen.preview.carName, CarNameTable[1].name);
-    EXPECT_GT(second.Drawn(0.0f, FrameTop, 1.0f, FrameBottom), 0);
-    EXPECT_NE(second.rgb, first.rgb);
+    EXPECT_GT(Drawn(second, 0.0f, FrameTop, 1.0f, FrameBottom), 0);
+    EXPECT_NE(second.argb, first.argb);
 }
 
 } // namespace
