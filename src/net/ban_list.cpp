@@ -114,14 +114,25 @@ int SaveBans()
     return CloseDataFile(writer);
 }
 
+uint64_t GetBanEndTime(const BanEntry& ban)
+{
+    // Hours and start come from a file: the sum saturates instead of
+    // wrapping, so a huge length is a ban that never ends, not one that
+    // ended long ago.
+    constexpr uint64_t Latest = ~uint64_t(0);
+    const uint64_t hours = ban.hours < 0 ? 0 : uint64_t(ban.hours);
+    if (hours > Latest / uint64_t(FileTimePerHour))
+        return Latest;
+    const uint64_t length = hours * uint64_t(FileTimePerHour);
+    return ban.bannedAt > Latest - length ? Latest : ban.bannedAt + length;
+}
+
 void ExpireBans()
 {
-    const int64_t now = int64_t(GetSystemFileTime());
-    for (int i = BanList.count - 1; i >= 0; i--) {
-        const BanEntry& entry = BanList.entries[size_t(i)];
-        if (now - int64_t(entry.bannedAt) > int64_t(entry.hours) * FileTimePerHour)
+    const uint64_t now = GetSystemFileTime();
+    for (int i = BanList.count - 1; i >= 0; i--)
+        if (now > GetBanEndTime(BanList.entries[size_t(i)]))
             RemoveFrom(MutableBanList, i);
-    }
 }
 
 void AddBan(const char* userName, int days)
@@ -140,6 +151,23 @@ void AddBan(const char* userName, int days)
     list.entries[size_t(index)].bannedAt = GetSystemFileTime();
     list.entries[size_t(index)].hours = hours;
     SaveBans();
+}
+
+int ChangeBanHours(int index, int hours)
+{
+    if (index < 0 || index >= BanList.count)
+        return 0;
+    int32_t& length = MutableBanList.entries[size_t(index)].hours;
+    const int64_t wanted = int64_t(length) + hours;
+    int32_t changed = length;
+    if (hours < 0)
+        changed = int32_t(wanted < 0 ? 0 : wanted);
+    else if (length < MaxEditedBanHours)  // a longer ban from the file keeps its length
+        changed = int32_t(wanted > MaxEditedBanHours ? MaxEditedBanHours : wanted);
+    if (changed == length)
+        return 0;
+    length = changed;
+    return 1;
 }
 
 void RemoveBanAt(int index)

@@ -19,6 +19,8 @@ constexpr int BanNameSize = 24;
 constexpr int BanEntrySize = 40;
 // A ban of 0 days lasts this many hours.
 constexpr int ShortBanHours = 12;
+// The ban editor lengthens a ban to at most 999 days, the most it shows.
+constexpr int MaxEditedBanHours = 999 * 24;
 
 // One ban, as the file holds it (40 bytes).
 struct BanEntry {
@@ -54,6 +56,12 @@ void ExpireBans();
 // Bans the user for days (0: 12 hours), renewing a ban of the same name;
 // with the list full the oldest ban makes room. The file is saved.
 void AddBan(const char* userName, int days);
+// Changes the length of the ban at index by hours (negative shortens),
+// within 0 .. MaxEditedBanHours; 1 when it changed. The file is not saved.
+int ChangeBanHours(int index, int hours);
+// When the ban ends, as a Windows file time; the latest time there is for
+// a ban too long to count.
+uint64_t GetBanEndTime(const BanEntry& ban);
 // Removes the ban at index (oldest first); nothing for a bad index.
 void RemoveBanAt(int index);
 // Removes every ban of the user, reading the file first and saving it after.
@@ -62,3 +70,11 @@ void Unban(const char* userName);
 int IsBanned(const char* userName);
 // Now as a Windows file time (100 ns units since 1601-01-01 UTC).
 uint64_t GetSystemFileTime();
+
+struct Screen;
+// The ban editor (ban_list_screen.cpp), opened as the parent's child with
+// the bans read again from their file; null without a parent.
+Screen* OpenBanListScreen(Screen* parent);
+// The time a ban has left at now: "%d days %d:%.2d", "1 day %d:%.2d" or
+// "%d:%.2d" (hours, minutes), "0:00" once it has passed, at most 999 days.
+void FormatBanTimeLeft(char* text, int size, const BanEntry& ban, uint64_t now);

@@ -50,11 +50,12 @@ int LoadPreviewCar(CarPreviewRecord& preview, const char* carName, int flags, co
     char skin[SkinNameLength + 1];
     TerminatedSkin(skin, colours.name);
     SetCarSkinName(*car, skin, nullptr);
+    char field[NumberPlateSize] = {};
     if (plate != nullptr) {
-        char field[NumberPlateSize] = {};
         std::memcpy(field, plate, strnlen(plate, sizeof field));
         CarSetPlateText(*car, field);
     }
+    std::memcpy(preview.plate, field, sizeof field);
     // The car stands straight at the origin, where the preview's camera
     // looks (a new car's rotation is already straight).
     SetCarPosition(*car, FixedVector{});

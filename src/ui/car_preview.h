@@ -14,6 +14,7 @@ struct CarPreviewRecord {
     CarObject* car = nullptr;           // the car shown; null none
     char carName[CarFullNameSize] = {}; // the car data it was loaded from
     uint16_t flags = 0;                 // the player flags it was loaded with
+    char plate[NumberPlateSize] = {};   // its number plate, not ended when full
     CarSetup setup;                     // the setup it uses
     ColourConfig colours;               // the colours it was loaded with
     uint16_t heading = 0;               // the turntable's angle, 65536 a turn

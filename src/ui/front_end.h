@@ -80,16 +80,16 @@ void SyncTrackScreen();
 // it the selected car ("Selected Car "). Returns the screen; the caller
 // makes it its child.
 Screen* OpenCarChoiceScreen(Screen* parent);
-// Frees the loaded world and its graphics.
-// Pending: no world is loaded; does nothing.
+// Frees the loaded world; with graphics on every graphics resource is made
+// again without it. The looping sound pauses meanwhile.
 void UnloadWorld();
-// Sound output off or on, with a message.
-// Pending: no sound; does nothing.
+// Sound output off or on, with "SHIFT + N : Sound - On" or "Off" (the
+// state after the switch) in the message list.
 void ToggleSound();
 // After the graphics resources were rebuilt: the garage's preview car, the
 // race setup's preview car and its drivers' skin marks, the track and
 // car-choice screens' pictures and the options' driver preview load again.
-// Pending: the race setup's marks and the driver tab's preview do nothing.
+// Pending: the driver tab has no preview yet; its refresh does nothing.
 void RefreshGarageView();
 void ClearPlayerMarks();
 void RefreshTrackScreenPictures();

@@ -1,8 +1,6 @@
-// Temporary bodies of the front-end screens that the program shell calls,
-// until they are built: no menu screen opens.
+// Temporary body of the driver options tab's preview that the program
+// shell calls after the graphics were rebuilt, until the tab draws one:
+// there is no preview to make again.
 #include "ui/local.h"
 
-void UnloadWorld() {}
-void ToggleSound() {}
-void ClearPlayerMarks() {}
 void RefreshDriverTabPreview() {}

@@ -34,6 +34,7 @@ constexpr float BlockX1 = -0.95f, BlockXMid = -0.7f, BlockX2 = -0.45f;
 constexpr float BlockHeaderY = -0.6f;
 // The start grid list's columns.
 constexpr float ListX = -0.4f, RemoveWidth = 0.05f, TypeWidth = 0.15f, NameWidth = 0.3f;
+constexpr float GridHeadingWidth = 0.3f, GridButtonWidth = 0.1f;
 // The ready and GO buttons' left edges; the buttons end at the right edge.
 constexpr float ReadyX1 = 0.65f, GoX1 = 0.75f, ButtonY1 = 0.85f, ButtonY2 = 1.0f;
 
@@ -383,8 +384,20 @@ void AddStartGridList(RaceSetupScreen* screen, float top)
     std::snprintf(heading, sizeof heading, "%s (%d/%d)", GetText(TX_3a_starthdr), count, places);
     const ColourRecord* headerColour = InterfaceColour(UiColour::TitleGrey);
     CopyFixedString(screen->gridHeading, heading, sizeof screen->gridHeading);
-    AddUiItemUntranslated(screen, ListX, top, ListX + 0.5f, top + RowHeight, UiWord(), UiWord(screen->gridHeading),
+    // Offline the heading makes room for the buttons that save and load
+    // start grids, which wait while the track changes.
+    const bool gridButtons = !Road().isOnline();
+    const float headingX2 = ListX + (gridButtons ? GridHeadingWidth : 0.5f);
+    AddUiItemUntranslated(screen, ListX, top, headingX2, top + RowHeight, UiWord(), UiWord(screen->gridHeading),
                           UiWord(), UiWord(), UiPlainLabel, headerColour, nullptr);
+    if (gridButtons && !Road().isTrackChanging()) {
+        const ColourRecord* colour = InterfaceColour(UiColour::TextUnselected);
+        AddUiItem(screen, headingX2, top, headingX2 + GridButtonWidth, top + RowHeight, UiWord(1),
+                  UiWord(GetText(TX_3a_sml_save)), UiWord(), UiWord(1), UiTextButtonCentre, colour, OpenGridDialog);
+        AddUiItem(screen, headingX2 + GridButtonWidth, top, headingX2 + 2 * GridButtonWidth, top + RowHeight,
+                  UiWord(0), UiWord(GetText(TX_3a_sml_load)), UiWord(), UiWord(1), UiTextButtonCentre, colour,
+                  OpenGridDialog);
+    }
     const float scale = count > ListRows ? float(ListRows) / float(count) : 1.0f;
     const float rowHeight = RowHeight * scale;
     float y = top + RowHeight;

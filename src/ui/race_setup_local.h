@@ -1,17 +1,17 @@
 // The race setup screen's record and the parts its files share: the
 // screen (race_setup_screen.cpp), the lobby's clocks (race_setup_clock.cpp),
 // the drivers and the ready buttons (race_setup_drivers.cpp), the race
-// options and the start grid "cfg" (race_setup_options.cpp) and the car
-// preview (race_setup_preview*.cpp).
+// options and the start grid "cfg" (race_setup_options.cpp), named start
+// grids (race_setup_grids.cpp) and the car preview (race_setup_preview.cpp).
 #pragma once
 
 #include <cstdint>
 
 #include "session/services.h"
+#include "ui/car_preview.h"
 #include "ui/local.h"
 
 struct RaceSetupScreen : Screen {
-    char previewCarName[32] = {};   // full name of the car in the preview; "" none
     char localTime[8] = {};         // clock texts, in the clock glyph set (code page 10)
     char utcTime[8] = {};
     char qualifyText[32] = {};      // the race options' texts, refreshed every frame
@@ -21,17 +21,14 @@ struct RaceSetupScreen : Screen {
     char configText[32] = {};       // the world's configuration name
     char reversedText[20] = {};     // "[reversed]"
     char gridHeading[48] = {};      // "Start grid (n/m)"
-    uint32_t previewFlags = 0;      // flags word of the driver the preview shows
-    CarSetup previewSetup;          // set-up of the car in the preview
+    CarPreviewRecord preview;       // the car shown on the turntable
+    CarSetup previewSetup;          // set-up of the local choice (the chosen car's file)
     ColourConfig previewColours;    // colours of the local choice
     uint8_t leaving = 0;            // left an online session: closes once multiplayer is off
     uint8_t openedOnline = 0;       // online at creation: never writes the start grid "cfg"
     uint8_t previewDirty = 0;       // the preview reloads on the next frame
     uint8_t enterAction = 0;        // EnterAction...
     uint8_t dialogOpen = 0;         // a dialog of this screen is its child
-    int32_t previewHeading = 0;     // turntable heading, 16-bit angle units
-    uint16_t previewPitch = 0xE000; // preview camera angles
-    uint16_t previewLight = 50062;
     int checkingAi = 0;             // 1 while the AI drivers are checked: keys and mouse wait
 };
 
@@ -112,6 +109,19 @@ void SaveSetupGrid(const Race& race);
 // become the settings'.
 void TakeGridOptions(const Race& race);
 
+// --- Named start grids (race_setup_grids.cpp).
+
+// Saves the race as the start grid of that name in the grids folder
+// (made when missing); a failure is shown. 1 when saved.
+int SaveNamedGrid(const Race& race, const char* name);
+// The grid buttons' action: value 1 asks a name to save the race's grid
+// under (asking before a grid is overwritten), value 0 a grid to load.
+void OpenGridDialog(Screen* owner, int press, int value);
+// Loads the named grid into the race (a failure shown on the owner, the
+// race left as it was); the local driver's car and start options are
+// taken from it and the preview shows the new choice. 1 when loaded.
+int LoadGridFromDialog(Screen* owner, const char* name);
+
 // --- Clocks (race_setup_clock.cpp).
 
 // The local and UTC times of day into the two 8-byte fields, each
@@ -123,14 +133,19 @@ constexpr int ClockCodePage = 10;
 // the game clock; 1 when rebased.
 int RebaseLobbyClock();
 
-// --- Car preview (race_setup_preview*.cpp).
+// --- Car preview (race_setup_preview.cpp).
 
 // Brings the preview car in step with the local choice or the selected
-// driver; one step of it alone; drawn between top and bottom.
+// driver (reloaded only when its car, set-up, colours, flags or plate
+// change); a local choice of an unknown car becomes the default car and
+// takes this computer's drivers off the grid.
 void SyncPreviewCar(RaceSetupScreen* screen);
+// One step of the preview car alone, then the car drawn between top and
+// bottom on its turntable.
 void DrawPreviewCar(RaceSetupScreen* screen, float top, float bottom);
-// The next skin of the race's drivers loaded ahead of the race.
-void PreloadNextSkin();
+// The next skin of the race's drivers loaded ahead of the race (one a
+// frame at most).
+void PreloadRaceSkin(RaceSetupScreen* screen);
 // Deletes the preview car (the screen closes or the preview resets).
 void DeletePreviewCar(RaceSetupScreen* screen);
 

@@ -233,12 +233,7 @@ int LoadSetupGrid(Race& race)
     return 1;
 }
 
-void SaveSetupGrid(const Race& race)
-{
-    platform::MakeFolder("data\\grids");
-    if (!SaveGrid(race, SetupGridName))
-        PrintSaveError(SetupGridPath);
-}
+void SaveSetupGrid(const Race& race) { SaveNamedGrid(race, SetupGridName); }
 
 void TakeGridOptions(const Race& race)
 {

@@ -99,7 +99,7 @@ void AddLeftColumn(RaceSetupScreen* screen)
     AddLeftText(screen, Settings.plyName, NameY1, NameY2, 1);
     if (!ready)
         AddButtonRow(screen, GetText(TX_3a_playrbtn), NameY1, 4, RaceSetupButton);
-    AddLeftText(screen, screen->previewCarName[0] ? screen->previewCarName : Settings.selectedCar, CarNameY1,
+    AddLeftText(screen, screen->preview.carName[0] ? screen->preview.carName : Settings.selectedCar, CarNameY1,
                 CarNameY2, 1);
     if (!ready && !ProgramMode.dedicatedMode)
         AddButtonRow(screen, GetText(TX_3a_garagbtn), CarNameY1, 2, RaceSetupButton);
@@ -239,7 +239,7 @@ Screen* RaceSetupFrame(Screen* base)
     }
     if (!DisplayPass.skipDrawing && ProgramMode.quitState == 0 && screen->alive) {
         CountDownSelection(screen);
-        PreloadNextSkin();
+        PreloadRaceSkin(screen);
         if (!screen->child || screen->dialogOpen)
             AddSetupItems(screen);
     }
@@ -438,7 +438,6 @@ void ResetSetupPreview()
     if (!Active)
         return;
     DeletePreviewCar(Active);
-    Active->previewCarName[0] = 0;
     Active->previewDirty = 1;
     if (CurrentRace)
         SetRaceSelection(*CurrentRace, -1, 0);

@@ -1,10 +1,14 @@
 // The ban list: how long bans last, renewal, the full list, case, expiry,
-// and the ban file, whose bytes are built here by hand from its layout.
+// the ban file, whose bytes are built here by hand from its layout, and
+// the ban editor working on that file.
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "net_fixture.h"
 #include "platform/clock.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -162,3 +166,231 @@ TEST_F(BanListTest, FilesAreReadOrRefusedAsCorrupted)
     ASSERT_EQ(BanList.count, 1);
     EXPECT_STREQ(BanList.entries[0].userName, "kept");
 }
+
+namespace {
+
+constexpr uint64_t FileTimeHour = 36000000000ull;
+
+TEST(BanTimeLeftTest, DaysHoursAndMinutesLeftInTheirThreeForms)
+{
+    struct Case {
+        int32_t hours;
+        uint64_t bannedAt;  // the ban's start; now is StartFileTime
+        const char* text;
+    };
+    const Case cases[] = {
+        {12, StartFileTime, "12:00"},
+        {48, StartFileTime, "2 days 0:00"},
+        {30, StartFileTime - FileTimeHour / 2, "1 day 5:30"},
+        {1, StartFileTime - FileTimeHour / 60 * 59, "0:01"},
+        // Passed, or no length at all: no time left, in the short form.
+        {12, StartFileTime - 13 * FileTimeHour, "0:00"},
+        {-5, StartFileTime, "0:00"},
+        // At most 999 days show (with the hours and minutes beyond whole
+        // days); a length too long to count never wraps round to a ban
+        // that has ended.
+        {24 * 5000 + 5, StartFileTime, "999 days 5:00"},
+        {INT32_MAX, StartFileTime, "999 days "},
+        {INT32_MAX, ~0ull - 5, "999 days "},
+    };
+    for (const Case& c : cases) {
+        BanEntry ban;
+        ban.hours = c.hours;
+        ban.bannedAt = c.bannedAt;
+        char text[24];
+        FormatBanTimeLeft(text, sizeof text, ban, StartFileTime);
+        EXPECT_EQ(std::string(text).substr(0, std::strlen(c.text)), c.text) << c.hours << " hours";
+    }
+}
+
+Screen* HolderFrame(Screen* screen) { return screen; }
+
+// The ban editor over a ban file in the test's folder, driven through the
+// items of its display list as a click would.
+class BanListScreenTest : public BanListTest {
+protected:
+    void SetUp() override
+    {
+        BanListTest::SetUp();
+        InitScreen(&holder, nullptr, HolderFrame, nullptr, nullptr, nullptr, 1);
+        SetCurrentScreen(&holder);
+    }
+    void TearDown() override
+    {
+        while (holder.child) {
+            CloseScreen(holder.child->child ? holder.child->child : holder.child);
+            Frame();
+        }
+        BanListTest::TearDown();
+    }
+    void WriteBans(const std::vector<std::string>& entries)
+    {
+        std::string file = Header() + Int32(0) + Int32(int32_t(entries.size()));
+        for (const std::string& entry : entries)
+            file += entry;
+        folder.WriteFile("data/misc/bans.ban", file);
+    }
+    void Open()
+    {
+        ASSERT_NE(OpenBanListScreen(&holder), nullptr);
+        Frame();
+    }
+    void Frame()
+    {
+        ClearDisplayList();
+        StepChildScreen(&holder);
+    }
+    void Close()
+    {
+        CloseScreen(holder.child);
+        Frame();
+        ASSERT_EQ(holder.child, nullptr);
+    }
+    // The items of this frame showing the text, left to right, top down.
+    std::vector<const UiItem*> FindAll(const char* text)
+    {
+        Frame();
+        std::vector<const UiItem*> found;
+        char buffer[128];
+        for (int i = 0; i < DisplayList.count; ++i)
+            if (std::strcmp(UiItemText(DisplayList.items[i], buffer, sizeof buffer), text) == 0)
+                found.push_back(&DisplayList.items[i]);
+        return found;
+    }
+    // Clicks the nth item showing the text with a press code (2: the
+    // right button).
+    void Click(const char* text, int nth = 0, int press = 0)
+    {
+        const std::vector<const UiItem*> found = FindAll(text);
+        ASSERT_GT(found.size(), size_t(nth)) << text;
+        const UiItem& item = *found[size_t(nth)];
+        ASSERT_NE(item.action, nullptr) << text;
+        item.action(item.owner, press, item.value.Int());
+    }
+    // The text shown right of the decrease button on the ban's row.
+    std::string TimeOf(const char* name)
+    {
+        const std::vector<const UiItem*> names = FindAll(name);
+        if (names.empty())
+            return "(no row)";
+        char buffer[128];
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if (item.y1 == names[0]->y1 && std::fabs(item.x1 - (names[0]->x1 + 0.4f)) < 1e-4f)
+                return UiItemText(item, buffer, sizeof buffer);
+        }
+        return "(no time)";
+    }
+
+    Screen holder;
+};
+
+TEST_F(BanListScreenTest, LengthsChangeByADayOrAnHourAndAreSavedOnClose)
+{
+    WriteBans({Entry("Alice", StartFileTime, 12), Entry("bob", StartFileTime, 72)});
+    Open();
+    EXPECT_EQ(TimeOf("Alice"), "12:00");
+    EXPECT_EQ(TimeOf("bob"), "3 days 0:00");
+    const char* decrease = "\x8B";
+    const char* increase = "\x9B";
+    Click(increase, 0);             // Alice: a day more
+    Click(decrease, 1, 2);          // bob: an hour less (right button)
+    Click(increase, 1, 2);
+    Click(increase, 1, 2);
+    EXPECT_EQ(TimeOf("Alice"), "1 day 12:00");
+    EXPECT_EQ(TimeOf("bob"), "3 days 1:00");
+    Click(decrease, 1);
+    Click(decrease, 1);
+    Click(decrease, 1);
+    Click(decrease, 1);
+    EXPECT_EQ(TimeOf("bob"), "0:00") << "not below nothing";
+    EXPECT_EQ(BanList.entries[1].hours, 0);
+    // Nothing is saved until the editor closes.
+    const std::string before = Header() + Int32(0) + Int32(2) + Entry("Alice", StartFileTime, 12) +
+                               Entry("bob", StartFileTime, 72);
+    EXPECT_EQ(BanFile(), before);
+    Close();
+    EXPECT_EQ(BanFile(), Header() + Int32(0) + Int32(2) + Entry("Alice", StartFileTime, 36) +
+                             Entry("bob", StartFileTime, 0));
+    // Reopened, the list is read again: bob's ban has ended and is gone.
+    platform::AdvanceManualClock(1000);
+    Open();
+    EXPECT_EQ(TimeOf("bob"), "(no row)");
+    EXPECT_EQ(TimeOf("Alice"), "1 day 11:59");
+}
+
+TEST_F(BanListScreenTest, DeleteAndAddSaveAtOnce)
+{
+    WriteBans({Entry("Alice", StartFileTime, 12), Entry("bob", StartFileTime, 24), Entry("carol", StartFileTime, 48)});
+    Open();
+    Click("\x9B", 0);  // a change not yet saved goes with the deletion
+    Click(GetText(TX_3a_delshort), 1);
+    EXPECT_EQ(BanFile(), Header() + Int32(0) + Int32(2) + Entry("Alice", StartFileTime, 36) +
+                             Entry("carol", StartFileTime, 48));
+    EXPECT_EQ(TimeOf("bob"), "(no row)");
+
+    platform::AdvanceManualClock(HourMs);
+    Click(GetText(TX_3a_goaddban));
+    ASSERT_NE(holder.child->child, nullptr) << "the name is asked";
+    EXPECT_FALSE(FindAll("Enter user name to ban").empty());
+    SetEntryLineText("^1dave", 0);
+    TextDialogAnswer(1);
+    Frame();
+    EXPECT_EQ(BanFile(), Header() + Int32(0) + Int32(3) + Entry("Alice", StartFileTime, 36) +
+                             Entry("carol", StartFileTime, 48) + Entry("dave", StartFileTime + FileTimeHour, 12))
+        << "the name without its colour codes, for 12 hours";
+    EXPECT_EQ(TimeOf("dave"), "12:00");
+}
+
+TEST_F(BanListScreenTest, SixtyBansAPageWithPreviousAndNext)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < 61; ++i)
+        entries.push_back(Entry("user" + std::to_string(i), StartFileTime, 24));
+    WriteBans(entries);
+    Open();
+    EXPECT_EQ(FindAll(GetText(TX_3a_delshort)).size(), 60u);
+    EXPECT_EQ(TimeOf("user60"), "(no row)");
+    // Column two starts with the thirty-first ban.
+    const std::vector<const UiItem*> second = FindAll("user30");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_FLOAT_EQ(second[0]->x1, 0.05f);
+    EXPECT_FLOAT_EQ(second[0]->y1, -0.75f);
+
+    // The next arrow carries value 1, the previous 0.
+    auto pressArrow = [this](int value) {
+        Frame();
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if (item.owner == holder.child && item.value.Int() == value && item.y1 > 0.8f && item.x1 > -0.5f &&
+                item.x2 < 0.5f) {
+                item.action(item.owner, 0, value);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no arrow " << value;
+    };
+    pressArrow(1);
+    EXPECT_EQ(FindAll(GetText(TX_3a_delshort)).size(), 1u);
+    EXPECT_EQ(TimeOf("user60"), "1 day 0:00");
+    pressArrow(1);
+    EXPECT_EQ(TimeOf("user60"), "1 day 0:00") << "no page past the last";
+    Click(GetText(TX_3a_delshort), 0);
+    EXPECT_EQ(TimeOf("user0"), "1 day 0:00") << "an emptied page shows the first";
+    EXPECT_EQ(FindAll(GetText(TX_3a_delshort)).size(), 60u);
+}
+
+TEST_F(BanListScreenTest, AnEndlessBanFromTheFileIsShortenedByADayNotWrapped)
+{
+    WriteBans({Entry("eve", StartFileTime, INT32_MAX)});
+    Open();
+    EXPECT_EQ(TimeOf("eve").substr(0, 9), "999 days ");
+    Click("\x9B", 0);
+    EXPECT_EQ(BanList.entries[0].hours, INT32_MAX) << "lengthening never shortens";
+    Click("\x8B", 0);
+    EXPECT_EQ(BanList.entries[0].hours, INT32_MAX - 24);
+    Close();
+    EXPECT_EQ(BanFile(), Header() + Int32(0) + Int32(1) + Entry("eve", StartFileTime, INT32_MAX - 24));
+}
+
+} // namespace

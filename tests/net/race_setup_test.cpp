@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,100 @@ TEST_F(RaceSetupTest, TheStartGridCfgKeepsTheRaceOptions)
     EXPECT_EQ(CurrentRace->raceLength, 8);
     EXPECT_EQ(CurrentRace->playerCount, 2);
     std::filesystem::remove(folder.Path() + "/data/grids/cfg.rac");
+}
+
+// Start grids saved and loaded by name from the grid buttons: the file
+// read back gives the race it was saved from (saved again, the same
+// bytes), with the local driver's car; a file that is no grid leaves the
+// race as it was and says so.
+TEST_F(RaceSetupTest, NamedStartGridsRoundTripThroughTheirFiles)
+{
+    WriteSetupGrid(1);
+    OpenLobby(true);
+    ASSERT_TRUE(RunUntil([&] { return DriverJoined(); }));
+    SetRaceLengthCode(*CurrentRace, 12);
+    SetRaceWind(*CurrentRace, 2);
+    // The dialogs open only where something is drawn.
+    auto ask = [&](const char* button) {
+        RunPass();
+        EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
+        Press(Find(button));
+        EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
+    };
+    auto saveAs = [&](const char* name) {
+        ask(GetText(TX_3a_sml_save));
+        ASSERT_NE(screen->child, nullptr) << "the name is asked";
+        SetEntryLineText(name, 0);
+        TextDialogAnswer(1);
+        RunPass();
+        ASSERT_EQ(screen->child, nullptr);
+    };
+    auto load = [&](const char* name) {
+        ask(GetText(TX_3a_sml_load));
+        ASSERT_NE(screen->child, nullptr) << "a grid is asked";
+        SetEntryLineText(name, 0);
+        TextDialogAnswer(1);
+        RunPass();
+    };
+    auto fileOf = [&](const char* name) {
+        std::ifstream in(folder.Path() + "/data/grids/" + name + ".rac", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    saveAs("^1two");
+    const std::string saved = fileOf("two");
+    ASSERT_EQ(saved.substr(0, 6), "QVNGSC") << "the name is saved without its colour code";
+
+    // Another car chosen, the race changed: loading gives both back.
+    const char* otherCar = std::strcmp(CarNameTable[0].name, TestCar) ? CarNameTable[0].name : CarNameTable[1].name;
+    EditSettings([&](SettingsRecord& s) { CopyFixedString(s.selectedCar, otherCar, sizeof s.selectedCar); });
+    SetRaceLengthCode(*CurrentRace, 3);
+    SetRaceWind(*CurrentRace, 0);
+    ASSERT_TRUE(RunUntil([&] { return CurrentRace->playerCount == 2; }));
+    load("two");
+    EXPECT_EQ(CurrentRace->raceLength, 12);
+    EXPECT_EQ(CurrentRace->wind, 2);
+    EXPECT_EQ(CurrentRace->playerCount, 2) << Dump();
+    EXPECT_STREQ(Settings.selectedCar, TestCar) << "the local driver's car";
+    ASSERT_TRUE(RunUntil([&] { return DriverJoined(); }));
+    saveAs("again");
+    EXPECT_EQ(fileOf("again"), saved);
+
+    // A file in the grids folder that is no grid.
+    std::ofstream(folder.Path() + "/data/grids/junk.rac", std::ios::binary) << "not a grid at all";
+    TakeLog();
+    load("junk");
+    EXPECT_EQ(CurrentRace->raceLength, 12) << "the race stays as it was";
+    EXPECT_EQ(CurrentRace->playerCount, 2);
+    EXPECT_TRUE(Shown("junk.rac")) << "the failure names the file";
+}
+
+// Leaving a world behind frees it and makes the graphics again without it
+// (only with graphics on); with no world there is nothing to do.
+TEST_F(RaceSetupTest, UnloadingTheWorldFreesItAndRebuildsTheGraphicsOnce)
+{
+    static int rebuilds;
+    rebuilds = 0;
+    OptionsHooks hooks = GetOptionsHooks();
+    hooks.rebuildGraphics = [] { ++rebuilds; };
+    SetOptionsHooks(hooks);
+    struct Case {
+        bool world, graphics;
+        int rebuilds;
+    };
+    const Case cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("world ") + (c.world ? "1" : "0") + " graphics " + (c.graphics ? "1" : "0"));
+        rebuilds = 0;
+        if (c.world) {
+            ASSERT_EQ(LoadSiteNow(SiteTable[LapSite].name, LapConfiguration, 0), 1);
+            ASSERT_NE(CurrentWorld, nullptr);
+        }
+        EditProgramMode([&](ProgramModeRecord& mode) { mode.graphicsOn = c.graphics ? 1 : 0; });
+        UnloadWorld();
+        EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
+        EXPECT_EQ(CurrentWorld, nullptr);
+        EXPECT_EQ(rebuilds, c.rebuilds);
+    }
 }
 
 } // namespace

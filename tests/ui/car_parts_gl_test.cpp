@@ -17,6 +17,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "car_gl_fixture.h"
 #include "support/allocation_count.h"
 #include "support/bmp_picture.h"
 #include "support/built_game.h"
@@ -36,20 +37,6 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServe
 
 constexpr uint32_t Background = 0xFF00FF80u;
 
-std::string BuiltFolder()
-{
-    static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/ui/car_parts_game_");
-    return game.path;
-}
-
-// A picture of 0xAARRGGBB pixels, row by row.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint32_t> argb;
-
-    uint32_t At(int x, int y) const { return argb[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
 // The surface's top level as 0xAARRGGBB pixels.
 Pixels ReadSurface(GfxSurface* surface)
 {
@@ -68,22 +55,6 @@ Pixels ReadSurface(GfxSurface* surface)
                 GfxPixelToArgb(desc.format, row + size_t(x) * GfxFormatBytesPerPixel(desc.format));
     }
     surface->UnlockRect();
-    return p;
-}
-
-// The back buffer as the program's screenshot writes it.
-Pixels BackBuffer()
-{
-    Pixels p;
-    EXPECT_EQ(SaveScreenshot("shot.bmp"), 0);
-    const BmpPicture picture = ReadBmpPicture("shot.bmp");
-    p.width = picture.width;
-    p.height = picture.height;
-    for (int y = 0; y < p.height; y++)
-        for (int x = 0; x < p.width; x++) {
-            const uint8_t* c = picture.At(x, y);
-            p.argb.push_back(0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
-        }
     return p;
 }
 
@@ -154,28 +125,9 @@ PlateFace FindPlate(const ObjectModel& model, bool rear)
     return face;
 }
 
-class CarPartsGlTest : public ::testing::Test {
+class CarPartsGlTest : public CarGlTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        const std::string game = BuiltFolder();
-        ASSERT_FALSE(game.empty()) << "the data builder failed";
-        CopyGameData(game, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic", "abc", "move"});
-        ResetCoreTables();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        ResetUiTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        InstallUiGraphicsHooks();
-        ASSERT_EQ(LoadCharacterMap("data/abc/qvn.abc"), 1);
-        ASSERT_TRUE(OpenGlTestDevice());
-        ASSERT_EQ(LoadHumans(nullptr), 1);
-        ASSERT_EQ(LoadHelmet(), 1);
-    }
+    CarPartsGlTest() : CarGlTest("car_parts_game_") {}
     void TearDown() override
     {
         for (CarObject* car : cars) {
@@ -183,12 +135,7 @@ protected:
             delete car;
         }
         cars.clear();
-        FreeHelmet();
-        FreeHumans();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        ResetUiTables();
+        CarGlTest::TearDown();
     }
 
     // The car standing straight at the origin with its plate text.
@@ -311,7 +258,6 @@ protected:
         return BackBuffer();
     }
 
-    TempFolder folder;
     std::vector<CarObject*> cars;
 };
 

@@ -283,6 +283,31 @@ TEST_F(CharMapTest, DefaultMapDrawsEveryPrintableByteOfEveryPageInsideItsCell)
     }
 }
 
+// The gauges draw their read-outs in the symbol page raised by 96 (speed,
+// boost, the gear letter: "," reverse and "+" neutral) and their clock
+// digits raised by 112 ("888.8", the lobby's "12:34"): each raised byte
+// draws the glyph of the character it stands for.
+TEST_F(CharMapTest, DashboardGlyphSetsDrawTheirPlainCharacters)
+{
+    std::string map = DefaultDataFolder() + "/data/abc/qvn.abc";
+    ASSERT_EQ(LoadCharacterMap(map.c_str()), 1);
+    const PageDrawing latin1(0), symbols(SearchedCodePages);
+    struct Case {
+        int byte;
+        char shows;
+    };
+    std::vector<Case> cases = {
+        {',' + 96, 'R'}, {'+' + 96, 'N'}, {'-' + 96, '-'}, {'.' + 96, '.'}, {'.' + 112, '.'}, {':' + 112, ':'},
+    };
+    for (char digit = '0'; digit <= '9'; digit++) {
+        cases.push_back({digit + 96, digit});
+        cases.push_back({digit + 112, digit});
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(symbols.cells[size_t(c.byte - 32)], latin1.cells[size_t(c.shows - 32)])
+            << "byte " << c.byte << " shows " << c.shows;
+}
+
 // ---------------------------------------------------------------------------
 // Hand-made character-map files.
 

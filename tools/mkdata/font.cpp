@@ -938,6 +938,27 @@ bool LoadedMapIsAsWritten(const MapBuilder& map, const std::vector<PageTable>& p
     return same;
 }
 
+// The gauges' two digit sets in the symbol page: a read-out's text raised
+// by 96 (digits, sign and point; the gear letters are "," for reverse and
+// "+" for neutral) and the clock displays' text raised by 112 (digits,
+// point and colon). Each raised byte shows the plain character's glyph.
+void MapDashboardGlyphSets(PageTable& symbols)
+{
+    struct DashGlyph {
+        int byte;
+        char shows;
+    };
+    std::vector<DashGlyph> dashGlyphs = {
+        {',' + 96, 'R'}, {'+' + 96, 'N'}, {'-' + 96, '-'}, {'.' + 96, '.'}, {'.' + 112, '.'}, {':' + 112, ':'},
+    };
+    for (char digit = '0'; digit <= '9'; digit++) {
+        dashGlyphs.push_back({digit + 96, digit});
+        dashGlyphs.push_back({digit + 112, digit});
+    }
+    for (const DashGlyph& g : dashGlyphs)
+        symbols[size_t(g.byte - 32)].glyph = static_cast<uint16_t>(g.shows - 32);
+}
+
 } // namespace
 
 int BuildCharacterMap()
@@ -1017,10 +1038,7 @@ int BuildCharacterMap()
             return BuilderFail("Symbol glyph 0x%02X : %s", s.byte, map.fault.c_str());
         pages[SearchedCodePages][s.byte - 32].glyph = static_cast<uint16_t>(slot);
     }
-    for (int digit = 0; digit < 10; digit++) {
-        pages[SearchedCodePages]['0' + digit + 96 - 32].glyph = static_cast<uint16_t>('0' + digit - 32);
-        pages[SearchedCodePages]['0' + digit + 112 - 32].glyph = static_cast<uint16_t>('0' + digit - 32);
-    }
+    MapDashboardGlyphSets(pages[SearchedCodePages]);
 
     // Written through the game's character-map writer.
     auto glyphs = std::make_unique<GlyphSlot[]>(GlyphSlotCount);
