@@ -18,6 +18,7 @@
 #include "graphics/services.h"
 #include "headless_race/headless_race.h"
 #include "platform/gfx.h"
+#include "race_drawing.h"
 #include "session/services.h"
 #include "support/bmp_picture.h"
 #include "support/built_game.h"
@@ -277,12 +278,7 @@ void AfterFrame(Race& race)
 
 void InstallDrawing()
 {
-    InstallGraphicsWorldHooks();
-    InstallGraphicsVehicleHooks();
-    InstallGraphicsSessionHooks();
-    CreateBuiltinTextures();
-    SetClientSize(Width, Height);
-    SetScreenScale(0, 0, 0, 1, 1);
+    InstallRaceDrawing(Width, Height);
     // The look straight from the pointer: no tilt of the eye by the car's
     // movement, no mirrors drawn first.
     EditSettings([](SettingsRecord& settings) {
