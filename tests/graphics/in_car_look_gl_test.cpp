@@ -313,14 +313,7 @@ protected:
                 Seen = Watch{};
                 Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_shots";
                 std::filesystem::create_directories(Seen.folder);
-                HeadlessRaceOptions options;
-                options.cars = Cars;
-                options.laps = 1;
-                options.frameMs = FrameMs;
-                options.site = Site;
-                options.configuration = Configuration;
-                options.maxSeconds = RaceSeconds;
-                options.aiDrivers = 1;
+                HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
                 options.installDrawing = InstallDrawing;
                 options.frame = AfterFrame;
                 Loaded = RunHeadlessRace(options).loaded;

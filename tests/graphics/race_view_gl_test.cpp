@@ -670,18 +670,7 @@ void AfterFrame(Race& race)
     BeginDisplayPass();
 }
 
-HeadlessRaceOptions RaceOptions()
-{
-    HeadlessRaceOptions options;
-    options.cars = Cars;
-    options.laps = 1;
-    options.frameMs = FrameMs;
-    options.site = Site;
-    options.configuration = Configuration;
-    options.maxSeconds = RaceSeconds;
-    options.aiDrivers = 1;
-    return options;
-}
+HeadlessRaceOptions RaceOptions() { return AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds); }
 
 // The race drawn once in the test's process, what it showed kept in Seen
 // for every case that reads it.
