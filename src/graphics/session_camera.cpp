@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/in_car_look.h"
 #include "graphics/local.h"
 #include "session/services.h"
 #include "vehicle/services.h"
@@ -311,6 +312,8 @@ void SetInCarCamera(InRaceSession& session, int rear, float timeStep)
             state.lookHeading = look.lookAngle;
             state.lookPitch = custom ? CustomView.pitch : CustomView.driverPitch;
             state.lookRoll = 0;
+            ApplyMouseLook(session, custom ? CustomView.lookFunction : Settings.steerLook, look.lookAngle,
+                           state.lookHeading, state.lookPitch);
         }
         float turn[9];
         LookRotation(state.lookHeading, state.lookPitch, state.lookRoll, turn);

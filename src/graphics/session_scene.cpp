@@ -2,8 +2,8 @@
 // grids, the camera of the view, the frame begun with the sky, and the
 // scene in its fixed order (every car in its draw kind with its name tag,
 // then the world with the skid marks near the viewed car, then the dust
-// and smoke);
-// and the hooks through which the session asks for it.
+// and smoke) under the haze of the world's light scheme; and the hooks
+// through which the session asks for it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "graphics/gauges_local.h"
 #include "graphics/local.h"
+#include "graphics/scene_haze.h"
 #include "session/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
@@ -198,6 +199,7 @@ float ComputeLodFactor(int carsDrawn, int cameraOnCar, float dynamicLod)
 
 void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
 {
+    SetSceneHaze();
     RedrawPlateTextures();
     const DisplayPassRecord pass = DisplayPass;
     StretchDrawDistance(MutableLodFactor);

@@ -24,6 +24,7 @@
 #include "graphics/services.h"
 #include "headless_race/headless_race.h"
 #include "platform/gfx.h"
+#include "race_drawing.h"
 #include "session/services.h"
 #include "support/allocation_count.h"
 #include "support/bmp_picture.h"
@@ -531,14 +532,7 @@ void PictureView(Race& race)
 
 void InstallDrawing()
 {
-    InstallGraphicsWorldHooks();
-    InstallGraphicsVehicleHooks();
-    InstallGraphicsSessionHooks();
-    // The built-in textures hold the mirror's targets: the in-car views
-    // draw the view backwards into them first.
-    CreateBuiltinTextures();
-    SetClientSize(Width, Height);
-    SetScreenScale(0, 0, 0, 1, 1);
+    InstallRaceDrawing(Width, Height);
     // The interface's font draws the name tags and the small map's marks.
     InstallInterfaceFont(".");
     // The small map at the top left; the framed mirror with the one in the
@@ -676,18 +670,7 @@ void AfterFrame(Race& race)
     BeginDisplayPass();
 }
 
-HeadlessRaceOptions RaceOptions()
-{
-    HeadlessRaceOptions options;
-    options.cars = Cars;
-    options.laps = 1;
-    options.frameMs = FrameMs;
-    options.site = Site;
-    options.configuration = Configuration;
-    options.maxSeconds = RaceSeconds;
-    options.aiDrivers = 1;
-    return options;
-}
+HeadlessRaceOptions RaceOptions() { return AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds); }
 
 // The race drawn once in the test's process, what it showed kept in Seen
 // for every case that reads it.

@@ -7,9 +7,9 @@
 // (6 cars when not given) it writes "session.state" (replaced whole) whenever what the keys change
 // does: the view mode, the viewed car's slot, the look state, the HUD and
 // names modes, the force display and the force-feedback strength, as one
-// line "view=V car=S look=L hud=H names=N force=F ff=P session=E drives=D",
-// E 1 while the race's session runs and D the drives started so far (a
-// restart starts another). Whenever the texts of the display list change
+// line "view=V car=S look=L hud=H names=N force=F ff=P session=E drives=D
+// paused=Z", E 1 while the race's session runs, D the drives started so
+// far (a restart starts another) and Z 1 while the game is paused. Whenever the texts of the display list change
 // it writes them, one a line, to "display.list" (replaced whole), so that
 // a test can see which menu is shown. The program ends as it always does
 // (a close request).
@@ -55,10 +55,11 @@ void ReportState(std::string& last, DriveCount& count)
     count.Update();
     char line[200] = "session=0\n";
     if (CurrentSession)
-        std::snprintf(line, sizeof line, "view=%d car=%d look=%d hud=%d names=%d force=%d ff=%.0f session=1 drives=%d\n",
+        std::snprintf(line, sizeof line,
+                      "view=%d car=%d look=%d hud=%d names=%d force=%d ff=%.0f session=1 drives=%d paused=%d\n",
                       ViewMode, SlotOf(SessionCars.viewedCar), GetSessionLook(*CurrentSession).lookState,
                       SessionDisplayWords.hudMode, Settings.showNames, SessionDisplayWords.forceDisplay,
-                      double(Settings.ffStrength), count.drives);
+                      double(Settings.ffStrength), count.drives, IsGamePaused());
     if (last == line || count.drives == 0)
         return;
     last = line;

@@ -5,9 +5,14 @@
 // driver writes them to "session.state" whenever they change).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "game_folder_fixture.h"
+#include "support/bmp_picture.h"
 #include "window_session.h"
 
 namespace {
@@ -66,6 +71,132 @@ TEST_F(SessionKeysWindowTest, KeysTypedInTheWindowReachTheSessionsViewsDisplayAn
                   session),
               "");
     EXPECT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+}
+
+// A screenshot's brightness, read between its pixels.
+struct Brightness {
+    int width = 0, height = 0;
+    std::vector<float> value;
+    explicit Brightness(const BmpPicture& picture) : width(picture.width), height(picture.height)
+    {
+        value.resize(size_t(width) * size_t(height));
+        for (size_t i = 0; i < value.size(); ++i)
+            value[i] = float(picture.rgb[i * 3]) + float(picture.rgb[i * 3 + 1]) + float(picture.rgb[i * 3 + 2]);
+    }
+    // False outside the picture.
+    bool At(float x, float y, float& out) const
+    {
+        if (!(x >= 0 && y >= 0 && x <= float(width - 2) && y <= float(height - 2)))
+            return false;
+        const int ix = int(x), iy = int(y);
+        const float fx = x - float(ix), fy = y - float(iy);
+        const float* row = &value[size_t(iy) * size_t(width) + size_t(ix)];
+        const float top = row[0] + (row[1] - row[0]) * fx;
+        const float bottom = row[width] + (row[width + 1] - row[width]) * fx;
+        out = top + (bottom - top) * fy;
+        return true;
+    }
+};
+
+// How a later picture of the same paused scene came from an earlier one:
+// magnified by scale about the picture's middle, and turned by turn (rad,
+// anticlockwise as the screen shows it) about a point below the middle by
+// below (a share of half the height), the point where the steep camera's
+// turn about the vertical leaves the ground in place.
+struct ViewChange {
+    float scale = 1, turn = 0, below = 0;
+};
+
+// The mean difference of brightness between the later picture and the
+// earlier one moved by the change, over the middle of the later picture
+// (the race's display keeps to the sides, top and bottom).
+float Mismatch(const Brightness& earlier, const Brightness& later, const ViewChange& change)
+{
+    const float cx = float(later.width) / 2, cy = float(later.height) / 2;
+    const float px = cx, py = cy + change.below * cy;
+    const float c = std::cos(change.turn), s = std::sin(change.turn);
+    double sum = 0;
+    int count = 0;
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 60; ++i) {
+            const float x = float(later.width) * (0.2f + 0.6f * float(i) / 59);
+            const float y = float(later.height) * (0.25f + 0.5f * float(j) / 39);
+            // Undo the turn (y grows downwards: anticlockwise on the screen
+            // is clockwise in pixels), then the magnification.
+            const float dx = x - px, dy = y - py;
+            const float tx = px + c * dx - s * dy, ty = py + s * dx + c * dy;
+            const float ex = cx + (tx - cx) / change.scale, ey = cy + (ty - cy) / change.scale;
+            float a = 0, b = 0;
+            if (!earlier.At(ex, ey, a) || !later.At(x, y, b))
+                continue;
+            sum += std::fabs(a - b);
+            ++count;
+        }
+    return count > 1000 ? float(sum / count) : 1e9f;
+}
+
+// The change that best explains the later picture, searched over the
+// scales (and turns and turning points when asked).
+ViewChange BestChange(const Brightness& earlier, const Brightness& later, float leastScale, float mostScale,
+                      bool turned)
+{
+    ViewChange best;
+    float bestMismatch = 1e30f;
+    constexpr float Degree = std::numbers::pi_v<float> / 180;
+    for (float scale = leastScale; scale <= mostScale + 1e-4f; scale += turned ? 0.05f : 0.02f)
+        for (float turn = turned ? -120 * Degree : 0; turn <= (turned ? 120 * Degree : 0) + 1e-4f; turn += 2 * Degree)
+            for (float below = turned ? -0.2f : 0; below <= (turned ? 1.0f : 0) + 1e-4f; below += 0.1f) {
+                const ViewChange change{scale, turn, below};
+                const float mismatch = Mismatch(earlier, later, change);
+                if (mismatch < bestMismatch) {
+                    bestMismatch = mismatch;
+                    best = change;
+                }
+            }
+    return best;
+}
+
+// Ctrl with the up arrow held zooms the "heli" view in, with the right
+// arrow pans it right, each seen in the next screenshot of the paused
+// race: the picture magnified about its middle, then turned (the camera
+// turned right over a steep view: the ground turns anticlockwise about
+// the point below the camera).
+TEST_F(SessionKeysWindowTest, CtrlAndTheArrowsZoomAndPanTheHeliView)
+{
+    std::string session;
+    ASSERT_EQ(Run("sees 'names=0'\n"
+                  "xdotool windowfocus --sync \"$window\"\n"
+                  "sees 'view=3 car=5'\n"
+                  "key v; sees 'view=4'\n"
+                  "key v; sees 'view=0'\n"
+                  "key v; sees 'view=1'\n"
+                  "key p; sees 'paused=1'\n"
+                  "shot heli\n"
+                  "xdotool keydown ctrl keydown Up; sleep 1.2; xdotool keyup Up keyup ctrl\n"
+                  "shot zoomed\n"
+                  "xdotool keydown ctrl keydown Right; sleep 1.2; xdotool keyup Right keyup ctrl\n"
+                  "shot panned\n",
+                  session),
+              "");
+    ASSERT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+    const SessionShots shots(folder, session, QV_SESSION_KEYS_ARTIFACTS);
+    const BmpPicture heli = ReadBmpPicture(shots.Path("heli")), zoomed = ReadBmpPicture(shots.Path("zoomed"));
+    const BmpPicture panned = ReadBmpPicture(shots.Path("panned"));
+    ASSERT_GT(heli.width, 0);
+    ASSERT_EQ(zoomed.width, heli.width);
+    ASSERT_EQ(panned.width, heli.width);
+    const Brightness before(heli), afterZoom(zoomed), afterPan(panned);
+
+    const ViewChange zoom = BestChange(before, afterZoom, 1.0f, 3.2f, false);
+    EXPECT_GT(zoom.scale, 1.3f) << "zoomed in";
+    EXPECT_LT(Mismatch(before, afterZoom, zoom), 0.6f * Mismatch(before, afterZoom, {}))
+        << "the zoomed picture is the earlier one magnified";
+
+    // The zoom may still be easing to its end while the view pans.
+    const ViewChange pan = BestChange(afterZoom, afterPan, 0.85f, 1.3f, true);
+    EXPECT_GT(pan.turn, 0.3f) << "panned right: turned anticlockwise on the screen, by " << pan.turn;
+    EXPECT_LT(Mismatch(afterZoom, afterPan, pan), 0.6f * Mismatch(afterZoom, afterPan, {}))
+        << "the panned picture is the earlier one turned";
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+// The driver's look in the in-car views by the mouse: the pointer's place
+// across the window turns the eye (and, with the second mouse function,
+// up and down), on top of the head turn of the look keys.
+#pragma once
+
+#include <numbers>
+
+// The look functions of the in-car views ("Steer Look ", or the custom
+// view's own): the controllers' look axes or a head tracker, the steering,
+// the mouse across, the mouse across and up and down.
+enum : int { LookByAxes = 0, LookBySteering = 1, LookByMouseX = 2, LookByMouseXY = 3 };
+
+// The look range: how far the mouse look turns the eye either way (rad).
+// The pointer's share of it and the look keys' head turn, as a share of
+// half a turn, are added and held to -1..1. Half a turn, so that the look
+// keys' head turn keeps its angle under mouse look and the pointer at the
+// window's side looks straight back.
+constexpr float MouseLookRange = std::numbers::pi_v<float>;
+// The mouse look's pitch at the window's top or bottom edge (rad).
+constexpr float MouseLookPitchRange = std::numbers::pi_v<float> / 8;
+
+// The response curve of the look and the controls: x * (b x^2 + 1 - b),
+// x for b = 0; with b = 1 the middle of the range reacts least (x^3).
+float ApplyResponseCurve(float x, float b);
+
+struct InRaceSession;
+
+// 1 while the mouse looks: the pointer is over the window (moved there
+// since it entered), the window is active and no screen is open over the
+// race (its pointer works the screen).
+int IsMouseLookActive(const InRaceSession& session);
+
+// The in-car look by the look function: with the mouse functions and the
+// mouse look active, the heading from the pointer across the window added
+// to the head turn (rad, left positive), and with the second one the pitch
+// from the pointer up and down in place of the view's own. Other look
+// functions leave heading and pitch as they are.
+void ApplyMouseLook(const InRaceSession& session, int lookFunction, float headTurn, float& heading, float& pitch);

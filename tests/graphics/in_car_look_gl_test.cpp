@@ -1,0 +1,383 @@
+// A short race of AI cars drawn through the session on OpenGL (Mesa in a
+// private X server), while the cars stand on the grid: the driver's eye
+// turned by the mouse, read from the view matrix the device received, and
+// the haze of the world's light scheme, seen in the pictures: a far car
+// fades to the fog colour while the near one keeps its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "graphics/in_car_look.h"
+#include "graphics/local.h"
+#include "graphics/scene_haze.h"
+#include "graphics/services.h"
+#include "headless_race/headless_race.h"
+#include "platform/gfx.h"
+#include "race_drawing.h"
+#include "session/services.h"
+#include "support/bmp_picture.h"
+#include "support/built_game.h"
+#include "support/x_server.h"
+#include "vehicle/services.h"
+#include "world/services.h"
+
+namespace {
+
+const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr int Width = 640, Height = 480;
+// The race: a few AI cars on the headless race's example site, in frames
+// of 50 ms, given up long before the lights go out.
+constexpr int Cars = 20, Site = 6, Configuration = 4, FrameMs = 50, RaceSeconds = 4;
+// The driver's view of the car at the back of the grid is chosen on this
+// frame, and settles for a few frames before the mouse moves.
+constexpr int DriverViewFrame = 5, FirstPointerFrame = 10;
+// The far car of the haze: it shows this many pixels at least, and reaches
+// this far in front of its place (m).
+constexpr int LeastFarPixels = 40;
+constexpr float FarCarReach = 3.0f;
+
+std::string BuiltFolder()
+{
+    static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_game_");
+    return game.path;
+}
+
+Vec3 Column(const CarObject& car, int column)
+{
+    const float* m = car.rotation.m;
+    return {m[column], m[3 + column], m[6 + column]};
+}
+
+// Where the view the device holds looks: its forward axis in the world.
+Vec3 DeviceLook()
+{
+    platform::GfxMatrix m{};
+    Gfx.device->GetTransform(platform::TransformView, m);
+    return {m.m[0][2], m.m[1][2], m.m[2][2]};
+}
+
+// A pointer placement and look settings, and the look the rule gives for
+// them (heading left positive, pitch up positive; rad).
+struct PointerCase {
+    const char* what;
+    int lookFunction;
+    float amount, reduce;
+    int moved;   // the pointer is over the window
+    int menu;    // a screen is open over the race
+    int x, y;    // pixels
+    float heading, pitch;
+};
+
+const std::vector<PointerCase>& PointerCases()
+{
+    static const std::vector<PointerCase> cases = {
+        {"in the middle", LookByMouseX, 1, 0, 1, 0, Width / 2, Height / 2, 0, 0},
+        {"a quarter of the width left", LookByMouseX, 1, 0, 1, 0, Width / 4, Height / 2, Pi / 2, 0},
+        {"an eighth of the width right", LookByMouseX, 1, 0, 1, 0, Width * 5 / 8, Height / 2, -Pi / 4, 0},
+        {"at the left edge", LookByMouseX, 1, 0, 1, 0, 0, Height / 2, Pi, 0},
+        {"twice as sensitive, held to the range", LookByMouseX, 2, 0, 1, 0, Width / 8, Height / 2, Pi, 0},
+        // The centre reduction: near the middle the eye hardly turns (a
+        // tenth of the way cubed), half way half reduced
+        // (0.5 x (0.5 x 0.25 + 0.5)).
+        {"near the middle, centre reduced", LookByMouseX, 1, 1, 1, 0, Width * 9 / 20, Height / 2, Pi * 0.001f, 0},
+        {"half way left, half reduced", LookByMouseX, 1, 0.5f, 1, 0, Width / 4, Height / 2, Pi * 0.3125f, 0},
+        {"up and left, looking across only", LookByMouseX, 1, 0, 1, 0, Width / 4, Height / 4, Pi / 2, 0},
+        {"up and left, looking both ways", LookByMouseXY, 1, 0, 1, 0, Width / 4, Height / 4, Pi / 2, Pi / 16},
+        {"down, looking both ways", LookByMouseXY, 1, 0, 1, 0, Width / 2, Height, 0, -Pi / 8},
+        {"outside the window", LookByMouseX, 1, 0, 0, 0, Width / 4, Height / 2, 0, 0},
+        {"under a screen open over the race", LookByMouseX, 1, 0, 1, 1, Width / 4, Height / 2, 0, 0},
+        {"the controllers' look", LookByAxes, 1, 0, 1, 0, Width / 4, Height / 2, 0, 0},
+    };
+    return cases;
+}
+
+struct LookSeen {
+    float heading = 0, pitch = 0;
+    float stateAngle = 0;  // the driver's look state the car reads
+};
+
+// The haze seen on two cars: the near one (the viewed car, from the "fol"
+// view) and the farthest one ahead, as the mean distance of their pixels
+// to the fog colour and the mean change of the near car's pixels.
+struct HazeSeen {
+    int nearPixels = 0, farPixels = 0;
+    float farDistance = 0;           // m from the eye
+    double farToFogClear = 0;        // haze off
+    double farToFogHazy = 0;         // haze on
+    double nearToFogClear = 0;
+    double nearChange = 0;           // mean change of a channel with the haze on
+    uint8_t fog[3] = {};
+};
+
+struct Watch {
+    std::string folder;
+    int frames = 0;
+    std::vector<LookSeen> looks;
+    HazeSeen haze;
+} Seen;
+
+using Picture = BmpPicture;
+
+Picture DrawAndShoot(const std::string& file)
+{
+    BeginDisplayPass();
+    GetSessionDrawHooks().drawFrame(*CurrentSession);
+    EndDeviceScene();
+    return SaveScreenshot(file.c_str()) == 0 ? ReadBmpPicture(file) : Picture{};
+}
+
+// The pixels of a car: those that drawing the frame without its body
+// changes.
+std::vector<int> CarPixels(CarObject& car, const Picture& with, const std::string& file)
+{
+    ObjectModel* body = car.data.bodyModel;
+    car.data.bodyModel = nullptr;
+    const Picture without = DrawAndShoot(file);
+    car.data.bodyModel = body;
+    std::vector<int> pixels;
+    if (without.rgb.size() != with.rgb.size())
+        return pixels;
+    for (int i = 0; i < with.width * with.height; ++i) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c)
+            d += std::abs(with.rgb[size_t(i * 3 + c)] - without.rgb[size_t(i * 3 + c)]);
+        if (d > 24)
+            pixels.push_back(i);
+    }
+    return pixels;
+}
+
+double MeanToColour(const Picture& picture, const std::vector<int>& pixels, const uint8_t* colour)
+{
+    double sum = 0;
+    for (int i : pixels)
+        for (int c = 0; c < 3; ++c)
+            sum += std::abs(picture.rgb[size_t(i * 3 + c)] - colour[c]);
+    return pixels.empty() ? 0 : sum / double(pixels.size() * 3);
+}
+
+double MeanChange(const Picture& a, const Picture& b, const std::vector<int>& pixels)
+{
+    double sum = 0;
+    for (int i : pixels)
+        for (int c = 0; c < 3; ++c)
+            sum += std::abs(a.rgb[size_t(i * 3 + c)] - b.rgb[size_t(i * 3 + c)]);
+    return pixels.empty() ? 0 : sum / double(pixels.size() * 3);
+}
+
+// The cars the view shows well inside the screen, farthest from the eye
+// first, with their distances (m).
+std::vector<std::pair<float, CarObject*>> CarsInViewFarthestFirst(Race& race, const CarObject* viewed)
+{
+    std::vector<std::pair<float, CarObject*>> cars;
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
+        CarObject* car = GetRaceSlotCar(race, slot);
+        float x = 0, y = 0;
+        if (!car || car == viewed || !ProjectToScreen(car->position, x, y) || std::fabs(x) > 0.8f ||
+            std::fabs(y) > 0.8f)
+            continue;
+        const FixedVector d = car->position - CurrentCamera->position;
+        cars.push_back({std::hypot(FixedToMetres(d.x), FixedToMetres(d.y), FixedToMetres(d.z)), car});
+    }
+    std::sort(cars.begin(), cars.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return cars;
+}
+
+// From the "fol" view behind the car at the back of the grid: the frame
+// without haze, then with the scheme's haze made to hide everything a
+// little nearer than the farthest car ahead.
+void SeeHaze(Race& race, CarObject* viewed)
+{
+    HazeSeen& seen = Seen.haze;
+    const std::string name = Seen.folder + "/haze";
+    EditSettings([](SettingsRecord& settings) { settings.hazeEffect = 0; });
+    const Picture clear = DrawAndShoot(name + "_off.bmp");
+    // The farthest car that shows enough of itself (nearer ones may hide
+    // the farthest).
+    std::vector<int> farPixels;
+    for (const auto& [distance, car] : CarsInViewFarthestFirst(race, viewed)) {
+        farPixels = CarPixels(*car, clear, name + "_off_without_far.bmp");
+        seen.farDistance = distance;
+        if (farPixels.size() >= size_t(LeastFarPixels))
+            break;
+    }
+    const std::vector<int> nearPixels = CarPixels(*viewed, clear, name + "_off_without_near.bmp");
+    seen.nearPixels = int(nearPixels.size());
+    seen.farPixels = int(farPixels.size());
+
+    World& world = *const_cast<World*>(CurrentWorld);
+    LightScheme& scheme = world.schemes[size_t(std::clamp(world.lightScheme, 0, int(world.schemes.size()) - 1))];
+    // The density whose haze hides everything from a little in front of
+    // the far car (its place is its middle) on.
+    scheme.fogValue = 2 * std::numbers::ln2_v<float> / (seen.farDistance - FarCarReach);
+    seen.fog[0] = scheme.fog.r;
+    seen.fog[1] = scheme.fog.g;
+    seen.fog[2] = scheme.fog.b;
+    EditSettings([](SettingsRecord& settings) { settings.hazeEffect = 1; });
+    const Picture hazy = DrawAndShoot(name + "_on.bmp");
+    EditSettings([](SettingsRecord& settings) { settings.hazeEffect = 0; });
+
+    seen.farToFogClear = MeanToColour(clear, farPixels, seen.fog);
+    seen.farToFogHazy = MeanToColour(hazy, farPixels, seen.fog);
+    seen.nearToFogClear = MeanToColour(clear, nearPixels, seen.fog);
+    seen.nearChange = MeanChange(clear, hazy, nearPixels);
+}
+
+void AfterFrame(Race& race)
+{
+    ++Seen.frames;
+    EndDeviceScene();
+    CarObject* viewed = GetRaceSlotCar(race, RaceSlotsInUse(race) - 1);
+    const std::vector<PointerCase>& cases = PointerCases();
+    const int pointerCase = Seen.frames - FirstPointerFrame;
+    // The look of the last frame's pointer, from the view it drew.
+    if (pointerCase >= 1 && pointerCase <= int(cases.size())) {
+        const Vec3 look = DeviceLook();
+        const Vec3 right = Column(*viewed, 0), forward = Column(*viewed, 1), up = Column(*viewed, 2);
+        LookSeen seen;
+        seen.heading = std::atan2(-Dot(look, right), Dot(look, forward));
+        seen.pitch = std::asin(std::clamp(Dot(look, up), -1.0f, 1.0f));
+        float low = 0, high = 0;
+        GetDriverLookState(seen.stateAngle, low, high);
+        Seen.looks.push_back(seen);
+    }
+    if (Seen.frames == DriverViewFrame) {
+        SetViewCar(viewed);
+        SelectView(ViewDriver);
+    } else if (pointerCase >= 0 && pointerCase < int(cases.size())) {
+        const PointerCase& next = cases[size_t(pointerCase)];
+        EditSettings([&next](SettingsRecord& settings) {
+            settings.steerLook = next.lookFunction;
+            settings.steerLookAmount = next.amount;
+            settings.steerLookReduce = next.reduce;
+        });
+        SessionInputHooks hooks = GetSessionInputHooks();
+        hooks.isChildOpen = next.menu ? [](Screen*) { return 1; } : [](Screen*) { return 0; };
+        SetSessionInputHooks(hooks);
+        InputStateRecord input = InputState;
+        input.mouseMoved = next.moved;
+        input.lastMousePixel[0] = next.x;
+        input.lastMousePixel[1] = next.y;
+        SetInputState(input);
+    } else if (pointerCase == int(cases.size())) {
+        SetInputState(InputStateRecord{});
+        SelectView(ViewFollow);
+    } else if (pointerCase == int(cases.size()) + 2) {
+        SeeHaze(race, viewed);
+    }
+    PresentBackBuffer();
+    BeginDisplayPass();
+}
+
+void InstallDrawing()
+{
+    InstallRaceDrawing(Width, Height);
+    // The look straight from the pointer: no tilt of the eye by the car's
+    // movement, no mirrors drawn first.
+    EditSettings([](SettingsRecord& settings) {
+        settings.tiltDpg = 0;
+        settings.mirrorInternal = 0;
+        settings.showMap = 0;
+        settings.showNames = 0;
+        settings.hazeEffect = 0;
+    });
+    // As the program starts: the device is made with the haze compiled
+    // into its shaders, and the fog off until a scene asks for it.
+    SetFogEnabled(0);
+    BeginDisplayPass();
+}
+
+class InCarLookGlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (KeptGlSystem() == nullptr)
+            return;
+        const std::string game = BuiltFolder();
+        if (game.empty())
+            return;
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(game);
+        ResetGraphicsTables();
+        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
+        if (PreInitDirect3D(1, -1, 1, 0, 0) == 0) {
+            SetDisplaySettings(Width, Height, 1, 0);
+            if (CreateRenderDevice(nullptr, 0, -1) == 0) {
+                Seen = Watch{};
+                Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_shots";
+                std::filesystem::create_directories(Seen.folder);
+                HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
+                options.installDrawing = InstallDrawing;
+                options.frame = AfterFrame;
+                Loaded = RunHeadlessRace(options).loaded;
+            }
+        }
+        ResetGraphicsTables();
+        std::filesystem::current_path(previous);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
+        ASSERT_TRUE(Loaded) << "the race was not drawn";
+    }
+    static inline int Loaded = 0;
+};
+
+TEST_F(InCarLookGlTest, TheMouseTurnsTheDriversEyeByItsPlaceAcrossTheWindow)
+{
+    const std::vector<PointerCase>& cases = PointerCases();
+    ASSERT_EQ(Seen.looks.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const LookSeen& seen = Seen.looks[i];
+        // Straight back is the same look either way round.
+        const float heading = std::fabs(cases[i].heading) == Pi ? std::fabs(seen.heading) : seen.heading;
+        EXPECT_NEAR(heading, cases[i].heading, 0.002f);
+        EXPECT_NEAR(seen.pitch, cases[i].pitch, 0.002f);
+        // The car shows the look the driver's eye has.
+        EXPECT_NEAR(seen.stateAngle, cases[i].heading, 0.002f);
+    }
+}
+
+TEST_F(InCarLookGlTest, TheHazeFadesAFarCarToTheFogColourAndLeavesTheNearOne)
+{
+    const HazeSeen& seen = Seen.haze;
+    ASSERT_GT(seen.farDistance, 40.0f) << "a car far ahead of the eye";
+    ASSERT_GE(seen.farPixels, LeastFarPixels);
+    ASSERT_GE(seen.nearPixels, 1000);
+    // The far car drawn in its own colours, then in the fog's.
+    EXPECT_GT(seen.farToFogClear, 12.0);
+    EXPECT_LT(seen.farToFogHazy, 4.0);
+    // The near car keeps its colours (it stands a few metres from the eye:
+    // its farthest point fades by a few hundredths at most).
+    EXPECT_GT(seen.nearToFogClear, 12.0);
+    EXPECT_LT(seen.nearChange, 0.15 * seen.nearToFogClear);
+}
+
+// The light schemes carry a haze density; a stored distance keeps its
+// meaning, and a scheme without haze has none.
+TEST(HazeEndTest, TheSchemesFogValueIsADensityOrADistance)
+{
+    const struct {
+        float value, end;
+    } cases[] = {
+        {0.0005f, 2 * std::numbers::ln2_v<float> / 0.0005f},  // clear
+        {0.002f, 2 * std::numbers::ln2_v<float> / 0.002f},    // overcast
+        {0.5f, HazeStart + 1},  // thicker than the eye can see through: just past the start
+        {800.0f, 800.0f},       // a distance
+        {0.0f, 0.0f},
+        {-0.01f, 0.0f},
+        {std::nanf(""), 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(HazeEnd(c.value), c.end) << c.value;
+}
+
+} // namespace
