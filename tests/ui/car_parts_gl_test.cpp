@@ -401,8 +401,8 @@ TEST_F(CarPartsGlTest, ANewPlateTextIsShownOnTheNextDraw)
 }
 
 // The driver sits in the cockpit: drawn, he covers what the car without
-// him shows only round his seat, and on his head is the helmet in its
-// colours (the shell's grey); the steering moves his arms, not his head.
+// him shows only round his seat, and on his head is the helmet in the
+// default helmet skin; the steering moves his arms, not his head.
 TEST_F(CarPartsGlTest, TheDriverSitsInTheCockpitWithHisHelmetOnHisHead)
 {
     CarObject* car = LoadSingleSeater();
