@@ -20,6 +20,7 @@
 
 #include "bench_game_folder.h"
 #include "graphics/services.h"
+#include "ui/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
@@ -39,6 +40,11 @@ struct Scene {
         InstallWorldVehicleHooks();
         InstallGraphicsWorldHooks();
         InstallGraphicsVehicleHooks();
+        // The plates' texts are drawn into the plate texture with the
+        // interface's vector font, as in the race.
+        InstallUiGraphicsHooks();
+        if (LoadCharacterMap("data\\abc\\qvn.abc") != 1)
+            return;
         SetGraphicsBackEnd(platform::CreateGlGfxSystem);
         if (PreInitDirect3D(1, -1, 0, 0, 0) != 0)
             return;

@@ -7,6 +7,7 @@
 
 #include "graphics/car_links.h"
 #include "graphics/local.h"
+#include "session/services.h"
 #include "vehicle/services.h"
 
 namespace {
@@ -196,9 +197,13 @@ Matrix44 WheelOrientation(const Vec3& steerAxis, float steerAngle, float side, f
     return WorldMatrixOf(r, 0, 0, 0);
 }
 
-void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* report)
+void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport* report)
 {
     CarDrawReport done;
+    // The force display shows every car by its wheels, its driver and its
+    // forces, without its body.
+    const int forceDisplay = SessionDisplayWords.forceDisplay ? 1 : 0;
+    const int mode = forceDisplay ? int(CarDrawWheelsOnly) : askedMode;
     const Camera& camera = *CurrentCamera;
     FixedVector viewPosition;
     RotateVector(ViewState.transform.matrix, car.position - camera.position, viewPosition);
@@ -226,7 +231,7 @@ void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* repo
     }
     if (report)
         *report = done;
-    if (mode >= CarDrawCockpit && SphereClipMask(viewPosition, radius) == ClipOutside)
+    if (askedMode >= CarDrawCockpit && SphereClipMask(viewPosition, radius) == ClipOutside)
         return;
     const int32_t detailDistance = std::max<int32_t>(distance, OneMetre);
     if (!car.data.bodyModel)
@@ -263,12 +268,15 @@ void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* repo
     ResetWorldMatrix();
     ResetLightSetup();
     // Near enough (the body at its finest level), the suspension links
-    // and the driver in his seat.
-    if (level == 0 && mode >= CarDrawCockpit) {
-        if ((car.data.dataFlags & CarDataLinks) && detailDistance < LinkDetailDistance)
-            done.linksDrawn = DrawCarLinks(car, 0, detailDistance, topFactor);
+    // and the driver in his seat; in the force display the driver at any
+    // distance his figure has a level for.
+    if (level == 0 && mode >= CarDrawCockpit && (car.data.dataFlags & CarDataLinks) &&
+        detailDistance < LinkDetailDistance)
+        done.linksDrawn = DrawCarLinks(car, 0, detailDistance, topFactor);
+    if ((level == 0 && mode >= CarDrawCockpit) || forceDisplay)
         done.driverDrawn = DrawCarDriver(car, mode, detailDistance);
-    }
+    if (forceDisplay)
+        done.forcesDrawn = DrawCarForces(car);
     if (report)
         *report = done;
 }

@@ -13,6 +13,8 @@
 #include "graphics/textures.h"
 
 class CarObject;
+class MeshNode;
+struct FixedTransform;
 struct Material;
 struct ObjectModel;
 
@@ -123,6 +125,15 @@ int PoseDriverFigure(const CarObject& car, FixedTransform* bodies, int capacity,
 // shows him and his seat is in view, at the figure's level of detail for
 // the detail distance (16.16). 1 when drawn.
 int DrawCarDriver(CarObject& car, int mode, int32_t detailDistance);
+// The material the helmet's skin surfaces take for the car's driver: his
+// helmet skin, looked for once each time the race names another; null for
+// the default helmet (his skin is "DEFAULT", missing, refused or does not
+// load; one log line each).
+Material* CarHelmetMaterial(CarObject& car, const MeshNode& helmetNode);
+// Forgets the driver's helmet skin (the car's graphics were freed).
+void ForgetCarHelmetSkin(CarObject& car);
+// Draws the helmet node on the head in the driver's helmet skin.
+void DrawCarHelmet(CarObject& car, MeshNode& helmetNode, const FixedTransform& head);
 
 // ---------------------------------------------------------------------------
 // Lamps.
@@ -157,8 +168,19 @@ struct CarDrawReport {
     int lampsLit = 0;       // bit per lamp entry drawn lit
     int driverDrawn = 0;    // the driver's figure and helmet
     int linksDrawn = 0;     // suspension link tubes drawn
+    int forcesDrawn = 0;    // force display boxes drawn (tyres and aero points)
 };
 
+// The force display of the car: from each tyre's contact patch a box along
+// the force the car step left on the wheel, from each aero point one along
+// its air force, a force of the car's mass times 1.6 (N per kg) one metre
+// long. Returns the count of boxes drawn (forces of no length draw none).
+int DrawCarForces(const CarObject& car);
+// A box of half width 1/16 m from the camera-space point (m) along the
+// camera-space vector divided by scale: two opposite faces in the side
+// colour, the other two in the end colour, into the open world batch. 1
+// when drawn, 0 for no length.
+int DrawShadedBox(const Vec3& from, const Vec3& vector, float scale, uint32_t sideColour, uint32_t endColour);
 // Draws the car for the current camera in the mode; writes the car's view
 // distance (16.16) to distanceOut in the modes that measure it.
 void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* report = nullptr);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graphics/local.h"
+#include "session/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
@@ -40,12 +41,13 @@ const FigureVariant* DriverVariant(const CarObject& car)
     return variant.model ? &variant : nullptr;
 }
 
-// Whether the mode draws the driver: seen from outside always, from the
-// cockpit as "Internal Show" says, from the custom view as its "Draw
-// driver / wheel" setting says.
+// Whether the mode draws the driver: seen from outside always, by his
+// wheels only in the force display, from the cockpit as "Internal Show"
+// says, from the custom view as its "Draw driver / wheel" setting says.
 bool ModeShowsDriver(int mode)
 {
     switch (mode) {
+    case CarDrawWheelsOnly: return SessionDisplayWords.forceDisplay != 0;
     case CarDrawOutside: return true;
     case CarDrawCockpit: return Settings.internalShow < 1;
     case CarDrawCustomInCar: return CustomView.drawDriver < 1;
@@ -133,7 +135,7 @@ int DrawCarDriver(CarObject& car, int mode, int32_t detailDistance)
     if (count > DriverHeadBody && helmetLevel >= 0 && Helmet.nodes[helmetLevel]) {
         FixedTransform head;
         ComposeTransform(place, DriverPose[DriverHeadBody], head);
-        Helmet.nodes[helmetLevel]->DrawNode(0, head, 0);
+        DrawCarHelmet(car, *Helmet.nodes[helmetLevel], head);
     }
     return 1;
 }

@@ -125,6 +125,7 @@ void ReleaseCarGraphics(CarObject& car)
     car.drawing.bodyMesh = nullptr;
     car.drawing.lampMesh = nullptr;
     car.drawing.skinTexture[0] = 0;
+    ForgetCarHelmetSkin(car);
     FreeLevelNodes(car);
     for (NamedMesh*& mesh : car.drawing.wheelMeshes) {
         if (mesh)

@@ -119,9 +119,12 @@ int IsSkinTextureInUse(const char* textureName)
     if (std::strncmp(textureName, HelmetSkinPrefix, prefix) == 0 && textureName[prefix] == '_' &&
         EqualsNoCase(textureName + prefix + 1, "DEFAULT"))
         return 1;
-    for (const CarObject* car : CarSkinCache.builtCars)
+    for (const CarObject* car : CarSkinCache.builtCars) {
         if (EqualsNoCase(car->drawing.skinTexture, textureName))
             return 1;
+        if (car->drawing.helmetMaterial && EqualsNoCase(car->drawing.helmetTexture, textureName))
+            return 1;
+    }
     return 0;
 }
 

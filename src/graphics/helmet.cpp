@@ -38,7 +38,9 @@ void BuildHelmetNodes(ObjectModel& model)
     // The helmet's mesh for mesh drawing is made with the light-mapped
     // materials of the world drawing, which is not built yet.
     LogNotAvailableOnce(MutablePendingNotices.helmetMesh, "BuildHelmetTextures : the helmet mesh");
-    LoadModelTextures(model, 0, 0, 0, AllModelParts);
+    // The helmet's skin surfaces load their skin as a car's do, through the
+    // skin cache, and are marked so that each driver's skin can take them.
+    LoadModelTextures(model, 0, 1, 0, AllModelParts);
     Helmet.nodeCount = std::min<int>(model.levelCount, MaxHelmetNodes);
     for (int level = 0; level < Helmet.nodeCount; level++) {
         auto* node = new MeshNode;

@@ -77,6 +77,8 @@ void PlayerSlotSetHelmet(Race& race, int slotIndex, int32_t exists, const char* 
         return;
     slot->descriptor.helmetExists = exists;
     CopyFixedString(slot->descriptor.helmetSkin, skin, sizeof slot->descriptor.helmetSkin);
+    if (slot->car)
+        CarSetHelmetSkin(*slot->car, slot->descriptor.helmetSkin);
 }
 
 void PlayerSlotSetPitPlan(Race& race, int slotIndex, const uint8_t* plan)

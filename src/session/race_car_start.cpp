@@ -21,6 +21,7 @@ CarObject* CreateSlotCar(RacePlayer& slot, const char* carCode, int remote)
     char skin[17];
     ColourConfigName(slot.carBlock.colours, skin);
     SetCarSkinName(*car, skin, &slot);
+    CarSetHelmetSkin(*car, slot.descriptor.helmetSkin);
     return car;
 }
 

@@ -190,6 +190,8 @@ bool HudModeKey(InRaceSession&, int)
     return true;
 }
 
+void SetForceDisplay(int on) { DisplayWords.forceDisplay = on ? 1 : 0; }
+
 bool ForceDisplayKey(InRaceSession&, int)
 {
     DisplayWords.forceDisplay = IsCockpitForced() ? 0 : !DisplayWords.forceDisplay;

@@ -50,6 +50,9 @@ struct SessionDisplayWordsRecord {
 extern const SessionDisplayWordsRecord& SessionDisplayWords;
 // The car controls took the key request.
 void ClearSessionKeyRequest();
+// The force display switched from outside the session's keys (the
+// garage's view option): 1 on, 0 off.
+void SetForceDisplay(int on);
 // The HUD notice of the force-feedback strength ("Force 50%").
 void ShowForceText();
 

@@ -19,6 +19,11 @@ void CarSetDriverFigure(CarObject& car, int figure)
 
 void CarReloadHelmet(CarObject& car) { car.net.helmetReload = 1; }
 
+void CarSetHelmetSkin(CarObject& car, const char* skin)
+{
+    CopyFixedString(car.drawing.helmetSkin, skin ? skin : "", static_cast<int>(sizeof car.drawing.helmetSkin));
+}
+
 void CarSetHorn(CarObject& car, int horn) { car.net.horn = static_cast<uint8_t>(std::clamp(horn, 0, MaxCarHornState)); }
 
 void CarSetFlash(CarObject& car, int flash) { car.net.flash = flash > 0 ? 1 : 0; }

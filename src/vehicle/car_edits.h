@@ -26,6 +26,9 @@ void CarSetPlateText(CarObject& car, const char* plate);
 void CarSetDriverFigure(CarObject& car, int figure);
 // The helmet skin changed: its picture is loaded again.
 void CarReloadHelmet(CarObject& car);
+// The driver's helmet skin (at most 15 characters kept); the car drawing
+// paints the helmet in it from the next draw.
+void CarSetHelmetSkin(CarObject& car, const char* skin);
 // The horn (held to 0..MaxCarHornState) and the headlight flash (0 or 1).
 void CarSetHorn(CarObject& car, int horn);
 void CarSetFlash(CarObject& car, int flash);

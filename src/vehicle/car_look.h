@@ -12,6 +12,7 @@ class MeshNode;    // world: a drawable mesh built from a model
 struct NamedMesh;  // graphics: a drawable mesh in blocks
 struct AxleWheelDrawing; // graphics: the near wheels' tyre profile and rim
 struct AnimHolder; // world: a driver-movement animation
+struct Material;   // graphics: a texture with its drawing flags
 
 // A light switch of a car: its state and the values it writes to up to
 // four targets (such as the emissive levels of the lamp materials).
@@ -78,6 +79,13 @@ struct CarDrawing {
     NamedMesh* wheelMeshes[2] = {};
     AxleWheelDrawing* wheelDrawings[2] = {};
     char skinTexture[21] = {};
+    // The driver's helmet skin as the race names it (empty: the default
+    // helmet), and what the car drawing made of it: the helmet skin's
+    // texture name and the material the helmet's skin surfaces take (null:
+    // the default helmet's own).
+    char helmetSkin[16] = {};
+    char helmetTexture[21] = {};
+    Material* helmetMaterial = nullptr;
     int32_t builtImpactCount = 0;
     uint32_t builtLastImpact = 0;
 };

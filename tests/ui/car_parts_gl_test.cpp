@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "graphics/services.h"
+#include "session/services.h"
 #include "platform/gfx.h"
+#include "platform/gfx_texture_file.h"
 #include "platform/gfx_util.h"
 #include "car_gl_fixture.h"
 #include "support/allocation_count.h"
@@ -135,6 +137,7 @@ protected:
             delete car;
         }
         cars.clear();
+        SetForceDisplay(0);
         CarGlTest::TearDown();
     }
 
@@ -344,8 +347,8 @@ TEST_F(CarPartsGlTest, ANewPlateTextIsShownOnTheNextDraw)
 }
 
 // The driver sits in the cockpit: drawn, he covers what the car without
-// him shows only round his seat, and on his head is the helmet in its
-// colours (the shell's grey); the steering moves his arms, not his head.
+// him shows only round his seat, and on his head is the helmet in the
+// default helmet skin; the steering moves his arms, not his head.
 TEST_F(CarPartsGlTest, TheDriverSitsInTheCockpitWithHisHelmetOnHisHead)
 {
     CarObject* car = LoadSingleSeater();
@@ -367,12 +370,11 @@ TEST_F(CarPartsGlTest, TheDriverSitsInTheCockpitWithHisHelmetOnHisHead)
     const Pixels without = DrawSeen(*car, eye, at, report);
     EXPECT_EQ(report.driverDrawn, 0);
     car->data.driverAnimation = figure;
-    // The helmet: grey over the car's red and the background's green.
+    // The helmet: in the default helmet skin's colours, not the plain grey
+    // of its master colour (each driver's own skin is tested below).
     const uint32_t helmet = with.At(hx, hy);
     const int r = (helmet >> 16) & 0xFF, g = (helmet >> 8) & 0xFF, b = helmet & 0xFF;
-    EXPECT_LT(std::abs(r - g), 30) << std::hex << helmet;
-    EXPECT_LT(std::abs(g - b), 30) << std::hex << helmet;
-    EXPECT_GT(g, 60) << std::hex << helmet;
+    EXPECT_GT(std::max({std::abs(r - g), std::abs(g - b), std::abs(r - b)}), 30) << std::hex << helmet;
     EXPECT_NE(helmet, without.At(hx, hy));
     // What the driver covers lies round his seat: within a metre and a
     // quarter of the figure's middle.
@@ -491,6 +493,188 @@ TEST_F(CarPartsGlTest, SuspensionLinksAreDrawnBetweenThePointsTheyJoin)
             seen += with.At(x, y) != without.At(x, y) ? 1 : 0;
         }
     EXPECT_GT(seen, samples / 8);
+}
+
+// A helmet skin of one colour, as a player paints one: its picture in the
+// skin folder under the helmet's prefix.
+void WriteHelmetSkin(const TempFolder& folder, const char* skin, uint8_t r, uint8_t g, uint8_t b)
+{
+    GfxImage image;
+    image.width = image.height = 64;
+    for (uint32_t i = 0; i < image.width * image.height; i++)
+        image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(GfxSucceeded(GfxEncodeJpeg(image, 90, jpeg)));
+    folder.WriteFile(std::string("data/skins/HEL_") + skin + ".jpg", std::string(jpeg.begin(), jpeg.end()));
+}
+
+// Each driver wears his own helmet skin: two drivers with different skins
+// show their skins' colours on the helmet, converted once into the
+// compressed skin folder; a skin that is missing, or whose name would
+// leave the skin folder, falls back to the default helmet with one log
+// line; and a worn helmet skin stays loaded while the skin cache purges.
+TEST_F(CarPartsGlTest, EachDriverWearsHisOwnHelmetSkinOrTheDefaultHelmet)
+{
+    WriteHelmetSkin(folder, "Blue", 20, 40, 230);
+    WriteHelmetSkin(folder, "Yellow", 240, 220, 20);
+    CarObject* car = LoadSingleSeater();
+    ASSERT_NE(car, nullptr);
+    const Vec3 seat = car->data.driverSeat;
+    const Vec3 eye = seat + Vec3{4.5f, -1.0f, 3.0f}, at = seat + Vec3{0, 0, 0.5f};
+    CarDrawReport report;
+    const Pixels defaultHelmet = DrawSeen(*car, eye, at, report);
+    std::vector<FixedTransform> bodies(MaxSkeletonBodies);
+    Vec3 eyePoint;
+    ASSERT_GT(PoseDriverFigure(*car, bodies.data(), MaxSkeletonBodies, &eyePoint), 6);
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(Pixel(CarPoint(*car, seat + Vec3{eyePoint.x, eyePoint.y, eyePoint.z + 0.02f}), defaultHelmet, hx, hy));
+    struct Case {
+        const char* skin;
+        int colour;  // 0 the default helmet, 1 blue, 2 yellow
+        const char* logged;
+    } cases[] = {
+        {"Blue", 1, nullptr},
+        {"Yellow", 2, nullptr},
+        {"default", 0, nullptr},
+        {"Green", 0, "skin not loaded, default helmet used : HEL_Green"},
+        {"../skins/HEL_Blue", 0, "skin name refused, default helmet used"},
+        {"Blue", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        CarSetHelmetSkin(*car, c.skin);
+        const Pixels screen = DrawSeen(*car, eye, at, report);
+        ASSERT_EQ(report.driverDrawn, 1);
+        const uint32_t helmet = screen.At(hx, hy);
+        const int r = (helmet >> 16) & 0xFF, g = (helmet >> 8) & 0xFF, b = helmet & 0xFF;
+        if (c.colour == 0) {
+            EXPECT_EQ(screen.argb, defaultHelmet.argb) << "the default helmet, as before";
+        } else if (c.colour == 1) {
+            EXPECT_GT(b, 2 * std::max(r, g) + 20) << std::hex << helmet;
+        } else {
+            EXPECT_GT(std::min(r, g), 3 * b + 40) << std::hex << helmet;
+        }
+        if (c.logged) {
+            EXPECT_NE(folder.ReadFile("deb.log").find(c.logged), std::string::npos);
+        }
+    }
+    // The pictures were converted into the compressed folder, once.
+    EXPECT_TRUE(fs::exists(folder.Path() + "/data/skins_dds/HEL_Blue.dds"));
+    EXPECT_TRUE(fs::exists(folder.Path() + "/data/skins_dds/HEL_Yellow.dds"));
+    // The helmet skin the built car wears is kept by a purge; freed with
+    // the car's graphics, it is not.
+    EXPECT_EQ(IsSkinTextureInUse("HEL_Blue"), 1);
+    EXPECT_EQ(IsSkinTextureInUse("HEL_Yellow"), 0);
+    ReleaseCarGraphics(*car);
+    EXPECT_EQ(IsSkinTextureInUse("HEL_Blue"), 0);
+}
+
+// Two drivers in the same car model, one frame: each helmet shows its own
+// driver's skin, though both are drawn from the one shared helmet.
+TEST_F(CarPartsGlTest, TwoDriversInOneFrameWearTheirOwnHelmets)
+{
+    WriteHelmetSkin(folder, "Blue", 20, 40, 230);
+    WriteHelmetSkin(folder, "Yellow", 240, 220, 20);
+    CarObject* first = LoadSingleSeater();
+    CarObject* second = LoadSingleSeater();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    second->position = MakeFixedVector(FixedFromMetres(3).raw, 0, 0);
+    CarSetHelmetSkin(*first, "Blue");
+    CarSetHelmetSkin(*second, "Yellow");
+    const Vec3 seat = first->data.driverSeat;
+    // The driver's movement is loaded with his first draw.
+    UpdateDriverAnimations(*first);
+    UpdateDriverAnimations(*second);
+    std::vector<FixedTransform> bodies(MaxSkeletonBodies);
+    Vec3 eyePoint;
+    ASSERT_GT(PoseDriverFigure(*first, bodies.data(), MaxSkeletonBodies, &eyePoint), 6);
+    const Vec3 head = seat + Vec3{eyePoint.x, eyePoint.y, eyePoint.z + 0.02f};
+    Look(head + Vec3{1.5f, -2.5f, 3.5f}, head + Vec3{1.5f, 0, 0}, 1.0f);
+    CarDrawReport one, two;
+    DrawCar(*first, CarDrawOutside, nullptr, &one);
+    DrawCar(*second, CarDrawOutside, nullptr, &two);
+    EndDeviceScene();
+    ASSERT_EQ(one.driverDrawn, 1);
+    ASSERT_EQ(two.driverDrawn, 1);
+    const Pixels screen = BackBuffer();
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(Pixel(CarPoint(*first, head), screen, x1, y1));
+    ASSERT_TRUE(Pixel(CarPoint(*second, head), screen, x2, y2));
+    const uint32_t blue = screen.At(x1, y1), yellow = screen.At(x2, y2);
+    EXPECT_GT(int(blue & 0xFF), 2 * int((blue >> 16) & 0xFF) + 20) << std::hex << blue;
+    EXPECT_GT(int((yellow >> 16) & 0xFF), 3 * int(yellow & 0xFF) + 40) << std::hex << yellow;
+}
+
+// The force display: the car shown by its wheels, a box rising from a
+// tyre's contact patch along the force the car step left on the wheel, as
+// long as the force over 1.6 N per kg of the car's mass; switched off,
+// the forces show nothing.
+TEST_F(CarPartsGlTest, TheForceDisplayDrawsATyresForceToScaleAndNothingWhenOff)
+{
+    CarObject* car = LoadCar(CarNameTable[0].code, "");
+    ASSERT_NE(car, nullptr);
+    ASSERT_GT(car->wheelCount, 0);
+    // The front wheel on the right, towards the eye.
+    Wheel* wheel = nullptr;
+    for (int i = 0; i < car->wheelCount; i++)
+        if (car->wheels[i].hubPoint.x > 0 && car->wheels[i].hubPoint.y > 0)
+            wheel = &car->wheels[i];
+    ASSERT_NE(wheel, nullptr);
+    const Axle& axle = car->axles[wheel->axleIndex & 1];
+    wheel->patchPoint = wheel->hubPoint - Vec3{0, 0, axle.tyreRadius};
+    const Vec3 eye{10, 0, 1.5f}, at{0, 0, 1.0f};
+    auto draw = [&](float newtons, CarDrawReport& report) {
+        wheel->wheelForce = Vec3{0, 0, newtons};
+        Look(eye, at, 1.0f);
+        DrawCar(*car, CarDrawOutside, nullptr, &report);
+        EndDeviceScene();
+        return BackBuffer();
+    };
+    const float scale = std::max(car->mass, 1.0f) * 1.6f;
+    CarDrawReport report;
+    SetForceDisplay(1);
+    const Pixels still = draw(0, report);
+    EXPECT_EQ(report.forcesDrawn, 0);
+    EXPECT_EQ(report.level, -1) << "no body";
+    for (const float metres : {1.2f, 2.4f}) {
+        SCOPED_TRACE(metres);
+        const Pixels pushed = draw(metres * scale, report);
+        EXPECT_EQ(report.forcesDrawn, 1);
+        // The box's foot and head on the screen, from the patch and the
+        // force alone.
+        const Vec3 foot = wheel->patchPoint + Vec3{0, 0, 1.0f / 64};
+        int fx = 0, fy = 0, hx = 0, hy = 0;
+        ASSERT_TRUE(Pixel(CarPoint(*car, foot), pushed, fx, fy));
+        ASSERT_TRUE(Pixel(CarPoint(*car, foot + Vec3{0, 0, metres}), pushed, hx, hy));
+        ASSERT_LT(hy, fy - 20);
+        int top = -1;
+        for (int y = 0; y < pushed.height && top < 0; y++)
+            for (int x = hx - 1; x <= hx + 1; x++)
+                if (pushed.At(x, y) != still.At(x, y))
+                    top = y;
+        EXPECT_NEAR(top, hy, 2);
+        // Every changed pixel lies on the box, within its width of the line
+        // from foot to head.
+        int changed = 0, onBox = 0;
+        int wx = 0, wy = 0;
+        ASSERT_TRUE(Pixel(CarPoint(*car, foot + Vec3{0, 0.125f, 0}), pushed, wx, wy));
+        const int halfWidth = std::abs(wx - fx) / 2 + 2;
+        for (int y = 0; y < pushed.height; y++)
+            for (int x = 0; x < pushed.width; x++)
+                if (pushed.At(x, y) != still.At(x, y)) {
+                    changed++;
+                    onBox += std::abs(x - fx) <= halfWidth && y >= hy - 2 && y <= fy + 2 ? 1 : 0;
+                }
+        EXPECT_GT(changed, 50);
+        EXPECT_EQ(onBox, changed);
+    }
+    SetForceDisplay(0);
+    const Pixels offStill = draw(0, report);
+    const Pixels offPushed = draw(2.4f * scale, report);
+    EXPECT_EQ(report.forcesDrawn, 0);
+    EXPECT_EQ(report.level, 0) << "the body again";
+    EXPECT_EQ(offStill.argb, offPushed.argb);
 }
 
 } // namespace
