@@ -17,6 +17,8 @@ QV_PACKAGES=(
   sox
   vorbis-tools
   libjpeg-turbo-progs
+  mesa-utils
+  x11-xserver-utils
   units
 )
 

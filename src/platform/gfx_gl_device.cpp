@@ -292,7 +292,8 @@ public:
 
     GfxResult Reset(GfxPresentParams& presentParams) override
     {
-        if (OwnSurfacesHeld() || context->liveDefaultPool > 0 || inScene)
+        if (OwnSurfacesHeld() || context->liveDefaultPool > 0 || inScene ||
+            !SampleCountUsable(adapter, presentParams.multiSampleType))
             return GfxResult::InvalidCall;
         MakeCurrent(*context);
         for (auto& texture : textures)
@@ -314,6 +315,7 @@ public:
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(context->window, &width, &height);
         GfxSurfaceDesc desc = backBuffer->desc;
+        backBuffer->ResolveSamples();
         Api.BindFramebuffer(GL_READ_FRAMEBUFFER, presentFramebuffer);
         Api.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                  backBuffer->image->texture, 0);
@@ -764,9 +766,14 @@ private:
         uint32_t width = std::max(1u, params.backBufferWidth);
         uint32_t height = std::max(1u, params.backBufferHeight);
         uint32_t format = params.backBufferFormat == FmtUnknown ? FmtX8R8G8B8 : params.backBufferFormat;
+        // With several samples per pixel both the back buffer's drawing
+        // buffer and the automatic depth surface carry them.
+        const uint32_t samples = params.multiSampleType >= 2 ? params.multiSampleType : 0;
         backBuffer = new GlSurface(context, width, height, format, UsageRenderTarget, false);
+        if (samples)
+            backBuffer->MakeSampleBuffer(samples);
         autoDepth = params.enableAutoDepthStencil
-                        ? new GlSurface(context, width, height, params.autoDepthStencilFormat, false)
+                        ? new GlSurface(context, width, height, params.autoDepthStencilFormat, false, samples)
                         : nullptr;
         if (autoDepth && !autoDepth->Valid()) {
             autoDepth->Release();
@@ -805,9 +812,13 @@ private:
         MakeCurrent(*context);
         Api.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
         GlSurface* colour = renderTarget.Get();
-        Api.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                 colour && colour->image ? colour->image->texture : 0,
-                                 colour ? static_cast<GLint>(colour->level) : 0);
+        if (colour && colour->sampleBuffer)
+            Api.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                        colour->sampleBuffer);
+        else
+            Api.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                     colour && colour->image ? colour->image->texture : 0,
+                                     colour ? static_cast<GLint>(colour->level) : 0);
         GlSurface* depthSurface = depth.Get();
         GLuint renderbuffer = depthSurface ? depthSurface->renderbuffer : 0;
         bool stencil = depthSurface && HasStencil(depthSurface);

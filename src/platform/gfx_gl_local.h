@@ -34,7 +34,8 @@ namespace platform::gl {
     X(GenFramebuffers) X(DeleteFramebuffers) X(BindFramebuffer) X(FramebufferTexture2D)         \
     X(FramebufferRenderbuffer) X(CheckFramebufferStatus) X(BlitFramebuffer) X(DrawBuffer)        \
     X(ReadBuffer) X(GenRenderbuffers) X(DeleteRenderbuffers) X(BindRenderbuffer)                 \
-    X(RenderbufferStorage) X(GenBuffers) X(DeleteBuffers) X(BindBuffer) X(BufferData)            \
+    X(RenderbufferStorage) X(RenderbufferStorageMultisample) X(GetRenderbufferParameteriv)       \
+    X(GenBuffers) X(DeleteBuffers) X(BindBuffer) X(BufferData)            \
     X(BufferSubData) X(MapBufferRange) X(UnmapBuffer) X(GenVertexArrays) X(BindVertexArray)      \
     X(DeleteVertexArrays) X(VertexAttribPointer) X(EnableVertexAttribArray)                      \
     X(DisableVertexAttribArray) X(VertexAttrib4f) X(GenSamplers) X(DeleteSamplers)               \
@@ -167,8 +168,9 @@ public:
     // A colour surface with its own image.
     GlSurface(const ContextPtr& context, uint32_t width, uint32_t height, uint32_t format, uint32_t usage,
               bool countsAsDefault);
-    // A depth surface.
-    GlSurface(const ContextPtr& context, uint32_t width, uint32_t height, uint32_t format, bool countsAsDefault);
+    // A depth surface, with that many samples per pixel (0: one).
+    GlSurface(const ContextPtr& context, uint32_t width, uint32_t height, uint32_t format, bool countsAsDefault,
+              uint32_t samples = 0);
     // A level of a texture (shares the texture's count).
     GlSurface(GlTexture* owner, Image* image, uint32_t level, const GfxSurfaceDesc& desc);
     ~GlSurface() override;
@@ -181,13 +183,21 @@ public:
     }
     GfxResult LockRect(GfxLockedRect& locked, const GfxRect* area, uint32_t flags) override;
     GfxResult UnlockRect() override;
-    bool Valid() const { return image ? image->Valid() : renderbuffer != 0; }
+    bool Valid() const { return image ? image->Valid() && (samples == 0 || sampleBuffer != 0) : renderbuffer != 0; }
+    // Gives a colour surface a buffer of that many samples per pixel, which
+    // drawing goes to in place of its image; ResolveSamples averages it into
+    // the image, which presenting and read-only locks then read.
+    void MakeSampleBuffer(uint32_t sampleCount);
+    void ResolveSamples();
     uint32_t RefCount() const { return refs; }
 
     GfxSurfaceDesc desc;
     Image* image = nullptr;   // colour surfaces
     uint32_t level = 0;
     GLuint renderbuffer = 0;  // depth surfaces
+    uint32_t samples = 0;     // per pixel when drawn with several, else 0
+    GLuint sampleBuffer = 0;  // colour surfaces drawn with several samples
+    GLuint resolveFramebuffer = 0; // holds the image while the samples are averaged into it
 
 private:
     std::unique_ptr<ContextToken> token;
@@ -252,7 +262,16 @@ struct AdapterFacts {
     GfxCaps caps;
     std::vector<uint32_t> depthFormats;        // usable depth-stencil formats
     std::vector<uint32_t> renderTargetFormats; // colour formats that can be drawn into
+    uint32_t sampleCounts = 0;                 // bit n: a back buffer of exactly n samples per pixel
 };
+
+// Whether a back buffer may be drawn with that many samples per pixel
+// (MultiSampleNone always).
+inline bool SampleCountUsable(const AdapterFacts& adapter, uint32_t multiSampleType)
+{
+    return multiSampleType == 0 || (multiSampleType >= 2 && multiSampleType <= 16 &&
+                                    (adapter.sampleCounts >> multiSampleType & 1) != 0);
+}
 
 // Makes the device over a context whose GL context is current.
 GfxDevice* CreateDevice(const ContextPtr& context, const AdapterFacts& adapter, GfxPresentParams& params);

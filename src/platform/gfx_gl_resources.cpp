@@ -156,8 +156,8 @@ GlSurface::GlSurface(const ContextPtr& context, uint32_t width, uint32_t height,
 }
 
 GlSurface::GlSurface(const ContextPtr& context, uint32_t width, uint32_t height, uint32_t format,
-                     bool countsAsDefault)
-    : token(std::make_unique<ContextToken>(context, countsAsDefault))
+                     bool countsAsDefault, uint32_t sampleCount)
+    : samples(sampleCount), token(std::make_unique<ContextToken>(context, countsAsDefault))
 {
     desc.format = format;
     desc.type = ResourceSurface;
@@ -174,7 +174,11 @@ GlSurface::GlSurface(const ContextPtr& context, uint32_t width, uint32_t height,
     }
     Api.GenRenderbuffers(1, &renderbuffer);
     Api.BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    Api.RenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    if (samples > 1)
+        Api.RenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), internal,
+                                           static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    else
+        Api.RenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     if (Api.GetError() != GL_NO_ERROR) {
         Api.DeleteRenderbuffers(1, &renderbuffer);
         renderbuffer = 0;
@@ -188,10 +192,57 @@ GlSurface::GlSurface(GlTexture* texture, Image* levelImage, uint32_t levelIndex,
 
 GlSurface::~GlSurface()
 {
-    if (renderbuffer) {
+    if (renderbuffer || sampleBuffer || resolveFramebuffer)
         MakeCurrent(token->Get());
+    if (renderbuffer)
         Api.DeleteRenderbuffers(1, &renderbuffer);
+    if (sampleBuffer)
+        Api.DeleteRenderbuffers(1, &sampleBuffer);
+    if (resolveFramebuffer)
+        Api.DeleteFramebuffers(1, &resolveFramebuffer);
+}
+
+void GlSurface::MakeSampleBuffer(uint32_t sampleCount)
+{
+    samples = sampleCount;
+    TextureFormat tf = TextureFormatOf(desc.format);
+    if (!image || !token || sampleCount < 2 || !tf.internalFormat)
+        return;
+    MakeCurrent(token->Get());
+    while (Api.GetError() != GL_NO_ERROR) {
     }
+    Api.GenRenderbuffers(1, &sampleBuffer);
+    Api.BindRenderbuffer(GL_RENDERBUFFER, sampleBuffer);
+    Api.RenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(sampleCount), tf.internalFormat,
+                                       static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+    Api.GenFramebuffers(1, &resolveFramebuffer);
+    if (Api.GetError() != GL_NO_ERROR) {
+        Api.DeleteRenderbuffers(1, &sampleBuffer);
+        Api.DeleteFramebuffers(1, &resolveFramebuffer);
+        sampleBuffer = resolveFramebuffer = 0;
+    }
+}
+
+void GlSurface::ResolveSamples()
+{
+    if (!sampleBuffer)
+        return;
+    Context& context = token->Get();
+    MakeCurrent(context);
+    GLint drawBinding = 0, readBinding = 0;
+    Api.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    Api.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    Api.BindFramebuffer(GL_READ_FRAMEBUFFER, context.readFramebuffer);
+    Api.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sampleBuffer);
+    Api.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    Api.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+    Api.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image->texture, 0);
+    Api.DrawBuffer(GL_COLOR_ATTACHMENT0);
+    const GLint width = static_cast<GLint>(desc.width), height = static_cast<GLint>(desc.height);
+    Api.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    Api.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    Api.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    Api.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
 }
 
 uint32_t GlSurface::AddRef()
@@ -215,6 +266,13 @@ GfxResult GlSurface::LockRect(GfxLockedRect& locked, const GfxRect* area, uint32
 {
     if (!image)
         return GfxResult::InvalidCall; // depth surfaces cannot be locked
+    if (sampleBuffer) {
+        // What is written into a lock would never reach the samples that
+        // drawing goes on with; such a surface is only read.
+        if ((flags & LockReadOnly) == 0)
+            return GfxResult::InvalidCall;
+        ResolveSamples();
+    }
     return image->Lock(level, locked, area, flags);
 }
 

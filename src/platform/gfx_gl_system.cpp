@@ -74,6 +74,38 @@ std::vector<uint32_t> ProbeFormats(std::initializer_list<uint32_t> formats, bool
     return usable;
 }
 
+// The sample counts from 2 to 16 that GL gives exactly as asked for, to
+// a colour buffer of the usual back-buffer format and to a depth buffer of
+// each usable depth format, as bits (bit n: n samples). GL may round a
+// count up to one it has, so a count is only offered when what it makes
+// holds that many: a choice of two samples never silently gives four.
+uint32_t ProbeSampleCounts(const std::vector<uint32_t>& depthFormats)
+{
+    GLint maxSamples = 0;
+    Api.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    uint32_t counts = 0;
+    GLuint renderbuffer = 0;
+    Api.GenRenderbuffers(1, &renderbuffer);
+    Api.BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    auto exact = [](GLenum internal, GLint samples) {
+        while (Api.GetError() != GL_NO_ERROR) {
+        }
+        Api.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, 4, 4);
+        GLint made = 0;
+        Api.GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
+        return Api.GetError() == GL_NO_ERROR && made == samples;
+    };
+    for (GLint n = 2; n <= std::min(maxSamples, 16); ++n) {
+        bool ok = exact(GL_RGBA8, n);
+        for (uint32_t format : depthFormats)
+            ok = ok && exact(DepthFormatOf(format), n);
+        if (ok)
+            counts |= 1u << n;
+    }
+    Api.DeleteRenderbuffers(1, &renderbuffer);
+    return counts;
+}
+
 bool Contains(const std::vector<uint32_t>& list, uint32_t value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -187,8 +219,7 @@ public:
     {
         if (adapter >= GetAdapterCount() || deviceType != DeviceHal)
             return GfxResult::InvalidCall;
-        // Drawing goes to single-sample framebuffer objects.
-        return multiSampleType == MultiSampleNone ? GfxResult::Ok : GfxResult::NotAvailable;
+        return SampleCountUsable(adapterFacts, multiSampleType) ? GfxResult::Ok : GfxResult::NotAvailable;
     }
 
     GfxResult CreateDevice(uint32_t adapter, uint32_t deviceType, WindowHandle focusWindow, uint32_t behaviourFlags,
@@ -196,7 +227,7 @@ public:
     {
         if (!device || adapter >= GetAdapterCount() || deviceType != DeviceHal || (behaviourFlags & CreatePureDevice))
             return GfxResult::InvalidCall;
-        if (params.multiSampleType != MultiSampleNone ||
+        if (!SampleCountUsable(adapterFacts, params.multiSampleType) ||
             (params.enableAutoDepthStencil && !Contains(adapterFacts.depthFormats, params.autoDepthStencilFormat)))
             return GfxResult::InvalidCall;
         if (params.backBufferFormat == FmtUnknown) {
@@ -311,6 +342,7 @@ bool Probe(ContextFacts& facts, AdapterFacts& adapter, SDL_Window*& probeWindow,
         adapter.depthFormats = ProbeFormats({FmtD16, FmtD24X8, FmtD24S8, FmtD32}, true);
         adapter.renderTargetFormats =
             ProbeFormats({FmtA8R8G8B8, FmtX8R8G8B8, FmtR5G6B5, FmtX1R5G5B5, FmtA1R5G5B5, FmtA4R4G4B4}, false);
+        adapter.sampleCounts = ProbeSampleCounts(adapter.depthFormats);
         GfxCaps& caps = adapter.caps;
         caps.caps2 = Caps2CanRenderWindowed | Caps2DynamicTextures;
         caps.devCaps = DevCapsHwTransformAndLight;

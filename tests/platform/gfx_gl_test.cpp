@@ -597,6 +597,90 @@ TEST_F(GlDeviceTest, BackBufferSavesAsABmpAStandardReaderAccepts)
     EXPECT_EQ(result.output, "64 64 24 ff8000 102030 102030\n");
 }
 
+// Antialiasing: a back buffer of n samples per pixel shades the pixels
+// along an edge by how many of their samples it covers, so that an edge
+// shows at most n + 1 levels between the two colours (two without
+// samples); counts the system does not offer are refused and leave the
+// device as it was.
+TEST_F(GlDeviceTest, MultisampledBackBuffersShadeEdgesByTheirSampleCount)
+{
+    std::vector<uint32_t> counts = {MultiSampleNone};
+    for (uint32_t n = 2; n <= 16; ++n)
+        if (system->CheckDeviceMultiSampleType(0, DeviceHal, FmtX8R8G8B8, true, n) == GfxResult::Ok)
+            counts.push_back(n);
+    EXPECT_GT(counts.size(), 1u) << "Mesa's software renderer draws with 4 samples";
+    EXPECT_NE(system->CheckDeviceMultiSampleType(0, DeviceHal, FmtX8R8G8B8, true, 17), GfxResult::Ok);
+
+    // A reset needs the default-pool buffers given back first.
+    auto releaseBuffers = [&] {
+        device->SetStreamSource(0, nullptr, 0);
+        device->SetIndices(nullptr, 0);
+        vertices->Release();
+        indices->Release();
+        vertices = nullptr;
+        indices = nullptr;
+    };
+    auto resetWith = [&](uint32_t samples) {
+        releaseBuffers();
+        GfxPresentParams params;
+        params.backBufferWidth = params.backBufferHeight = Size;
+        params.backBufferFormat = FmtX8R8G8B8;
+        params.enableAutoDepthStencil = true;
+        params.autoDepthStencilFormat = FmtD24X8;
+        params.multiSampleType = samples;
+        const GfxResult result = device->Reset(params);
+        EXPECT_EQ(device->CreateVertexBuffer(16384 * 28, 0x218, 0, PoolDefault, &vertices), GfxResult::Ok);
+        EXPECT_EQ(device->CreateIndexBuffer(16384 * 2, 0x218, FmtIndex16, PoolDefault, &indices), GfxResult::Ok);
+        device->SetRenderState(RsLighting, 0);
+        device->SetRenderState(RsZEnable, 0);
+        device->SetTextureStageState(0, TssColourArg1, TaDiffuse);
+        device->SetTextureStageState(0, TssColourOp, TopSelectArg1);
+        device->SetTextureStageState(0, TssAlphaArg1, TaDiffuse);
+        device->SetTextureStageState(0, TssAlphaOp, TopSelectArg1);
+        return result;
+    };
+    for (uint32_t samples : counts) {
+        SCOPED_TRACE(samples);
+        ASSERT_EQ(resetWith(samples), GfxResult::Ok);
+        device->Clear(0, nullptr, platform::ClearTarget, 0xFF000000, 1.0f, 0);
+        // A long shallow edge crosses pixels at every coverage.
+        Draw<ScreenVertex>(ScreenFvf,
+                           {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                            {Size - 0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                            {-0.5f, 23.3f, 0, 1, 0xFFFFFFFF, 0, 0}},
+                           {0, 1, 2});
+        ASSERT_EQ(device->Present(), GfxResult::Ok);
+        std::vector<int> levels;
+        for (uint32_t pixel : Pixels())
+            if (std::find(levels.begin(), levels.end(), Channel(pixel, 16)) == levels.end())
+                levels.push_back(Channel(pixel, 16));
+        if (samples == MultiSampleNone) {
+            EXPECT_EQ(levels.size(), 2u);
+        } else {
+            EXPECT_GT(levels.size(), 2u) << "the edge is not shaded";
+            EXPECT_LE(levels.size(), samples + 1) << "more levels than samples can make";
+            // What is written into a lock would never reach the samples.
+            GfxSurface* backBuffer = nullptr;
+            device->GetBackBuffer(0, &backBuffer);
+            GfxLockedRect locked;
+            EXPECT_EQ(backBuffer->LockRect(locked, nullptr, 0), GfxResult::InvalidCall);
+            backBuffer->Release();
+        }
+    }
+    // A count not offered is refused before anything is released.
+    uint32_t missing = 3;
+    while (missing <= 16 && std::find(counts.begin(), counts.end(), missing) != counts.end())
+        ++missing;
+    releaseBuffers();
+    GfxPresentParams refused;
+    refused.backBufferWidth = refused.backBufferHeight = Size;
+    refused.backBufferFormat = FmtX8R8G8B8;
+    refused.multiSampleType = missing;
+    EXPECT_EQ(device->Reset(refused), GfxResult::InvalidCall);
+    device->Clear(0, nullptr, platform::ClearTarget, 0xFF102030, 1.0f, 0);
+    EXPECT_TRUE(ColourNear(Pixel(5, 5), 0xFF102030));
+}
+
 TEST(GlSystemTest, DeviceDrawsIntoAWindowItIsGiven)
 {
     ASSERT_NE(KeptGlSystem(), nullptr);

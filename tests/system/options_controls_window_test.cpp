@@ -6,32 +6,18 @@
 // settings, through language, name, plate, agreement, garage and controls
 // to the main menu, with the settings file and the driver's profile
 // holding what was entered.
-#include <gtest/gtest.h>
-
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "game_folder_fixture.h"
-#include "window_session.h"
+#include "options_window_session.h"
 
 namespace {
-
-// Ends the program with SIGTERM, which shuts it down in order and saves
-// every settings file; "centre TEXT" prints where the last picture's item
-// of that text has its middle.
-constexpr const char* LoggedStep = R"SH(xdotool windowfocus --sync "$window"
-quit() { kill $pid; wait $pid; echo "exit=$?" >> session.txt; }
-press() { at "$1" "$2"; xdotool click 1; shot "$3"; }
-centre() { awk -v t="$1" '{ x = $0; sub(/^([^ ]+ ){5}/, "", x) } x == t { print ($2 + $4) / 2, ($3 + $5) / 2; exit }' "$(printf "data/shots/qvn_%08d.txt" $shots)"; }
-)SH";
 
 // Shift+O opens the options on the Controls tab ("Options 5"); the key
 // cell of "Left View" (the seventh row of "Buttons 1" with mouse steering)
 // waits for a key, and E, the key of "Right View", is held down over a
 // picture (the capture sees keys held at a frame, as a player holds them)
 // and let go.
-const std::string KeyCaptureScript = std::string(WindowSessionStart) + WindowSessionSteps + LoggedStep + R"SH(
+const std::string KeyCaptureScript = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps + R"SH(
 logged "Front end driver : menu shown"
 key shift+o
 shot controls
@@ -47,7 +33,7 @@ quit
 // The first run: Escape skips the intro; on the welcome page the language,
 // the name (typed into its dialog) and the plate; then forward through
 // the agreement, the garage and the controls (wheel chosen) and the tips.
-const std::string FirstRunScript = std::string(WindowSessionStart) + WindowSessionSteps + LoggedStep + R"SH(
+const std::string FirstRunScript = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps + R"SH(
 logged "Intro : title"
 key Escape
 logged "Intro : ended"
@@ -68,57 +54,8 @@ shot menu
 quit
 )SH";
 
-struct ShotItem {
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    std::string text;
-};
-
-class OptionsControlsWindowTest : public GameFolderTest {
+class OptionsControlsWindowTest : public OptionsWindowTest {
 protected:
-    // Runs the script with the front end's driver, with the settings file
-    // given or none; "" or why the session failed.
-    std::string Run(const char* settings, const std::string& script)
-    {
-        if (settings != nullptr)
-            folder.WriteFile("cfg.txt", settings);
-        folder.WriteFile("session.sh", script);
-        ProcessResult run;
-        const std::string failure = RunSessionScript(folder, QV_FRONT_END_DRIVER, run);
-        if (!failure.empty())
-            return failure;
-        session = folder.ReadFile("session.txt");
-        if (session.find("window=\n") != std::string::npos || session.find("stopped:") != std::string::npos ||
-            session.find("exit=0") == std::string::npos)
-            return session + run.output + folder.ReadFile("program.out") + folder.ReadFile("deb.log");
-        return "";
-    }
-    std::vector<ShotItem> Items(const std::string& state) const
-    {
-        const SessionShots shots(folder, session, std::string(QV_FRONT_END_ARTIFACTS) + "/options_controls");
-        std::string path = shots.Path(state);
-        std::vector<ShotItem> items;
-        if (path.empty())
-            return items;
-        path.replace(path.size() - 4, 4, ".txt");
-        std::istringstream file(folder.ReadFile(path.substr(folder.Path().size() + 1)));
-        for (std::string line; std::getline(file, line);) {
-            ShotItem item;
-            int kind = 0;
-            std::istringstream in(line);
-            in >> kind >> item.x1 >> item.y1 >> item.x2 >> item.y2;
-            std::getline(in >> std::ws, item.text);
-            items.push_back(item);
-        }
-        return items;
-    }
-    // Whether the pictured frame held the text, and where.
-    static const ShotItem* Find(const std::vector<ShotItem>& items, const std::string& text)
-    {
-        for (const ShotItem& item : items)
-            if (item.text == text)
-                return &item;
-        return nullptr;
-    }
     std::string DecodeControls()
     {
         const ProcessResult run =
@@ -126,7 +63,6 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.output;
         return run.output;
     }
-    std::string session;
 };
 
 TEST_F(OptionsControlsWindowTest, ACapturedKeyGoesToItsFunctionAloneAndIntoTheControlsFile)

@@ -60,7 +60,9 @@ const std::vector<RowClick> Clicks = {
     {Screen, Cycle, Row(-0.70f), "Screen Flags", "119556"},
     {Screen, -0.6f, -0.55f, "SMOW_MODES", "1"},
     // Graphics: levels of detail, the drawing switches (trees, flags and
-    // rubber run in reverse), filtering, mip biases and texture sizes.
+    // rubber run in reverse), filtering, mip biases and texture sizes; the
+    // antialiasing row (Mesa draws with 4 samples) stands before the
+    // filtering.
     {Graphics, Down, Row(-0.75f), "Main LOD", "0.79"},
     {Graphics, Up, Row(-0.70f), "Mirr LOD", "0.26"},
     {Graphics, Down, Row(-0.65f), "Dust LOD", "0.99"},
@@ -70,28 +72,29 @@ const std::vector<RowClick> Clicks = {
     {Graphics, Choice(0, 3), Row(-0.425f), "No Trees", "2"},
     {Graphics, Choice(2, 3), Row(-0.375f), "No Flags", "0"},
     {Graphics, Choice(0, 3), Row(-0.325f), "No Rubber", "2"},
-    {Graphics, -0.183f, Row(-0.225f), "Mip Filter", "0"},
-    {Graphics, Up, Row(-0.175f), "MIP_0", "-0.9"},
-    {Graphics, Up, Row(-0.125f), "MIP_1", "-1.9"},
-    {Graphics, Up, Row(-0.075f), "MIP_2", "-2.9"},
-    {Graphics, Up, Row(-0.025f), "MIP_3", "-3.9"},
-    {Graphics, Choice(0, 2), Row(0.05f), "Half Tex Res", "1"},
-    // View, the in-car view: field of view, one button look, animation,
+    {Graphics, -0.183f, Row(-0.175f), "Mip Filter", "0"},
+    {Graphics, Up, Row(-0.125f), "MIP_0", "-0.9"},
+    {Graphics, Up, Row(-0.075f), "MIP_1", "-1.9"},
+    {Graphics, Up, Row(-0.025f), "MIP_2", "-2.9"},
+    {Graphics, Up, Row(0.025f), "MIP_3", "-3.9"},
+    {Graphics, Choice(0, 2), Row(0.10f), "Half Tex Res", "1"},
+    // View, the in-car view of the selected car, whose view file's eye and
+    // mirror rows come between: field of view, one button look, animation,
     // driver and wheel, mirrors, clocks, the 1g shifts and the look
     // options; last the default driver view, which turns the page.
     {View, Up, Row(-0.625f), "User FOV", "91"},
     {View, Up, Row(-0.575f), "Button Look", "46"},
-    {View, Choice(1, 2), Row(-0.50f), "Disable Anim View", "0"},
-    {View, Choice(2, 3), Row(-0.45f), "Internal Show", "2"},
-    {View, Choice(3, 4), Row(-0.40f), "Mirror Internal", "3"},
-    {View, Choice(0, 4), Row(-0.35f), "Clocks Internal", "0"},
-    {View, Down, Row(-0.225f), "Tilt DPG", "1.49"},
-    {View, Up, Row(-0.175f), "LSPG", "0.001"},
-    {View, Up, Row(-0.125f), "FSPG", "0.001"},
-    {View, Up, Row(-0.075f), "VSPG", "0.001"},
-    {View, Choice(1, 4), Row(0.0f), "Steer Look", "1"},
-    {View, Down, Row(0.05f), "Steer Look Amount", "0.99"},
-    {View, Choice(1, 2), Row(0.10f), "Instant Look", "1"},
+    {View, Choice(1, 2), Row(-0.25f), "Disable Anim View", "0"},
+    {View, Choice(2, 3), Row(-0.10f), "Internal Show", "2"},
+    {View, Choice(3, 4), Row(-0.05f), "Mirror Internal", "3"},
+    {View, Choice(0, 4), Row(0.0f), "Clocks Internal", "0"},
+    {View, Down, Row(0.125f), "Tilt DPG", "1.49"},
+    {View, Up, Row(0.175f), "LSPG", "0.001"},
+    {View, Up, Row(0.225f), "FSPG", "0.001"},
+    {View, Up, Row(0.275f), "VSPG", "0.001"},
+    {View, Choice(1, 4), Row(0.35f), "Steer Look", "1"},
+    {View, Down, Row(0.40f), "Steer Look Amount", "0.99"},
+    {View, Choice(1, 2), Row(0.45f), "Instant Look", "1"},
     {View, Choice(1, 2), Row(-0.75f), "Driver Pos View", "1"},
     // Display: the frame rate display and the pedals.
     {Display, Choice(1, 3), Row(-0.75f), "Show FPS", "1"},

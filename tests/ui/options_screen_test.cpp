@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/services.h"
 #include "session/services.h"
 #include "tables_fixture.h"
 #include "text_fixture.h"
@@ -510,4 +511,104 @@ TEST_F(OptionsTabsTest, DecliningTheHighResolutionExplanationPutsBothSkinChoices
     EXPECT_EQ(Settings.autoGetSkins, 1);
     EXPECT_EQ(Settings.helmetSkins, 0);
     EXPECT_NE(FindKind("512", UiChoiceButton), nullptr);
+}
+
+// The View tab outside a race: the default driver view with the selected
+// car's view file, run in the test's folder (closing writes the file).
+class ViewTabTest : public OptionsTabsTest {
+protected:
+    void SetUp() override
+    {
+        OptionsTabsTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        std::filesystem::create_directories("data/views");  // as a game folder has it
+        SetDefaultViews();
+    }
+    void TearDown() override
+    {
+        OptionsTabsTest::TearDown();
+        SetDefaultViews();
+        std::filesystem::current_path(previous);
+    }
+    void OpenView(const char* car, int customView)
+    {
+        EditSettings([&](SettingsRecord& s) {
+            std::strcpy(s.selectedCar, car);
+            s.driverPosView = customView;
+        });
+        StoreTab(OptionsTabView);
+        Open();
+    }
+    // A click on a choice button: the choice, then the row's change.
+    void Choose(const char* text)
+    {
+        const UiItem* item = FindKind(text, UiChoiceButton);
+        ASSERT_NE(item, nullptr) << text;
+        item->itemAction(item->owner, *item);
+        if (item->extra.Action())
+            item->extra.Action()(item->owner, 0, 0);
+        Frame();
+    }
+    std::filesystem::path previous;
+};
+
+TEST_F(ViewTabTest, TheCustomViewShowsTheCarsViewFileAndKeepsItsRowsInPlace)
+{
+    OpenView("WQ SPORT", 1);
+    EXPECT_NE(Find("Settings for custom view : (WQG)"), nullptr);
+    ASSERT_EQ(RowTexts("Draw :"), (std::vector<std::string>{"none", "wheels", "body"}));
+    Choose("body");
+    ASSERT_NE(Find("Mirror offset lateral 0.000 m :"), nullptr);
+    ASSERT_NE(Find("Draw driver / wheel :"), nullptr);
+    const float bodyMirrorRow = Find("Mirror mode :")->y1;
+
+    // Without the body its rows leave their space empty.
+    Choose("wheels");
+    EXPECT_EQ(CustomView.drawKind, 1);
+    EXPECT_EQ(Find("Mirror offset lateral 0.000 m :"), nullptr);
+    EXPECT_EQ(Find("Draw driver / wheel :"), nullptr);
+    ASSERT_NE(Find("Mirror mode :"), nullptr);
+    EXPECT_FLOAT_EQ(Find("Mirror mode :")->y1, bodyMirrorRow);
+
+    // The 1g rows are off with the view's acceleration shift off; a click
+    // on one turns it on.
+    const UiItem* shifts = Find("Acceleration shifts viewpoint :");
+    ASSERT_NE(shifts, nullptr);
+    Choose("no");
+    EXPECT_EQ(CustomView.accelerationShifts, 0);
+    int offRows = 0;
+    char buffer[128];
+    for (int i = 0; i < DisplayList.count; ++i)
+        offRows += std::strcmp(UiItemText(DisplayList.items[i], buffer, sizeof buffer), "[off]") == 0;
+    EXPECT_EQ(offRows, 4);
+    const UiItem* off = Find("[off]");
+    ASSERT_NE(off, nullptr);
+    off->action(off->owner, off->param.Int(), off->value.Int());
+    Frame();
+    EXPECT_EQ(CustomView.accelerationShifts, 1);
+    EXPECT_EQ(Find("[off]"), nullptr);
+
+    // Closing saves the car's view file.
+    CloseScreen(options->child);
+    Frame();
+    EXPECT_TRUE(std::filesystem::exists("data/views/WQG.cvw"));
+}
+
+TEST_F(ViewTabTest, WithoutASelectedCarTheCustomViewHasOnlyItsNotice)
+{
+    OpenView("", 1);
+    EXPECT_NE(Find("[No car selected]"), nullptr);
+    EXPECT_EQ(Find("Draw :"), nullptr);
+}
+
+TEST_F(ViewTabTest, TheInCarViewEditsTheDriversEyeInTheViewFile)
+{
+    OpenView("WQ SPORT", 0);
+    EXPECT_NE(Find("Settings for in car view : (WQG)"), nullptr);
+    EXPECT_NE(Find("Pitch view 0.00\xB0 :"), nullptr);
+    EXPECT_NE(Find("Z offset 0.000 m :"), nullptr);
+    const UiItem* preset = Find("Default position");
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->colour, InterfaceColour(UiColour::TextSelected)) << "all three offsets are 0";
 }
