@@ -45,7 +45,6 @@ struct ShellRecord {
     // the results display (0..2, Ctrl+Tab); none of them saved.
     int infoOverlay = 0;
     int resultsMode = 0;
-    int panelSelection = 0;       // the selected row of the in-race panels; function keys reset it
     int pendingMessageKey = 0;    // in console mode: the message key of a function key, plus 1
     AltNumberRecord altNumber;
     MouseEvent mouseEvent;        // what a screen's mouse handler receives

@@ -82,7 +82,7 @@ int HandleFunctionKey(int key)
         return 1;
     }
     if (number >= 9 && !CtrlHeld()) {
-        Shell.panelSelection = 0;
+        SetPanelSelection(0);
         if (GameKind == GameKindReplay && number >= 11)
             SetHudInfoPanel(0);
         else

@@ -52,8 +52,8 @@ void DrawTyreSection(const Axle& axle, const Wheel& wheel, const SectionPlacemen
 void DrawTyreTemperatureBlock(float bottom, const Wheel& wheel, const Axle& axle, int virtualDash, int pedals,
                               int remote);
 void DrawSuspensionBlock(float bottom, const Wheel& wheel, const Axle& axle, int virtualDash, int pedals);
-// The information panels the wheels' blocks make.
-enum : int { TyreTemperaturePanel = 1, SuspensionPanel = 2 };
+// The information panels of the race display (F9 to F12).
+enum : int { TyreTemperaturePanel = 1, SuspensionPanel = 2, LiveSettingsPanel = 3, PitInstructionsPanel = 4 };
 // The blocks of an information panel (1 tyre temperatures, 2 suspension
 // and damage) for each wheel of the car.
 void DrawWheelPanelBlocks(const CarObject& car, int panel, float bottom, int virtualDash, int pedals);
@@ -67,7 +67,6 @@ void GetWheelBlockCentre(float bottom, const Wheel& wheel, int virtualDash, int 
 // rear axle in the lower, each with its wheels' suspension, tyre profiles
 // and (for a car driven here) camber, inclination, caster and scrub.
 void DrawWheelDisplays(const CarObject& car);
-void DrawWheelDisplay(const CarObject& car, int axleIndex, float x, float y, float width, float height);
 
 // Forgets the damage the suspension blocks have shown (part of the
 // display's reset).

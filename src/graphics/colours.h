@@ -61,14 +61,3 @@ uint32_t LightShine(const FixedVector& normal);
 // A world-space normal lit by the world-space light.
 uint32_t LightWorldVertex(const FixedVector& normal, const ColourRecord& colour);
 
-// ---------------------------------------------------------------------------
-// Car colour configurations.
-
-// The record is the vehicle's (ColourConfig); a colour file holds one.
-constexpr const char* ColourFileMagic = "QVNCFG";
-constexpr int ColourFileVersion = 251;
-
-// A colour file: 1 on success, 0 when it cannot be created, opened or is
-// short (logged). A '.' in the name read is an end of the name.
-int SaveColourConfig(const ColourConfig& config, const char* path);
-int LoadColourConfig(ColourConfig& config, const char* path);

@@ -125,6 +125,19 @@ bool WheelPanelsShow(const CarObject& car)
     return car.wheelCount == 4 && !car.race.pitWork && Settings.showNames != NamesConnectionList;
 }
 
+// Whether the live settings or pit instructions panel shows: one of them is
+// chosen, the display and no overlay shows, the car has four wheels and no
+// menu is open over the race.
+bool CarPanelShows(const CarObject& car, void* owner)
+{
+    const int panel = MutableHudState.infoPanel;
+    if (panel != LiveSettingsPanel && panel != PitInstructionsPanel)
+        return false;
+    if (MutableHudState.frameMode == HudHidden || SessionDisplayWords.overlayMode != OverlayNone)
+        return false;
+    return car.wheelCount == 4 && !GetSessionInputHooks().isChildOpen(static_cast<Screen*>(owner));
+}
+
 // The small map in its corner: at the left under the top edge, or at the
 // right under the timing panel (not while the results table or the start
 // lights take that side).
@@ -329,6 +342,8 @@ void DrawRaceHud(InRaceSession& session, void* owner)
     else if (viewed && WheelPanelsShow(*viewed))
         DrawWheelPanelBlocks(*viewed, MutableHudState.infoPanel, bottom, 0,
                              (Settings.screenFlags & HudFlagPedals) && !IsCameraOffCar());
+    else if (viewed && CarPanelShows(*viewed, owner))
+        InstalledHudHooks.drawCarPanel(MutableHudState.infoPanel);
     DrawCornerText(float(GameTime.frameStepMs));
     // Back to the 3D scene's states: depth tested and written, no blending.
     SetBlendMode(0, 1, 1, 1);

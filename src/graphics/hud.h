@@ -139,6 +139,9 @@ struct HudInterfaceHooks {
     // The engine-sound editor's panel over the race view, for the viewed
     // car (overlay 2).
     void (*drawEngineSoundEditor)(void* owner) = [](void*) {};
+    // The panel of information panel 3 (live settings) or 4 (pit
+    // instructions) for the viewed car.
+    void (*drawCarPanel)(int panel) = [](int) {};
 };
 const HudInterfaceHooks& GetHudInterfaceHooks();
 void SetHudInterfaceHooks(const HudInterfaceHooks& hooks);
@@ -149,6 +152,10 @@ void SetHudInterfaceHooks(const HudInterfaceHooks& hooks);
 // The whole display over the session's 3D view; owner is the session's
 // screen (null none). Called by the session's frame after the scene.
 void DrawRaceHud(InRaceSession& session, void* owner);
+// One axle's display (1 front, 0 rear) in the box from (x, y), width by
+// height: its wheels' suspension, tyre profiles and, for a car driven
+// here, camber, inclination, caster and scrub.
+void DrawWheelDisplay(const CarObject& car, int axleIndex, float x, float y, float width, float height);
 // The timing panel of the viewed car under the top edge (bottom 1 or
 // 0.75 letterboxed); returns the y below it.
 float DrawLapTimingPanel(const CarObject* viewed, float bottom);

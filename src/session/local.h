@@ -31,8 +31,6 @@ struct SessionRecord {
     int scriptDepth = 0;
     // The reply of the last quiet command; empty when it had none.
     char commandReply[CommandReplySize] = {};
-    // Which services that are not built yet have said so in the log.
-    bool colourFileNoted = false;
 
     bool operator==(const SessionRecord&) const = default;
 };
@@ -64,9 +62,9 @@ extern char MutableMessageKeyTable[MessageKeyCount][MessageKeyLength];
 extern SessionCarState MutableSessionCars;
 
 // The colour file of a car loaded into the block's colours: the named one,
-// or the profile's chosen one when colourName is null; 1 when loaded.
-// Pending: the colour file reader belongs to the drawing side; logs once
-// and answers 0, so the car data's first colour configuration is used.
+// or the player's chosen personal colours when colourName is null (none
+// while a built-in colour set is chosen); 1 when loaded. The colours are
+// untouched on 0 (no such choice, a bad name, or a missing or short file).
 int LoadChosenCarColours(ColourConfig& colours, const char* carCode, const char* colourName);
 // The set-up fields of an AI car's track knowledge for the loaded world
 // copied into a set-up; 1 when the knowledge loaded, with its file name in

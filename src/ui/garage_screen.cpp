@@ -22,27 +22,6 @@ constexpr int WheelRebuildFrames = 2;
 constexpr float CarAreaLeft = -0.7f, CarAreaRight = 0.7f, CarAreaTop = -0.85f, CarAreaBottom = 0.4f;
 // The view controls' column.
 constexpr float ViewLabelX1 = -0.95f, ViewLabelX2 = -0.85f, ViewButtonWidth = 0.05f;
-// Button values of the garage's own buttons.
-enum GarageButtonType : int {
-    GarageLeave = 0,
-    GarageChooseCar = 1,
-    GarageStopTurning = 2,
-    GarageTurnLeft = 3,
-    GarageTurnRight = 4,
-};
-
-// The local driver's slot in the race, or -1.
-int LocalDriverSlot()
-{
-    const Race* race = CurrentRace;
-    for (int i = 0; race && i < RaceSlotsInUse(*race); ++i) {
-        const PlayerDescriptor& d = race->players[i].descriptor;
-        if (d.type == PlayerLocal && !(d.flags & PlayerLeftRace))
-            return i;
-    }
-    return -1;
-}
-
 // The profile's record of the car, changed in place.
 template <typename Change>
 void EditCarSettingsOf(const char* carCode, Change change)
@@ -128,47 +107,6 @@ void CloseGarage(GarageScreen& garage)
         CloseScreen(&garage);
 }
 
-// Back to the race: the local driver takes the car again with what was
-// chosen (its join record is sent again); the screen closes once that has
-// been processed.
-void JoinFromGarage(Screen* owner, int, int)
-{
-    auto& garage = *static_cast<GarageScreen*>(owner);
-    if (!SaveSetupIfChanged(garage) || !SaveColoursIfChanged(garage) || garage.joining)
-        return;
-    if (LocalDriverSlot() < 0 || !RejoinLocalDriver(Settings.selectedCar)) {
-        CloseScreen(&garage);
-        return;
-    }
-    garage.joining = 1;
-}
-
-void GarageButton(Screen* owner, int, int type)
-{
-    auto& garage = *static_cast<GarageScreen*>(owner);
-    switch (type) {
-    case GarageLeave:
-        if (LocalDriverSlot() < 0)
-            CloseGarage(garage);
-        return;
-    case GarageChooseCar: OpenChildScreen(&garage, OpenCarChoiceScreen(&garage)); return;
-    case GarageStopTurning:
-    case GarageTurnLeft:
-    case GarageTurnRight: garage.rotation = type - GarageStopTurning; return;
-    default: return;
-    }
-}
-
-// The car dropped onto the turntable again: its driving state reset.
-void DropGarageCar(GarageScreen&)
-{
-    if (!GarageCar)
-        return;
-    ResetRaceState(*GarageCar);
-    SetCarPosition(*GarageCar, FixedVector{});
-    ResetCar(*GarageCar, 0, 0, 1);
-}
-
 void OnDrop(Screen* owner, int, int) { DropGarageCar(*static_cast<GarageScreen*>(owner)); }
 
 void OnDriverInOut(Screen* owner, int, int in)
@@ -205,6 +143,8 @@ void AddViewControls(GarageScreen& garage)
                 garage.driverIn, OnDriverInOut);
     AddViewPair(garage, GetText(TX_3g_fuel_hdr), 0.225f, 0.275f, GetText(TX_3a_out_butt), GetText(TX_3a_in_buttn),
                 garage.fuelIn, OnFuelInOut);
+    AddViewPair(garage, GetText(TX_3g_susp_hdr), 0.35f, 0.4f, GetText(TX_3a_off_butt), GetText(TX_3a_on_buttn),
+                garage.suspensionView, SetGarageSuspensionView);
     const ColourRecord* colour = InterfaceColour(UiColour::TextUnselected);
     if (garage.rotation) {
         AddUiItem(&garage, ViewLabelX1, 0.425f, ViewLabelX2, 0.475f, UiWord(GarageStopTurning),
@@ -230,28 +170,19 @@ void DrawGarageCar(GarageScreen& garage)
         garage.heading = uint16_t(garage.heading + (garage.rotation == 1 ? step : -step));
     }
     SetFuelPercent(*GarageCar, garage.fuelIn ? float(Settings.fuelStart) : 0.0f);
+    StepGarageSuspensionView(garage);
     if (DisplayPass.skipDrawing || ProgramMode.dedicatedMode != 0 || !ProgramMode.graphicsOn)
         return;
     if (!DisplayPass.frameBegun)
         BeginFrame();
+    if (garage.suspensionView) {
+        DrawGarageSuspensionView(garage);
+        return;
+    }
     CarPreviewView view;
     view.heading = garage.heading;
     view.left = CarAreaLeft, view.right = CarAreaRight, view.top = CarAreaTop, view.bottom = CarAreaBottom;
     DrawCarPreview(*GarageCar, view);
-}
-
-// The bottom buttons: the car choice, and leaving (back into the race
-// when the local driver is in it).
-void AddLeaveButtons(GarageScreen& garage)
-{
-    if (garage.firstRun)
-        return;
-    AddUiItem(&garage, 0.75f, 0.275f, 0.95f, 0.375f, UiWord(GarageChooseCar), UiWord(GetText(TX_3a_car_caps)),
-              UiWord(), UiWord(1), UiTextButtonCentre, InterfaceColour(UiColour::BigText), GarageButton);
-    if (LocalDriverSlot() >= 0)
-        AddOkButton(&garage, 0, JoinFromGarage);
-    else
-        AddOkButton(&garage, GarageLeave, GarageButton);
 }
 
 // Another car was chosen in the car choice: the built-in setup 0 and the
@@ -301,6 +232,9 @@ Screen* GarageFrame(Screen* base)
         StepSkinConversion(*garage);
         return garage;
     }
+    RetryPendingJoin(*garage);
+    if (!garage->alive)
+        return garage;
     if (garage->skipFrame) {
         garage->skipFrame = 0;
         return garage;
@@ -308,24 +242,23 @@ Screen* GarageFrame(Screen* base)
     StepChildScreen(garage);
     if (ScreenFrameBusy(garage))
         return garage;
-    if (Settings.selectedCar[0])
+    if (Settings.selectedCar[0] && garage->suspensionView)
+        SelectColumnLayout(7);
+    else if (Settings.selectedCar[0])
         AddScreenTitle(Settings.selectedCar, 7, 1);
     else if (!GarageCar) {
         CloseScreen(garage);
         return garage;
     }
-    if (garage->joining) {
-        const int slot = LocalDriverSlot();
-        if (slot < 0 || !CurrentRace->players[slot].joinSent)
-            CloseScreen(garage);
+    if (ShowGarageJoinStatus(*garage))
         return garage;
-    }
     FollowChosenCar(*garage);
-    AddLeaveButtons(*garage);
+    AddGarageLeaveButtons(*garage);
     if (!GarageCar)
         return garage;
     RunGarageCountdowns(*garage);
-    AddGarageColourList(*garage);
+    if (!garage->suspensionView)
+        AddGarageColourList(*garage);
     AddViewControls(*garage);
     if (!garage->firstRun) {
         garage->pages.owner = garage;
@@ -355,7 +288,7 @@ void GarageKey(Screen* base, int code)
     case 27:
     case 'Q':
     case 'X':
-        if (LocalDriverSlot() >= 0)
+        if (GarageLocalDriverSlot() >= 0)
             JoinFromGarage(&garage, 0, 1);
         else
             GarageButton(&garage, 0, GarageLeave);
@@ -375,6 +308,33 @@ int GarageMouse(Screen* base, MouseEvent* event)
 }
 
 } // namespace
+
+// The car dropped onto the turntable again: its driving state reset.
+void DropGarageCar(GarageScreen&)
+{
+    if (!GarageCar)
+        return;
+    ResetRaceState(*GarageCar);
+    SetCarPosition(*GarageCar, FixedVector{});
+    ResetCar(*GarageCar, 0, 0, 1);
+}
+
+// The garage's own buttons: leaving, the car choice, and the turntable.
+void GarageButton(Screen* owner, int, int type)
+{
+    auto& garage = *static_cast<GarageScreen*>(owner);
+    switch (type) {
+    case GarageLeave:
+        if (GarageLocalDriverSlot() < 0)
+            CloseGarage(garage);
+        return;
+    case GarageChooseCar: OpenChildScreen(&garage, OpenCarChoiceScreen(&garage)); return;
+    case GarageStopTurning:
+    case GarageTurnLeft:
+    case GarageTurnRight: garage.rotation = type - GarageStopTurning; return;
+    default: return;
+    }
+}
 
 void SetGarageSetupChoice(int index, const char* name)
 {

@@ -29,6 +29,7 @@ struct GarageScreen : Screen {
     int recolourCountdown = 0;         // frames until the car takes its colours
     int wheelCountdown = 0;            // frames until the wheel meshes are made again
     int joining = 0;                   // the rejoin was sent; the screen waits for it
+    int suspensionView = 0;            // the suspension display replaces the car view
     int setupsScroll = 0, coloursScroll = 0;  // first row shown of each list
     int skinListBusy = 0;              // skins are converted before the skin choice opens:
                                        // 1 + the choice's makeNew while they are
@@ -80,3 +81,45 @@ void StepSkinConversion(GarageScreen& garage);
 
 // The hooks the setup pages call (garage_screen_hooks.cpp).
 GarageHooks MakeGarageHooks();
+
+// The garage's own buttons (value: GarageButtonType).
+enum GarageButtonType : int {
+    GarageLeave = 0,
+    GarageChooseCar = 1,
+    GarageStopTurning = 2,
+    GarageTurnLeft = 3,
+    GarageTurnRight = 4,
+};
+void GarageButton(Screen* owner, int press, int type);
+
+// The garage during a race (garage_race.cpp).
+
+// The local driver's slot in the race while it is in it, or -1.
+int GarageLocalDriverSlot();
+// The ways back from the garage (value: GarageJoinType). Each saves what
+// was edited first; while a guest connects the way is kept and tried again
+// each frame (RetryPendingJoin).
+enum GarageJoinType : int {
+    GarageRejoin = 1,     // the local driver takes the car again with the changes
+    GarageJoinRace = 2,   // join the running race
+    GarageSpectate = 3,   // watch the race
+};
+void JoinFromGarage(Screen* owner, int press, int type);
+void RetryPendingJoin(GarageScreen& garage);
+// While a way back waits: only its status button; the garage closes once
+// the rejoin was processed or the driver left the race. 1 when the frame
+// ends there.
+int ShowGarageJoinStatus(GarageScreen& garage);
+// The car choice and the ways back: in the lobby "OK" (leave, or rejoin
+// when the local driver is in the race); during a race "OK" and
+// "spectate" for the driver in the race, else "join" and "spectate".
+void AddGarageLeaveButtons(GarageScreen& garage);
+
+// The suspension view (garage_suspension_view.cpp): the "Susp" switch
+// (value 0 off, 1 on; turning it on puts the car down afresh), the car
+// stepped alone each frame while it is on, and the two axle displays.
+void SetGarageSuspensionView(Screen* owner, int press, int on);
+void StepGarageSuspensionView(GarageScreen& garage);
+void DrawGarageSuspensionView(GarageScreen& garage);
+// The car put down on the turntable again, its driving state reset.
+void DropGarageCar(GarageScreen& garage);

@@ -4,6 +4,7 @@
 #include "graphics/services.h"
 #include "ui/local.h"
 #include "ui/services.h"
+#include "ui/pit_panels.h"
 
 namespace {
 
@@ -82,5 +83,6 @@ void InstallUiHudHooks()
     hooks.messageTop = [] { return MessageAreaTop; };
     hooks.setMessageTop = SetMessageAreaTop;
     hooks.printMessage = PrintMessage;
+    hooks.drawCarPanel = DrawInRacePanel;
     SetHudInterfaceHooks(hooks);
 }

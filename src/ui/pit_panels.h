@@ -60,3 +60,10 @@ void DrawLiveSettings(CarObject& car);
 // the gauge output (at least 24 bytes); a selection past the three live
 // lines writes the brake balance's summary, never anything past them.
 void FormatLiveSetting(const CarObject& car, char* text, int size);
+
+// What the running race asks of the panels (installed with the interface's
+// race and display hooks): the display draws panel 3 (live settings) or 4
+// (pit instructions) of the viewed car; the race hands its Enter and arrow
+// keys to the panel shown on the player's car.
+void DrawInRacePanel(int panel);
+void HandKeyToCarPanel(int key);

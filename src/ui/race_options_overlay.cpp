@@ -6,6 +6,7 @@
 
 #include "session/services.h"
 #include "ui/local.h"
+#include "ui/pit_panels.h"
 #include "vehicle/services.h"
 #include "world/services.h"
 
@@ -301,6 +302,7 @@ int OverlayMouse(Screen* screen, MouseEvent* event)
 Screen* OpenRaceOptionsOverlay(Screen* parent, int mode)
 {
     auto* overlay = new RaceOptionsOverlay;
+    SetPanelSelection(0);
     MutableUi.uiMode = 1;
     InitScreen(overlay, parent, OverlayFrame, OverlayKey, OverlayMouse, nullptr, 1);
     overlay->mode = mode;

@@ -221,8 +221,13 @@ Screen* RaceSetupFrame(Screen* base)
     }
     RunLobbyWork();
     if (CurrentSession) {
+        // A screen open over the race (its menu, the garage from the pits)
+        // runs inside the race's frame while it stays open.
+        Screen* over = screen->child;
         UpdateSession(CurrentSession);
         if (CurrentSession) {
+            if (over && screen->child == over)
+                StepChildScreen(screen);
             StepWorldLoading();
             return screen;
         }

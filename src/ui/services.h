@@ -31,6 +31,7 @@
 #include "ui/intro_replay_hooks.h"
 #include "ui/messages.h"
 #include "ui/options_hooks.h"
+#include "ui/pit_panels.h"
 #include "ui/race_options.h"
 #include "ui/race_setup.h"
 #include "ui/screens.h"

@@ -4,6 +4,7 @@
 // are built.
 #include "session/services.h"
 #include "ui/services.h"
+#include "ui/pit_panels.h"
 
 void InstallUiSessionHooks()
 {
@@ -25,5 +26,6 @@ void InstallUiSessionHooks()
     keys.displayListMouse = HandleScreenMouse;
     keys.isChildOpen = [](Screen* owner) { return owner && owner->child ? 1 : 0; };
     keys.toggleSound = ToggleSound;
+    keys.handKeyToCarDisplay = HandKeyToCarPanel;
     SetSessionInputHooks(keys);
 }

@@ -29,3 +29,12 @@ int ColourConfigsDiffer(const ColourConfig& a, const ColourConfig& b);
 // terminated copy); no failure result (a short file reads 0xFF).
 void ReadColourConfig(ColourConfig& config, DataFile& reader);
 void WriteColourConfig(const ColourConfig& config, DataFile& writer);
+
+// The colour file "data\colours\<code>_<name>.col" holds one configuration.
+constexpr const char* ColourFileMagic = "QVNCFG";
+constexpr int ColourFileVersion = 251;
+
+// A colour file: 1 on success, 0 when it cannot be created, opened or is
+// short (logged). A '.' in the name read is an end of the name.
+int SaveColourConfig(const ColourConfig& config, const char* path);
+int LoadColourConfig(ColourConfig& config, const char* path);

@@ -445,4 +445,149 @@ TEST_F(GarageScreenTest, SkinsFromImageMagickAndCjpegAreOfferedLoadAndMakeColour
     EXPECT_EQ(Settings.coloursIndex, 0);
 }
 
+// --- The garage opened from the pits during a race.
+
+struct RaceCalls {
+    std::vector<int> requests;
+    std::vector<std::vector<uint8_t>> packets;
+    int guestConnecting = 0;
+};
+RaceCalls Calls;
+
+class GarageRaceTest : public GarageScreenTest {
+protected:
+    void SetUp() override
+    {
+        GarageScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Calls = {};
+        RaceHooks hooks = GetRaceHooks();
+        hooks.raceRequest = [](int request) { Calls.requests.push_back(request); };
+        hooks.queueGamePacket = [](const uint8_t* bytes, int length) {
+            Calls.packets.emplace_back(bytes, bytes + length);
+        };
+        SetRaceHooks(hooks);
+        FrontEndHooks frontEnd = GetFrontEndHooks();
+        frontEnd.guestConnecting = [] { return Calls.guestConnecting; };
+        SetFrontEndHooks(frontEnd);
+        Race& race = CreateCurrentRace();
+        PlayerDescriptor driver;
+        std::snprintf(driver.name, sizeof driver.name, "Driver");
+        driver.type = PlayerLocal;
+        driver.playerId = 7;
+        slot = PlayerSlotAdd(race, driver);
+        ASSERT_GE(slot, 0);
+        SetGameKind(GameKindRacing);
+        EditSettings([](SettingsRecord& s) {
+            s.fuelStart = 45;
+            s.fuelPit = 20;
+            s.tyreLimit = 35;
+            s.strategy = 1;
+        });
+    }
+    void TearDown() override
+    {
+        ResetFrontEndHooks();
+        GarageScreenTest::TearDown();
+    }
+    void LeaveRace() { PlayerSlotSetFlags(*CurrentRace, slot, PlayerLeftRace, PlayerLeftRace); }
+    int slot = -1;
+};
+
+// Each way back saves what was edited and asks the race for it; joining
+// and watching leave the garage at once.
+TEST_F(GarageRaceTest, JoinAndSpectateAskTheRaceAndLeave)
+{
+    struct Case {
+        bool inRace;
+        const char* button;
+        int request;
+    };
+    for (const Case& c : {Case{true, "spectate", RaceRequestSpectate}, Case{false, "join", RaceRequestJoin}}) {
+        SCOPED_TRACE(c.button);
+        if (!ActiveGarageScreen) {
+            OpenChildScreen(&holder, OpenGarage(&holder, 0));
+            Frame();
+        }
+        if (!c.inRace)
+            LeaveRace();
+        EXPECT_EQ(Shows("OK"), c.inRace);
+        EXPECT_EQ(Shows("join"), !c.inRace);
+        Calls.requests.clear();
+        Click(c.button);
+        Frame();
+        EXPECT_EQ(Calls.requests, std::vector<int>{c.request});
+        EXPECT_EQ(ActiveGarageScreen, nullptr);
+    }
+}
+
+// "OK" sends the start options changed in the garage once, then the driver
+// takes the car again; the garage waits for that and closes once it was
+// processed.
+TEST_F(GarageRaceTest, OkSendsChangedStartOptionsThenWaitsForTheRejoin)
+{
+    Garage().fuelChanged = 1;
+    Click("OK");
+    ASSERT_FALSE(Calls.packets.empty());
+    EXPECT_EQ(Calls.packets[0], (std::vector<uint8_t>{56, 7, 0, 0, 45, 20, 35, 1}));
+    EXPECT_EQ(Garage().fuelChanged, 0);
+    ASSERT_EQ(Garage().joining, 1);
+    EXPECT_TRUE(Shows("OK"));
+    EXPECT_FALSE(Shows("spectate"));
+    // A second press sends nothing more.
+    const size_t sent = Calls.packets.size();
+    JoinFromGarage(&Garage(), 0, GarageRejoin);
+    EXPECT_EQ(Calls.packets.size(), sent);
+    // The rejoin processed: the garage closes.
+    PlayerSlotMarkCarBlockArrived(*CurrentRace, slot);
+    Frame();
+    Frame();
+    EXPECT_EQ(ActiveGarageScreen, nullptr);
+}
+
+// While a guest connects the way back waits, showing what it waits for,
+// and is taken once the guest is in.
+TEST_F(GarageRaceTest, AWayBackWaitsWhileAGuestConnects)
+{
+    LeaveRace();
+    Calls.guestConnecting = 1;
+    Click("join");
+    EXPECT_TRUE(Calls.requests.empty());
+    EXPECT_EQ(Garage().pendingJoin, GarageJoinRace);
+    EXPECT_TRUE(Shows("join"));
+    EXPECT_FALSE(Shows("spectate"));
+    Calls.guestConnecting = 0;
+    Frame();
+    Frame();
+    EXPECT_EQ(Calls.requests, std::vector<int>{RaceRequestJoin});
+    EXPECT_EQ(ActiveGarageScreen, nullptr);
+}
+
+// The suspension view: the colour sets and the title give way to the axle
+// displays, and the car is stepped on its own each frame.
+TEST_F(GarageScreenTest, TheSuspensionViewStepsTheCarInPlaceOfTheColourSets)
+{
+    EXPECT_TRUE(Shows(CarNameTable[0].name));
+    EXPECT_TRUE(Shows("New colours"));
+    const UiItem* on = nullptr;
+    Frame();
+    char buffer[128];
+    for (int i = 0; i < DisplayList.count && !on; ++i)
+        if (std::strcmp(UiItemText(DisplayList.items[i], buffer, sizeof buffer), "On") == 0 &&
+            DisplayList.items[i].action == SetGarageSuspensionView)
+            on = &DisplayList.items[i];
+    ASSERT_NE(on, nullptr);
+    on->action(on->owner, 0, on->value.Int());
+    EXPECT_EQ(Garage().suspensionView, 1);
+    const uint32_t before = GarageCar->race.stepCounter;
+    GameTimeRecord time = GameTime;
+    time.frameStepMs = 20;
+    SetGameTime(time);
+    Frame();
+    EXPECT_GT(GarageCar->race.stepCounter, before);
+    EXPECT_FALSE(Shows(CarNameTable[0].name));
+    EXPECT_FALSE(Shows("New colours"));
+}
+
 } // namespace

@@ -2,7 +2,7 @@
 // configuration.
 #include <cstring>
 
-#include "graphics/local.h"
+#include "vehicle/colour_config.h"
 
 int SaveColourConfig(const ColourConfig& config, const char* path)
 {
