@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "devices/car_sound_local.h"
@@ -86,11 +87,11 @@ void NameEngineSound(EngineRecord& engine, const char* carCode, const char* name
     CopyFixedString(engine.soundParams.name, stored, static_cast<int>(sizeof engine.soundParams.name));
 }
 
+// The status line keeps what fits of the text and the path.
 void ReportFile(const char* text, const char* path)
 {
-    char line[EditorStatusSize];
-    std::snprintf(line, sizeof line, "%s %s", text, path);
-    ShowEditorMessage(line, FailureColour);
+    const std::string line = std::string(text) + " " + path;
+    ShowEditorMessage(line.c_str(), FailureColour);
 }
 
 // The car's engine as the editor changes it, and the mixer told to take it.
