@@ -34,14 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < 6 && parent.child != nullptr; ++i) {
-            Screen* deepest = parent.child;
-            while (deepest->child != nullptr && deepest->child->alive)
-                deepest = deepest->child;
-            if (deepest->alive)
-                CloseScreen(deepest);
-            Frame();
-        }
+        CloseScreensUnder(parent, 6, [this] { Frame(); });
         ResetDevicesTables();
         for (int handle : handles)
             platform::VirtualControllerDetach(handle);

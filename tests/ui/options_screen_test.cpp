@@ -27,16 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        // Each screen closes from the deepest and frees itself one frame
-        // later, as on a quit.
-        for (int i = 0; i < 12 && parent.child != nullptr; ++i) {
-            Screen* deepest = parent.child;
-            while (deepest->child != nullptr && deepest->child->alive)
-                deepest = deepest->child;
-            if (deepest->alive)
-                CloseScreen(deepest);
-            Frame();
-        }
+        CloseScreensUnder(parent, 12, [this] { Frame(); });
         SetGameKind(GameKindFrontEnd);
         UiTablesTest::TearDown();
     }

@@ -29,14 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < 12 && parent.child != nullptr; ++i) {
-            Screen* deepest = parent.child;
-            while (deepest->child != nullptr && deepest->child->alive)
-                deepest = deepest->child;
-            if (deepest->alive)
-                CloseScreen(deepest);
-            Frame();
-        }
+        CloseScreensUnder(parent, 12, [this] { Frame(); });
         ResetDevicesTables();
         UiTablesTest::TearDown();
     }
