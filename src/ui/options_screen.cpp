@@ -118,6 +118,9 @@ Screen* OptionsFrame(Screen* screen)
 {
     OptionsScreen* options = static_cast<OptionsScreen*>(screen);
     if (!options->alive) {
+        // Closed from outside with a tab open (the race ended under it): the
+        // tab saves and goes with it.
+        FreeChildScreens(options);
         MutableUi.shownOptionsTab = 0;
         MutableUi.uiMode = 0;
         delete options;

@@ -52,6 +52,16 @@ void CloseScreen(Screen* screen)
     screen->alive = 0;
 }
 
+void FreeChildScreens(Screen* screen)
+{
+    Screen* child = screen->child;
+    if (child == nullptr)
+        return;
+    FreeChildScreens(child);
+    child->alive = 0;
+    screen->child = child->frame(child);
+}
+
 void ResumeScreen(Screen* screen)
 {
     screen->child = nullptr;

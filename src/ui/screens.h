@@ -57,6 +57,9 @@ Screen* OpenChildScreen(Screen* parent, Screen* child);
 Screen* StepChildScreen(Screen* screen);
 // Makes the parent current and clears alive; the next frame frees it.
 void CloseScreen(Screen* screen);
+// For a screen that is being freed: closes its children, deepest first, and
+// runs each one's frame once so that each saves and frees itself.
+void FreeChildScreens(Screen* screen);
 // Drops the child without running it and makes the screen current.
 void ResumeScreen(Screen* screen);
 // 1 with a child; closes the screen while quitting; else 1 when the pass is
