@@ -1,6 +1,7 @@
 // The driver in his car: his figure seated at the car's seat, posed from
 // the car's steering movement by the steering column's angle, and his
-// helmet on the figure's head.
+// helmet on the figure's head; and the passengers the setup seats, each
+// in his seat, posed from his own movement.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -63,10 +64,6 @@ FixedTransform CarTransform(const CarObject& car)
     transform.translation = car.position;
     return transform;
 }
-
-} // namespace
-
-namespace {
 
 // Poses the bodies from a movement by the car's steering: its first key is
 // full lock one way, its last full lock the other, and the two keys about

@@ -355,6 +355,32 @@ TEST_F(CarCockpitGlTest, TheCentreInsetShowsAWheelDashboardExactlyWhileTheWheelI
     }
 }
 
+// The passengers' movements the data builder writes, of each driver
+// movement and skeleton: each reads through the game's reader and writes
+// back the same bytes, and seats the figure (not its standing rest pose).
+TEST_F(CarCockpitGlTest, ThePassengersMovementFilesReadBackAsWritten)
+{
+    for (const char* pose : {"pass1", "pass2"})
+        for (const char* movement : {"saloon", "single"})
+            for (int gender = 0; gender < 2; gender++) {
+                const std::string path =
+                    std::string("data/move/") + pose + "_" + movement + (gender ? "_F" : "") + ".ban";
+                SCOPED_TRACE(path);
+                ASSERT_TRUE(fs::exists(folder.Path() + "/" + path));
+                const BuiltSkeleton& built = Humans.built[size_t(gender)];
+                AnimHolder animation;
+                InitAnimHolder(animation);
+                ASSERT_EQ(LoadAnimation(animation, nullptr, path.c_str(), built.BodyCount()), 1);
+                ASSERT_EQ(animation.keys.size(), 1u);
+                EXPECT_EQ(SaveAnimation(animation, "again.ban"), 1);
+                EXPECT_EQ(CompareFiles(path, "again.ban"), 1);
+                const std::vector<ObjectState> rest = SnapshotSkeleton(built);
+                ASSERT_FALSE(rest.empty());
+                EXPECT_NE(animation.keys[0].states[0].position, rest[0].position) << "seated, not standing";
+                FreeAnimHolder(animation);
+            }
+}
+
 // A passenger the setup seats beside the driver is drawn in his seat: the
 // car with him differs from the car without him round the seat's place.
 TEST_F(CarCockpitGlTest, APassengerTheSetupSeatsIsDrawnInHisSeat)

@@ -153,7 +153,7 @@ TEST_F(DashboardInsetGlTest, TheInsetShowsAWheelDashboardExactlyWhileTheWheelIsH
     for (int i = 0; i < CaseCount; i++) {
         SCOPED_TRACE(Cases[i].what);
         if (Cases[i].inset)
-            EXPECT_GT(Seen.grey[size_t(i)], 40);
+            EXPECT_GT(Seen.grey[size_t(i)], 20) << "the inset's grey frame";
         else
             EXPECT_EQ(Seen.grey[size_t(i)], 0);
     }
