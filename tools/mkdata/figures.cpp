@@ -282,27 +282,36 @@ const DriverMovement DriverMovements[] = {
 // Body indexes of the movements' turns.
 enum { MoveLumbar = 1, MoveHead = 6, MoveUpArm = 9, MoveForearm = 10, MoveHand = 11, MoveThigh = 17, MoveShin = 18 };
 
+// The figure seated as the movement sits, its arms turned as given: the
+// pelvis (the root) at the seat height over the origin.
+std::vector<ObjectState> SeatedStates(const Build& build, const SkeletonSet& set, const BuiltSkeleton& built,
+                                      const DriverMovement& movement, const BodyTurn& upperArm,
+                                      const BodyTurn& forearm, const BodyTurn& hand)
+{
+    const BodyTurn turns[] = {
+        {MoveLumbar, -movement.lean, 0, 0},
+        {MoveHead, movement.lean * 0.8, 0, 0},
+        {MoveThigh, movement.thigh, 0, 0.05},
+        {MoveShin, movement.shin, 0, 0},
+        upperArm,
+        forearm,
+        hand,
+    };
+    std::vector<ObjectState> states = PoseStates(build, set, built, turns, 7);
+    const FixedVector lift = MetresVector(0, 0, movement.pelvisHeight) - built.Body(0).position;
+    for (ObjectState& state : states)
+        state.position = state.position + lift;
+    return states;
+}
+
 AnimHolder MakeDriverMovement(const Build& build, const SkeletonSet& set, const BuiltSkeleton& built,
                               const DriverMovement& movement)
 {
     std::vector<std::vector<ObjectState>> keys;
-    for (double steer = -1; steer <= 1; steer += 1) {
-        const BodyTurn turns[] = {
-            {MoveLumbar, -movement.lean, 0, 0},
-            {MoveHead, movement.lean * 0.8, 0, 0},
-            {MoveThigh, movement.thigh, 0, 0.05},
-            {MoveShin, movement.shin, 0, 0},
-            {MoveUpArm, 1.0 + movement.lean + 0.35 * steer, 0, -0.2},
-            {MoveForearm, 0.6 - 0.2 * steer, 0, 0},
-            {MoveHand, 0, 0.3 * steer, 0},
-        };
-        std::vector<ObjectState> states = PoseStates(build, set, built, turns, 7);
-        // The pelvis (the root) at the seat height over the origin.
-        const FixedVector lift = MetresVector(0, 0, movement.pelvisHeight) - built.Body(0).position;
-        for (ObjectState& state : states)
-            state.position = state.position + lift;
-        keys.push_back(std::move(states));
-    }
+    for (double steer = -1; steer <= 1; steer += 1)
+        keys.push_back(SeatedStates(build, set, built, movement,
+                                    {MoveUpArm, 1.0 + movement.lean + 0.35 * steer, 0, -0.2},
+                                    {MoveForearm, 0.6 - 0.2 * steer, 0, 0}, {MoveHand, 0, 0.3 * steer, 0}));
     return MakeAnimation(keys, 1.0f, 0);
 }
 
@@ -323,19 +332,10 @@ const PassengerArms PassengerPoses[] = {
 AnimHolder MakePassengerMovement(const Build& build, const SkeletonSet& set, const BuiltSkeleton& built,
                                  const DriverMovement& movement, const PassengerArms& arms)
 {
-    const BodyTurn turns[] = {
-        {MoveLumbar, -movement.lean, 0, 0},
-        {MoveHead, movement.lean * 0.8, 0, 0},
-        {MoveThigh, movement.thigh, 0, 0.05},
-        {MoveShin, movement.shin, 0, 0},
-        {MoveUpArm, arms.upperArm + movement.lean, 0, arms.across},
-        {MoveForearm, arms.forearm, 0, 0},
-    };
-    std::vector<ObjectState> states = PoseStates(build, set, built, turns, 6);
-    const FixedVector lift = MetresVector(0, 0, movement.pelvisHeight) - built.Body(0).position;
-    for (ObjectState& state : states)
-        state.position = state.position + lift;
-    return MakeAnimation({states}, 1.0f, 0);
+    return MakeAnimation({SeatedStates(build, set, built, movement,
+                                       {MoveUpArm, arms.upperArm + movement.lean, 0, arms.across},
+                                       {MoveForearm, arms.forearm, 0, 0}, {MoveHand, 0, 0, 0})},
+                         1.0f, 0);
 }
 
 // Saves the movement and reads it back through the game's reader: what it
