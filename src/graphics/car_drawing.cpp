@@ -273,8 +273,11 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
     if (level == 0 && mode >= CarDrawCockpit && (car.data.dataFlags & CarDataLinks) &&
         detailDistance < LinkDetailDistance)
         done.linksDrawn = DrawCarLinks(car, 0, detailDistance, topFactor);
-    if ((level == 0 && mode >= CarDrawCockpit) || forceDisplay)
+    if ((level == 0 && mode >= CarDrawCockpit) || forceDisplay) {
+        done.steeringWheelDrawn = DrawCarSteeringWheel(car, mode, detailDistance, topFactor);
         done.driverDrawn = DrawCarDriver(car, mode, detailDistance);
+        done.passengersDrawn = DrawCarPassengers(car, mode, detailDistance);
+    }
     if (forceDisplay)
         done.forcesDrawn = DrawCarForces(car);
     if (report)

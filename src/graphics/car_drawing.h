@@ -53,10 +53,13 @@ int SkinFileExists(const char* stem);
 // skin to wear instead (the default skin for an empty name, the default
 // name in any case, or a name that would leave the skin folder; logged).
 const char* ChooseCarSkin(const CarObject& car);
-// The material of a car skin texture: found, or loaded from the skin
-// folders (its picture converted into the compressed folder first when
-// compressed textures are on and the copy is missing or older), after the
-// cache made room. Null when the skin cannot be had.
+// The material of a car or helmet skin texture: found, or loaded from the
+// local skin folders (its picture converted into the compressed folder
+// first when compressed textures are on and the copy is missing or older),
+// else from the download folder the skin download setting names
+// ("data\skins_y" when it is 2, else "data\skins_x"), after the cache
+// made room. Null when the skin cannot be had or its name would leave the
+// folders.
 Material* GetCarSkinMaterial(const char* textureName, int reflective);
 // The picture "data\skins\<stem>.jpg" into "data\skins_dds\<stem>.dds" as
 // DXT1 with its full mip chain: 1, or 0 with a log line.
@@ -135,6 +138,30 @@ void ForgetCarHelmetSkin(CarObject& car);
 // Draws the helmet node on the head in the driver's helmet skin.
 void DrawCarHelmet(CarObject& car, MeshNode& helmetNode, const FixedTransform& head);
 
+// Draws each passenger the car's setup seats, posed from his movement, at
+// his seat's place; returns how many were drawn.
+int DrawCarPassengers(CarObject& car, int mode, int32_t detailDistance);
+
+// ---------------------------------------------------------------------------
+// The steering wheel and the centre inset.
+
+// The steering wheel's placement in the car's frame: turned about its
+// column by the car's steering angle (its share of full lock of the wheel's
+// own turn at full lock), the column tilted and swung by the car's two
+// steering-wheel angles, at the part's place (across to the other side
+// for a car with its driver mirrored).
+FixedTransform SteeringWheelPlacement(const CarObject& car);
+// Draws the car's steering wheel when the mode shows it and it is near
+// enough (detail distance and top view factor, 16.16), its node built
+// with the car's level nodes on its first draw; drawing the viewed
+// car's wheel takes back its dashboard's inset request. 1 when drawn.
+int DrawCarSteeringWheel(CarObject& car, int mode, int32_t detailDistance, int32_t topFactor);
+// The frame's request that the centre inset show the car's wheel-mounted
+// dashboard texture (null: none); DrawDashboardInset draws it unless the
+// car's steering wheel was drawn since, and ends the request. 1 when drawn.
+void RequestDashboardInset(const CarObject* car, TextureRecord* texture);
+int DrawDashboardInset();
+
 // ---------------------------------------------------------------------------
 // Lamps.
 
@@ -169,6 +196,8 @@ struct CarDrawReport {
     int driverDrawn = 0;    // the driver's figure and helmet
     int linksDrawn = 0;     // suspension link tubes drawn
     int forcesDrawn = 0;    // force display boxes drawn (tyres and aero points)
+    int steeringWheelDrawn = 0;
+    int passengersDrawn = 0;  // passenger figures drawn in their seats
 };
 
 // The force display of the car: from each tyre's contact patch a box along

@@ -1,6 +1,7 @@
 // The driver in his car: his figure seated at the car's seat, posed from
 // the car's steering movement by the steering column's angle, and his
-// helmet on the figure's head.
+// helmet on the figure's head; and the passengers the setup seats, each
+// in his seat, posed from his own movement.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -64,18 +65,17 @@ FixedTransform CarTransform(const CarObject& car)
     return transform;
 }
 
-} // namespace
-
-int PoseDriverFigure(const CarObject& car, FixedTransform* bodies, int capacity, Vec3* eyeOut)
+// Poses the bodies from a movement by the car's steering: its first key is
+// full lock one way, its last full lock the other, and the two keys about
+// the steering angle are blended (a movement of one key is that pose).
+int PoseFromMovement(const CarObject& car, const AnimHolder* animation, FixedTransform* bodies, int capacity)
 {
-    const AnimHolder* animation = car.drawing.steerAnimation;
     if (animation == nullptr || animation->keys.empty())
         return 0;
     const int k = static_cast<int>(animation->keys.size());
     int first = 0, second = 0;
     float t = 0;
     if (k > 1) {
-        // Full lock one way is the first key, the other way the last.
         const float lock = car.data.setup ? float(car.data.setup->maxLock) * float(M_PI) / 180.0f : 0.0f;
         const float x = lock > 0 ? (1 - (lock + car.step.steerAngle) * 0.5f / lock) * float(k - 1) : float(k - 1) / 2;
         const float whole = std::floor(x);
@@ -93,6 +93,48 @@ int PoseDriverFigure(const CarObject& car, FixedTransform* bodies, int capacity,
         for (int axis = 0; axis < 3; axis++)
             out.translation[axis] = Fixed(Blend(a[size_t(i)].position[axis].raw, b[size_t(i)].position[axis].raw, t));
     }
+    return count;
+}
+
+// Draws one figure of the car's figure variant seated at the seat (m, the
+// car's frame; the figure's origin), posed from the movement, with the
+// helmet on his head, at the figure's level for the detail distance. 1
+// when drawn.
+int DrawSeatedFigure(CarObject& car, const FigureVariant& variant, const AnimHolder* movement, const Vec3& seat,
+                     int32_t detailDistance)
+{
+    FixedTransform place = CarTransform(car);
+    const Vec3 offset = Rotate(car.rotation, seat);
+    place.translation = car.position + MakeFixedVector(FixedFromMetres(offset.x).raw, FixedFromMetres(offset.y).raw,
+                                                       FixedFromMetres(offset.z).raw);
+    FixedVector view;
+    RotateVector(ViewState.transform.matrix, place.translation - CurrentCamera->position, view);
+    if (SphereClipMask(view, DriverSphereRadius) == ClipOutside)
+        return 0;
+    const ObjectModel& model = *variant.model;
+    const int level = ChooseCarLevel(model.levelDistance, std::clamp<int>(model.levelCount, 1, 4), detailDistance);
+    MeshNode* node = level >= 0 ? variant.nodes[level] : nullptr;
+    if (node == nullptr)
+        return 0;
+    const int count = PoseFromMovement(car, movement, DriverPose.data(), MaxSkeletonBodies);
+    if (count == 0)
+        return 0;
+    node->DrawNodeLit(place, DriverPose.data(), count);
+    // The helmet on the head: its model is made in the head's own frame.
+    const int helmetLevel = std::min(level, Helmet.nodeCount - 1);
+    if (count > DriverHeadBody && helmetLevel >= 0 && Helmet.nodes[helmetLevel]) {
+        FixedTransform head;
+        ComposeTransform(place, DriverPose[DriverHeadBody], head);
+        DrawCarHelmet(car, *Helmet.nodes[helmetLevel], head);
+    }
+    return 1;
+}
+
+} // namespace
+
+int PoseDriverFigure(const CarObject& car, FixedTransform* bodies, int capacity, Vec3* eyeOut)
+{
+    const int count = PoseFromMovement(car, car.drawing.steerAnimation, bodies, capacity);
     if (eyeOut && count > DriverHeadBody) {
         const FixedVector& head = bodies[DriverHeadBody].translation;
         *eyeOut = {FixedToMetres(head.x), FixedToMetres(head.y), FixedToMetres(head.z) - EyeBelowHead};
@@ -113,29 +155,20 @@ int DrawCarDriver(CarObject& car, int mode, int32_t detailDistance)
     Vec3 seat = car.data.driverSeat;
     if (car.data.mirrorDriver)
         seat.x = -seat.x;
-    FixedTransform place = CarTransform(car);
-    const Vec3 offset = Rotate(car.rotation, seat);
-    place.translation = car.position + MakeFixedVector(FixedFromMetres(offset.x).raw, FixedFromMetres(offset.y).raw,
-                                                       FixedFromMetres(offset.z).raw);
-    FixedVector view;
-    RotateVector(ViewState.transform.matrix, place.translation - CurrentCamera->position, view);
-    if (SphereClipMask(view, DriverSphereRadius) == ClipOutside)
+    return DrawSeatedFigure(car, *variant, car.drawing.steerAnimation, seat, detailDistance);
+}
+
+int DrawCarPassengers(CarObject& car, int mode, int32_t detailDistance)
+{
+    // The passengers are figures of the driver's variant, shown when he is.
+    const FigureVariant* variant = DriverVariant(car);
+    if (variant == nullptr || !ModeShowsDriver(mode))
         return 0;
-    const ObjectModel& model = *variant->model;
-    const int level = ChooseCarLevel(model.levelDistance, std::clamp<int>(model.levelCount, 1, 4), detailDistance);
-    MeshNode* node = level >= 0 ? variant->nodes[level] : nullptr;
-    if (node == nullptr)
-        return 0;
-    const int count = PoseDriverFigure(car, DriverPose.data(), MaxSkeletonBodies, nullptr);
-    if (count == 0)
-        return 0;
-    node->DrawNodeLit(place, DriverPose.data(), count);
-    // The helmet on the head: its model is made in the head's own frame.
-    const int helmetLevel = std::min(level, Helmet.nodeCount - 1);
-    if (count > DriverHeadBody && helmetLevel >= 0 && Helmet.nodes[helmetLevel]) {
-        FixedTransform head;
-        ComposeTransform(place, DriverPose[DriverHeadBody], head);
-        DrawCarHelmet(car, *Helmet.nodes[helmetLevel], head);
+    int drawn = 0;
+    for (int slot = 0; slot < 4; slot++) {
+        const AnimHolder* movement = car.drawing.passengerAnimations[slot];
+        if (movement)
+            drawn += DrawSeatedFigure(car, *variant, movement, car.tuning.passengerPositions[slot], detailDistance);
     }
-    return 1;
+    return drawn;
 }

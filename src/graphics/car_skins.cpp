@@ -42,6 +42,23 @@ int SkinNeedsConversion(const char* stem)
     return copy == 0 || copy < picture ? 1 : 0;
 }
 
+// The folder the skin of the stem loads from: the local skin folders
+// (SkinLoadSkins), else the download folder of the skin download setting
+// ("Helmet Skins" for a helmet's skin, "Auto Get Skins" for a car's): the
+// second size's folder when it is 2, else the first size's. 0 when none
+// holds the skin.
+int SkinSourceOf(const char* stem)
+{
+    if (SkinFileExists(stem))
+        return SkinLoadSkins;
+    const size_t prefix = std::strlen(HelmetSkinPrefix);
+    const bool helmet = std::strncmp(stem, HelmetSkinPrefix, prefix) == 0 && stem[prefix] == '_';
+    const int setting = helmet ? Settings.helmetSkins : Settings.autoGetSkins;
+    const int source = setting == 2 ? SkinLoadThirdSet : SkinLoadSecondSet;
+    const char* folder = source == SkinLoadThirdSet ? "data\\skins_y\\%s.dds" : "data\\skins_x\\%s.dds";
+    return platform::FileExists(Format(folder, stem)) ? source : 0;
+}
+
 } // namespace
 
 void FormatSkinName(char* out, size_t size, const char* code, const char* skin)
@@ -200,11 +217,12 @@ Material* GetCarSkinMaterial(const char* textureName, int reflective)
     // so that it is found even while only the copies are looked for.
     if (MutableTextureLoadSettings.ddsCache && SkinNeedsConversion(textureName))
         ConvertSkin(textureName);
-    if (!SkinFileExists(textureName))
+    const int source = SkinSourceOf(textureName);
+    if (!source)
         return nullptr;
     MakeRoomForSkin();
     const int mode = MutableTextureLoadSettings.skinLoadMode;
-    MutableTextureLoadSettings.skinLoadMode = SkinLoadSkins;
+    MutableTextureLoadSettings.skinLoadMode = source;
     record = LoadNamedTexture(textureName, 0);
     MutableTextureLoadSettings.skinLoadMode = mode;
     if (!record || record == MutableDefaultTexture || !record->texture)

@@ -38,6 +38,7 @@ void ResetGraphicsTables()
     ResetSessionViewTables();
     ResetHudTables();
     ResetDashboardTables();
+    RequestDashboardInset(nullptr, nullptr);
     ResetBuiltinTextureTables();
     ClearPlateCache();
     SetSoftwareTarget(0, nullptr);

@@ -262,9 +262,15 @@ void DrawSessionFrame(InRaceSession& session)
         mirror = DrawMirrorPass(session, look, timeStep);
         // The car's own dashboard into its clock texture, which its model
         // shows in the cockpit.
+        // A wheel-mounted dashboard also asks for the centre inset, which
+        // shows it unless the car's steering wheel is drawn.
         const CarObject* viewed = GetSessionViewedCar(session);
+        TextureRecord* inset = nullptr;
         if (viewed && look.lookState != 4 && IsDashboardShown())
-            DrawDashboard(*viewed, GetSessionFps());
+            inset = DrawDashboard(*viewed, GetSessionFps());
+        RequestDashboardInset(viewed, inset);
+    } else {
+        RequestDashboardInset(nullptr, nullptr);
     }
     if (look.freeCamera) {
         BuildEditorView();
@@ -283,6 +289,7 @@ void DrawSessionFrame(InRaceSession& session)
     DrawSessionScene(session, 0, look.freeCamera);
     MutableSessionDrawTimes.sceneMs = MillisecondsSince(sceneStart);
     DrawViewMirrorFrame(mirror, SessionCamera.mirrorState, look.lookState);
+    DrawDashboardInset();
     DrawRaceHud(session, GetSessionOwner(session));
     MutableSessionDrawTimes.hudMs = HudDrawMs;
     MutableSessionDrawTimes.dashboardMs = DashboardDrawMs;

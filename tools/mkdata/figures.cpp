@@ -282,28 +282,76 @@ const DriverMovement DriverMovements[] = {
 // Body indexes of the movements' turns.
 enum { MoveLumbar = 1, MoveHead = 6, MoveUpArm = 9, MoveForearm = 10, MoveHand = 11, MoveThigh = 17, MoveShin = 18 };
 
+// The figure seated as the movement sits, its arms turned as given: the
+// pelvis (the root) at the seat height over the origin.
+std::vector<ObjectState> SeatedStates(const Build& build, const SkeletonSet& set, const BuiltSkeleton& built,
+                                      const DriverMovement& movement, const BodyTurn& upperArm,
+                                      const BodyTurn& forearm, const BodyTurn& hand)
+{
+    const BodyTurn turns[] = {
+        {MoveLumbar, -movement.lean, 0, 0},
+        {MoveHead, movement.lean * 0.8, 0, 0},
+        {MoveThigh, movement.thigh, 0, 0.05},
+        {MoveShin, movement.shin, 0, 0},
+        upperArm,
+        forearm,
+        hand,
+    };
+    std::vector<ObjectState> states = PoseStates(build, set, built, turns, 7);
+    const FixedVector lift = MetresVector(0, 0, movement.pelvisHeight) - built.Body(0).position;
+    for (ObjectState& state : states)
+        state.position = state.position + lift;
+    return states;
+}
+
 AnimHolder MakeDriverMovement(const Build& build, const SkeletonSet& set, const BuiltSkeleton& built,
                               const DriverMovement& movement)
 {
     std::vector<std::vector<ObjectState>> keys;
-    for (double steer = -1; steer <= 1; steer += 1) {
-        const BodyTurn turns[] = {
-            {MoveLumbar, -movement.lean, 0, 0},
-            {MoveHead, movement.lean * 0.8, 0, 0},
-            {MoveThigh, movement.thigh, 0, 0.05},
-            {MoveShin, movement.shin, 0, 0},
-            {MoveUpArm, 1.0 + movement.lean + 0.35 * steer, 0, -0.2},
-            {MoveForearm, 0.6 - 0.2 * steer, 0, 0},
-            {MoveHand, 0, 0.3 * steer, 0},
-        };
-        std::vector<ObjectState> states = PoseStates(build, set, built, turns, 7);
-        // The pelvis (the root) at the seat height over the origin.
-        const FixedVector lift = MetresVector(0, 0, movement.pelvisHeight) - built.Body(0).position;
-        for (ObjectState& state : states)
-            state.position = state.position + lift;
-        keys.push_back(std::move(states));
-    }
+    for (double steer = -1; steer <= 1; steer += 1)
+        keys.push_back(SeatedStates(build, set, built, movement,
+                                    {MoveUpArm, 1.0 + movement.lean + 0.35 * steer, 0, -0.2},
+                                    {MoveForearm, 0.6 - 0.2 * steer, 0, 0}, {MoveHand, 0, 0.3 * steer, 0}));
     return MakeAnimation(keys, 1.0f, 0);
+}
+
+// The passengers' movements ("data\move\pass1_<movement>.ban" and
+// "pass2_", "_F" for the female skeleton): seated as the driver of the
+// movement sits, the figure's origin at the seat point, in one pose that
+// the steering does not move: "pass1" with the hands in the lap, "pass2"
+// with the arms folded.
+struct PassengerArms {
+    const char* name;
+    double upperArm, forearm, across;  // rad
+};
+const PassengerArms PassengerPoses[] = {
+    {"pass1", 0.45, 0.7, -0.15},
+    {"pass2", 0.25, 1.9, -0.45},
+};
+
+AnimHolder MakePassengerMovement(const Build& build, const SkeletonSet& set, const BuiltSkeleton& built,
+                                 const DriverMovement& movement, const PassengerArms& arms)
+{
+    return MakeAnimation({SeatedStates(build, set, built, movement,
+                                       {MoveUpArm, arms.upperArm + movement.lean, 0, arms.across},
+                                       {MoveForearm, arms.forearm, 0, 0}, {MoveHand, 0, 0, 0})},
+                         1.0f, 0);
+}
+
+// Saves the movement and reads it back through the game's reader: what it
+// read must write the same bytes.
+int SaveMovement(const AnimHolder& animation, const std::string& path, int bodyCount)
+{
+    if (!SaveAnimation(animation, path.c_str()))
+        return BuilderFail("Could not create file : %s", path.c_str());
+    AnimHolder loaded;
+    InitAnimHolder(loaded);
+    const std::string again = path + ".check";
+    const int same = LoadAnimation(loaded, nullptr, path.c_str(), bodyCount) && SaveAnimation(loaded, again.c_str()) &&
+                     CompareFiles(path, again) == 1;
+    FreeAnimHolder(loaded);
+    platform::RemoveFile(again);
+    return same ? 1 : BuilderFail("Movement does not read back as written : %s", path.c_str());
 }
 
 // A figure dressed in boxes that follow the bodies, at four levels of
@@ -408,6 +456,15 @@ int BuildFigures()
             const std::string path = std::string("data\\move\\steer_") + movement.name + (gender ? "_F" : "") + ".ban";
             if (!SaveAnimation(animation, path.c_str()))
                 return BuilderFail("Could not create file : %s", path.c_str());
+            const int bodies = system.built[size_t(gender)].BodyCount();
+            for (const PassengerArms& arms : PassengerPoses) {
+                const AnimHolder passenger = MakePassengerMovement(Builds[gender], system.sets[size_t(gender)],
+                                                                   system.built[size_t(gender)], movement, arms);
+                const std::string file = std::string("data\\move\\") + arms.name + "_" + movement.name +
+                                         (gender ? "_F" : "") + ".ban";
+                if (!SaveMovement(passenger, file, bodies))
+                    return 0;
+            }
         }
     return 1;
 }

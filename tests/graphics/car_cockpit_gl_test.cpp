@@ -1,0 +1,495 @@
+// The cockpit drawn on OpenGL (Mesa in a private X server) for the data
+// builder's cars: the steering wheel turned by the car's steering, seen
+// along its column; when each view shows the wheel; the centre inset of a
+// wheel-mounted dashboard, shown exactly while the wheel is not drawn; the
+// passengers the setup seats, drawn at their seats; and skins found in the
+// download folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/local.h"
+#include "graphics/services.h"
+#include "graphics/session_view.h"
+#include "platform/gfx.h"
+#include "platform/gfx_texture_file.h"
+#include "platform/gfx_util.h"
+#include "session/services.h"
+#include "support/bmp_picture.h"
+#include "support/built_game.h"
+#include "support/gl_device.h"
+#include "support/temp_folder.h"
+#include "support/x_server.h"
+#include "vehicle/services.h"
+#include "world/services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+constexpr uint32_t Background = 0xFF00FF80u;
+constexpr double Degree = M_PI / 180;
+
+// A picture of 0xAARRGGBB pixels, row by row.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+
+    uint32_t At(int x, int y) const { return argb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// The back buffer as the program's screenshot writes it.
+Pixels BackBuffer()
+{
+    Pixels p;
+    EXPECT_EQ(SaveScreenshot("shot.bmp"), 0);
+    const BmpPicture picture = ReadBmpPicture("shot.bmp");
+    p.width = picture.width;
+    p.height = picture.height;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++) {
+            const uint8_t* c = picture.At(x, y);
+            p.argb.push_back(0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+        }
+    return p;
+}
+
+// The data builder's cars, skins, set-ups, colours, figures and helmet in
+// the test's folder, fresh tables with the drawing hooks installed, the
+// device open and the figures and the helmet loaded.
+class CarCockpitGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
+        static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/graphics/car_cockpit_game_");
+        ASSERT_FALSE(game.path.empty()) << "the data builder failed";
+        CopyGameData(game.path, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic", "move"});
+        ResetCoreTables();
+        ResetGraphicsTables();
+        ResetWorldTables();
+        ResetVehicleTables();
+        InstallWorldVehicleHooks();
+        InstallGraphicsWorldHooks();
+        InstallGraphicsVehicleHooks();
+        ASSERT_TRUE(OpenGlTestDevice());
+        ASSERT_EQ(LoadHumans(nullptr), 1);
+        ASSERT_EQ(LoadHelmet(), 1);
+    }
+    void TearDown() override
+    {
+        for (CarObject* car : cars) {
+            DestroyCar(*car);
+            delete car;
+        }
+        cars.clear();
+        SetForceDisplay(0);
+        FreeHelmet();
+        FreeHumans();
+        ResetGraphicsTables();
+        ResetWorldTables();
+        ResetVehicleTables();
+    }
+
+    // The first car of the data builder that passes the test, standing
+    // straight at the origin.
+    template <typename Fits>
+    CarObject* LoadCarThat(Fits fits)
+    {
+        for (int c = 0; c < CarCount; c++) {
+            auto* car = new CarObject;
+            ConstructCar(*car);
+            cars.push_back(car);
+            if (LoadCarData(*car, CarNameTable[c].code, 0, 0, nullptr, 0, nullptr) != 1)
+                continue;
+            car->position = {};
+            car->rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+            if (fits(*car))
+                return car;
+        }
+        return nullptr;
+    }
+
+    static void Look(const Vec3& eye, const Vec3& at, float fovTangent)
+    {
+        EditDerivedSettings([fovTangent](DerivedSettingsRecord& derived) { derived.fovTangent = fovTangent; });
+        const Vec3 d{eye.x - at.x, eye.y - at.y, eye.z - at.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        InitCamera(eye, Vec3{d.x / length, d.y / length, d.z / length}, ColourRecord{120, 120, 120, 0},
+                   ColourRecord{160, 170, 200, 0});
+        BeginDeviceScene();
+        ::ClearTarget(Background, 3);
+        BuildViewMatrix();
+    }
+
+    static void SetInternalShow(int value)
+    {
+        EditSettings([value](SettingsRecord& s) { s.internalShow = value; });
+    }
+
+    // The car drawn in the mode from the eye looking at the point (m, the
+    // car at the origin), as the screen shows it.
+    static Pixels Draw(CarObject& car, int mode, const Vec3& eye, const Vec3& at, CarDrawReport& report,
+                       float fovTangent = 0.6f)
+    {
+        Look(eye, at, fovTangent);
+        DrawCar(car, mode, nullptr, &report);
+        EndDeviceScene();
+        return BackBuffer();
+    }
+
+    static bool Pixel(const Vec3& point, const Pixels& screen, double& x, double& y)
+    {
+        float sx = 0, sy = 0;
+        const FixedVector p = MakeFixedVector(FixedFromMetres(point.x).raw, FixedFromMetres(point.y).raw,
+                                              FixedFromMetres(point.z).raw);
+        if (ProjectToScreen(p, sx, sy) != 1)
+            return false;
+        x = (sx + 1) / 2 * screen.width;
+        y = (sy + 1) / 2 * screen.height;
+        return x >= 0 && y >= 0 && x < screen.width && y < screen.height;
+    }
+
+    TempFolder folder;
+    std::vector<CarObject*> cars;
+};
+
+// The wheel's centre and the direction its column points (forward), in
+// the frame of a car standing straight at the origin.
+void WheelAxis(const CarObject& car, Vec3& centre, Vec3& axis)
+{
+    const FixedTransform place = SteeringWheelPlacement(car);
+    centre = {FixedToMetres(place.translation.x), FixedToMetres(place.translation.y),
+              FixedToMetres(place.translation.z)};
+    axis = {FixedToMetres(place.matrix.m[1]), FixedToMetres(place.matrix.m[4]), FixedToMetres(place.matrix.m[7])};
+}
+
+// The turn of the wheel's rim as the picture shows it, modulo its eight
+// spokes (45 degrees): the phase of the eightfold harmonic of the rim's
+// pixels (the outer half of the wheel's pixels) about its centre,
+// anticlockwise on the screen.
+double RimPhase(const Pixels& with, const Pixels& without, double cx, double cy, int& pixels)
+{
+    struct Point {
+        double dx, dy;
+    };
+    std::vector<Point> wheel;
+    double outer = 0;
+    for (int y = 0; y < with.height; y++)
+        for (int x = 0; x < with.width; x++) {
+            if (with.At(x, y) == without.At(x, y))
+                continue;
+            const Point p{x + 0.5 - cx, cy - (y + 0.5)};
+            wheel.push_back(p);
+            outer = std::max(outer, std::hypot(p.dx, p.dy));
+        }
+    std::complex<double> sum;
+    pixels = 0;
+    for (const Point& p : wheel) {
+        if (std::hypot(p.dx, p.dy) < outer / 2)
+            continue;
+        sum += std::polar(1.0, 8 * std::atan2(p.dy, p.dx));
+        pixels++;
+    }
+    return std::arg(sum) / 8;
+}
+
+// Seen from behind along its column, the wheel's rim turns by the car's
+// steering: at a steering angle s it has turned s / lock of its own turn
+// at full lock (half its turn from lock to lock), a turn to the left
+// taking its top to the left (anticlockwise as the driver sees it).
+TEST_F(CarCockpitGlTest, TheSteeringWheelTurnsWithTheCarsSteeringAngle)
+{
+    CarObject* car = LoadCarThat([](const CarObject& c) { return c.data.setup && c.data.setup->maxLock > 0; });
+    ASSERT_NE(car, nullptr);
+    Vec3 centre, axis;
+    WheelAxis(*car, centre, axis);
+    const Vec3 eye = centre - 0.55f * axis;
+    const float lock = float(car->data.setup->maxLock) * float(Degree);
+    const double fullLockTurn = car->data.steeringRatio / 2 * Degree;
+    // The picture without the wheel ("Internal Show" 2 hides it).
+    car->step.steerAngle = 0;
+    CarDrawReport report;
+    SetInternalShow(2);
+    const Pixels without = Draw(*car, CarDrawCockpit, eye, centre, report);
+    ASSERT_EQ(report.steeringWheelDrawn, 0);
+    SetInternalShow(1);
+    double cx = 0, cy = 0;
+    ASSERT_TRUE(Pixel(centre, without, cx, cy));
+    int pixels = 0;
+    const double straight = RimPhase(Draw(*car, CarDrawCockpit, eye, centre, report), without, cx, cy, pixels);
+    ASSERT_EQ(report.steeringWheelDrawn, 1);
+    ASSERT_GT(pixels, 2000) << "the wheel fills the view";
+    for (const double turn : {12.0, -17.0, 21.0, -8.0}) {
+        SCOPED_TRACE(turn);
+        car->step.steerAngle = float(turn * Degree / fullLockTurn) * lock;
+        const Pixels with = Draw(*car, CarDrawCockpit, eye, centre, report);
+        double seen = (RimPhase(with, without, cx, cy, pixels) - straight) / Degree;
+        seen = std::remainder(seen, 45.0);
+        EXPECT_NEAR(seen, turn, 2.0);
+    }
+}
+
+// When the wheel is drawn: in the cockpit while "Internal Show" is at most
+// 1, in the custom in-car view while its "Draw driver / wheel" is at most
+// 1, from outside near the car, by the wheels only in the force display.
+TEST_F(CarCockpitGlTest, EachViewDrawsTheWheelAsItsSettingSays)
+{
+    CarObject* car = LoadCarThat([](const CarObject& c) { return (c.data.dataFlags & CarDataFamilyParts) != 0; });
+    ASSERT_NE(car, nullptr) << "a car that shows its parts only near";
+    Vec3 centre, axis;
+    WheelAxis(*car, centre, axis);
+    // Seen from behind, nearly level: near within four times 3 m and three
+    // top factors; the wheel is drawn while its radius is more than 768 /
+    // 65536 of the distance.
+    SetInternalShow(1);
+    CarDrawReport first;
+    Draw(*car, CarDrawCockpit, centre - 0.55f * axis, centre, first);
+    ASSERT_EQ(first.steeringWheelDrawn, 1);
+    double radius = 0;
+    for (const SceneNode* child : car->drawing.meshNodes[0]->children)
+        radius = child->kind == 2 ? FixedToMetres(child->radius) : radius;
+    const double sizeLimit = radius * 65536 / 768;
+    constexpr float Far = 14, Height = 1;
+    const double top = Height / std::hypot(Far, Height), reach = 4 * (3 * top + 3);
+    ASSERT_LT(reach, Far);
+    ASSERT_GT(sizeLimit, Far);
+    struct Case {
+        const char* what;
+        int mode, internalShow, drawDriver, forceDisplay;
+        float distance;  // m behind the car; 0 the driver's place
+        int drawn;
+    } cases[] = {
+        {"cockpit, driver and wheel", CarDrawCockpit, 0, 0, 0, 0, 1},
+        {"cockpit, wheel only", CarDrawCockpit, 1, 0, 0, 0, 1},
+        {"cockpit, neither", CarDrawCockpit, 2, 0, 0, 0, 0},
+        {"custom view, wheel only", CarDrawCustomInCar, 2, 1, 0, 0, 1},
+        {"custom view, neither", CarDrawCustomInCar, 0, 2, 0, 0, 0},
+        {"outside, near", CarDrawOutside, 2, 2, 0, 5, 1},
+        {"outside, beyond the near reach", CarDrawOutside, 0, 0, 0, Far, 0},
+        {"force display, beyond the near reach", CarDrawOutside, 2, 2, 1, Far, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetInternalShow(c.internalShow);
+        CustomViewRecord view = CustomView;
+        view.drawDriver = uint8_t(c.drawDriver);
+        EditCustomView(view);
+        SetForceDisplay(c.forceDisplay);
+        CarDrawReport report;
+        const Vec3 eye = c.distance > 0 ? Vec3{0, -c.distance, Height} : centre - 0.55f * axis;
+        Draw(*car, c.mode, eye, centre, report);
+        EXPECT_EQ(report.steeringWheelDrawn, c.drawn);
+    }
+}
+
+// The inset rectangle's frame on the screen: the pixels of its left edge,
+// a little in from its corners.
+int GreyFramePixels(const Pixels& screen)
+{
+    const int x = int((1 - 0.2) / 2 * screen.width);
+    int grey = 0;
+    for (int y = int((1 + 0.42) / 2 * screen.height); y < int((1 + 0.58) / 2 * screen.height); y++)
+        for (int dx = -3; dx <= 2; dx++)
+            grey += (screen.At(x + dx, y) & 0xFFFFFF) == 0x808080 ? 1 : 0;
+    return grey;
+}
+
+// A wheel-mounted dashboard asks for the centre inset, which shows it
+// unless the car's own steering wheel was drawn since; another car's
+// wheel leaves the inset, and the dial dashboards ask for none.
+TEST_F(CarCockpitGlTest, TheCentreInsetShowsAWheelDashboardExactlyWhileTheWheelIsNotDrawn)
+{
+    CarObject* car = LoadCarThat([](const CarObject&) { return true; });
+    CarObject* other = LoadCarThat([](const CarObject&) { return true; });
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(other, nullptr);
+    CreateBuiltinTextures();
+    Vec3 centre, axis;
+    WheelAxis(*car, centre, axis);
+    const Vec3 eye = centre - 0.55f * axis;
+    struct Case {
+        const char* what;
+        int dashboardType, internalShow;
+        bool otherWheel;
+        int inset;
+    } cases[] = {
+        {"wheel display, wheel drawn", 4, 1, false, 0},
+        {"wheel display, wheel hidden", 4, 2, false, 1},
+        {"second wheel display, wheel hidden", 5, 2, false, 1},
+        {"LCD display, wheel hidden", 6, 2, false, 1},
+        {"LCD display, wheel drawn", 6, 0, false, 0},
+        {"another car's wheel drawn", 4, 2, true, 1},
+        {"described dashboard, wheel hidden", 3, 2, false, 0},
+        {"dials, wheel hidden", 1, 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        car->data.dashboardType = uint8_t(c.dashboardType);
+        RequestDashboardInset(car, DrawDashboard(*car, 60));
+        SetInternalShow(c.internalShow);
+        Look(eye, centre, 0.6f);
+        CarDrawReport report;
+        DrawCar(*car, CarDrawCockpit, nullptr, &report);
+        if (c.otherWheel) {
+            CarDrawReport seen;
+            DrawCar(*other, CarDrawOutside, nullptr, &seen);
+            ASSERT_EQ(seen.steeringWheelDrawn, 1);
+        }
+        EXPECT_EQ(DrawDashboardInset(), c.inset);
+        EndDeviceScene();
+        const Pixels screen = BackBuffer();
+        if (c.inset)
+            EXPECT_GT(GreyFramePixels(screen), 20) << "the inset's grey frame";
+        else
+            EXPECT_EQ(GreyFramePixels(screen), 0);
+        EXPECT_EQ(DrawDashboardInset(), 0) << "one inset per request";
+    }
+}
+
+// The passengers' movements the data builder writes, of each driver
+// movement and skeleton: each reads through the game's reader and writes
+// back the same bytes, and seats the figure (not its standing rest pose).
+TEST_F(CarCockpitGlTest, ThePassengersMovementFilesReadBackAsWritten)
+{
+    for (const char* pose : {"pass1", "pass2"})
+        for (const char* movement : {"saloon", "single"})
+            for (int gender = 0; gender < 2; gender++) {
+                const std::string path =
+                    std::string("data/move/") + pose + "_" + movement + (gender ? "_F" : "") + ".ban";
+                SCOPED_TRACE(path);
+                ASSERT_TRUE(fs::exists(folder.Path() + "/" + path));
+                const BuiltSkeleton& built = Humans.built[size_t(gender)];
+                AnimHolder animation;
+                InitAnimHolder(animation);
+                ASSERT_EQ(LoadAnimation(animation, nullptr, path.c_str(), built.BodyCount()), 1);
+                ASSERT_EQ(animation.keys.size(), 1u);
+                EXPECT_EQ(SaveAnimation(animation, "again.ban"), 1);
+                EXPECT_EQ(CompareFiles(path, "again.ban"), 1);
+                const std::vector<ObjectState> rest = SnapshotSkeleton(built);
+                ASSERT_FALSE(rest.empty());
+                EXPECT_NE(animation.keys[0].states[0].position, rest[0].position) << "seated, not standing";
+                FreeAnimHolder(animation);
+            }
+}
+
+// A passenger the setup seats beside the driver is drawn in his seat: the
+// car with him differs from the car without him round the seat's place.
+TEST_F(CarCockpitGlTest, APassengerTheSetupSeatsIsDrawnInHisSeat)
+{
+    CarObject* car = LoadCarThat([](const CarObject& c) {
+        return (c.data.dataFlags & CarDataFrontPassengerSeat) && std::fabs(c.data.driverSeat.x) > 0.2f;
+    });
+    ASSERT_NE(car, nullptr);
+    // Shown with the driver, as the cockpit shows him.
+    SetInternalShow(0);
+    auto seat = [&](int passengers) {
+        car->data.setup->passengers = uint8_t(passengers);
+        ApplySetup(*car, 0);
+        UpdateDriverAnimations(*car);
+    };
+    seat(0);
+    const Vec3 place = {-car->data.driverSeat.x, car->data.driverSeat.y, car->data.driverSeat.z};
+    // From inside the cabin in front of the seats, looking back at his.
+    const Vec3 at = place + Vec3{0, 0, 0.5f};
+    const Vec3 eye = Vec3{car->data.driverSeat.x * 0.3f, place.y + 0.6f, place.z + 0.8f};
+    CarDrawReport report;
+    const Pixels without = Draw(*car, CarDrawCockpit, eye, at, report, 1.2f);
+    EXPECT_EQ(report.passengersDrawn, 0);
+    EXPECT_EQ(report.driverDrawn, 1);
+    seat(1);
+    EXPECT_NEAR(car->tuning.passengerPositions[0].x, place.x, 1e-5f);
+    ASSERT_NE(car->drawing.passengerAnimations[0], nullptr) << "his movement file was loaded";
+    EXPECT_EQ(car->drawing.passengerAnimations[0]->keys.size(), 1u);
+    const Pixels with = Draw(*car, CarDrawCockpit, eye, at, report, 1.2f);
+    EXPECT_EQ(report.passengersDrawn, 1);
+    double cx = 0, cy = 0, mx = 0, my = 0;
+    ASSERT_TRUE(Pixel(at, with, cx, cy));
+    ASSERT_TRUE(Pixel(at + Vec3{0, 0, 0.3f}, with, mx, my));
+    const double reach = 3 * std::hypot(mx - cx, my - cy);
+    int changed = 0, near = 0;
+    for (int y = 0; y < with.height; y++)
+        for (int x = 0; x < with.width; x++)
+            if (with.At(x, y) != without.At(x, y)) {
+                changed++;
+                near += std::hypot(x - cx, y - cy) <= reach ? 1 : 0;
+            }
+    EXPECT_GT(changed, 1000);
+    EXPECT_GE(near, changed * 95 / 100);
+}
+
+// A skin of one colour as a compressed copy in a download folder: painted,
+// converted through the skin folder and moved there.
+void PutDownloadedSkin(const TempFolder& folder, const std::string& stem, const std::string& downloadFolder,
+                       uint8_t r, uint8_t g, uint8_t b)
+{
+    GfxImage image;
+    image.width = image.height = 64;
+    for (uint32_t i = 0; i < image.width * image.height; i++)
+        image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(GfxSucceeded(GfxEncodeJpeg(image, 90, jpeg)));
+    folder.WriteFile("data/skins/" + stem + ".jpg", std::string(jpeg.begin(), jpeg.end()));
+    ASSERT_EQ(ConvertSkin(stem.c_str()), 1);
+    fs::create_directories(folder.Path() + "/data/" + downloadFolder);
+    fs::rename(folder.Path() + "/data/skins_dds/" + stem + ".dds",
+               folder.Path() + "/data/" + downloadFolder + "/" + stem + ".dds");
+    fs::remove(folder.Path() + "/data/skins/" + stem + ".jpg");
+}
+
+// A skin that is not in the local skin folders is looked for in the
+// download folder that the skin download setting names: "data/skins_y"
+// when it is 2, else "data/skins_x"; for a helmet by "Helmet Skins", for
+// a car by "Auto Get Skins". A name that would leave the folders is
+// refused though the file it names exists.
+TEST_F(CarCockpitGlTest, SkinsAreFoundInTheDownloadFolderTheSettingNames)
+{
+    PutDownloadedSkin(folder, "HEL_Fetched", "skins_x", 20, 40, 230);
+    PutDownloadedSkin(folder, "HEL_Larger", "skins_y", 20, 40, 230);
+    const std::string car = std::string(CarNameTable[0].code) + "_Fetched";
+    PutDownloadedSkin(folder, car, "skins_y", 240, 220, 20);
+    struct Case {
+        const char* what;
+        std::string texture;
+        int helmetSetting, carSetting;
+        bool found;
+    } cases[] = {
+        {"helmet, first size", "HEL_Fetched", 1, 0, true},
+        {"helmet, downloads off: the first size's folder still", "HEL_Fetched", 0, 2, true},
+        {"helmet, second size, not there", "HEL_Fetched", 2, 0, false},
+        {"helmet, second size", "HEL_Larger", 2, 0, true},
+        {"car, second size", car, 0, 2, true},
+        {"car, first size, not there", car, 2, 1, false},
+        {"a name that leaves the folder", "../skins_x/HEL_Fetched", 1, 1, false},
+        {"a name that leaves the folder", "..\\skins_y\\HEL_Larger", 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + std::string(" : ") + c.texture);
+        EditSettings([&c](SettingsRecord& s) {
+            s.helmetSkins = c.helmetSetting;
+            s.autoGetSkins = c.carSetting;
+        });
+        // Each case looks for the skin afresh.
+        if (TextureRecord* loaded = FindTexture(c.texture.c_str())) {
+            while (FreeFirstMaterialOfTexture(loaded)) {
+            }
+            FreeTexture(loaded);
+        }
+        Material* material = GetCarSkinMaterial(c.texture.c_str(), 0);
+        EXPECT_EQ(material != nullptr, c.found);
+        if (material) {
+            ASSERT_NE(material->texture, nullptr);
+            EXPECT_EQ(material->texture->id != 0, true) << "a skin texture";
+        }
+    }
+}
+
+} // namespace
