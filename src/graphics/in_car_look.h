@@ -38,6 +38,11 @@ int IsMouseLookActive(const InRaceSession& session);
 // functions leave heading and pitch as they are.
 void ApplyMouseLook(const InRaceSession& session, int lookFunction, float headTurn, float& heading, float& pitch);
 
+// The in-car look: its angles and the eye's move from the seat.
+struct DeviceLook {
+    float heading = 0, pitch = 0, roll = 0;  // rad
+    float headOffset[3] = {};                // m: right, forward, up
+};
 // The in-car look by the first look function's devices. A loaded head
 // tracker's fresh pose turns the eye from the head turn by its yaw (held to
 // a quarter turn either way), sets its pitch (a little down, up to a
@@ -46,8 +51,4 @@ void ApplyMouseLook(const InRaceSession& session, int lookFunction, float headTu
 // as it is. Without a tracker the controllers' look axes turn it: the
 // heading axis alone turns from the head turn, three axes set heading,
 // pitch and roll. Other look functions leave everything as it is.
-struct DeviceLook {
-    float heading = 0, pitch = 0, roll = 0;  // rad
-    float headOffset[3] = {};                // m: right, forward, up
-};
 void ApplyDeviceLook(int lookFunction, float headTurn, DeviceLook& look);

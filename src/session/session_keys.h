@@ -56,9 +56,6 @@ void SetForceDisplay(int on);
 // The HUD notice of the force-feedback strength ("Force 50%").
 void ShowForceText();
 
-// What the session's keys, mouse and controls ask of the subsystems above
-// it. Each least body is that of a program without the part: nothing
-// opens, nothing is heard.
 // A fresh frame of the head tracker as it reports it: the head's rotation
 // (-16383..16383 for a half turn) and its place (the tracker's units,
 // 65536 a metre).
@@ -70,6 +67,9 @@ struct HeadTrackerLook {
 // axis alone, or heading, pitch and roll together.
 enum : int { NoLookAxes = 0, HeadingLookAxis = 1, ThreeLookAxes = 3 };
 
+// What the session's keys, mouse and controls ask of the subsystems above
+// it. Each least body is that of a program without the part: nothing
+// opens, nothing is heard.
 struct SessionInputHooks {
     // The interface.
     // The in-race options overlay over the owner (style: its mode).
