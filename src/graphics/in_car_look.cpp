@@ -1,9 +1,10 @@
-// The driver's look by the mouse in the in-car views, and the look that
-// the car shows other players: its driver's head turned by the look's
-// angle.
+// The driver's look in the in-car views by the mouse, a head tracker or
+// the controllers' look axes, and the look that the car shows other
+// players: its driver's head turned by the look's angle.
 #include "graphics/in_car_look.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "graphics/local.h"
@@ -31,7 +32,57 @@ float PointerLook(int pixel, int side)
     return ApplyResponseCurve(share, Settings.steerLookReduce);
 }
 
+// The head tracker's rotation: this much is half a turn.
+constexpr float TrackerHalfTurn = 16383.0f;
+// Its place: this much is a metre.
+constexpr float TrackerMetre = 65536.0f;
+// The tracker turns the eye at most a quarter turn either way, tilts it
+// down at most this share of half a turn (a little under 24 degrees, the
+// eye stays above the dashboard) and up a quarter turn.
+constexpr float TrackerTurnLimit = 0.5f, TrackerLeastPitch = -0.133f;
+// A heading look axis nearer the middle than this leaves the head turn.
+constexpr float LookAxisDeadZone = 0.001f;
+
+float ClampUnit(float v) { return std::clamp(v, -1.0f, 1.0f); }
+
+void ApplyHeadTracker(const SessionInputHooks& hooks, float headTurn, DeviceLook& look)
+{
+    HeadTrackerLook pose;
+    if (!hooks.readHeadTracker(pose))
+        return;
+    look.heading = std::clamp(headTurn / Pi + pose.yaw / TrackerHalfTurn, -TrackerTurnLimit, TrackerTurnLimit) * Pi;
+    look.pitch = std::clamp(-pose.pitch / TrackerHalfTurn, TrackerLeastPitch, TrackerTurnLimit) * Pi;
+    look.roll = std::clamp(-pose.roll / TrackerHalfTurn, -TrackerTurnLimit, TrackerTurnLimit) * Pi;
+    look.headOffset[0] = -pose.x / TrackerMetre;
+    look.headOffset[1] = -pose.z / TrackerMetre;
+    look.headOffset[2] = pose.y / TrackerMetre;
+}
+
+void ApplyLookAxes(const SessionInputHooks& hooks, float headTurn, DeviceLook& look)
+{
+    float axis[3];
+    const int axes = hooks.lookAxes(axis);
+    if (axes == HeadingLookAxis && std::fabs(axis[0]) > LookAxisDeadZone) {
+        look.heading = MouseLookRange * ClampUnit(headTurn / Pi - axis[0]);
+    } else if (axes == ThreeLookAxes) {
+        look.heading = MouseLookRange * ClampUnit(-axis[0]);
+        look.pitch = ClampUnit(-axis[1]) * Pi / 2;
+        look.roll = ClampUnit(-axis[2]) * Pi / 2;
+    }
+}
+
 } // namespace
+
+void ApplyDeviceLook(int lookFunction, float headTurn, DeviceLook& look)
+{
+    if (lookFunction != LookByAxes)
+        return;
+    const SessionInputHooks& hooks = GetSessionInputHooks();
+    if (hooks.isHeadTrackerLoaded())
+        ApplyHeadTracker(hooks, headTurn, look);
+    else
+        ApplyLookAxes(hooks, headTurn, look);
+}
 
 float ApplyResponseCurve(float x, float b) { return x * (b * x * x + 1 - b); }
 

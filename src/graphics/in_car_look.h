@@ -1,6 +1,7 @@
 // The driver's look in the in-car views by the mouse: the pointer's place
 // across the window turns the eye (and, with the second mouse function,
-// up and down), on top of the head turn of the look keys.
+// up and down), on top of the head turn of the look keys; or by a head
+// tracker or the controllers' look axes.
 #pragma once
 
 #include <numbers>
@@ -36,3 +37,18 @@ int IsMouseLookActive(const InRaceSession& session);
 // from the pointer up and down in place of the view's own. Other look
 // functions leave heading and pitch as they are.
 void ApplyMouseLook(const InRaceSession& session, int lookFunction, float headTurn, float& heading, float& pitch);
+
+// The in-car look: its angles and the eye's move from the seat.
+struct DeviceLook {
+    float heading = 0, pitch = 0, roll = 0;  // rad
+    float headOffset[3] = {};                // m: right, forward, up
+};
+// The in-car look by the first look function's devices. A loaded head
+// tracker's fresh pose turns the eye from the head turn by its yaw (held to
+// a quarter turn either way), sets its pitch (a little down, up to a
+// quarter turn up) and roll (a quarter turn either way), and moves the eye
+// by the head's place (m, in the car's axes); a stale pose leaves the look
+// as it is. Without a tracker the controllers' look axes turn it: the
+// heading axis alone turns from the head turn, three axes set heading,
+// pitch and roll. Other look functions leave everything as it is.
+void ApplyDeviceLook(int lookFunction, float headTurn, DeviceLook& look);

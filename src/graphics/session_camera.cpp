@@ -290,6 +290,8 @@ void SetInCarCamera(InRaceSession& session, int rear, float timeStep)
     float lookFactor = 0;
     const Vec3 g = car->step.gValues;
     const float ax = std::atan(g.x), ay = std::atan(g.y), az = std::atan(g.z);
+    // The head stays where the seat puts it unless this frame's look moves it.
+    ClearHeadOffset();
     if (rear || look.lookState == 4) {
         std::copy(car->rotation.m, car->rotation.m + 9, view);
         for (int row = 0; row < 3; ++row) {
@@ -309,11 +311,16 @@ void SetInCarCamera(InRaceSession& session, int rear, float timeStep)
             state.lookPitch = external[4];
             state.lookRoll = external[5];
         } else {
-            state.lookHeading = look.lookAngle;
-            state.lookPitch = custom ? CustomView.pitch : CustomView.driverPitch;
-            state.lookRoll = 0;
-            ApplyMouseLook(session, custom ? CustomView.lookFunction : Settings.steerLook, look.lookAngle,
-                           state.lookHeading, state.lookPitch);
+            const int lookFunction = custom ? CustomView.lookFunction : Settings.steerLook;
+            DeviceLook turned;
+            turned.heading = look.lookAngle;
+            turned.pitch = custom ? CustomView.pitch : CustomView.driverPitch;
+            ApplyMouseLook(session, lookFunction, look.lookAngle, turned.heading, turned.pitch);
+            ApplyDeviceLook(lookFunction, look.lookAngle, turned);
+            state.lookHeading = turned.heading;
+            state.lookPitch = turned.pitch;
+            state.lookRoll = turned.roll;
+            std::copy(turned.headOffset, turned.headOffset + 3, state.headOffset);
         }
         float turn[9];
         LookRotation(state.lookHeading, state.lookPitch, state.lookRoll, turn);

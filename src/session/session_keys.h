@@ -56,6 +56,17 @@ void SetForceDisplay(int on);
 // The HUD notice of the force-feedback strength ("Force 50%").
 void ShowForceText();
 
+// A fresh frame of the head tracker as it reports it: the head's rotation
+// (-16383..16383 for a half turn) and its place (the tracker's units,
+// 65536 a metre).
+struct HeadTrackerLook {
+    float roll = 0, pitch = 0, yaw = 0;
+    float x = 0, y = 0, z = 0;
+};
+// The controllers' look axes as the driver's eye takes them: the heading
+// axis alone, or heading, pitch and roll together.
+enum : int { NoLookAxes = 0, HeadingLookAxis = 1, ThreeLookAxes = 3 };
+
 // What the session's keys, mouse and controls ask of the subsystems above
 // it. Each least body is that of a program without the part: nothing
 // opens, nothing is heard.
@@ -120,6 +131,16 @@ struct SessionInputHooks {
     int (*startHeadTracker)() = [] { return 1; };
     int (*stopHeadTracker)() = [] { return 1; };
     void (*unloadHeadTracker)() = [] {};
+    // The in-car eye's devices, read each frame it is drawn: a fresh pose
+    // of a loaded head tracker (1; 0 with none, a stale one or after a
+    // failed read, which unloads it), and the controllers' look values
+    // (-1..1 each: heading, pitch, roll) with how many look axes are
+    // assigned. Without the devices there is no tracker and no axis.
+    int (*readHeadTracker)(HeadTrackerLook& look) = [](HeadTrackerLook&) { return 0; };
+    int (*lookAxes)(float values[3]) = [](float values[3]) {
+        values[0] = values[1] = values[2] = 0;
+        return int(NoLookAxes);
+    };
 };
 // The installed hooks. Lives for the whole run; only SetSessionInputHooks
 // writes it.

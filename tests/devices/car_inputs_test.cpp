@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "devices/local.h"
+#include "devices/session_hooks.h"
 #include "platform/input.h"
+#include "session/services.h"
 #include "support/temp_folder.h"
 #include "vehicle/services.h"
 
@@ -115,6 +117,50 @@ TEST_F(CarInputsTest, TheCarFollowsTheKeyboardKeys)
     EXPECT_GT(Word(InputSteer), centre);
     EXPECT_EQ(Word(InputThrottle), 0);
     EXPECT_EQ(Word(InputBrake), 65535);
+}
+
+// The look axes reach the driver's eye through the hook the devices install
+// into the session: the heading axis alone, or all three once the pitch or
+// the roll axis is assigned.
+TEST_F(CarInputsTest, TheLookAxesReachTheDriversEyeAsOneAxisOrThree)
+{
+    InstallDevicesSessionHooks();
+    wheel = platform::VirtualControllerAttach({"Pad", platform::InputKindGamepad, 6, 4, 0});
+    ASSERT_GE(wheel, 0);
+    ASSERT_EQ(InitDirectInput(), 0);
+    ReadControllerControls();
+    for (int extreme : {-32768, 32767}) {
+        for (int a = 0; a < 6; ++a)
+            platform::VirtualControllerSetAxis(wheel, a, extreme);
+        ReadControllerControls();
+    }
+    // Rx half right, Ry at its low end, Rz in the middle.
+    platform::VirtualControllerSetAxis(wheel, 3, 16384);
+    platform::VirtualControllerSetAxis(wheel, 4, -32768);
+    platform::VirtualControllerSetAxis(wheel, 5, 0);
+    const struct {
+        const char* name;
+        int heading, pitch, roll;  // the axes of lookh, lookp and lookr
+        int axes;
+        float values[3];
+    } cases[] = {
+        {"no look axis", -1, -1, -1, NoLookAxes, {0, 0, 0}},
+        {"the heading axis alone", 3, -1, -1, HeadingLookAxis, {0.5f, 0, 0}},
+        {"heading and pitch", 3, 4, -1, ThreeLookAxes, {0.5f, -1, 0}},
+        {"the roll axis alone", -1, -1, 5, ThreeLookAxes, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssignAxis(LookHAxisFunction, c.heading);
+        AssignAxis(LookPAxisFunction, c.pitch);
+        AssignAxis(LookRAxisFunction, c.roll);
+        ReadControllerControls();
+        float values[3] = {9, 9, 9};
+        EXPECT_EQ(GetSessionInputHooks().lookAxes(values), c.axes);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(values[i], c.values[i], 0.01f) << i;
+    }
+    ResetSessionTables();
 }
 
 } // namespace

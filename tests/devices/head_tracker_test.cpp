@@ -6,7 +6,9 @@
 #include <string>
 
 #include "devices/local.h"
+#include "devices/session_hooks.h"
 #include "platform/tracker.h"
+#include "session/services.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -135,6 +137,39 @@ TEST_F(HeadTrackerTest, AFailingReadUnloadsTheTrackerWithOneLine)
     EXPECT_EQ(HeadTrackerState, 2);
     EXPECT_NE(folder.ReadFile("deb.log").find("TrackIR : could not get data"), std::string::npos);
     EXPECT_EQ(PollHeadTracker(), 0);
+}
+
+// The driver's eye reads the tracker through the hook the devices install
+// into the session: a fresh frame's pose, and none once a read fails and
+// the tracker is unloaded.
+TEST_F(HeadTrackerTest, TheDriversEyeReadsThePoseThroughTheSessionsHook)
+{
+    InstallDevicesSessionHooks();
+    const SessionInputHooks& hooks = GetSessionInputHooks();
+    NameTrackerFolder(QV_TRACKER_FOLDER);
+    ASSERT_EQ(LoadHeadTracker(), 0);
+    TrackerData data;
+    data.frameSignature = 1;
+    data.roll = -100;
+    data.pitch = 200;
+    data.yaw = 4096;
+    data.x = 65536;
+    data.y = -32768;
+    data.z = 16384;
+    setFrame(&data, 0);
+    HeadTrackerLook look;
+    EXPECT_EQ(hooks.isHeadTrackerLoaded(), 1);
+    ASSERT_EQ(hooks.readHeadTracker(look), 1);
+    EXPECT_EQ(look.roll, -100);
+    EXPECT_EQ(look.pitch, 200);
+    EXPECT_EQ(look.yaw, 4096);
+    EXPECT_EQ(look.x, 65536);
+    EXPECT_EQ(look.y, -32768);
+    EXPECT_EQ(look.z, 16384);
+    setFrame(&data, 1);
+    EXPECT_EQ(hooks.readHeadTracker(look), 0);
+    EXPECT_EQ(hooks.isHeadTrackerLoaded(), 0);
+    ResetSessionTables();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A short race of AI cars drawn through the session on OpenGL (Mesa in a
 // private X server), while the cars stand on the grid: the driver's eye
-// turned by the mouse, read from the view matrix the device received, and
+// turned by the mouse, a head tracker and the controllers' look axes, read
+// from the view matrix the device received, and
 // the haze of the world's light scheme, seen in the pictures: a far car
 // fades to the fog colour while the near one keeps its own.
 #include <gtest/gtest.h>
@@ -55,12 +56,15 @@ Vec3 Column(const CarObject& car, int column)
     return {m[column], m[3 + column], m[6 + column]};
 }
 
-// Where the view the device holds looks: its forward axis in the world.
-Vec3 DeviceLook()
+// The axes of the view the device holds, in the world.
+struct ViewAxes {
+    Vec3 right, up, forward;
+};
+ViewAxes DeviceViewAxes()
 {
     platform::GfxMatrix m{};
     Gfx.device->GetTransform(platform::TransformView, m);
-    return {m.m[0][2], m.m[1][2], m.m[2][2]};
+    return {{m.m[0][0], m.m[1][0], m.m[2][0]}, {m.m[0][1], m.m[1][1], m.m[2][1]}, {m.m[0][2], m.m[1][2], m.m[2][2]}};
 }
 
 // A pointer placement and look settings, and the look the rule gives for
@@ -98,9 +102,77 @@ const std::vector<PointerCase>& PointerCases()
     return cases;
 }
 
+// What the head tracker and the controllers' look axes report, and the
+// look the rule gives for them (heading left, pitch up and roll to the
+// right side down positive; rad) and the head's move (m: right, forward,
+// up).
+struct DeviceCase {
+    const char* what;
+    int lookFunction;
+    int trackerLoaded, trackerFresh;
+    HeadTrackerLook pose;
+    int axes;
+    float axis[3];
+    float heading, pitch, roll;
+    float headOffset[3];
+};
+
+constexpr float HalfTurn = 16383, Metre = 65536;
+
+const std::vector<DeviceCase>& DeviceCases()
+{
+    static const std::vector<DeviceCase> cases = {
+        {"the tracker turned left an eighth of a turn", LookByAxes, 1, 1, {0, 0, HalfTurn / 4, 0, 0, 0}, 0, {},
+         Pi / 4, 0, 0, {}},
+        {"the tracker turned back, held to a quarter turn", LookByAxes, 1, 1, {0, 0, -HalfTurn, 0, 0, 0}, 0, {},
+         -Pi / 2, 0, 0, {}},
+        {"the tracker looking up", LookByAxes, 1, 1, {0, -HalfTurn / 5, 0, 0, 0, 0}, 0, {}, 0, Pi / 5, 0, {}},
+        {"the tracker looking far down, held", LookByAxes, 1, 1, {0, HalfTurn / 2, 0, 0, 0, 0}, 0, {}, 0,
+         -0.133f * Pi, 0, {}},
+        {"the tracker rolled", LookByAxes, 1, 1, {-HalfTurn / 8, 0, 0, 0, 0, 0}, 0, {}, 0, 0, Pi / 8, {}},
+        {"the tracker turned, tilted and moved", LookByAxes, 1, 1,
+         {HalfTurn / 10, HalfTurn / 10, -HalfTurn / 6, Metre / 10, Metre / 20, -Metre / 5}, 0, {},
+         -Pi / 6, -0.1f * Pi, -0.1f * Pi, {-0.1f, 0.2f, 0.05f}},
+        // A loaded tracker that sends no fresh frame holds the look ahead,
+        // whatever the axes say.
+        {"a stale tracker", LookByAxes, 1, 0, {0, 0, HalfTurn / 4, 0, 0, 0}, ThreeLookAxes, {0.5f, 0.5f, 0.5f}, 0, 0,
+         0, {}},
+        {"the heading axis half right", LookByAxes, 0, 0, {}, HeadingLookAxis, {0.5f, 0, 0}, -Pi / 2, 0, 0, {}},
+        {"the heading axis all the way left", LookByAxes, 0, 0, {}, HeadingLookAxis, {-1, 0, 0}, Pi, 0, 0, {}},
+        {"the heading axis in its dead zone", LookByAxes, 0, 0, {}, HeadingLookAxis, {0.0005f, 0, 0}, 0, 0, 0, {}},
+        {"three axes", LookByAxes, 0, 0, {}, ThreeLookAxes, {-0.25f, -0.5f, 0.25f}, Pi / 4, Pi / 4, -Pi / 8, {}},
+        {"three axes past their ends, held", LookByAxes, 0, 0, {}, ThreeLookAxes, {-3, 0, 2}, Pi, 0, -Pi / 2, {}},
+        {"the axes under the mouse look function", LookByMouseX, 0, 0, {}, ThreeLookAxes, {0.5f, 0.5f, 0.5f}, 0, 0,
+         0, {}},
+    };
+    return cases;
+}
+
+// The device case the fake devices report; none before the first.
+const DeviceCase* FakeDevices = nullptr;
+
+void InstallFakeDevices()
+{
+    SessionInputHooks hooks = GetSessionInputHooks();
+    hooks.isHeadTrackerLoaded = [] { return FakeDevices ? FakeDevices->trackerLoaded : 0; };
+    hooks.readHeadTracker = [](HeadTrackerLook& look) {
+        if (!FakeDevices || !FakeDevices->trackerFresh)
+            return 0;
+        look = FakeDevices->pose;
+        return 1;
+    };
+    hooks.lookAxes = [](float values[3]) {
+        for (int i = 0; i < 3; ++i)
+            values[i] = FakeDevices ? FakeDevices->axis[i] : 0;
+        return FakeDevices ? FakeDevices->axes : int(NoLookAxes);
+    };
+    SetSessionInputHooks(hooks);
+}
+
 struct LookSeen {
-    float heading = 0, pitch = 0;
+    float heading = 0, pitch = 0, roll = 0;
     float stateAngle = 0;  // the driver's look state the car reads
+    float headOffset[3] = {};
 };
 
 // The haze seen on two cars: the near one (the viewed car, from the "fol"
@@ -237,15 +309,20 @@ void AfterFrame(Race& race)
     CarObject* viewed = GetRaceSlotCar(race, RaceSlotsInUse(race) - 1);
     const std::vector<PointerCase>& cases = PointerCases();
     const int pointerCase = Seen.frames - FirstPointerFrame;
-    // The look of the last frame's pointer, from the view it drew.
-    if (pointerCase >= 1 && pointerCase <= int(cases.size())) {
-        const Vec3 look = DeviceLook();
+    const std::vector<DeviceCase>& devices = DeviceCases();
+    const int lookCases = int(cases.size() + devices.size());
+    // The look of the last frame's pointer or devices, from the view it
+    // drew.
+    if (pointerCase >= 1 && pointerCase <= lookCases) {
+        const ViewAxes view = DeviceViewAxes();
         const Vec3 right = Column(*viewed, 0), forward = Column(*viewed, 1), up = Column(*viewed, 2);
         LookSeen seen;
-        seen.heading = std::atan2(-Dot(look, right), Dot(look, forward));
-        seen.pitch = std::asin(std::clamp(Dot(look, up), -1.0f, 1.0f));
+        seen.heading = std::atan2(-Dot(view.forward, right), Dot(view.forward, forward));
+        seen.pitch = std::asin(std::clamp(Dot(view.forward, up), -1.0f, 1.0f));
+        seen.roll = std::atan2(-Dot(view.right, up), Dot(view.up, up));
         float low = 0, high = 0;
         GetDriverLookState(seen.stateAngle, low, high);
+        std::copy(SessionCamera.headOffset, SessionCamera.headOffset + 3, seen.headOffset);
         Seen.looks.push_back(seen);
     }
     if (Seen.frames == DriverViewFrame) {
@@ -266,10 +343,18 @@ void AfterFrame(Race& race)
         input.lastMousePixel[0] = next.x;
         input.lastMousePixel[1] = next.y;
         SetInputState(input);
-    } else if (pointerCase == int(cases.size())) {
-        SetInputState(InputStateRecord{});
+    } else if (pointerCase >= int(cases.size()) && pointerCase < lookCases) {
+        const DeviceCase& next = devices[size_t(pointerCase) - cases.size()];
+        if (pointerCase == int(cases.size())) {
+            SetInputState(InputStateRecord{});
+            InstallFakeDevices();
+        }
+        EditSettings([&next](SettingsRecord& settings) { settings.steerLook = next.lookFunction; });
+        FakeDevices = &next;
+    } else if (pointerCase == lookCases) {
+        FakeDevices = nullptr;
         SelectView(ViewFollow);
-    } else if (pointerCase == int(cases.size()) + 2) {
+    } else if (pointerCase == lookCases + 2) {
         SeeHaze(race, viewed);
     }
     PresentBackBuffer();
@@ -333,7 +418,7 @@ protected:
 TEST_F(InCarLookGlTest, TheMouseTurnsTheDriversEyeByItsPlaceAcrossTheWindow)
 {
     const std::vector<PointerCase>& cases = PointerCases();
-    ASSERT_EQ(Seen.looks.size(), cases.size());
+    ASSERT_EQ(Seen.looks.size(), cases.size() + DeviceCases().size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const LookSeen& seen = Seen.looks[i];
@@ -343,6 +428,24 @@ TEST_F(InCarLookGlTest, TheMouseTurnsTheDriversEyeByItsPlaceAcrossTheWindow)
         EXPECT_NEAR(seen.pitch, cases[i].pitch, 0.002f);
         // The car shows the look the driver's eye has.
         EXPECT_NEAR(seen.stateAngle, cases[i].heading, 0.002f);
+    }
+}
+
+TEST_F(InCarLookGlTest, TheHeadTrackerAndTheLookAxesTurnTheDriversEye)
+{
+    const std::vector<PointerCase>& pointers = PointerCases();
+    const std::vector<DeviceCase>& cases = DeviceCases();
+    ASSERT_EQ(Seen.looks.size(), pointers.size() + cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const LookSeen& seen = Seen.looks[pointers.size() + i];
+        const float heading = std::fabs(cases[i].heading) == Pi ? std::fabs(seen.heading) : seen.heading;
+        EXPECT_NEAR(heading, cases[i].heading, 0.002f);
+        EXPECT_NEAR(seen.pitch, cases[i].pitch, 0.002f);
+        EXPECT_NEAR(seen.roll, cases[i].roll, 0.002f);
+        EXPECT_NEAR(seen.stateAngle, cases[i].heading, 0.002f);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(seen.headOffset[axis], cases[i].headOffset[axis], 1e-5f) << axis;
     }
 }
 
