@@ -5,6 +5,7 @@
 #include "session/services.h"
 #include "ui/services.h"
 #include "ui/pit_panels.h"
+#include "ui/race_setup_local.h"
 
 void InstallUiSessionHooks()
 {
@@ -28,4 +29,18 @@ void InstallUiSessionHooks()
     keys.toggleSound = ToggleSound;
     keys.handKeyToCarDisplay = HandKeyToCarPanel;
     SetSessionInputHooks(keys);
+
+    // The text commands that drive the race setup ("ready", "cancel",
+    // "join", "ai") reach it here; without them every one of them would
+    // find no race setup and do nothing.
+    CommandHooks commands = GetCommandHooks();
+    commands.isRaceSetupIdle = IsRaceSetupIdle;
+    commands.raceSetupReady = RaceSetupReady;
+    commands.raceSetupNotReady = RaceSetupNotReady;
+    commands.raceSetupJoin = RaceSetupJoin;
+    commands.pickFreeAiName = [] { return PickFreeAiName() ? AiNameIndex() : -1; };
+    // Adding a driver needs a racing route; the wind stops the drivers only
+    // when the race is to start, as the race setup's own button has it.
+    commands.aiStartWarning = [] { return AiStartWarning(CurrentWorld, 0); };
+    SetCommandHooks(commands);
 }
