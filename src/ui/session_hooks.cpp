@@ -38,7 +38,16 @@ void InstallUiSessionHooks()
     commands.raceSetupReady = RaceSetupReady;
     commands.raceSetupNotReady = RaceSetupNotReady;
     commands.raceSetupJoin = RaceSetupJoin;
-    commands.pickFreeAiName = [] { return PickFreeAiName() ? AiNameIndex() : -1; };
+    commands.pickFreeAiName = [] {
+        if (!PickFreeAiName())
+            return -1;
+        // The driver joins in a later pass: the next pick starts after the
+        // name asked for, so that commands run in one pass (a script's
+        // lines) ask for different drivers instead of the same one again.
+        const int picked = AiNameIndex();
+        SetAiNameIndex(picked + 1);
+        return picked;
+    };
     // Adding a driver needs a racing route; the wind stops the drivers only
     // when the race is to start, as the race setup's own button has it.
     commands.aiStartWarning = [] { return AiStartWarning(CurrentWorld, 0); };

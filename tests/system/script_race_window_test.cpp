@@ -20,6 +20,8 @@ namespace {
 // played to its end with every checksum matching; a race, not a hot lap.
 constexpr int ReplayEnded = 13;
 constexpr int ReplayNotHotLap = 5;
+// The offset of a single-player replay's player count.
+constexpr size_t ReplayPlayerCountAt = 131;
 
 // A short track, no wind (AI drivers do not race in wind) and the replay
 // of every race recorded (kept as "data\spr\temp_spr.spr" until the program
@@ -80,6 +82,12 @@ protected:
         const ProcessResult check = RunProcess(QV_PROGRAM, {"/hlvc=" + name}, folder.Path());
         EXPECT_EQ(check.exitCode, ReplayNotHotLap) << check.output << folder.ReadFile("deb.log");
     }
+    // The drivers the race started with, as its replay holds them.
+    int ReplayPlayers(const std::string& name) const
+    {
+        const std::string replay = folder.ReadFile("data/spr/" + name + ".spr");
+        return replay.size() > ReplayPlayerCountAt ? static_cast<unsigned char>(replay[ReplayPlayerCountAt]) : -1;
+    }
     std::string Log() const { return folder.ReadFile("deb.log"); }
     std::string session;
 };
@@ -107,7 +115,31 @@ finish typed
     const std::string log = Log();
     // The local driver joined when the race setup opened.
     EXPECT_NE(log.find("Driver already in race"), std::string::npos) << log;
+    EXPECT_EQ(ReplayPlayers("typed"), 3);
     ExpectReplayMatches("typed");
+}
+
+// The start-up script opens the race setup and fills the grid; its lines
+// run in one pass, before any driver's join is answered, and its three
+// "ai" lines each add a driver of their own. Typed commands go on from
+// there. Line ends of every kind and a comment line are read alike.
+TEST_F(ScriptRaceWindowTest, TheStartUpScriptFillsTheGridAndTypedCommandsRaceIt)
+{
+    folder.WriteFile("data/script/autoexec.qvn", "sp\r\n/wind=0\n// three AI drivers\r\nlaps=1\rai\r\n  ai\nai\n");
+    ASSERT_EQ(Run(R"SH(
+logged "Intro : title"
+key Escape
+logged "Intro : ended"
+logged "Race setup :"
+typed /ready
+logged "won the race"
+finish script
+)SH"),
+              "");
+    ASSERT_NE(session.find("done"), std::string::npos) << session << Log();
+    EXPECT_NE(session.find("exit=0"), std::string::npos) << session;
+    EXPECT_EQ(ReplayPlayers("script"), 4);
+    ExpectReplayMatches("script");
 }
 
 } // namespace
