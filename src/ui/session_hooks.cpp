@@ -5,6 +5,7 @@
 #include "session/services.h"
 #include "ui/services.h"
 #include "ui/pit_panels.h"
+#include "ui/race_setup_local.h"
 
 void InstallUiSessionHooks()
 {
@@ -28,4 +29,27 @@ void InstallUiSessionHooks()
     keys.toggleSound = ToggleSound;
     keys.handKeyToCarDisplay = HandKeyToCarPanel;
     SetSessionInputHooks(keys);
+
+    // The text commands that drive the race setup ("ready", "cancel",
+    // "join", "ai") reach it here; without them every one of them would
+    // find no race setup and do nothing.
+    CommandHooks commands = GetCommandHooks();
+    commands.isRaceSetupIdle = IsRaceSetupIdle;
+    commands.raceSetupReady = RaceSetupReady;
+    commands.raceSetupNotReady = RaceSetupNotReady;
+    commands.raceSetupJoin = RaceSetupJoin;
+    commands.pickFreeAiName = [] {
+        if (!PickFreeAiName())
+            return -1;
+        // The driver joins in a later pass: the next pick starts after the
+        // name asked for, so that commands run in one pass (a script's
+        // lines) ask for different drivers instead of the same one again.
+        const int picked = AiNameIndex();
+        SetAiNameIndex(picked + 1);
+        return picked;
+    };
+    // Adding a driver needs a racing route; the wind stops the drivers only
+    // when the race is to start, as the race setup's own button has it.
+    commands.aiStartWarning = [] { return AiStartWarning(CurrentWorld, 0); };
+    SetCommandHooks(commands);
 }
