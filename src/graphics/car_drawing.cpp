@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "graphics/car_links.h"
+#include "graphics/light_grid.h"
 #include "graphics/local.h"
 #include "session/services.h"
 #include "vehicle/services.h"
@@ -25,6 +26,9 @@ constexpr uint32_t WheelColour = 0xFF202020u;
 constexpr int WheelSides = 8;
 // Suspension links are drawn nearer than this (28 m).
 constexpr int32_t LinkDetailDistance = 28 * OneMetre;
+// The light of the car being drawn: its place's light on the path, set up
+// afresh for each car. Lives for the whole run.
+LightMappedSetup CarLighting;
 
 // The D3D world matrix (row vectors) of a rotation given for column
 // vectors (row-major 3 x 3) and a translation in metres.
@@ -257,7 +261,8 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
     }
     if (mode >= CarDrawCockpit && car.drawing.bodyMesh) {
         SetWorldMatrix(body);
-        ResetLightSetup();
+        SetUpCarLighting(car, CarLighting);
+        SetLightSetup(&CarLighting);
         MarkMeshBlock(car.drawing.bodyMesh, level, 0);
         DrawMarkedBlocks(car.drawing.bodyMesh, 0);
         done.level = level;

@@ -55,6 +55,9 @@ int DrawCarPreview(CarObject& car, const CarPreviewView& view)
     Camera camera;
     InitCamera(camera, eye, FixedUnit(bx, by, bz), int32_t(DerivedSettings.fovTangent * 65536.0f), 0,
                FixedUnit(lx, ly, lz));
+    // The light round the car is the default camera's, as the scene's.
+    std::copy(std::begin(DefaultCamera.ambient), std::end(DefaultCamera.ambient), camera.ambient);
+    std::copy(std::begin(DefaultCamera.sky), std::end(DefaultCamera.sky), camera.sky);
     UpdateCameraLight();
     BuildViewMatrix();
     SetUpView(left, top, right, bottom, (left + right) / 2, (top + bottom) / 2);

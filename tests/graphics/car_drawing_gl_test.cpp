@@ -791,8 +791,15 @@ TEST_F(CarDrawingGlTest, PreviewDrawsTheCarWholeInsideItsAreaInItsColours)
     };
     CarPreviewView view;
     view.left = 0.0f, view.top = -0.2f, view.right = 0.9f, view.bottom = 0.8f;
+    // The program's sun and the light round the scene.
+    EditSettings([](SettingsRecord& settings) {
+        settings.sunIntensity = 1;
+        settings.sunColour = {255, 255, 255, 0};
+    });
     auto draw = [&](CarObject& car, uint16_t heading) {
         Look(0, 10, 0.8f);
+        for (uint8_t& level : DefaultCamera.ambient)
+            level = 100;
         const Camera* before = CurrentCamera;
         view.heading = heading;
         EXPECT_EQ(DrawCarPreview(car, view), 1);

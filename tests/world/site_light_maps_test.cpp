@@ -1,8 +1,9 @@
-// The light-map blocks the data builder lays over a site's paths: a box
-// beside a straight road shades exactly the cells that rays towards the sun
-// through the box's faces say, the reversed direction finds the same light
-// at the same place, and a whole site's blocks, written and loaded back,
-// hold the sun's light where it falls and the sky's in the shade.
+// The light-map blocks the data builder lays over a site's paths: a box, a
+// windmill's tower or a revolved post beside a straight road shades
+// exactly the cells that rays towards the sun through its faces say, the
+// reversed direction finds the same light at the same place, and a whole
+// site's blocks, written and loaded back, hold the sun's light where it
+// falls and the sky's in the shade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,9 +21,13 @@ constexpr double Pi = 3.14159265358979323846;
 // A straight road along x: nodes 4 m apart, 10 m wide, on level ground.
 constexpr int RoadNodes = 30;
 constexpr double NodeSpacing = 4.0, HalfRoad = 5.0;
-// The box: 6 m along the road, 4 m across, 8 m high, standing 3 m beyond
-// the road's left edge (y > 0) at 60 m along.
-constexpr double BoxX = 60, BoxY = HalfRoad + 3 + 2, BoxHalf[3] = {3, 2, 4};
+// What casts the shade stands 3 m beyond the road's left edge (y > 0) at
+// 60 m along: a box 6 m along the road, 4 m across and 8 m high, or a post
+// of 3 m radius turned in PostSides sides, as high.
+constexpr double CasterX = 60, CasterY = HalfRoad + 3 + 2, CasterHeight = 8;
+constexpr double BoxHalf[2] = {3, 2};
+constexpr double PostRadius = 3;
+constexpr int PostSides = 12;
 // The cell light is taken this high above the road (a car's body).
 constexpr double CellHeight = 0.7;
 
@@ -35,24 +40,53 @@ struct Sun {
     double headingDegrees, elevationDegrees;
 };
 
-// Whether the ray from p towards the sun passes through the box (the slab
-// test on its axis-aligned sides).
-bool BoxShades(const double p[3], const double towards[3])
+// What stands beside the road: a solid object of a box model, an instance
+// of a box model with sails that turn (and so cast no lasting shade), or a
+// solid object of a revolved shape.
+enum class Caster { SolidBox, InstanceBox, RevolvedPost };
+
+// The caster's upright sides as half-planes of the ground (a point p lies
+// inside where normal . (p - centre) <= offset), from its declared sizes:
+// the box's four sides, or the post's sides between its corners at the
+// angles k 2 pi / n, a corner lying at (-r sin, r cos).
+struct HalfPlane {
+    double nx, ny, offset;
+};
+std::vector<HalfPlane> CasterSides(Caster caster)
 {
-    const double centre[3] = {BoxX, BoxY, BoxHalf[2]};
-    double enter = 0, leave = 1e9;
-    for (int a = 0; a < 3; a++) {
-        const double low = centre[a] - BoxHalf[a], high = centre[a] + BoxHalf[a];
-        if (std::fabs(towards[a]) < 1e-12) {
-            if (p[a] < low || p[a] > high)
-                return false;
-            continue;
-        }
-        double t0 = (low - p[a]) / towards[a], t1 = (high - p[a]) / towards[a];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        enter = std::max(enter, t0), leave = std::min(leave, t1);
+    if (caster != Caster::RevolvedPost)
+        return {{1, 0, BoxHalf[0]}, {-1, 0, BoxHalf[0]}, {0, 1, BoxHalf[1]}, {0, -1, BoxHalf[1]}};
+    std::vector<HalfPlane> sides;
+    for (int k = 0; k < PostSides; k++) {
+        const double middle = (k + 0.5) * 2 * Pi / PostSides;
+        sides.push_back({-std::sin(middle), std::cos(middle), PostRadius * std::cos(Pi / PostSides)});
     }
+    return sides;
+}
+
+// Whether the ray from p towards the sun passes through the caster: some
+// part of the ray lies inside every side and between the ground and the
+// top.
+bool CasterShades(const std::vector<HalfPlane>& sides, const double p[3], const double towards[3])
+{
+    double enter = 0, leave = 1e9;
+    // Keeps the part of the ray where along x t + start <= limit.
+    auto keep = [&](double along, double start, double limit) {
+        if (std::fabs(along) < 1e-12) {
+            if (start > limit)
+                enter = 1e9;
+            return;
+        }
+        const double t = (limit - start) / along;
+        if (along > 0)
+            leave = std::min(leave, t);
+        else
+            enter = std::max(enter, t);
+    };
+    for (const HalfPlane& h : sides)
+        keep(h.nx * towards[0] + h.ny * towards[1], h.nx * (p[0] - CasterX) + h.ny * (p[1] - CasterY), h.offset);
+    keep(towards[2], p[2], CasterHeight);
+    keep(-towards[2], -p[2], 0);
     return enter <= leave;
 }
 
@@ -65,8 +99,8 @@ protected:
     }
     void TearDown() override { ResetWorldTables(); }
 
-    // The road, the box and one light scheme with the sun where asked.
-    static std::unique_ptr<World> BoxBesideRoad(const Sun& sun)
+    // The road, the caster and one light scheme with the sun where asked.
+    static std::unique_ptr<World> CasterBesideRoad(Caster caster, const Sun& sun)
     {
         auto world = std::make_unique<World>();
         LightScheme scheme;
@@ -78,13 +112,39 @@ protected:
         world->schemes.push_back(scheme);
 
         SharedModel& shared = world->sharedModels.emplace_back();
-        shared.model = new ObjectModel;
-        ModelMaker(*shared.model).AddBox(0, 0, BoxHalf[2], BoxHalf[0], BoxHalf[1], BoxHalf[2], 0, 0);
-        auto* box = new SolidObject;
-        box->x = FixedFromMetres(BoxX), box->y = FixedFromMetres(BoxY);
-        box->model = 0;
-        box->world = world.get();
-        world->objects.push_back(box);
+        if (caster == Caster::RevolvedPost) {
+            // The top's cap and the side; the post has no bottom.
+            shared.kind = 1;
+            shared.shape = new RevolvedShape;
+            shared.shape->sides = PostSides;
+            shared.shape->count = 3;
+            shared.shape->pairs = new FloatPair[3]{
+                {0, float(CasterHeight)}, {float(PostRadius), float(CasterHeight)}, {float(PostRadius), 0}};
+            for (uint8_t first : {0, 1}) {
+                SurfaceBand& band = shared.shape->bands.emplace_back();
+                band.solid = 1;
+                band.first = first, band.second = uint8_t(first + 1);
+            }
+        } else {
+            shared.model = new ObjectModel;
+            ModelMaker(*shared.model).AddBox(0, 0, CasterHeight / 2, BoxHalf[0], BoxHalf[1], CasterHeight / 2, 0, 0);
+        }
+        if (caster == Caster::InstanceBox) {
+            // Sails that turn with the wind, reaching out over the road.
+            ObjectModel& sails = shared.model->subModels.emplace_back();
+            InitObjectModel(sails);
+            ModelMaker(sails).AddBox(0, -CasterY, 6.5, 2, HalfRoad, 0.5, 0, 0);
+            auto* instance = new InstanceObject;
+            instance->x = FixedFromMetres(CasterX), instance->y = FixedFromMetres(CasterY);
+            instance->model = 0;
+            world->objects.push_back(instance);
+        } else {
+            auto* solid = new SolidObject;
+            solid->x = FixedFromMetres(CasterX), solid->y = FixedFromMetres(CasterY);
+            solid->model = 0;
+            solid->world = world.get();
+            world->objects.push_back(solid);
+        }
 
         WorldConfig& config = world->configs.emplace_back();
         Path& path = config.path;
@@ -109,62 +169,70 @@ protected:
     }
 };
 
-TEST_F(SiteLightMapTest, ABoxShadesTheCellsWhoseRaysToTheSunPassThroughIt)
+TEST_F(SiteLightMapTest, ACasterShadesTheCellsWhoseRaysToTheSunPassThroughIt)
 {
-    // The sun low over the box's side of the road, from ahead, behind and
-    // straight across; its shadow falls over the road at a slant.
+    // The sun low over the caster's side of the road, from ahead, behind
+    // and straight across; its shadow falls over the road at a slant.
     const Sun suns[] = {{30, 25}, {-40, 35}, {0, 20}, {-60, 30}};
-    for (const Sun& sun : suns) {
-        SCOPED_TRACE(testing::Message() << "sun at heading " << sun.headingDegrees << ", elevation "
-                                        << sun.elevationDegrees);
-        const auto world = BoxBesideRoad(sun);
-        const Path& path = world->configs[0].path;
-        ASSERT_EQ(path.lightMaps.size(), 1u);
-        const LightMapBlock& block = path.lightMaps[0];
-        ASSERT_EQ(block.a, SiteLightMapWidth);
-        ASSERT_EQ(block.b, RoadNodes * SiteLightMapRowsPerNode);
-        ASSERT_EQ(block.values.size(), size_t(block.a) * size_t(block.b));
-        ASSERT_EQ(block.samples.size(), block.values.size() * 8);
+    const struct {
+        Caster caster;
+        const char* name;
+    } casters[] = {{Caster::SolidBox, "a box"},
+                   {Caster::InstanceBox, "a windmill's tower"},
+                   {Caster::RevolvedPost, "a revolved post"}};
+    for (const auto& c : casters)
+        for (const Sun& sun : suns) {
+            SCOPED_TRACE(testing::Message() << c.name << ", sun at heading " << sun.headingDegrees
+                                            << ", elevation " << sun.elevationDegrees);
+            const auto world = CasterBesideRoad(c.caster, sun);
+            const std::vector<HalfPlane> sides = CasterSides(c.caster);
+            const Path& path = world->configs[0].path;
+            ASSERT_EQ(path.lightMaps.size(), 1u);
+            const LightMapBlock& block = path.lightMaps[0];
+            ASSERT_EQ(block.a, SiteLightMapWidth);
+            ASSERT_EQ(block.b, RoadNodes * SiteLightMapRowsPerNode);
+            ASSERT_EQ(block.values.size(), size_t(block.a) * size_t(block.b));
+            ASSERT_EQ(block.samples.size(), block.values.size() * 8);
 
-        const double h = sun.headingDegrees * Pi / 180, e = sun.elevationDegrees * Pi / 180;
-        const double towards[3] = {-std::cos(e) * std::sin(h), std::cos(e) * std::cos(h), std::sin(e)};
-        int shaded = 0, lit = 0;
-        // The last node's rows lie past the road's end.
-        for (int row = 0; row < block.b - SiteLightMapRowsPerNode; row++)
-            for (int column = 0; column < block.a; column++) {
-                // The cell's corners and middle: x along the road, y across
-                // from the left edge (y = HalfRoad) to the right.
-                int inShade = 0;
-                for (int k = 0; k < 5; k++) {
-                    const double along = k == 4 ? row + 0.5 : row + (k & 1);
-                    const double across = k == 4 ? column + 0.5 : column + (k >> 1);
-                    const double p[3] = {along * NodeSpacing / SiteLightMapRowsPerNode,
-                                         HalfRoad - 2 * HalfRoad * across / block.a, CellHeight};
-                    inShade += BoxShades(p, towards);
+            const double h = sun.headingDegrees * Pi / 180, e = sun.elevationDegrees * Pi / 180;
+            const double towards[3] = {-std::cos(e) * std::sin(h), std::cos(e) * std::cos(h), std::sin(e)};
+            int shaded = 0, lit = 0;
+            // The last node's rows lie past the road's end.
+            for (int row = 0; row < block.b - SiteLightMapRowsPerNode; row++)
+                for (int column = 0; column < block.a; column++) {
+                    // The cell's corners and middle: x along the road, y
+                    // across from the left edge (y = HalfRoad) to the right.
+                    int inShade = 0;
+                    for (int k = 0; k < 5; k++) {
+                        const double along = k == 4 ? row + 0.5 : row + (k & 1);
+                        const double across = k == 4 ? column + 0.5 : column + (k >> 1);
+                        const double p[3] = {along * NodeSpacing / SiteLightMapRowsPerNode,
+                                             HalfRoad - 2 * HalfRoad * across / block.a, CellHeight};
+                        inShade += CasterShades(sides, p, towards);
+                    }
+                    const size_t cell = size_t(row) * size_t(block.a) + size_t(column);
+                    const uint8_t* sample = &block.samples[cell * 8];
+                    if (inShade == 5) {
+                        ExpectChannels(block.values[cell], SkyHalf, "shaded", row, column);
+                        EXPECT_EQ(sample[3], 26) << "shade level of cell " << column << ", " << row;
+                        shaded++;
+                    } else if (inShade == 0) {
+                        ExpectChannels(block.values[cell], SunHalf, "sunlit", row, column);
+                        EXPECT_EQ(sample[3], 0) << "shade level of cell " << column << ", " << row;
+                        lit++;
+                    }
+                    // Towards the sun, 127 for level.
+                    for (int a = 0; a < 3; a++)
+                        EXPECT_NEAR(sample[a], 127 + 127 * towards[a], 1);
                 }
-                const uint32_t value = block.values[size_t(row) * size_t(block.a) + size_t(column)];
-                const uint8_t* sample = &block.samples[(size_t(row) * size_t(block.a) + size_t(column)) * 8];
-                if (inShade == 5) {
-                    ExpectChannels(value, SkyHalf, "shaded", row, column);
-                    EXPECT_EQ(sample[3], 26) << "shade level of cell " << column << ", " << row;
-                    shaded++;
-                } else if (inShade == 0) {
-                    ExpectChannels(value, SunHalf, "sunlit", row, column);
-                    EXPECT_EQ(sample[3], 0) << "shade level of cell " << column << ", " << row;
-                    lit++;
-                }
-                // Towards the sun, 127 for level.
-                for (int a = 0; a < 3; a++)
-                    EXPECT_NEAR(sample[a], 127 + 127 * towards[a], 1);
-            }
-        EXPECT_GT(shaded, 4);
-        EXPECT_GT(lit, 100);
-    }
+            EXPECT_GT(shaded, 4);
+            EXPECT_GT(lit, 100);
+        }
 }
 
 TEST_F(SiteLightMapTest, TheSunBelowTheHorizonLeavesTheSkysLightEverywhere)
 {
-    const auto world = BoxBesideRoad({30, -5});
+    const auto world = CasterBesideRoad(Caster::SolidBox, {30, -5});
     const LightMapBlock& block = world->configs[0].path.lightMaps[0];
     for (size_t cell = 0; cell < block.values.size(); cell++)
         ExpectChannels(block.values[cell], SkyHalf, "night", int(cell) / block.a, int(cell) % block.a);
@@ -174,7 +242,7 @@ TEST_F(SiteLightMapTest, TheReversedDirectionFindsTheSameLightAtTheSamePlace)
 {
     // A car's place along the map is (node + fraction) / node count of the
     // path it drives, so the reversed blocks must move by a node's rows.
-    auto world = BoxBesideRoad({30, 25});
+    auto world = CasterBesideRoad(Caster::SolidBox, {30, 25});
     const LightMapBlock forwards = world->configs[0].path.lightMaps[0];
     world->configuration = 1;
     ReverseConfiguration(*world);

@@ -2,10 +2,10 @@
 // scheme, a grid of cells over the road (across it from the left edge to
 // the right, along it a few rows per path node) holding the light a car
 // finds there: the sun's where nothing stands between the cell and the
-// sun, the sky's alone where a grandstand, a garage or a tree's crown
-// shades it. The program folds the grid into its light-map strips and
-// lights the cars by the cell under them, so a car driving through shade
-// is darker.
+// sun, the sky's alone where a grandstand, a garage, a tyre stack, a
+// windmill's tower or a tree's crown shades it. The program folds the grid
+// into its light-map strips and lights the cars by the cell under them, so
+// a car driving through shade is darker.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -79,16 +79,13 @@ bool RayMeetsTriangle(const Vec& o, const Vec& d, const Vec& a, const Vec& b, co
     return Dot(e2, q) / det > 1e-6;
 }
 
-// The corners of a solid's model at its place, three per triangle of its
-// finest level; empty for a model without one.
-std::vector<Vec> SolidTriangles(const SolidObject& solid, const SharedModel& shared)
+// The corners of a model's finest level through the transform, three per
+// triangle; empty for a model whose triangles name points it lacks. Its
+// sub-models are left out: they turn (an instance's sails) and cast no
+// shade that stays in one place.
+std::vector<Vec> ModelTriangles(const ObjectModel& model, const FixedTransform& place)
 {
     std::vector<Vec> corners;
-    if (shared.kind != 0 || !shared.model)
-        return corners;
-    const ObjectModel& model = *shared.model;
-    FixedTransform place;
-    GetSolidTransform(solid, shared, place);
     for (const ModelTriangle& t : model.triangles) {
         if (t.level != 0)
             continue;
@@ -107,6 +104,84 @@ std::vector<Vec> SolidTriangles(const SolidObject& solid, const SharedModel& sha
     return corners;
 }
 
+// The surface of a revolved shape turned in `sides` steps through the
+// transform, as its drawn level of that many sides lies: each band between
+// two profile points joins their rings (a point on the axis is one point
+// at every step), three corners a triangle.
+std::vector<Vec> RevolvedTriangles(const RevolvedShape& shape, const FixedTransform& place, int sides)
+{
+    std::vector<Vec> corners;
+    const int n = shape.count;
+    if (n <= 0 || sides < 3)
+        return corners;
+    // The profile at each step round the axis from angle 0 (+y), a point
+    // of radius r and height z at (-r sin, r cos, z).
+    std::vector<Vec> rings(size_t(sides) * size_t(n));
+    float angle = 0;
+    const float step = static_cast<float>(2 * 3.14159265358979323846 / sides);
+    for (int k = 0; k < sides; k++) {
+        const double s = k > 0 ? std::sin(angle) : 0, c = k > 0 ? std::cos(angle) : 1;
+        for (int i = 0; i < n; i++) {
+            const double r = shape.pairs[i].x, z = shape.pairs[i].y;
+            const FixedVector local = MakeFixedVector(RoundToInt32(-s * r * 65536.0), RoundToInt32(c * r * 65536.0),
+                                                      RoundToInt32(z * 65536.0));
+            FixedVector world;
+            TransformPoint(place, local, world);
+            rings[size_t(k) * size_t(n) + size_t(i)] = MetresOf(world);
+        }
+        angle += step;
+    }
+    auto at = [&](int point, int k) { return rings[size_t(k % sides) * size_t(n) + size_t(point)]; };
+    auto add = [&](const Vec& a, const Vec& b, const Vec& c) { corners.insert(corners.end(), {a, b, c}); };
+    for (const SurfaceBand& band : shape.bands) {
+        const int a = band.first, b = band.second;
+        const bool axisA = a < n && shape.pairs[a].x == 0, axisB = b < n && shape.pairs[b].x == 0;
+        if (a >= n || b >= n || (axisA && axisB))
+            continue;
+        for (int k = 1; k <= sides; k++) {
+            if (axisA) {
+                add(at(a, 0), at(b, k - 1), at(b, k));
+            } else if (axisB) {
+                add(at(a, k - 1), at(b, 0), at(a, k));
+            } else {
+                add(at(a, k - 1), at(b, k - 1), at(a, k));
+                add(at(b, k - 1), at(b, k), at(a, k));
+            }
+        }
+    }
+    return corners;
+}
+
+// The triangles of a solid's shared model at its place: an object model's
+// finest level, or a revolved shape turned in the sides of its first drawn
+// level (at least 5, as the object's levels are laid out).
+std::vector<Vec> SolidTriangles(const SolidObject& solid, const SharedModel& shared)
+{
+    FixedTransform place;
+    GetSolidTransform(solid, shared, place);
+    if (shared.kind == 0 && shared.model)
+        return ModelTriangles(*shared.model, place);
+    if (shared.kind == 1 && shared.shape)
+        return RevolvedTriangles(*shared.shape, place, std::max<int>(shared.shape->sides, 5));
+    return {};
+}
+
+// The triangles of an instance's object model where it stands, upright at
+// its height; the wind that turns it about the vertical is chosen by each
+// race, so the model casts its shade as it stands before it is turned.
+std::vector<Vec> InstanceTriangles(const InstanceObject& instance, const std::vector<SharedModel>& models)
+{
+    if (instance.model < 0 || size_t(instance.model) >= models.size())
+        return {};
+    const SharedModel& shared = models[size_t(instance.model)];
+    if (shared.kind != 0 || !shared.model)
+        return {};
+    FixedTransform place;
+    MakeTransform(place, IdentityMatrix,
+                  MakeFixedVector(instance.x.raw, instance.y.raw, RoundToInt32(double(instance.height) * 65536.0)));
+    return ModelTriangles(*shared.model, place);
+}
+
 // The sphere round a list of points (the middle of their box).
 void EncloseCorners(Shade& shade)
 {
@@ -122,9 +197,9 @@ void EncloseCorners(Shade& shade)
     }
 }
 
-// What shades the configuration's road: its solids with a model and its
-// trees (their crowns as the tree's own generator lays them out, with the
-// crown shell at rest).
+// What shades the configuration's road: its solids and instances with a
+// model or a revolved shape, and its trees (their crowns as the tree's own
+// generator lays them out, with the crown shell at rest).
 std::vector<Shade> CollectShades(World& world, uint32_t configBit)
 {
     std::vector<Shade> shades;
@@ -132,16 +207,14 @@ std::vector<Shade> CollectShades(World& world, uint32_t configBit)
     for (WorldObject* o : world.objects) {
         if (!(o->configMask & configBit))
             continue;
+        Shade shade;
         if (o->GetType() == ObjectTypeSolid) {
             const auto* solid = static_cast<const SolidObject*>(o);
             if (solid->model < 0 || size_t(solid->model) >= world.sharedModels.size())
                 continue;
-            Shade shade;
             shade.triangles = SolidTriangles(*solid, world.sharedModels[size_t(solid->model)]);
-            if (shade.triangles.empty())
-                continue;
-            EncloseCorners(shade);
-            shades.push_back(std::move(shade));
+        } else if (o->GetType() == ObjectTypeInstance) {
+            shade.triangles = InstanceTriangles(*static_cast<const InstanceObject*>(o), world.sharedModels);
         } else if (o->GetType() == ObjectTypeTree) {
             // Init lays the branches out into the bounds; the contact
             // radius it also derives stays as the record was made.
@@ -151,11 +224,15 @@ std::vector<Shade> CollectShades(World& world, uint32_t configBit)
             tree->contactRadius = contactRadius;
             if (tree->radius <= 0)
                 continue;
-            Shade shade;
             shade.centre = MetresOf(tree->centre);
             shade.radius = tree->radius / 65536.0;
             shades.push_back(std::move(shade));
+            continue;
         }
+        if (shade.triangles.empty())
+            continue;
+        EncloseCorners(shade);
+        shades.push_back(std::move(shade));
     }
     return shades;
 }
