@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "graphics/services.h"
 #include "session/services.h"
 #include "ui/control_assign.h"
 
@@ -19,6 +20,8 @@ constexpr float TypeButtonY = -0.9f;
 constexpr float ControllerInfoX1 = 0.2f, ControllerInfoX2 = 0.95f;
 constexpr float PageButtonsY = -0.15f, PageButtonsX1 = -0.67f, PageButtonInset = 0.02f;
 constexpr float ReservedX1 = 0.3f, ReservedX2 = 0.95f;
+// The pedal bars stand at the bottom right, below the axes page's list.
+constexpr float PedalBarsRight = 0.95f, PedalBarsBottom = 1.0f;
 // The options tabs' rows: labels from -0.65 to -0.25, values to 0.15.
 constexpr int TabColumnLayout = 7;
 // Pedal modes: combined and separate axes, or buttons.
@@ -339,6 +342,30 @@ void UpdateSteeringDisplay(ControlsTab* tab)
     tab->steerAngle = v * tab->steerFullScale;
 }
 
+// A pedal's bar: its axis value, or whether the controller button of its
+// control function is down where the pedal is set to a button.
+float PedalValue(bool onButton, int control, float axisValue)
+{
+    if (onButton)
+        return IsControlActive(control, 0) ? 1.0f : 0.0f;
+    return axisValue;
+}
+
+// With a wheel or joystick, the four pedals' bars show what the controllers
+// give, while the options stand over the menus (a race draws its own).
+void DrawPedalDisplay(const ControlsTab* tab)
+{
+    const ControlsTabValues& v = tab->values;
+    if (v.controlType == 0 || TopBackgroundMode() != BackgroundPicture || DisplayPass.skipDrawing)
+        return;
+    const ControllerValuesRecord& c = ControllerValues;
+    const bool pedalsOnButtons = v.pedalMode == PedalsButtons;
+    DrawPedalBars(PedalValue(v.handbrakeOnButton != 0, HandbrakeControl, c.handbrake),
+                  PedalValue(v.clutchOnButton != 0, ClutchControl, c.clutch),
+                  PedalValue(pedalsOnButtons, BrakeControl, c.brake),
+                  PedalValue(pedalsOnButtons, ThrottleControl, c.throttle), PedalBarsRight, PedalBarsBottom);
+}
+
 // The Ctrl+F and Alt+F messages as their fields left them.
 void CommitMessageKeys(const ControlsTab* tab)
 {
@@ -385,6 +412,7 @@ Screen* ControlsTabFrame(Screen* screen)
         AddKeyPage(tab);
         AddReservedKeys();
     }
+    DrawPedalDisplay(tab);
     if (tab->captureKeyFor >= 0)
         ScanPendingKeyCapture(tab);
     else if (tab->captureButtonFor >= 0 && tab->values.controlType != 0)

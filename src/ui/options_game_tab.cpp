@@ -1,6 +1,7 @@
 // The Game tab of the options screen: replay saving, the start order of
-// restarted races, and the AI drivers' names, plates and sex and the
-// messages of the function keys, edited on four pages.
+// restarted races, the AI drivers' names, plates and sex and the messages
+// of the function keys, edited on four pages, and the list of languages on
+// the right.
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,10 @@ constexpr int PlainKeyCount = 8, ModifiedKeyCount = 12;
 constexpr int PlateEntryLength = 9;
 constexpr int EntryTypeSingleByte = 3;
 constexpr int LabelSize = 32;
+// The language list on the right: 0.3 wide, rows 0.05 high from y -0.95,
+// both shrunk by the row scale when the list is long.
+constexpr float ListRight = 0.95f, ListWidth = 0.3f, ListTop = -0.95f, ListRowHeight = 0.05f;
+constexpr int ListRowsUnscaled = 38;
 
 struct GameTab : Screen {
     SettingsRecord edit;
@@ -27,7 +32,40 @@ struct GameTab : Screen {
     const char* const* replaySave[3] = {};
     const char* const* raceStart[4] = {};
     const char* const* pages[4] = {};
+    FileList languages;
 };
+
+// The scale of a list's rows so that n rows take no more room than 38.
+float RowScaleForCount(int n) { return n > ListRowsUnscaled ? float(ListRowsUnscaled) / float(n) : 1.0f; }
+
+void SelectListedLanguage(Screen* screen, int, int index)
+{
+    const GameTab* tab = static_cast<const GameTab*>(screen);
+    if (index < 0 || index >= tab->languages.Count())
+        return;
+    SelectLanguage(tab->languages.entries[size_t(index)].name);
+    SelectTranslationCodePage();
+}
+
+// Each language file as a button with the language's own name (its file
+// name while Ctrl and Shift are held), the one in effect selected.
+void AddLanguageList(GameTab* tab)
+{
+    const FileList& list = tab->languages;
+    const int count = list.Count();
+    const float scale = RowScaleForCount(count);
+    const float row = ListRowHeight * scale;
+    const char* current = Settings.language[0] != 0 ? Settings.language : "English";
+    const bool fileNames = InputState.ctrlHeld && InputState.shiftHeld;
+    for (int i = 0; i < count; ++i) {
+        const FileEntry& entry = list.entries[size_t(i)];
+        const float y = ListTop + row * float(i);
+        const UiColour colour = EqualsNoCase(entry.name, current) ? UiColour::TextSelected : UiColour::TextUnselected;
+        const char* text = fileNames || entry.displayName[0] == 0 ? entry.name : entry.displayName;
+        AddUiItemUntranslated(tab, ListRight - ListWidth * scale, y, ListRight, y + row, UiWord(i), UiWord(text),
+                              UiWord(0), UiWord(), UiButton, InterfaceColour(colour), SelectListedLanguage);
+    }
+}
 
 void CommitGameTab(Screen* screen, int, int)
 {
@@ -145,6 +183,7 @@ void AddGameRows(GameTab* tab)
     else
         AddMessageRows(tab, y);
     CommitTables(tab);
+    AddLanguageList(tab);
 }
 
 Screen* GameTabFrame(Screen* screen)
@@ -175,6 +214,9 @@ Screen* OpenGameTab(Screen* options)
     }
     for (int i = 0; i < MessageKeyCount; ++i)
         std::snprintf(tab->messages[i], MessageKeyLength, "%s", MessageKeyTable[i]);
+    ScanFileList(tab->languages, "data\\language\\*.txt", FileSortByLanguage, FileDisplayNameSize, nullptr, 0, nullptr,
+                 0);
+    ResolveLanguageNames(tab->languages);
     const TextId replaySave[3] = {TX_3a_asavnono, TX_3a_asavmanu, TX_3a_asavauto};
     const TextId raceStart[4] = {TX_3a_rs_fixed, TX_3a_rs_finis, TX_3a_rs_revfi, TX_3a_rs_randm};
     const TextId pages[4] = {TX_3a_ogm_ainm, TX_3g_ogm_fkey, TX_3g_ogm_ctrl, TX_3g_ogm_alte};

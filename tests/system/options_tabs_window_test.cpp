@@ -8,6 +8,7 @@
 // -0.65, values from -0.25 to 0.15, rows 0.05 high from y -0.75).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -26,7 +27,8 @@ struct TabButton {
     float y;
 };
 constexpr TabButton Audio{"audio", -0.7f}, Screen{"screen", -0.575f}, Graphics{"graphics", -0.45f},
-    View{"view", -0.325f}, Display{"display", -0.2f}, Game{"game", 0.175f}, Misc{"misc", 0.3f};
+    View{"view", -0.325f}, Display{"display", -0.2f}, Controls{"controls", 0.05f}, Game{"game", 0.175f},
+    Misc{"misc", 0.3f};
 
 // Where a row's control is clicked: a slider's step buttons at the ends of
 // the value column, a spin row's buttons, or the nth of n choice buttons.
@@ -36,7 +38,8 @@ constexpr float Choice(int i, int n) { return -0.25f + 0.4f * (static_cast<float
 constexpr float Row(float top) { return top + 0.025f; }
 
 // One click and the setting it must leave in "cfg.txt" (as the file writes
-// it); a key may be named by several clicks, the last value counts.
+// it); a key may be named by several clicks, the last value counts. A
+// click without a key changes a file of its own.
 struct RowClick {
     TabButton tab;
     float x, y;
@@ -99,10 +102,19 @@ const std::vector<RowClick> Clicks = {
     // Display: the frame rate display and the pedals.
     {Display, Choice(1, 3), Row(-0.75f), "Show FPS", "1"},
     {Display, Cycle, Row(-0.55f), "Screen Flags", "119684"},
-    // Game: replay saving and the restart order.
+    // Controls: the wheel's rows (the turn's compensation and the force's
+    // strength) under "wheel / joystick".
+    {Controls, -0.05f, Row(-0.85f), "Control Type", "1"},
+    {Controls, Down, Row(-0.70f), "Turn Compensation", "0.99"},
+    {Controls, Up, Row(-0.65f), "FF Strength", "51"},
+    // Game: replay saving and the restart order; the first AI driver's
+    // sex (into the AI names' file); and a language of the list on the
+    // right (rows 0.05 high from y -0.95: English, the help file, ours).
     {Game, Cycle, Row(-0.75f), "SPR Auto Save", "2"},
     {Game, Cycle, Row(-0.70f), "MPR Auto Save", "2"},
     {Game, Cycle, Row(-0.65f), "Race Start", "2"},
+    {Game, 0.1f, Row(-0.40f), "", ""},
+    {Game, 0.8f, Row(-0.85f), "Language", "Testish"},
     // Misc: the frame time steps only while the limit is on, so it comes
     // before the limit; the draw distance shows only while the speedup
     // option is on.
@@ -164,13 +176,15 @@ std::string ClickScript()
         }
         script += "at " + Number(click.x) + " " + Number(click.y) + "; press row" + std::to_string(i) + "\n";
     }
-    script += "shot last\nsaved changed.txt\necho done >> session.txt\nkill $pid; wait $pid\n";
+    script += "shot last\nsaved changed.txt\ncp data/misc/drv.nam changed.nam\necho done >> session.txt\n"
+              "kill $pid; wait $pid\n";
     // The restart: the program reads the file it wrote, and writes it
     // again when its options close. The first run's session is kept, and
     // its pictures' counter starts again, as the session's does.
     script += "cp session.txt first.txt; rm -f deb.log data/shots/*.bmp; sed -i '/^Next Shot /d' cfg.txt\n" +
               std::string(WindowSessionStart) + SessionHelpers +
-              "saved restarted.txt\necho restarted >> session.txt\nkill $pid; wait $pid\n";
+              "saved restarted.txt\ncp data/misc/drv.nam restarted.nam\necho restarted >> session.txt\n"
+              "kill $pid; wait $pid\n";
     return script;
 }
 
@@ -202,6 +216,10 @@ using OptionsTabsWindowTest = GameFolderTest;
 
 TEST_F(OptionsTabsWindowTest, EveryRowChangesItsSettingAndTheChangeSurvivesARestart)
 {
+    // A language of our own beside English: its name and code page, every
+    // other text falling back to English.
+    folder.WriteFile("data/language/Testish.txt", "tx_codepage 1252\r\ntx_langname Testish\r\n");
+    const std::string namesBefore = folder.ReadFile("data/misc/drv.nam");
     std::string session;
     ASSERT_EQ(RunWindowSession(folder, (std::string(NoIntroSettings) + "Options 1\r\n").c_str(), ClickScript(),
                                QV_PROGRAM, session),
@@ -216,13 +234,23 @@ TEST_F(OptionsTabsWindowTest, EveryRowChangesItsSettingAndTheChangeSurvivesARest
     // The last click on each key gives its value.
     std::map<std::string, size_t> lastClick;
     for (size_t i = 0; i < Clicks.size(); ++i)
-        lastClick[Clicks[i].key] = i;
+        if (Clicks[i].key[0] != 0)
+            lastClick[Clicks[i].key] = i;
     for (const auto& [key, i] : lastClick) {
         const std::string value = ValueOf(changed, key);
         ASSERT_FALSE(value.empty()) << key << " is missing from cfg.txt";
-        EXPECT_EQ(std::stod(value), std::stod(Clicks[i].value))
-            << key << " after the click on row " << i << " of the " << Clicks[i].tab.name << " tab";
+        if (std::isalpha(static_cast<unsigned char>(Clicks[i].value[0]))) {
+            EXPECT_EQ(value, Clicks[i].value) << key;
+        } else {
+            EXPECT_EQ(std::stod(value), std::stod(Clicks[i].value))
+                << key << " after the click on row " << i << " of the " << Clicks[i].tab.name << " tab";
+        }
     }
+    // The AI names' file took the changed sex and kept it over the restart.
+    const std::string namesChanged = folder.ReadFile("changed.nam");
+    EXPECT_FALSE(namesChanged.empty());
+    EXPECT_NE(namesChanged, namesBefore);
+    EXPECT_EQ(folder.ReadFile("restarted.nam"), namesChanged);
     // Key by key, the file written after the restart holds what the first
     // run wrote; the screenshot counter moves on, and "Modem Type " (no
     // option of these tabs) has a default of 0 below its range of 3 to 6,

@@ -3,14 +3,18 @@
 // capture that gives the key to one function and takes it from every
 // other, the axis capture on the axes page with a virtual wheel attached
 // through the controllers' own input layer, and the mouse sensitivity
-// steps.
+// steps; and the pedal bars, which follow the wheel's pedal axes or, with
+// the pedals on buttons, the buttons of their functions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "graphics/services.h"
 #include "platform/input.h"
 #include "tables_fixture.h"
 #include "ui/control_assign.h"
@@ -200,6 +204,103 @@ TEST_F(ControlsTabTest, AnAxisCaptureGivesTheAxisAndTakesItFromEveryOtherFunctio
     tab->key(tab, KeyCodeDelete);
     EXPECT_EQ(AxisTable[LookHAxisFunction].axis, -1);
     EXPECT_EQ(AxisTable[SteerAxisFunction].axis, 1);
+}
+
+// The quads the tab draws through the controls' hooks.
+struct DrawnQuad {
+    float x1, y1, x2, y2;
+    uint32_t colour;
+};
+std::vector<DrawnQuad> DrawnQuads;
+
+// An SDL axis position that the input layer reads as this value of
+// -1000..1000.
+int SdlAxisFor(int value) { return int((int64_t(value + 1000) * 65535 + 1000) / 2000) - 32768; }
+
+// The height of the bar whose right edge is at x (its white cap left
+// aside); -1 when no bar stands there.
+float BarHeightAt(float x)
+{
+    for (const DrawnQuad& q : DrawnQuads)
+        if (std::abs(q.x2 - x) < 1e-4f && q.colour != 0xFFFFFFFFu)
+            return q.y2 - q.y1;
+    return -1;
+}
+
+TEST_F(ControlsTabTest, ThePedalBarsFollowTheAxesOrTheButtonsOfTheirPedals)
+{
+    const int wheel = platform::VirtualControllerAttach({"Test Wheel", platform::InputKindDriving, 3, 12, 0});
+    ASSERT_GE(wheel, 0) << "no virtual controller";
+    handles.push_back(wheel);
+    ASSERT_EQ(InitDirectInput(), 0);
+    // Both ends of every axis, so that the calibrated ranges are whole.
+    PollControllerDevices();
+    for (int extreme : {-1000, 1000}) {
+        for (int axis = 0; axis < 3; ++axis)
+            platform::VirtualControllerSetAxis(wheel, axis, SdlAxisFor(extreme));
+        PollControllerDevices();
+    }
+    ControlsHooks hooks;
+    hooks.addQuad = [](float x1, float y1, float x2, float y2, uint32_t colour) {
+        DrawnQuads.push_back({x1, y1, x2, y2, colour});
+    };
+    SetControlsHooks(hooks);
+    Open();
+    EXPECT_TRUE(DrawnQuads.empty()) << "no pedal bars with the mouse and keyboard";
+    ClickText("wheel / joystick");
+    ClickText("separate");
+
+    // Throttle on the wheel's Y axis and brake on its Z axis, both
+    // inverted: -1000 is a pedal pressed home, 1000 one let go. The bars
+    // stand at the bottom right, throttle rightmost, 0.15 high at full.
+    constexpr float Throttle = 0.95f, Brake = 0.93f, Clutch = 0.91f, Handbrake = 0.89f;
+    struct Case {
+        const char* name;
+        int throttleAxis, brakeAxis;
+        float throttle, brake;
+    };
+    const Case cases[] = {
+        {"pedals up", 1000, 1000, 0, 0},
+        {"full throttle", -1000, 1000, 1, 0},
+        {"half brake", 1000, 0, 0, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::VirtualControllerSetAxis(wheel, 1, SdlAxisFor(c.throttleAxis));
+        platform::VirtualControllerSetAxis(wheel, 2, SdlAxisFor(c.brakeAxis));
+        ReadControllerControls();
+        DrawnQuads.clear();
+        Frame();
+        EXPECT_NEAR(BarHeightAt(Throttle), c.throttle * 0.15f, 1e-3);
+        EXPECT_NEAR(BarHeightAt(Brake), c.brake * 0.15f, 1e-3);
+        EXPECT_NEAR(BarHeightAt(Clutch), 0, 1e-6);
+        EXPECT_NEAR(BarHeightAt(Handbrake), 0, 1e-6);
+        for (const DrawnQuad& q : DrawnQuads)
+            if (q.colour != 0xFFFFFFFFu) {
+                EXPECT_FLOAT_EQ(q.y2, 1.0f) << "a bar off the bottom edge";
+            }
+    }
+
+    // With the pedals on buttons, a held button of Accelerate fills its bar
+    // whatever the axis says.
+    ClickText("buttons");
+    AssignButton(ThrottleControl, 3);
+    for (int held : {1, 0}) {
+        SCOPED_TRACE(held);
+        platform::VirtualControllerSetButton(wheel, 3, held);
+        ReadControllerControls();
+        DrawnQuads.clear();
+        Frame();
+        EXPECT_FLOAT_EQ(BarHeightAt(Throttle), held * 0.15f);
+        EXPECT_FLOAT_EQ(BarHeightAt(Brake), 0);
+    }
+
+    // Over a race the race draws its own.
+    PushBackgroundMode(BackgroundRaceScene);
+    DrawnQuads.clear();
+    Frame();
+    PopBackgroundMode();
+    EXPECT_TRUE(DrawnQuads.empty());
 }
 
 int DescriptionsAsked = 0;
