@@ -286,10 +286,13 @@ void ResetSprPlayback()
 
 int ReopenSprPlayback()
 {
-    if (!Playback.open)
+    // A live drive plays the replay it has just saved; a replay that
+    // closed (corrupt) is not replaced by another.
+    const char* source = Playback.open ? Playback.replayName : GameKind != GameKindReplay ? SprReplayName() : "";
+    if (!source[0])
         return 0;
     char name[sizeof Playback.replayName];
-    CopyFixedString(name, Playback.replayName, sizeof name);
+    CopyFixedString(name, source, sizeof name);
     // A length measured by reading the records through is not in the
     // header: it is kept across the new opening.
     const uint32_t length = Playback.header.duration;
@@ -309,6 +312,7 @@ void InstallNetReplayHooks()
     hooks.playStep = [](uint32_t step) { return ReadSprPacket(step, 1); };
     hooks.reopenPlayback = ReopenSprPlayback;
     hooks.playbackLength = [] { return int32_t(ReplayFrameCount()); };
+    hooks.saveAutomatic = SaveSpr;
     hooks.finishRecording = [] {
         if (Playback.open || SprReader.IsOpen())
             CloseSprPlayback();
@@ -326,4 +330,5 @@ void InstallNetReplayHooks()
     };
     range.seekTarget = GetReplaySeekTarget;
     SetReplayRangeHooks(range);
+    InstallSprSaving();
 }

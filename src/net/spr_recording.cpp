@@ -30,6 +30,7 @@ struct SprRecordingRecord {
     // The key seed: advanced once per finished recording (x 5 + 1 mod 65536).
     uint16_t keySeed = 0;
     char replayName[64] = {};  // the replay last saved
+    uint32_t lastLapTime = 0;  // the last lap time of the finished header (hundredths)
 };
 SprRecordingRecord Recording;
 // The temporary file being written (closed between recordings).
@@ -50,16 +51,6 @@ void WriteRecordHead(uint32_t step, int type, int byte)
     WriteByte(SprWriter, byte);
 }
 
-// The chosen player: the last local slot, -1 when none.
-int ChosenSlot(const Race& race)
-{
-    int chosen = -1;
-    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot)
-        if (race.players[slot].descriptor.type == PlayerLocal)
-            chosen = slot;
-    return chosen;
-}
-
 void WriteHeaderHead(const Race& race)
 {
     WriteByte(SprWriter, SprFormatWritten);
@@ -71,18 +62,11 @@ void WriteHeaderHead(const Race& race)
     WriteByte(SprWriter, race.wind);
     WriteByte(SprWriter, race.hotLapMode ? 1 : 0);
     WriteFixedString(SprWriter, ProgramVersion, 8);
-    // The world driven names the track (a race set up without the race
-    // setup screen may not).
-    const int site = LoadedWorldSite();
-    const char* trackName = site >= 0 ? SiteTable[site].name : race.trackName;
-    char letters[3] = {trackName[0], trackName[1], 0};
-    for (char& letter : letters)
-        letter = letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter;
     char code[TrackCodeSize] = {};
-    FormatTrackCodeTo(code, letters, race.configuration, race.reversed);
+    SprTrackCode(race, code);
     WriteBlock(SprWriter, code, 4);
     WritePadding(SprWriter, 4);  // the hot lap's handicaps: none are kept
-    WriteFixedString(SprWriter, trackName, SprNameSize);
+    WriteFixedString(SprWriter, SprTrackName(race), SprNameSize);
     WritePadding(SprWriter, SprSkinsOffset - SprHeaderTailOffset);
     WritePadding(SprWriter, SprSkinCount * SprSkinNameSize + 4);
     WriteInt(SprWriter, race.worldRandom);
@@ -101,7 +85,7 @@ uint32_t PatchHeaderTail(std::vector<uint8_t>& image, const Race& race, const ch
 {
     uint8_t* at = image.data() + SprHeaderTailOffset;
     std::memcpy(at, driverName, SprNameSize);
-    const int chosen = ChosenSlot(race);
+    const int chosen = SprChosenSlot(race);
     const RacePlayer* player = chosen >= 0 ? &race.players[chosen] : nullptr;
     if (player)
         PutText(at + 32, player->carBlock.carName, SprNameSize);
@@ -141,7 +125,7 @@ uint32_t GetWord(const uint8_t* at) { return uint32_t(at[0]) | uint32_t(at[1]) <
 void ChooseDriverName(const Race& race, char name[SprNameSize])
 {
     std::memset(name, 0, SprNameSize);
-    const int chosen = ChosenSlot(race);
+    const int chosen = SprChosenSlot(race);
     const char* source = chosen >= 0 ? race.players[chosen].descriptor.name : "";
     StripColourCodes(name, source, SprNameSize, 0);
     name[SprNameSize - 1] = 0;
@@ -159,6 +143,7 @@ int CompleteSprFile(const char* path, const Race& race)
     char driverName[SprNameSize];
     ChooseDriverName(race, driverName);
     const uint32_t lastLap = PatchHeaderTail(image, race, driverName);
+    Recording.lastLapTime = lastLap;
     Recording.keySeed = static_cast<uint16_t>(Recording.keySeed * 5 + 1);
     uint32_t key[4];
     const uint16_t flags = static_cast<uint16_t>(image[SprHeaderTailOffset + 68] | image[SprHeaderTailOffset + 69] << 8);
@@ -200,6 +185,37 @@ int RenameSprFile(const char* from, const char* to)
 }
 
 } // namespace
+
+int SprChosenSlot(const Race& race)
+{
+    int chosen = -1;
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot)
+        if (race.players[slot].descriptor.type == PlayerLocal)
+            chosen = slot;
+    return chosen;
+}
+
+const char* SprTrackName(const Race& race)
+{
+    // The world driven names the track (a race set up without the race
+    // setup screen may not).
+    const int site = LoadedWorldSite();
+    return site >= 0 ? SiteTable[site].name : race.trackName;
+}
+
+void SprTrackCode(const Race& race, char code[TrackCodeSize])
+{
+    const char* trackName = SprTrackName(race);
+    char letters[3] = {trackName[0], trackName[0] ? trackName[1] : char(0), 0};
+    for (char& letter : letters)
+        letter = letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter;
+    std::memset(code, 0, TrackCodeSize);
+    FormatTrackCodeTo(code, letters, race.configuration, race.reversed);
+}
+
+uint32_t SprLastLapTime() { return Recording.lastLapTime; }
+
+const char* SprReplayName() { return Recording.replayName; }
 
 void StartSprRecording()
 {

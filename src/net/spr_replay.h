@@ -136,6 +136,30 @@ int PlaySprRecords(DataFile& reader, SprRecordReader& records, uint32_t step, in
 // SprPlayResult.
 int ScanSprRecords(DataFile& reader, SprRecordReader& records, int apply, const SprRecordSink& sink, uint32_t& steps);
 
+// The chosen player of a race: its last local slot; -1 when none.
+int SprChosenSlot(const Race& race);
+// The track the replay names: the loaded site's name, else the race's.
+const char* SprTrackName(const Race& race);
+// The track code: the track's first two letters in upper case, the
+// configuration digit, then 'R' when reversed (zero filled to 8 bytes).
+void SprTrackCode(const Race& race, char code[8]);
+// The last lap time the header of the last finished recording holds
+// (hundredths; 0 none).
+uint32_t SprLastLapTime();
+// The name of the replay last saved ("" none).
+const char* SprReplayName();
+// Saves the finished temporary replay under its automatic name: the
+// driver, the track code, the car's short code and the best lap's time or
+// the car's finishing text; an existing replay is never replaced. 1 when
+// saved.
+int SaveSpr();
+// The save dialog's end: the recording finishes, the temporary replay
+// takes the typed name and, when it did, plays at once.
+void SaveSprDialogDone(Screen* screen, const char* name, int value);
+// Installs the save dialog (the session's save key) and the recording
+// test into the session's keys.
+void InstallSprSaving();
+
 // The recorder (spr_recording.cpp) and the player (spr_playback.cpp).
 void StartSprRecording();
 int IsSprRecording();

@@ -19,6 +19,8 @@ constexpr int32_t FastForwardSteps = 100;
 // The busy display stays until the drive has run this many steps without
 // a seek.
 constexpr int32_t BusyDisplaySteps = 50;
+// A live drive is kept as a replay only after this many steps.
+constexpr int32_t SaveableReplaySteps = 500;
 
 // The pause and the running seek. Lives for the whole run; a session's
 // exit and ResetSessionTables set it back.
@@ -60,6 +62,22 @@ void SetSeeking(int seeking, int viewedPlayerId)
     SetSessionReplayState(SessionCars.replay, seeking, viewedPlayerId);
 }
 
+// A live drive's restart key: a drive long enough to keep is saved under
+// its automatic name and played back at once; a short one goes on.
+void PlayLiveDriveReplay(InRaceSession& session)
+{
+    const ReplayHooks& replay = GetReplayHooks();
+    if (!replay.isRecording()) {
+        GetRaceHooks().printError("Replay was not being recorded");
+        return;
+    }
+    if (SessionCars.stepCount <= SaveableReplaySteps)
+        return;
+    replay.finishRecording();
+    if (replay.saveAutomatic())
+        PlaySavedSprReplay(session);
+}
+
 } // namespace
 
 void TogglePause() { Controls.paused = Controls.paused ? 0 : 1; }
@@ -97,8 +115,7 @@ void RestartReplay()
         return;
     const RaceHooks& hooks = GetRaceHooks();
     if (GameKind != GameKindReplay) {
-        if (!GetReplayHooks().isRecording())
-            hooks.printError("Replay was not being recorded");
+        PlayLiveDriveReplay(*session);
         return;
     }
     Controls.restartPending = 0;

@@ -11,6 +11,11 @@ ReplayHooks InstalledReplayHooks;
 
 bool IsReplayCheck() { return ProgramMode.startMode == 4; }
 
+// cfg "SPR Auto Save": 2 saves every drive long enough to keep.
+constexpr int SprAutoSaveAlways = 2;
+// A drive shorter than 30 s is not saved automatically.
+constexpr uint32_t AutoSavedReplaySteps = 3000;
+
 } // namespace
 
 const ReplayHooks& GetReplayHooks() { return InstalledReplayHooks; }
@@ -102,7 +107,22 @@ void StopReplayOutOfStep()
 
 int IsReplayOutOfStep() { return MutableSessionFrame.seekStop; }
 
-void StopSessionRecordingIfAny() { InstalledReplayHooks.finishRecording(); }
+void StopSessionRecordingIfAny()
+{
+    const ReplayHooks& hooks = InstalledReplayHooks;
+    const bool wasRecording = hooks.isRecording() != 0;
+    hooks.finishRecording();
+    // With automatic saving chosen, a drive long enough to keep is saved
+    // under its automatic name, unless a menu or dialog is open over it.
+    const InRaceSession* session = CurrentSession;
+    const Race* race = CurrentRace;
+    if (!wasRecording || !session || !race || GameKind == GameKindReplay || Settings.sprAutoSave != SprAutoSaveAlways)
+        return;
+    if (race->stepCounter < AutoSavedReplaySteps || uint32_t(SessionCars.stepCount) < AutoSavedReplaySteps ||
+        GetSessionInputHooks().isChildOpen(session->owner))
+        return;
+    hooks.saveAutomatic();
+}
 
 void SetRaceFromReplay(Race& race, const ReplayRaceStart& start)
 {

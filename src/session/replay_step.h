@@ -41,6 +41,8 @@ struct ReplayHooks {
     // The steps of the replay being played; 0 when none plays or its length
     // is not known.
     int32_t (*playbackLength)() = [] { return int32_t(0); };
+    // Saves the finished recording under its automatic name; 1 when saved.
+    int (*saveAutomatic)() = [] { return 0; };
 };
 
 // The installed hooks. Live for the whole run; only SetReplayHooks writes

@@ -148,4 +148,44 @@ TEST_F(ReplayCheckTest, AnAiRaceRecordedInOneProcessPlaysInAnotherToTheLastStep)
     EXPECT_LE(step & 0xFFFF, target->step + 256);
 }
 
+// The program's own replay check (/hlvc=) on a hot lap that the headless
+// race recorded, with the robot in the driver's seat: the replay plays to
+// its end with the code for a match; with one input word changed the check
+// ends with the code for drift and its log names the first step whose
+// checksum differs.
+TEST_F(ReplayCheckTest, TheProgramsReplayCheckPassesARecordedHotLapAndFindsAChangedOneOutOfStep)
+{
+    const ProcessResult lap = RunProcess(
+        QV_HEADLESS_RACE, {folder.Path(), "16", "1", "1", "600", "0", "1", "--hot-lap", "--record", "hot"},
+        folder.Path());
+    ASSERT_EQ(lap.exitCode, 0) << lap.output;
+    const std::vector<uint8_t> file = ReadReplay("hot");
+    const std::vector<Record> records = ListRecords(file);
+    ASSERT_FALSE(records.empty());
+    const Record* target = nullptr;
+    for (const Record& record : records)
+        if (record.type == ControlRecord && record.at > file.size() / 2 && file[record.at + 5] == InputSteer) {
+            target = &record;
+            break;
+        }
+    ASSERT_NE(target, nullptr);
+    std::vector<uint8_t> changed = file;
+    changed[target->at + 7] ^= 0x40;
+    WriteReplay("hotchanged", changed);
+
+    const ProcessResult check = RunProcess(QV_PROGRAM, {"/hlvc=hot"}, folder.Path());
+    const std::string log = folder.ReadFile("deb.log");
+    EXPECT_EQ(check.exitCode, ReplayEnded) << check.output << log;
+    EXPECT_NE(log.find("Replay check : the replay reached its end"), std::string::npos) << log;
+
+    const ProcessResult drifted = RunProcess(QV_PROGRAM, {"/hlvc=hotchanged"}, folder.Path());
+    const std::string driftLog = folder.ReadFile("deb.log");
+    EXPECT_EQ(drifted.exitCode, ReplayDrifted) << drifted.output << driftLog;
+    const size_t said = driftLog.find("the checksum of step ");
+    ASSERT_NE(said, std::string::npos) << driftLog;
+    const uint32_t step = uint32_t(std::stoul(driftLog.substr(said + 21)));
+    EXPECT_GT(step & 0xFFFF, target->step);
+    EXPECT_LE(step & 0xFFFF, target->step + 256);
+}
+
 } // namespace
