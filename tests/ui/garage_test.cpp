@@ -575,7 +575,7 @@ TEST_F(GarageRaceTest, OkWaitsForTheStartCountdownAndRefusesABlockedStartOrAFull
     struct Case {
         const char* name;
         int countdown, blocked, ringFull;
-        size_t packets;       // start-option packets sent
+        size_t packets;       // packets sent: the start options, then the driver's car record
         const char* notice;   // the last notice, "" none
         int joining;
     };
@@ -583,7 +583,7 @@ TEST_F(GarageRaceTest, OkWaitsForTheStartCountdownAndRefusesABlockedStartOrAFull
         {"countdown", 9, 0, 0, 0, "", 0},
         {"start blocked", 0, 1, 0, 1, "Could not join : Start is blocked", 0},
         {"ring full", 0, 0, 1, 1, "Avoiding buffer overflow", 0},
-        {"free", 0, 0, 0, 1, "", 1},
+        {"free", 0, 0, 0, 2, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
