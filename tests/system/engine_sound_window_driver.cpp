@@ -15,6 +15,7 @@
 #include "app/services.h"
 #include "core/services.h"
 #include "devices/services.h"
+#include "net/services.h"
 #include "platform/window.h"
 #include "session/services.h"
 #include "ui/services.h"
