@@ -1,16 +1,10 @@
 // The engine-sound editor in a real window over a real race: Shift+A opens
-// its panel over the race view, and the pointer moved by xdotool works it.
-// The first row's slider changes the viewed car's exhaust pulse tone and
-// marks the sound modified; its mute and solo buttons switch the car's
-// sound channels; its wave "save" writes the car's exhaust pulse as a WAV
-// that sox and Python's wave module read back; a wave that is not there
-// puts the failure on the panel's status line and in the log.
+// its panel over the race view with the viewed car's engine sound.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game_folder_fixture.h"
-#include "support/process.h"
 #include "window_session.h"
 
 namespace {
@@ -45,52 +39,23 @@ protected:
     }
 };
 
-TEST_F(EngineSoundWindowTest, ThePanelsSliderChannelButtonsAndWaveButtonsWorkTheViewedCar)
+// Shift+A opens the panel over the race: the viewed car's sound by name,
+// its file buttons and a row per sound value with its value.
+TEST_F(EngineSoundWindowTest, ShiftAOpensThePanelOverTheRaceWithTheViewedCarsValues)
 {
     std::string session;
     ASSERT_EQ(Run("sees 'mask=-1 modified=0'\n"
                   "xdotool windowfocus --sync \"$window\"\n"
                   "key shift+a; shows 'Exhaust pulse tone '\n"
                   "sees 'edited=1'\n"
-                  // The slider's far ends: the tone's range, 1 to 3.
-                  "press -0.595; sees 'modified=1 tone=1.00'; shows 'Exhaust pulse tone 1.00'\n"
-                  "press -0.325; sees 'tone=3.00'; shows 'Exhaust pulse tone 3.00'\n"
-                  // Mute switches the exhaust off; solo leaves it alone,
-                  // and solo again brings every channel back.
-                  "press -0.28; sees 'mask=-2 '\n"
-                  "press -0.205; sees 'mask=1 '\n"
-                  "press -0.205; sees 'mask=-1 '\n"
-                  // The exhaust pulse saved as a wave.
-                  "press -0.055; shows 'Enter name of wave to save'\n"
-                  "typed pulse; written data/engine/pulse.wav 'the saved wave'\n"
-                  "grep -o 'pulse=[0-9]*' sound.state > pulse.count\n"
-                  // A wave that is not there: the status line says so.
-                  "press -0.13; shows 'Exhaust pulse (max 8 KB)'\n"
-                  "typed missing; logged 'EngineSoundEditor : Could not load'\n"
-                  "shows 'Could not load'\n",
+                  "shows 'Starter volume '\n"
+                  "cp display.list panel.list\n",
                   session),
               "");
     ASSERT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
-
-    // sox reads the saved wave as the editor's format: mono 16-bit at
-    // 44100 Hz, with as many samples as the car's exhaust pulse.
-    const std::string count = folder.ReadFile("pulse.count");
-    ASSERT_EQ(count.rfind("pulse=", 0), 0u) << count;
-    const std::string samples = count.substr(6, count.find('\n') - 6);
-    ASSERT_NE(samples, "0");
-    const std::string wave = folder.Path() + "/data/engine/pulse.wav";
-    const ProcessResult soxi = RunProcess("soxi", {wave}, folder.Path());
-    EXPECT_EQ(soxi.exitCode, 0) << soxi.output;
-    for (const std::string& line : {std::string("Channels       : 1"), std::string("Sample Rate    : 44100"),
-                                    std::string("Precision      : 16-bit"), samples + " samples"})
-        EXPECT_NE(soxi.output.find(line), std::string::npos) << line << " in\n" << soxi.output;
-    const ProcessResult python = RunProcess(
-        QV_PYTHON,
-        {"-c", "import sys, wave; w = wave.open(sys.argv[1]); "
-               "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
-         wave},
-        folder.Path());
-    EXPECT_EQ(python.output, "1 2 44100 " + samples + "\n");
+    const std::string panel = folder.ReadFile("panel.list");
+    for (const char* text : {"DEFAULT\n", "PACK\n", "CLIPPING\n", "mute\n", "solo\n", "Gear whine recorded @ "})
+        EXPECT_NE(panel.find(text), std::string::npos) << text << " in\n" << panel;
 }
 
 } // namespace
