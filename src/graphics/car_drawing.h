@@ -227,6 +227,14 @@ struct CarPreviewView {
     float left = -1, top = -1, right = 1, bottom = 1;
 };
 int DrawCarPreview(CarObject& car, const CarPreviewView& view);
+// A car seen from a fixed eye (m from the car's position, world axes)
+// looking at it, the lens wide enough that the whole car fits the area,
+// lit from high above the eye; otherwise as DrawCarPreview.
+struct CarEyeView {
+    Vec3 eye;
+    float left = -1, top = -1, right = 1, bottom = 1;
+};
+int DrawCarFromEye(CarObject& car, const CarEyeView& view);
 // The level of detail of a model with these level distances (16.16,
 // nearest first) at the detail distance: the first whose distance is not
 // below it; -1 when none reaches.

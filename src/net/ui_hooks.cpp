@@ -70,6 +70,7 @@ void InstallNetUiHooks()
         SendGameBundle(1);
         return 1;
     };
+    frontEnd.startBlocked = IsStartBlocked;
     SetFrontEndHooks(frontEnd);
     InstallNetRaceSetupHooks();
     InstallNetIntroReplayHooks();

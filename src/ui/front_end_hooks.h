@@ -51,6 +51,9 @@ struct FrontEndHooks {
     // the own frame ring unless the program quits), 1 when sent or when
     // there is no local driver in a race (so always without a network).
     int (*sendDriverDescription)() = [] { return 1; };
+    // A car stands within reach of the layout's start point, so nobody
+    // may take a car now. Without a network no layout start blocks.
+    int (*startBlocked)() = [] { return 0; };
 };
 
 // The installed hooks. Live for the whole run; only the setter writes

@@ -4,6 +4,7 @@
 // connects or the rejoin is processed.
 #include "session/services.h"
 #include "ui/garage_screen_local.h"
+#include "ui/race_options.h"
 
 namespace {
 
@@ -31,14 +32,37 @@ void SendChangedStartOptions(GarageScreen& garage, const RacePlayer& driver)
     garage.fuelChanged = 0;
 }
 
+// The seconds left of a timed start, as the text with them ("%s (%d)");
+// 0 when no start counts down. Nobody takes a car again meanwhile.
+int FormatGarageStartCountdown(char* output, int size, const char* text)
+{
+    return GetRaceMenuHooks().formatStartCountdown(output, size, text);
+}
+
 // The local driver takes the car again with the chosen setup and colours;
-// the garage waits until that has been processed.
+// the garage waits until that has been processed. Not while a timed start
+// counts down; a false start, a car blocking the layout's start and a
+// frame ring without room for the driver's car record refuse with a
+// notice.
 void RejoinFromGarage(GarageScreen& garage)
 {
     const int slot = GarageLocalDriverSlot();
-    if (slot < 0)
+    char countdown[64];
+    if (slot < 0 || FormatGarageStartCountdown(countdown, sizeof countdown, GetText(TX_3a_capitlok)))
         return;
+    if (IsFalseStartState()) {
+        PrintNotice(GetText(TX_3h_falsesta));
+        return;
+    }
     SendChangedStartOptions(garage, CurrentRace->players[slot]);
+    if (GetFrontEndHooks().startBlocked()) {
+        PrintNotice(GetText(TX_3a_autojblk));
+        return;
+    }
+    if (GetRaceHooks().frameRingNearlyFull(JoinRecordSize)) {
+        PrintNotice(GetText(TX_3h_waitbuff));
+        return;
+    }
     if (garage.joining)
         return;
     if (!RejoinLocalDriver(Settings.selectedCar)) {
@@ -46,6 +70,7 @@ void RejoinFromGarage(GarageScreen& garage)
         return;
     }
     garage.joining = 1;
+    GetCommandHooks().sendPlayerFlags();
 }
 
 const char* JoinStatusText(int pending)
@@ -125,14 +150,21 @@ void AddGarageLeaveButtons(GarageScreen& garage)
     const bool inRace = GarageLocalDriverSlot() >= 0;
     if (RaceRuns() && GarageCar) {
         const ColourRecord* alt = InterfaceColour(UiColour::ButtonAlt);
+        // While a timed start counts down the first button shows the
+        // seconds left and does nothing.
+        const char* first = GetText(inRace ? TX_3a_capitlok : TX_3g_join_btn);
+        const int counting = FormatGarageStartCountdown(garage.countdown, sizeof garage.countdown, first);
+        Screen* firstOwner = counting ? nullptr : &garage;
+        if (counting)
+            first = garage.countdown;
         if (inRace) {
-            AddBackButtonStyled(&garage, GarageRejoin, JoinFromGarage, GetText(TX_3a_capitlok),
+            AddBackButtonStyled(firstOwner, GarageRejoin, counting ? nullptr : JoinFromGarage, first,
                                 InterfaceColour(UiColour::ButtonRed));
             AddUiItem(&garage, StatusX1, StatusY1 - (StatusY2 - StatusY1), StatusX2, StatusY1, UiWord(GarageSpectate),
                       UiWord(GetText(TX_3g_spec_btn)), UiWord(GarageSpectate), UiWord(), UiBottomButton, alt,
                       JoinFromGarage);
         } else {
-            AddBackButtonStyled(&garage, GarageJoinRace, JoinFromGarage, GetText(TX_3g_join_btn),
+            AddBackButtonStyled(firstOwner, GarageJoinRace, counting ? nullptr : JoinFromGarage, first,
                                 InterfaceColour(UiColour::ButtonGreen));
             AddUiItem(&garage, StatusX1, StatusY1 - (StatusY2 - StatusY1), StatusX2, StatusY1, UiWord(GarageLeave),
                       UiWord(GetText(TX_3g_spec_btn)), UiWord(GarageLeave), UiWord(), UiBottomButton, alt,

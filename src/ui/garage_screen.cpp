@@ -122,6 +122,10 @@ void OnDriverInOut(Screen* owner, int, int in)
 
 void OnFuelInOut(Screen* owner, int, int in) { static_cast<GarageScreen*>(owner)->fuelIn = in; }
 
+// The force display: the car without its body, with the forces on its
+// tyres and aero points.
+void OnForceOffOn(Screen*, int, int on) { SetForceDisplay(on); }
+
 // A label and its two buttons, the active one in "Text Selected ".
 void AddViewPair(GarageScreen& garage, const char* label, float y1, float y2, const char* off, const char* on,
                  int value, UiAction action)
@@ -143,6 +147,8 @@ void AddViewControls(GarageScreen& garage)
                 garage.driverIn, OnDriverInOut);
     AddViewPair(garage, GetText(TX_3g_fuel_hdr), 0.225f, 0.275f, GetText(TX_3a_out_butt), GetText(TX_3a_in_buttn),
                 garage.fuelIn, OnFuelInOut);
+    AddViewPair(garage, GetText(TX_3a_frce_hdr), 0.3f, 0.35f, GetText(TX_3a_off_butt), GetText(TX_3a_on_buttn),
+                SessionDisplayWords.forceDisplay ? 1 : 0, OnForceOffOn);
     AddViewPair(garage, GetText(TX_3g_susp_hdr), 0.35f, 0.4f, GetText(TX_3a_off_butt), GetText(TX_3a_on_buttn),
                 garage.suspensionView, SetGarageSuspensionView);
     const ColourRecord* colour = InterfaceColour(UiColour::TextUnselected);
@@ -215,6 +221,7 @@ void FreeGarage(GarageScreen* garage)
 {
     ActiveGarageScreen = nullptr;
     FreeGarageCar();
+    SetForceDisplay(0);
     PopBackgroundMode();
     if (!garage->firstRun)
         SaveAllConfig();
@@ -328,7 +335,11 @@ void GarageButton(Screen* owner, int, int type)
         if (GarageLocalDriverSlot() < 0)
             CloseGarage(garage);
         return;
-    case GarageChooseCar: OpenChildScreen(&garage, OpenCarChoiceScreen(&garage)); return;
+    case GarageChooseCar:
+        // The car choice is seen over the turntable, not the suspension view.
+        garage.suspensionView = 0;
+        OpenChildScreen(&garage, OpenCarChoiceScreen(&garage));
+        return;
     case GarageStopTurning:
     case GarageTurnLeft:
     case GarageTurnRight: garage.rotation = type - GarageStopTurning; return;

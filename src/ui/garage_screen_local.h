@@ -33,6 +33,7 @@ struct GarageScreen : Screen {
     int setupsScroll = 0, coloursScroll = 0;  // first row shown of each list
     int skinListBusy = 0;              // skins are converted before the skin choice opens:
                                        // 1 + the choice's makeNew while they are
+    char countdown[64] = {};           // the first button's text while a timed start counts down
     float aiLapFuel = 0;               // the AI's fuel per lap on this car and track (0 unknown)
     FileList setupFiles, colourFiles;  // the personal files, names without the car code
     CarSetup setup;                    // the setup being edited

@@ -451,6 +451,10 @@ struct RaceCalls {
     std::vector<int> requests;
     std::vector<std::vector<uint8_t>> packets;
     int guestConnecting = 0;
+    int countdownSeconds = 0;  // a timed start counts down while above 0
+    int startBlocked = 0;
+    int ringFull = 0;
+    int playerFlagsSent = 0;
 };
 RaceCalls Calls;
 
@@ -467,10 +471,23 @@ protected:
         hooks.queueGamePacket = [](const uint8_t* bytes, int length) {
             Calls.packets.emplace_back(bytes, bytes + length);
         };
+        hooks.frameRingNearlyFull = [](int bytes) { return bytes == JoinRecordSize ? Calls.ringFull : 0; };
         SetRaceHooks(hooks);
         FrontEndHooks frontEnd = GetFrontEndHooks();
         frontEnd.guestConnecting = [] { return Calls.guestConnecting; };
+        frontEnd.startBlocked = [] { return Calls.startBlocked; };
         SetFrontEndHooks(frontEnd);
+        RaceMenuHooks menu;
+        menu.formatStartCountdown = [](char* output, int size, const char* text) {
+            if (Calls.countdownSeconds <= 0)
+                return 0;
+            std::snprintf(output, size_t(size), "%s (%d)", text, Calls.countdownSeconds);
+            return 1;
+        };
+        SetRaceMenuHooks(menu);
+        CommandHooks commands = GetCommandHooks();
+        commands.sendPlayerFlags = [] { ++Calls.playerFlagsSent; };
+        SetCommandHooks(commands);
         Race& race = CreateCurrentRace();
         PlayerDescriptor driver;
         std::snprintf(driver.name, sizeof driver.name, "Driver");
@@ -489,6 +506,8 @@ protected:
     void TearDown() override
     {
         ResetFrontEndHooks();
+        SetRaceMenuHooks(RaceMenuHooks{});
+        SetCommandHooks(CommandHooks{});
         GarageScreenTest::TearDown();
     }
     void LeaveRace() { PlayerSlotSetFlags(*CurrentRace, slot, PlayerLeftRace, PlayerLeftRace); }
@@ -533,6 +552,7 @@ TEST_F(GarageRaceTest, OkSendsChangedStartOptionsThenWaitsForTheRejoin)
     EXPECT_EQ(Calls.packets[0], (std::vector<uint8_t>{56, 7, 0, 0, 45, 20, 35, 1}));
     EXPECT_EQ(Garage().fuelChanged, 0);
     ASSERT_EQ(Garage().joining, 1);
+    EXPECT_EQ(Calls.playerFlagsSent, 1);
     EXPECT_TRUE(Shows("OK"));
     EXPECT_FALSE(Shows("spectate"));
     // A second press sends nothing more.
@@ -544,6 +564,63 @@ TEST_F(GarageRaceTest, OkSendsChangedStartOptionsThenWaitsForTheRejoin)
     Frame();
     Frame();
     EXPECT_EQ(ActiveGarageScreen, nullptr);
+}
+
+// Before the driver takes the car again: nothing at all while a timed
+// start counts down (the first button shows the seconds left and is
+// inert); a car on the layout's start or a full frame ring refuse with a
+// notice, after the changed start options went out.
+TEST_F(GarageRaceTest, OkWaitsForTheStartCountdownAndRefusesABlockedStartOrAFullRing)
+{
+    struct Case {
+        const char* name;
+        int countdown, blocked, ringFull;
+        size_t packets;       // packets sent: the start options, then the driver's car record
+        const char* notice;   // the last notice, "" none
+        int joining;
+    };
+    const Case cases[] = {
+        {"countdown", 9, 0, 0, 0, "", 0},
+        {"start blocked", 0, 1, 0, 1, "Could not join : Start is blocked", 0},
+        {"ring full", 0, 0, 1, 1, "Avoiding buffer overflow", 0},
+        {"free", 0, 0, 0, 2, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calls.packets.clear();
+        Calls.playerFlagsSent = 0;
+        Calls.countdownSeconds = c.countdown;
+        Calls.startBlocked = c.blocked;
+        Calls.ringFull = c.ringFull;
+        RetireAllMessages();
+        Garage().fuelChanged = 1;
+        if (c.countdown) {
+            const UiItem* button = Find("OK (9)");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->action, nullptr);
+            EXPECT_FALSE(Shows("OK"));
+        }
+        JoinFromGarage(&Garage(), 0, GarageRejoin);
+        EXPECT_EQ(Calls.packets.size(), c.packets);
+        EXPECT_EQ(Garage().fuelChanged, c.packets ? 0 : 1);
+        const std::string notice =
+            MessageList.visibleCount ? MessageList.visible[size_t(MessageList.visibleCount - 1)].text : "";
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(Garage().joining, c.joining);
+        EXPECT_EQ(Calls.playerFlagsSent, c.joining);
+    }
+}
+
+// A driver out of the race sees the countdown on "join", which waits too.
+TEST_F(GarageRaceTest, JoinShowsTheStartCountdownAndWaitsForIt)
+{
+    LeaveRace();
+    Calls.countdownSeconds = 4;
+    const UiItem* button = Find("join (4)");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->action, nullptr);
+    Calls.countdownSeconds = 0;
+    EXPECT_TRUE(Shows("join"));
 }
 
 // While a guest connects the way back waits, showing what it waits for,
@@ -562,6 +639,38 @@ TEST_F(GarageRaceTest, AWayBackWaitsWhileAGuestConnects)
     Frame();
     EXPECT_EQ(Calls.requests, std::vector<int>{RaceRequestJoin});
     EXPECT_EQ(ActiveGarageScreen, nullptr);
+}
+
+// The "Force" pair switches the force display that draws every car by its
+// wheels and forces; the active side is the selected one, and leaving the
+// garage switches the display off again.
+TEST_F(GarageScreenTest, TheForcePairSwitchesTheForceDisplayUntilTheGarageCloses)
+{
+    // The pair's button with the text in the force row, in this frame.
+    const auto forceButton = [&](const char* text) -> const UiItem* {
+        Frame();
+        char buffer[128];
+        for (int i = 0; i < DisplayList.count; ++i) {
+            const UiItem& item = DisplayList.items[i];
+            if (item.y1 == 0.3f && item.action && std::strcmp(UiItemText(item, buffer, sizeof buffer), text) == 0)
+                return &item;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(Shows("Force"));
+    for (const int on : {1, 0, 1}) {
+        SCOPED_TRACE(on);
+        const UiItem* button = forceButton(on ? "On" : "Off");
+        ASSERT_NE(button, nullptr);
+        button->action(button->owner, 0, button->value.Int());
+        EXPECT_EQ(SessionDisplayWords.forceDisplay, on);
+        EXPECT_EQ(forceButton(on ? "On" : "Off")->colour, InterfaceColour(UiColour::TextSelected));
+        EXPECT_EQ(forceButton(on ? "Off" : "On")->colour, InterfaceColour(UiColour::TextUnselected));
+    }
+    CloseScreen(&Garage());
+    Frame();
+    EXPECT_EQ(ActiveGarageScreen, nullptr);
+    EXPECT_EQ(SessionDisplayWords.forceDisplay, 0);
 }
 
 // The suspension view: the colour sets and the title give way to the axle
