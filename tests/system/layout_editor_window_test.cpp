@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -64,7 +65,8 @@ protected:
     std::string RunCourse(const std::string& steps, std::string& session)
     {
         const std::string driver = folder.Path() + "/course.sh";
-        folder.WriteFile("course.sh", std::string("exec \"") + QV_LAYOUT_EDITOR_DRIVER + "\" course\n");
+        folder.WriteFile("course.sh", std::string("#!/bin/sh\nexec \"") + QV_LAYOUT_EDITOR_DRIVER + "\" course\n");
+        std::filesystem::permissions(driver, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
         const std::string script = std::string(WindowSessionStart) + WindowSessionSteps + EditorSteps + steps +
                                    "echo done >> session.txt\nkill $pid; wait $pid\n";
         return RunWindowSession(folder, NoIntroSettings, script, driver.c_str(), session);
