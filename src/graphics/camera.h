@@ -150,6 +150,10 @@ FixedVector FreeCameraEye();
 void SetFreeCameraEyeHeight(float height);
 int16_t FreeCameraPitch();
 void SetFreeCameraPitch(int16_t pitch);
+// The roll word of the free camera (the view is rolled after it is aimed),
+// and its eye moved by a vector (a followed car's move).
+void SetFreeCameraRoll(int16_t roll);
+void ShiftFreeCameraEye(const FixedVector& by);
 // The view of the free camera, with the editor's field of view (the one
 // its pointer rays use).
 void BuildEditorView();

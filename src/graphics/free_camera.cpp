@@ -103,6 +103,10 @@ void SetFreeCameraPitch(int16_t pitch)
     CameraDirFromAngles();
 }
 
+void SetFreeCameraRoll(int16_t roll) { CurrentCamera->roll = roll; }
+
+void ShiftFreeCameraEye(const FixedVector& by) { CurrentCamera->position += by; }
+
 void BuildEditorView()
 {
     const float tangent = DerivedSettings.fovTangent;
@@ -125,6 +129,15 @@ void CameraRayThroughPixel(float pixelX, float pixelY, Vec3& direction)
     const float length = std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
     for (float& c : ray)
         c /= length;
+    // The view is rolled after it is aimed (BuildViewMatrix): the pixel's
+    // ray is turned back by the roll into the unrolled camera's axes.
+    if (camera.roll != 0) {
+        const double angle = double(camera.roll) * (2.0 * 3.14159265358979323846 / 65536.0);
+        const float c = float(std::cos(angle)), s = float(std::sin(angle));
+        const float x = ray[0], y = ray[1];
+        ray[0] = c * x + s * y;
+        ray[1] = -s * x + c * y;
+    }
     // The camera's axes in floats, from the back vector.
     const float bx = Metres(camera.back.x.raw), by = Metres(camera.back.y.raw), bz = Metres(camera.back.z.raw);
     const float g = std::max(std::sqrt(bx * bx + by * by), 1e-6f);

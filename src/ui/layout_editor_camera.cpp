@@ -54,3 +54,41 @@ void SetEditorFov(float fovDegrees)
     const float tangent = 2.0f * float(std::tan(double(fov) * std::numbers::pi / 360.0));
     EditDerivedSettings([tangent](DerivedSettingsRecord& derived) { derived.editorFovTangent = tangent; });
 }
+
+float StepEditorRoll(float roll, int left, int right, float dt)
+{
+    const float step = EditorMaxRoll * dt;
+    if (left && right)
+        return roll > 0 ? std::max(roll - step, 0.0f) : std::min(roll + step, 0.0f);
+    if (left)
+        return std::min(roll + step, EditorMaxRoll);
+    if (right)
+        return std::max(roll - step, -EditorMaxRoll);
+    return roll;
+}
+
+int16_t EditorRollWord(float roll) { return int16_t(std::lround(double(roll) * 10430.0)); }
+
+int NearestPointIndex(const FixedVector* points, int count, const FixedVector& from)
+{
+    int nearest = -1;
+    double least = 0;
+    for (int i = 0; i < count; i++) {
+        const double dx = FixedToMetres(points[i].x - from.x), dy = FixedToMetres(points[i].y - from.y);
+        const double dz = FixedToMetres(points[i].z - from.z);
+        const double d = dx * dx + dy * dy + dz * dz;
+        if (nearest < 0 || d < least) {
+            nearest = i;
+            least = d;
+        }
+    }
+    return nearest;
+}
+
+FixedVector PredictFollowedPoint(const FixedVector& position, const Vec3& velocity, float smoothing)
+{
+    const double ahead = double(smoothing) / 2 * 65536.0;
+    return {Fixed(position.x.raw + int32_t(std::lround(double(velocity.x) * ahead))),
+            Fixed(position.y.raw + int32_t(std::lround(double(velocity.y) * ahead))),
+            Fixed(position.z.raw + int32_t(std::lround(double(velocity.z) * ahead)))};
+}

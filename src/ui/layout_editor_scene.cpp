@@ -128,34 +128,41 @@ void DrawMeasurePole(const FixedVector& point)
     }
 }
 
+void DrawRouteMarker(const World& world, const LayoutObjectRecord& record)
+{
+    FixedVector position;
+    float heading = 0;
+    if (!GetLayoutObjectPlacement(world, record, position, heading))
+        return;
+    const int type = record.flags & LayoutMarkerTypeMask;
+    const float halfWidth = float(record.flags >> LayoutSizeShift & LayoutSizeMask);
+    if (halfWidth == 0)
+        DrawMarkerArrow(position, heading, StartArrowLength, StartArrowHalfWidth, StartMarkerColour);
+    else
+        DrawMarkerGate(position, heading, GateDepth, halfWidth,
+                       type == 0 ? FinishMarkerColour : CheckpointMarkerColours[type - 1]);
+}
+
+void DrawCircleRecord(const World& world, const LayoutObjectRecord& record)
+{
+    FixedVector position;
+    float heading = 0;
+    if (!GetLayoutObjectPlacement(world, record, position, heading))
+        return;
+    DrawCircleMarker(position, float(record.flags >> LayoutSizeShift & LayoutSizeMask),
+                     record.flags & LayoutFlagMarker ? RestrictedAreaColour : RouteCheckerColour);
+}
+
 void DrawLayoutMarkers(const World& world)
 {
     for (size_t i = size_t(FirstLayoutObject(world)); i < world.objects.size(); i++) {
-        const int index = GetRouteMarkerIndex(*world.objects[i]);
-        if (index == RouteIndexNone)
+        if (GetRouteMarkerIndex(*world.objects[i]) == RouteIndexNone)
             continue;
         LayoutObjectRecord record;
         PackLayoutObject(record, static_cast<const SolidObject&>(*world.objects[i]));
-        FixedVector position;
-        float heading = 0;
-        if (!GetLayoutObjectPlacement(world, record, position, heading))
-            continue;
-        const float halfWidth = float(record.flags >> LayoutSizeShift & LayoutSizeMask);
-        if (index == RouteIndexStart)
-            DrawMarkerArrow(position, heading, StartArrowLength, StartArrowHalfWidth, StartMarkerColour);
-        else
-            DrawMarkerGate(position, heading, GateDepth, halfWidth,
-                           index == RouteIndexFinish ? FinishMarkerColour
-                                                     : CheckpointMarkerColours[index - RouteIndexFinish - 1]);
+        DrawRouteMarker(world, record);
     }
-    for (int i = 0; i < LayoutState.circleCount; i++) {
-        const LayoutObjectRecord& record = LayoutState.circles[size_t(i)].record;
-        FixedVector position;
-        float heading = 0;
-        if (!GetLayoutObjectPlacement(world, record, position, heading))
-            continue;
-        DrawCircleMarker(position, float(record.flags >> LayoutSizeShift & LayoutSizeMask),
-                         record.flags & LayoutFlagMarker ? RestrictedAreaColour : RouteCheckerColour);
-    }
+    for (int i = 0; i < LayoutState.circleCount; i++)
+        DrawCircleRecord(world, LayoutState.circles[size_t(i)].record);
     EndWorldBatch();
 }

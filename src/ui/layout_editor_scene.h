@@ -10,6 +10,7 @@
 #include "core/services.h"
 
 struct World;
+struct LayoutObjectRecord;
 
 // Colours of the markers (0xAARRGGBB).
 constexpr uint32_t StartMarkerColour = 0xFF64DC3C;       // green (100, 220, 60)
@@ -45,6 +46,11 @@ void DrawCircleMarker(const FixedVector& position, float radius, uint32_t colour
 // of 0.08 m radius on its top.
 void DrawMeasurePole(const FixedVector& point);
 
+// A route marker's record drawn where it stands on the ground: the start
+// position's arrow, or the gate of the finish line or a checkpoint; and a
+// circle's ring. A record that cannot be set on the ground is not drawn.
+void DrawRouteMarker(const World& world, const LayoutObjectRecord& record);
+void DrawCircleRecord(const World& world, const LayoutObjectRecord& record);
 // Every route marker of the world's layout and every circle, each where
 // it stands on the ground; a record that cannot be set on the ground is
 // not drawn.

@@ -12,39 +12,26 @@
 #include "session/services.h"
 #include "ui/layout_editor_camera.h"
 #include "ui/layout_editor_scene.h"
-#include "ui/local.h"
+#include "ui/layout_editor_screen.h"
 
 namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
-// Heights of the eye above the ground in the low and the high view at
-// first (m), and the pitch words they look down at (12 and 85 degrees).
-constexpr float LowViewHeight = 2.6f, HighViewHeight = 30.0f;
-constexpr int16_t LowViewPitch = 2185, HighViewPitch = 15474;
-constexpr float LowViewSpeed = 40.0f, HighViewSpeed = 120.0f;  // m/s
+// The pitch words the low and the high view look down at (12 and 85
+// degrees).
+constexpr int16_t LowViewPitch = 2185;
 // Virtual-key codes of the held keys the frame reads.
 constexpr int KeyComma = 0xBC, KeyPeriod = 0xBE;
 constexpr int KeyEscape = 27, KeyTab = 9, KeySpace = 32;
 constexpr int MessageLightRed = 9;
+// The arrows' slots in the held arrows: up, down, right, left.
+constexpr int ArrowUp = 0, ArrowDown = 1, ArrowRight = 2, ArrowLeft = 3;
 
 // The interface's places, in screen units.
-constexpr float TabTop = -0.92f, RowHeight = 0.05f, TextSize = 0.025f;
+constexpr float TabTop = -0.92f, RowHeight = 0.05f;
 constexpr float LeftColumn = -0.98f, ButtonWidth = 0.3f;
 constexpr float PanelLeft = 0.62f;
 constexpr const char* TabNames[LayoutTabCount] = {"chalk", "cones", "tyres", "objects", "marshall"};
-
-struct LayoutEditorScreen : Screen {
-    LayoutEditorState state;
-    int interfaceHidden = 0;
-    int highView = 0;
-    float groundHeight = 0;  // m: the ground under the eye
-    int16_t viewPitch[2] = {LowViewPitch, HighViewPitch};
-    float viewHeight[2] = {LowViewHeight, HighViewHeight};  // m above the ground, each view its own
-    // The measuring tool: 0 nothing measured, 1 the start point set, 2
-    // the end point too (it follows the pointer over the ground).
-    int measureState = 0;
-    FixedVector measureStart, measureEnd;
-};
 
 // The open editor; null while closed. Lives while the editor is open.
 LayoutEditorScreen* Editor = nullptr;
@@ -52,10 +39,6 @@ LayoutEditorScreen* Editor = nullptr;
 World* EditedWorld() { return const_cast<World*>(CurrentWorld); }
 
 float ViewHeight(const LayoutEditorScreen& editor) { return editor.viewHeight[editor.highView]; }
-float ViewMaxHeight(const LayoutEditorScreen& editor)
-{
-    return editor.highView ? EditorHighViewMaxHeight : EditorLowViewMaxHeight;
-}
 
 // The ground under a point, searched from 50 m above it to 200 m below;
 // 0 when none is found. The query runs along a segment that ends at its
@@ -310,19 +293,6 @@ void ToggleMeasurement(LayoutEditorScreen& editor, const FixedVector* cursor)
     editor.measureState = 1;
 }
 
-void DrawKeyHelp(LayoutEditorScreen& editor)
-{
-    static const char* const Keys[] = {
-        "edit keys", "O - object", "S - start position", "F - finish line", "1 / 2 / 3 - checkpoint",
-        ", / . - rotate", "W / E - width", "DEL - delete", "M - move / modify", "C - clear selections",
-        "keys", "ESC - exit", "SPACE - hide / show", "arrow keys - move", "CTRL + arrow - height",
-        "left mouse - move", "right mouse - rotate", "V / TAB - change view",
-    };
-    float y = 0.1f;
-    for (const char* text : Keys)
-        AddLabel(&editor, PanelLeft, y += RowHeight * 0.8f, text);
-}
-
 // The held keys of this frame: the placement heading turns with comma and
 // full stop at a radian a second, the width changes with E and W.
 void ReadHeldEditKeys(LayoutEditorScreen& editor, float dt)
@@ -338,14 +308,50 @@ void ReadHeldEditKeys(LayoutEditorScreen& editor, float dt)
         WidenCheckpoint(editor.state, -4 * dt);
 }
 
-// The camera's held keys: with Ctrl the up and down arrows raise and lower
-// the eye, the keys 4 to 7 narrow and widen the view.
-void ReadCameraKeys(LayoutEditorScreen& editor, float dt)
+// The car of a race slot; null when the slot holds none.
+CarObject* SlotCar(int slot)
 {
+    const Race* race = CurrentRace;
+    return race && slot >= 0 && slot < RaceSlotsInUse(*race) ? GetRaceSlotCar(*race, slot) : nullptr;
+}
+
+// The camera moves with the followed car: by the change, since the last
+// frame, of the point the car leads it to; its height stays the view's
+// above the ground. A car that left its slot ends following.
+void FollowCar(LayoutEditorScreen& editor)
+{
+    const CarObject* car = SlotCar(editor.followedSlot);
+    if (!car) {
+        SetEditorFollowing(editor, 0);
+        return;
+    }
+    const FixedVector point = PredictFollowedPoint(car->position, car->velocity, Settings.editorSoft);
+    FixedVector by = point;
+    by -= editor.followedPoint;
+    by.z = Fixed(0);
+    ShiftFreeCameraEye(by);
+    editor.followedPoint = point;
+}
+
+// The camera's keys of this frame: the arrows move it at the speed of the
+// view (following or free); with Ctrl the up and down arrows raise and
+// lower the eye and the left and right arrows roll the view; the keys 4
+// to 7 narrow and widen it. The roll eases to a value the option row set.
+void StepEditorCamera(LayoutEditorScreen& editor, float dt)
+{
+    const int view = editor.highView;
+    const bool following = editor.flags & EditorFlagFollow;
+    if (following)
+        FollowCar(editor);
     const uint8_t* arrows = InputState.arrowHeldGame;
-    if (InputState.ctrlHeld) {
-        float& height = editor.viewHeight[editor.highView];
-        height = StepEditorHeight(height, arrows[0], arrows[1], dt, ViewMaxHeight(editor));
+    if (!InputState.ctrlHeld) {
+        MoveFreeCamera(following ? EditorSpeeds.follow[view] : EditorSpeeds.free[view]);
+    } else {
+        float& height = editor.viewHeight[view];
+        height = StepEditorHeight(height, arrows[ArrowUp], arrows[ArrowDown], dt, ViewMaxHeight(editor));
+        const float roll = StepEditorRoll(editor.roll, arrows[ArrowLeft], arrows[ArrowRight], dt);
+        if (roll != editor.roll)
+            InitMover(editor.rollMover, editor.roll = roll, 0);
     }
     const uint8_t* keys = InputState.keyState;
     FovKeys fov;
@@ -356,10 +362,14 @@ void ReadCameraKeys(LayoutEditorScreen& editor, float dt)
     const float now = Settings.editorFov, next = StepEditorFov(now, fov, dt);
     if (next != now)
         SetEditorFov(next);
+    KeepCameraAboveGround(editor);
+    StepMover(editor.rollMover, dt);
+    SetFreeCameraRoll(EditorRollWord(editor.rollMover.value));
 }
 
 void FreeLayoutEditor(LayoutEditorScreen* editor)
 {
+    SetFreeCameraRoll(0);
     SetFreeCameraActive(0);
     if (Editor == editor)
         Editor = nullptr;
@@ -380,17 +390,33 @@ Screen* LayoutEditorFrame(Screen* screen)
         return editor;
     }
     const float dt = std::min(float(GameTime.frameStepMs) * 0.001f, 0.25f);
-    if (!InputState.ctrlHeld)
-        MoveFreeCamera(editor->highView ? HighViewSpeed : LowViewSpeed);
-    ReadCameraKeys(*editor, dt);
-    KeepCameraAboveGround(*editor);
-    ReadHeldEditKeys(*editor, dt);
-    if (editor->interfaceHidden || GetFrontEndHooks().layoutTransferRunning())
+    editor->flags = Settings.screenFlags & EditorFlagMask;
+    StepEditorCamera(*editor, dt);
+    if (IsPlacing(*editor))
+        ReadHeldEditKeys(*editor, dt);
+    if ((editor->flags & EditorFlagHidden) || GetFrontEndHooks().layoutTransferRunning())
         return editor;
-    DrawPlacingButtons(*editor);
+    DrawEditorOptionRows(*editor);
+    if (IsPlacing(*editor))
+        DrawPlacingButtons(*editor);
     DrawLayoutPanel(*editor);
-    DrawKeyHelp(*editor);
+    DrawEditorKeyHelp(*editor);
     return editor;
+}
+
+// The edit keys, which act only while placing objects.
+void HandleEditKey(LayoutEditorScreen& editor, int code, const FixedVector* cursor)
+{
+    const World& world = *CurrentWorld;
+    LayoutEditorState& state = editor.state;
+    switch (code) {
+    case 'O': SendEditRequest(PlaceLayoutItem(state, world, cursor)); break;
+    case 'M': SendEditRequest(MoveLayoutItem(state, world, cursor)); break;
+    case KeyCodeDelete: SendEditRequest(DeleteLayoutItem(state, world)); break;
+    case 'S': SendEditRequest(PlaceRouteMarker(state, world, RouteIndexStart, cursor)); break;
+    case 'F': SendEditRequest(PlaceRouteMarker(state, world, RouteIndexFinish, cursor)); break;
+    default: SendEditRequest(PlaceRouteMarker(state, world, RouteIndexFinish + code - '0', cursor)); break;
+    }
 }
 
 void LayoutEditorKey(Screen* screen, int code)
@@ -398,19 +424,33 @@ void LayoutEditorKey(Screen* screen, int code)
     auto& editor = *static_cast<LayoutEditorScreen*>(screen);
     if (!CurrentWorld)
         return;
-    const World& world = *CurrentWorld;
     LayoutEditorState& state = editor.state;
     FixedVector point;
     const FixedVector* cursor = CursorPoint(editor, point);
+    const bool placing = IsPlacing(editor);
     switch (code) {
-    case 'O': SendEditRequest(PlaceLayoutItem(state, world, cursor)); break;
-    case 'M': SendEditRequest(MoveLayoutItem(state, world, cursor)); break;
-    case KeyCodeDelete: SendEditRequest(DeleteLayoutItem(state, world)); break;
-    case 'S': SendEditRequest(PlaceRouteMarker(state, world, RouteIndexStart, cursor)); break;
-    case 'F': SendEditRequest(PlaceRouteMarker(state, world, RouteIndexFinish, cursor)); break;
+    case 'F':
+        // Without Shift and while not placing, the session's key.
+        if (!placing && !InputState.shiftHeld)
+            HandleSessionKey(CurrentSession, code);
+        else if (placing)
+            HandleEditKey(editor, code, cursor);
+        break;
+    case KeyComma:
+    case KeyPeriod:
+        if (!placing)
+            HandleSessionKey(CurrentSession, code);
+        break;  // else read as held keys by the frame
+    case 'O':
+    case 'M':
+    case KeyCodeDelete:
+    case 'S':
     case '1':
     case '2':
-    case '3': SendEditRequest(PlaceRouteMarker(state, world, RouteIndexFinish + code - '0', cursor)); break;
+    case '3':
+        if (placing)
+            HandleEditKey(editor, code, cursor);
+        break;
     case 'D': ToggleMeasurement(editor, cursor); break;
     case 'C':
         state.selectedKind = state.tab == LayoutTabCircles ? state.selectedKind : -1;
@@ -419,21 +459,27 @@ void LayoutEditorKey(Screen* screen, int code)
     case 'V':
     case KeyTab: SwitchView(editor); break;
     case KeySpace:
-        if (InputState.shiftHeld)
+        if (InputState.shiftHeld) {
             ChooseLayoutTab(state, state.tab + 1);
-        else
-            editor.interfaceHidden = !editor.interfaceHidden;
+        } else {
+            editor.flags ^= EditorFlagHidden;
+            SaveEditorFlags(editor);
+        }
         break;
     case KeyEscape:
     case 'X': ExitLayoutEditor(editor); break;
+    // The session's own keys: messages, names, pause and the race's
+    // restart, which starts the race on the layout as it stands.
+    case 'H':
+    case 'N':
+    case 'P':
+    case 'R': HandleSessionKey(CurrentSession, code); break;
     case 'E':
     case 'W':
     case '4':
     case '5':
     case '6':
     case '7':
-    case KeyComma:
-    case KeyPeriod:
     case KeyCodeUp:
     case KeyCodeDown:
     case KeyCodeLeft:
@@ -452,7 +498,7 @@ int LayoutEditorMouse(Screen* screen, MouseEvent* event)
         return 1;
     if (!CurrentWorld)
         return 0;
-    if ((event->press & 3) == 1 && !editor.interfaceHidden) {
+    if ((event->press & 3) == 1 && !(editor.flags & EditorFlagHidden) && IsPlacing(editor)) {
         Vec3 ray;
         CameraRayThroughPixel(float(InputState.lastMousePixel[0]), float(InputState.lastMousePixel[1]), ray);
         World& world = *EditedWorld();
@@ -479,11 +525,57 @@ void OpenLayoutEditor(InRaceSession&)
     auto* editor = new LayoutEditorScreen;
     InitScreen(editor, CurrentScreen, LayoutEditorFrame, LayoutEditorKey, LayoutEditorMouse, nullptr, 1);
     Editor = editor;
+    editor->editPermitted = !GetRaceHooks().isOnline() || GetRaceHooks().isHost();
+    editor->flags = Settings.screenFlags & EditorFlagMask;
     TakeFreeCamera(LowViewPitch);
     KeepCameraAboveGround(*editor);
     SetFreeCameraActive(1);
+    if (editor->flags & EditorFlagFollow)
+        SetEditorFollowing(*editor, 1);
     SetCurrentScreen(editor);
 }
+
+} // namespace
+
+void SaveEditorFlags(const LayoutEditorScreen& editor)
+{
+    const int flags = editor.flags & EditorFlagMask;
+    EditSettings([flags](SettingsRecord& settings) { settings.screenFlags = (settings.screenFlags & ~EditorFlagMask) | flags; });
+}
+
+int FindNearestCarSlot()
+{
+    const Race* race = CurrentRace;
+    if (!race)
+        return -1;
+    FixedVector places[MaxRacePlayers];
+    int slots[MaxRacePlayers], count = 0;
+    for (int slot = 0; slot < RaceSlotsInUse(*race) && count < MaxRacePlayers; slot++)
+        if (const CarObject* car = GetRaceSlotCar(*race, slot)) {
+            places[count] = car->position;
+            slots[count++] = slot;
+        }
+    const int nearest = NearestPointIndex(places, count, FreeCameraEye());
+    return nearest < 0 ? -1 : slots[nearest];
+}
+
+void SetEditorFollowing(LayoutEditorScreen& editor, int on)
+{
+    editor.followedSlot = -1;
+    editor.flags &= ~EditorFlagFollow;
+    if (on) {
+        const int slot = FindNearestCarSlot();
+        if (CarObject* car = SlotCar(slot)) {
+            SetViewCar(car);
+            editor.followedSlot = slot;
+            editor.followedPoint = PredictFollowedPoint(car->position, car->velocity, Settings.editorSoft);
+            editor.flags |= EditorFlagFollow;
+        }
+    }
+    SaveEditorFlags(editor);
+}
+
+namespace {
 
 } // namespace
 
@@ -493,11 +585,31 @@ namespace {
 // frame runs first, so that the scene is drawn from its camera.
 void (*SessionDrawFrame)(InRaceSession&) = nullptr;
 
+// What the edit keys would place under the pointer: a selected route
+// marker where M would move it, on the circle tab the new circle, with a
+// kind chosen the object itself, standing as it would stand.
+void DrawCursorPreview(const LayoutEditorScreen& editor, const FixedVector& pointer)
+{
+    const LayoutEditorState& state = editor.state;
+    World& world = *EditedWorld();
+    if (state.tab == LayoutTabCircles) {
+        if (state.selectedKind >= 0)
+            DrawCircleRecord(world, MakeCursorRecord(state, CursorCircle, pointer));
+        return;
+    }
+    const SolidObject* selected = state.selectedItem >= 0 ? LayoutObjectAt(world, state.selectedItem) : nullptr;
+    const int routeIndex = selected ? GetRouteMarkerIndex(*selected) : RouteIndexNone;
+    if (routeIndex != RouteIndexNone)
+        DrawRouteMarker(world, MakeCursorRecord(state, routeIndex, pointer));
+    else if (state.selectedKind >= 0)
+        DrawLayoutObjectPreview(world, MakeCursorRecord(state, CursorPlainObject, pointer));
+}
+
 // The editor's shapes go into the scene after the session has drawn it,
 // with the editor's view set up again over whatever the overlays set.
 void DrawLayoutEditorScene()
 {
-    if (!Editor || Editor->interfaceHidden || !CurrentWorld || !IsFreeCameraActive())
+    if (!Editor || (Editor->flags & EditorFlagHidden) || !CurrentWorld || !IsFreeCameraActive())
         return;
     BuildEditorView();
     ResetWorldMatrix();
@@ -512,7 +624,15 @@ void DrawLayoutEditorScene()
         DrawMeasurePole(Editor->measureStart);
     if (Editor->measureState == 2)
         DrawMeasurePole(Editor->measureEnd);
+    if (!IsPlacing(*Editor)) {
+        EndWorldBatch();
+        return;
+    }
     DrawLayoutMarkers(*CurrentWorld);
+    FixedVector at;
+    if (const FixedVector* pointer = CursorPoint(*Editor, at))
+        DrawCursorPreview(*Editor, *pointer);
+    EndWorldBatch();
 }
 
 void DrawFrameWithEditor(InRaceSession& session)

@@ -178,13 +178,14 @@ LayoutEditRequest MoveLayoutItem(LayoutEditorState& editor, const World& world, 
             ClearLayoutSelection(editor);
             return request;
         }
-        // The circle leaves first; where no ground is picked it stays away.
-        const LayoutObjectRecord old = LayoutState.circles[size_t(editor.selectedItem)].record;
-        AddEdit(request, LayoutEditDelete, old);
+        // Where no ground is picked the circle stays where it is: it would
+        // leave and never come back.
         if (!cursor) {
-            ClearLayoutSelection(editor);
+            RefusePair(request, "Can't move :");
             return request;
         }
+        const LayoutObjectRecord old = LayoutState.circles[size_t(editor.selectedItem)].record;
+        AddEdit(request, LayoutEditDelete, old);
         LayoutObjectRecord record = MakeCursorRecord(editor, CursorCircle, *cursor);
         if (!(old.flags & LayoutFlagMarker))
             record.heading = old.heading;

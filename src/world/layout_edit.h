@@ -103,3 +103,9 @@ void ChooseLayoutTab(LayoutEditorState& editor, int tab);
 int PickLayoutObject(World& world, const FixedVector& origin, const Vec3& direction);
 // The circle whose disc the ray meets first, or -1.
 int PickLayoutCircle(const FixedVector& origin, const Vec3& direction);
+
+// The object the record would place, drawn into the world batch where it
+// would stand on the ground (the editor's preview under the pointer); it
+// never enters the world. 0 for a route marker, a kind that cannot be
+// placed or a place with no ground.
+int DrawLayoutObjectPreview(World& world, const LayoutObjectRecord& record);

@@ -264,6 +264,30 @@ int AddLayoutObject(World& world, const LayoutObjectRecord& record, int local, i
     return 0;
 }
 
+int DrawLayoutObjectPreview(World& world, const LayoutObjectRecord& record)
+{
+    if ((record.flags & LayoutFlagMarker) || !PlaceableModel(world, record.kind))
+        return 0;
+    FixedVector position;
+    float height = 0, heading = 0, pitch = 0, roll = 0;
+    if (!UnpackLayoutObject(world, record, position, height, heading, pitch, roll))
+        return 0;
+    // Made as a placed object is, but never entered into the world's table:
+    // its mesh goes into the world batch and the object goes again.
+    SolidObject preview;
+    AttachObjectToWorld(preview, world);
+    preview.x = position.x;
+    preview.y = position.y;
+    preview.height = height;
+    preview.heading = heading;
+    preview.pitch = pitch;
+    preview.roll = roll;
+    preview.model = record.kind;
+    preview.Init();
+    preview.DrawLodLevel(0, 1, 0, 0);
+    return 1;
+}
+
 int ApplyLayoutEdit(World& world, int action, const LayoutObjectRecord& record, int local)
 {
     switch (action) {

@@ -1,6 +1,6 @@
 // Picking a layout object with the pointer: the ray from the eye through
 // the pixel where an object is drawn meets that object, from every camera
-// of a table (above, level, behind, turned), a pixel beside every object
+// of a table (above, level, behind, turned, rolled), a pixel beside every object
 // meets none, and of two objects on one ray the nearer is picked.
 #include <cmath>
 #include <string>
@@ -50,8 +50,8 @@ protected:
         EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = derived.editorFovTangent = 1.6f; });
     }
 
-    // A camera at eye looking at target (m).
-    static void Look(const double eye[3], const double target[3])
+    // A camera at eye looking at target (m), rolled by the roll word.
+    static void Look(const double eye[3], const double target[3], int16_t roll = 0)
     {
         double back[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
         const double length = std::sqrt(back[0] * back[0] + back[1] * back[1] + back[2] * back[2]);
@@ -60,6 +60,7 @@ protected:
                                    int32_t(std::lround(back[1] / length * 65536)),
                                    int32_t(std::lround(back[2] / length * 65536))),
                    65536, 65536, MakeFixedVector(0, 0, 65536));
+        DefaultCamera.roll = roll;
         BuildViewMatrix();
     }
 
@@ -91,15 +92,18 @@ TEST_F(LayoutPickTest, AClickOnAnObjectPicksTheObjectUnderThePointer)
     struct Case {
         const char* name;
         double eye[3], target[3];
+        int16_t roll;
     } cases[] = {
-        {"high above, looking down", {1, 3, 40}, {0, 3, 0}},
-        {"a low view from the south", {0, -20, 2.6}, {0, 5, 0}},
-        {"from the east, turned", {30, 10, 5}, {0, 2, 0}},
-        {"from the north-west, far", {-60, 70, 25}, {0, 2, 0}},
-        {"close behind the first cone", {0, -4, 1.5}, {1, 2, 0}},
+        {"high above, looking down", {1, 3, 40}, {0, 3, 0}, 0},
+        {"a low view from the south", {0, -20, 2.6}, {0, 5, 0}, 0},
+        {"from the east, turned", {30, 10, 5}, {0, 2, 0}, 0},
+        {"from the north-west, far", {-60, 70, 25}, {0, 2, 0}, 0},
+        {"close behind the first cone", {0, -4, 1.5}, {1, 2, 0}, 0},
+        {"from the south, rolled left", {0, -20, 4}, {0, 4, 0}, 5461},
+        {"high above, rolled right a quarter turn", {1, 3, 40}, {0, 3, 0}, -16384},
     };
     for (const Case& c : cases) {
-        Look(c.eye, c.target);
+        Look(c.eye, c.target, c.roll);
         int seen = 0;
         for (int i = 0; i < LayoutObjectCount(cones.world); i++) {
             float px = 0, py = 0;

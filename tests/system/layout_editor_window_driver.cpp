@@ -13,6 +13,19 @@
 // K x X y Y heading H" (its packed record). Whenever the texts of the
 // display list change it writes them, one a line, to "display.list". The
 // program ends as it always does (a close request).
+//   layout_editor_window_driver course
+// races the local driver alone, and a drive started while the layout has a
+// start position and a route is a course drive: a robot drives the car
+// through the layout's gates, its words passed through the controller as
+// a player's are (before that the car is held on its grid place). The
+// state then has one line more, "course drive=C laps=L finished=F
+// state=T lap=TIME car X Y eye X Y" (the car's place and
+// the camera's eye, in metres), and one line "pass G step N along
+// A across X half W" for every gate the car's timing counted in a course
+// drive (G the timing state it left, N the steps since the lights went
+// out, A and X where the car stood to that gate in metres, W its
+// half-width), followed by "timed T": the split (or the lap's time at the
+// finish line) the car's timing gave it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,11 +33,13 @@
 #include "app/services.h"
 #include "platform/window.h"
 #include "core/services.h"
+#include "graphics/services.h"
 #include "net/services.h"
 #include "session/services.h"
 #include "ui/services.h"
 #include "vehicle/services.h"
 #include "world/services.h"
+#include "headless_race/headless_race.h"
 #include "window_race.h"
 
 // As the program: the window system's and OpenGL's libraries keep memory
@@ -38,8 +53,103 @@ constexpr int Site = 3, Configuration = 1;
 using window_race::DriveCount;
 using window_race::WriteWhole;
 
+// A course drive as the robot drives it and the timing counts it.
+struct CourseWatch {
+    bool begun = false;      // a drive has been seen
+    bool onCourse = false;   // the drive is a course drive
+    int drives = 0;          // course drives begun
+    uint32_t lastStep = 0;
+    uint32_t lightsOut = 0;  // the drive's step when the lights went out; 0 not yet
+    int lastState = 0;
+    std::string passes;
+};
+CourseWatch Course;
+
+// Where the car stands to a gate of the route: metres along its direction
+// and across it.
+void PlaceToGate(const CarObject& car, int gate, double& along, double& across)
+{
+    const LayoutGate& g = LayoutState.route.gates[size_t(gate)];
+    const double px = (car.position.x.raw - g.point.x.raw) / 65536.0, py = (car.position.y.raw - g.point.y.raw) / 65536.0;
+    along = (px * g.directionX.raw + py * g.directionY.raw) / 65536.0;
+    across = (px * g.sideX.raw + py * g.sideY.raw) / 65536.0;
+}
+
+// Notes each gate the car's timing counts: the gate a timing state waits
+// for is the finish line once every checkpoint is passed.
+void WatchGates(const Race& race, const CarObject& car)
+{
+    if (Course.lightsOut == 0 && CurrentWorld->startLightState == 4)
+        Course.lightsOut = race.stepCounter;
+    const int state = car.race.timingState, count = LayoutState.route.count;
+    if (Course.lastState >= 2 && state != Course.lastState && count > 0) {
+        const int gate = Course.lastState == count + 1 || Course.lastState > count ? 0 : Course.lastState - 1;
+        double along = 0, across = 0;
+        PlaceToGate(car, gate, along, across);
+        // The time the car's timing gave the gate just counted: the
+        // checkpoint's split, or the lap's time at the finish line.
+        const int32_t timed = gate == 0 ? car.lap.lastTime : car.lap.splits[gate - 1];
+        char line[160];
+        std::snprintf(line, sizeof line, "pass %d step %u along %.2f across %.2f half %d timed %d\n",
+                      Course.lastState, unsigned(race.stepCounter - Course.lightsOut), along, across,
+                      LayoutState.route.gates[size_t(gate)].halfWidth.raw >> 16, int(timed));
+        Course.passes += line;
+    }
+    Course.lastState = state;
+}
+
+// A drive begins (the race's step count starts again): it is a course
+// drive when the layout has a start position and a route to time.
+void BeginDrive(const CarObject& car)
+{
+    Course.begun = true;
+    Course.onCourse = HasLayoutStartPosition() && HasLayoutFinishLine();
+    if (!Course.onCourse)
+        return;
+    Course.drives++;
+    Course.lightsOut = 0;
+    Course.lastState = car.race.timingState;
+    Course.passes.clear();
+}
+
+// The local driver's car in every step: driven through the gates in a
+// course drive, else held where it stands.
+void DriveCourse(Race& race)
+{
+    CarObject* car = GetRaceSlotCar(race, 0);
+    if (!car || !CurrentWorld)
+        return;
+    if (!Course.begun || race.stepCounter < Course.lastStep)
+        BeginDrive(*car);
+    Course.lastStep = race.stepCounter;
+    if (!Course.onCourse) {
+        uint16_t* words = car->inputs.words;
+        words[InputSteer] = SteeringCentre;
+        words[InputThrottle] = 0;
+        words[InputBrake] = 65535;
+        return;
+    }
+    DriveCarThroughLayoutGates(*car, 0);
+    WatchGates(race, *car);
+}
+
+// The course drive's line and its gates.
+std::string CourseLines()
+{
+    const CarObject* car = CurrentRace ? GetRaceSlotCar(*CurrentRace, 0) : nullptr;
+    if (!car)
+        return "";
+    char line[200];
+    const FixedVector eye = FreeCameraEye();
+    std::snprintf(line, sizeof line, "course drive=%d laps=%d finished=%d state=%d lap=%d car %.1f %.1f eye %.1f %.1f\n",
+                  Course.onCourse ? Course.drives : 0, car->race.lapCount, car->race.result.finished,
+                  car->race.timingState, car->lap.lastTime, FixedToMetres(car->position.x),
+                  FixedToMetres(car->position.y), FixedToMetres(eye.x), FixedToMetres(eye.y));
+    return line + Course.passes;
+}
+
 // Writes the state when it changed.
-void ReportState(std::string& last, DriveCount& count)
+void ReportState(std::string& last, DriveCount& count, bool course)
 {
     count.Update();
     if (count.drives == 0 || !CurrentWorld)
@@ -49,6 +159,8 @@ void ReportState(std::string& last, DriveCount& count)
                   IsFreeCameraActive(), LayoutObjectCount(*CurrentWorld), LayoutState.status,
                   LayoutState.route.count, LayoutState.route.startPresent, LayoutState.name, count.drives);
     std::string text = line;
+    if (course)
+        text += CourseLines();
     World& world = *const_cast<World*>(CurrentWorld);
     for (int i = 0; i < LayoutObjectCount(world); i++) {
         LayoutObjectRecord record;
@@ -65,14 +177,25 @@ void ReportState(std::string& last, DriveCount& count)
 
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
-    const int cars = 2;
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: layout_editor_window_driver (in a game folder)\n");
+    const bool course = argc == 2 && std::strcmp(argv[1], "course") == 0;
+    if (argc > 1 && !course) {
+        std::fprintf(stderr, "usage: layout_editor_window_driver [course] (in a game folder)\n");
         return 1;
     }
     std::string state;
     DriveCount count;
-    return window_race::RunWindowRace(Site, Configuration, cars, [&] { ReportState(state, count); });
+    bool controller = false;
+    return window_race::RunWindowRace(Site, Configuration, course ? 1 : 2, [&] {
+        // Once the program has set its own hooks and settings up, and
+        // after anything that resets the session's.
+        if (course && CurrentSession) {
+            if (!controller)
+                InstallRobotController();
+            controller = true;
+            SetSessionStepDrivers(DriveCourse);
+        }
+        ReportState(state, count, course);
+    });
 }

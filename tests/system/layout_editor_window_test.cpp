@@ -4,13 +4,21 @@
 // course of start, checkpoint and finish made (its markers seen on the
 // ground where they were placed), the layout saved under a typed name, a
 // distance measured, the layout cleared and loaded again; each state is
-// pictured and its display list kept beside it.
+// pictured and its display list kept beside it. And the editor's way to
+// the race: a course made and saved, the race started on it with the
+// session's restart key from the editor, and a car driven through it by a
+// robot at the controller, its lap timed through the checkpoints.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game_folder_fixture.h"
 #include "window_session.h"
@@ -29,6 +37,15 @@ constexpr const char* EditorSteps = R"SH(holds() {
   stop "no $2 within a minute: $(head -1 editor.state 2>/dev/null)"
 }
 sees() { holds editor.state "$1"; }
+# The same for up to four minutes: a whole drive of the course.
+awaits() {
+  for i in $(seq 1 2400); do
+    grep -q -- "$1" editor.state 2>/dev/null && { echo "saw $1" >> session.txt; return 0; }
+    kill -0 $pid 2>/dev/null || stop "the program ended before $1"
+    sleep 0.1
+  done
+  stop "no $1 within four minutes: $(grep course editor.state 2>/dev/null)"
+}
 lists() { holds display.list "$1"; }
 mkdir -p kept
 keep() { shot "$1"; cp editor.state "kept/$1.state"; cp display.list "kept/$1.list"; }
@@ -43,6 +60,17 @@ protected:
         return RunWindowSession(folder, NoIntroSettings, script, QV_LAYOUT_EDITOR_DRIVER, session);
     }
     std::string Kept(const std::string& name) { return folder.ReadFile("kept/" + name); }
+    // The same with the driver racing the local driver alone, its car
+    // driven through the layout's gates by a robot in a course drive.
+    std::string RunCourse(const std::string& steps, std::string& session)
+    {
+        const std::string driver = folder.Path() + "/course.sh";
+        folder.WriteFile("course.sh", std::string("#!/bin/sh\nexec \"") + QV_LAYOUT_EDITOR_DRIVER + "\" course\n");
+        std::filesystem::permissions(driver, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        const std::string script = std::string(WindowSessionStart) + WindowSessionSteps + EditorSteps + steps +
+                                   "echo done >> session.txt\nkill $pid; wait $pid\n";
+        return RunWindowSession(folder, NoIntroSettings, script, driver.c_str(), session);
+    }
 };
 
 // The state line's value of a layout object's field ("heading", "x").
@@ -77,9 +105,15 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
                   "xdotool windowfocus --sync \"$window\"\n"
                   "key shift+u; sees 'editor=1'\n"
                   "keep opened\n"
+                  // Placing objects switched on with its option row.
+                  "at -0.45 0.125; click 1 place; lists 'edit keys'\n"
+                  "keep placing\n"
                   // The cones tab, then the cone.
                   "at -0.79 -0.9; click 1 tab\n"
+                  "at 0.3 0.8; keep bare\n"
                   "at -0.83 -0.82; click 1 kind\n"
+                  // The chosen cone stands under the pointer before it is placed.
+                  "at 0.3 0.8; keep preview\n"
                   "for y in 0.3 0.55; do for x in -0.6 -0.3 0 0.3 0.6; do at $x $y; key o; done; done\n"
                   "sees 'objects=10 '\n"
                   "keep placed\n"
@@ -126,8 +160,17 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
         << Kept("moved.state") << folder.ReadFile("display.list");
 
     // The editor's texts in the pictured frames.
-    EXPECT_NE(Kept("opened.list").find("cones"), std::string::npos);
-    EXPECT_NE(Kept("opened.list").find("[empty]"), std::string::npos);
+    // Opened, the editor only views: its option rows, no tabs and no edit
+    // keys until placing is switched on.
+    const std::string opened = Kept("opened.list"), placing = Kept("placing.list");
+    for (const char* row : {"Move speed (low) 40.0 m/s :", "Follow car :", "Height 2.6 m :", "Roll 0.0\xB0 :",
+                            "View smoothing 0.30 s :", "Invert right button look :", "Hide Keys :", "Place objects :"})
+        EXPECT_NE(opened.find(row), std::string::npos) << row;
+    EXPECT_EQ(opened.find("cones"), std::string::npos);
+    EXPECT_EQ(opened.find("edit keys"), std::string::npos);
+    EXPECT_NE(opened.find("[empty]"), std::string::npos);
+    for (const char* row : {"cones", "edit keys", "Checkpoint width 6 m :", "Heading 0.0\xB0 :"})
+        EXPECT_NE(placing.find(row), std::string::npos) << row;
     EXPECT_NE(Kept("placed.list").find("objects : 10"), std::string::npos);
     EXPECT_NE(Kept("course.list").find("Save changes"), std::string::npos);
     EXPECT_NE(Kept("saved.list").find("AU1_editor"), std::string::npos);
@@ -169,8 +212,10 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
 
     SessionShots shots(folder, session, QV_LAYOUT_EDITOR_ARTIFACTS);
     for (const char* state :
-         {"opened", "placed", "turned", "moved", "copied", "deleted", "course", "saved", "measured", "cleared", "loaded"})
+         {"opened", "placing", "bare", "preview", "placed", "turned", "moved", "copied", "deleted", "course", "saved", "measured", "cleared", "loaded"})
         EXPECT_FALSE(shots.Path(state).empty()) << state;
+    // The preview: the cone under the pointer once its kind is chosen.
+    EXPECT_NE(Region(shots.Path("bare"), 0.22f, 0.7f, 0.38f, 0.85f), Region(shots.Path("preview"), 0.22f, 0.7f, 0.38f, 0.85f));
     // The placed cones show: the ground where they stand changed.
     EXPECT_NE(Region(shots.Path("opened"), -0.7f, 0.2f, 0.7f, 0.6f), Region(shots.Path("placed"), -0.7f, 0.2f, 0.7f, 0.6f));
 
@@ -191,6 +236,135 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
         EXPECT_EQ(ColourPixels(shots.Path("deleted"), m, 0.08f), 0);
         EXPECT_GT(ColourPixels(shots.Path("course"), m, 0.08f), 20);
     }
+}
+
+// A gate the car's timing counted, as the driver noted it.
+struct GatePass {
+    int state = 0;
+    int step = 0;
+    double along = 0, across = 0;
+    int half = 0;
+    int timed = 0;
+};
+
+std::vector<GatePass> GatePasses(const std::string& state)
+{
+    std::vector<GatePass> passes;
+    std::istringstream lines(state);
+    std::string line;
+    while (std::getline(lines, line)) {
+        GatePass p;
+        if (std::sscanf(line.c_str(), "pass %d step %d along %lf across %lf half %d timed %d", &p.state, &p.step,
+                        &p.along, &p.across, &p.half, &p.timed) == 6)
+            passes.push_back(p);
+    }
+    return passes;
+}
+
+// The course line's value of a field ("laps", "lap").
+int CourseField(const std::string& state, const std::string& field)
+{
+    const size_t line = state.find("course ");
+    const size_t at = line == std::string::npos ? line : state.find(" " + field + "=", line);
+    return at == std::string::npos ? -1000000 : std::atoi(state.c_str() + at + field.size() + 2);
+}
+
+// A place on the course line ("car" or "eye"): its x (axis 0) or y, in
+// metres.
+double CoursePlace(const std::string& state, const std::string& what, int axis)
+{
+    const size_t line = state.find("course ");
+    const size_t at = line == std::string::npos ? line : state.find(" " + what + " ", line);
+    double place[2] = {1e9, 1e9};
+    if (at != std::string::npos)
+        std::sscanf(state.c_str() + at + what.size() + 2, "%lf %lf", &place[0], &place[1]);
+    return place[axis];
+}
+
+// The editor's way to the race: a course of a start, two checkpoints and a
+// finish line laid out with the pointer and the keys, saved, and the race
+// started on it from the editor with the session's restart key; the car
+// starts on the layout's start position and is driven through the gates,
+// and its lap is timed through its checkpoints, each split where the car
+// passed that gate.
+TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGates)
+{
+    std::string session;
+    ASSERT_EQ(RunCourse("sees 'editor=0'\n"
+                        "xdotool windowfocus --sync \"$window\"\n"
+                        "key shift+u; sees 'editor=1'\n"
+                        "keep opened\n"
+                        "at -0.45 0.125; click 1 place; lists 'edit keys'\n"
+                        // The high view, raised and widened over the open
+                        // area; wider gates; then the course up the view.
+                        "key v; lists 'Move speed (high)'\n"
+                        "xdotool keydown ctrl+Up; sleep 0.6; xdotool keyup ctrl+Up\n"
+                        "xdotool keydown 7; sleep 1; xdotool keyup 7\n"
+                        "xdotool keydown e; sleep 1.5; xdotool keyup e\n"
+                        "keep high\n"
+                        "at 0 0.55; key s; sees 'start=1'\n"
+                        "at 0 0.15; key 1\n"
+                        "at 0 -0.25; key 2\n"
+                        "at 0 -0.6; key f; sees 'route=3'\n"
+                        "keep course\n"
+                        "at 0.77 -0.8; click 1 save\n"
+                        "xdotool type AU1_race; key Return; sees 'status=1 .*name=AU1_race'\n"
+                        "keep saved\n"
+                        // The race starts again on the layout, from the editor.
+                        "key shift+r; sees 'course drive=1'\n"
+                        "keep started\n"
+                        // The editor's camera follows the car round.
+                        "at -0.45 -0.225; click 1 follow\n"
+                        "awaits 'course drive=1 .*state=3'\n"
+                        "keep racing\n"
+                        "awaits 'course drive=1 .*finished=1'\n"
+                        "keep finished\n"
+                        "key Escape; sees 'editor=0'\n"
+                        "keep closed\n",
+                        session),
+              "");
+    ASSERT_NE(session.find("done"), std::string::npos)
+        << session << folder.ReadFile("program.out") << folder.ReadFile("editor.state");
+
+    // The route the editor made, and the layout saved with it.
+    EXPECT_NE(Kept("course.list").find("Autocross : 2 checkpoints"), std::string::npos) << Kept("course.list");
+    std::ifstream file(folder.Path() + "/data/layout/AU1_race.lyt", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes.size(), 12u + 4 * 8);
+
+    // The car's lap: through checkpoint 1, checkpoint 2 and the finish
+    // line in order, each counted within the gate as the car crossed its
+    // line, and each split the steps from the lights going out to that gate.
+    const std::string finished = Kept("finished.state");
+    const std::vector<GatePass> passes = GatePasses(finished);
+    ASSERT_GE(passes.size(), 3u) << finished;
+    for (int gate = 0; gate < 3; ++gate) {
+        SCOPED_TRACE("gate " + std::to_string(gate + 1));
+        const GatePass& pass = passes[size_t(gate)];
+        EXPECT_EQ(pass.state, 2 + gate) << "the checkpoints, then the finish line, in order";
+        EXPECT_GT(pass.half, 0);
+        EXPECT_LT(std::abs(pass.across), double(pass.half)) << "counted within the gate";
+        EXPECT_NEAR(pass.along, 0.0, 1.0) << "counted as the car crossed the gate's line";
+        EXPECT_NEAR(pass.timed, pass.step, 1) << "the split is the time to the gate";
+    }
+    EXPECT_GE(CourseField(finished, "laps"), 1);
+    EXPECT_EQ(CourseField(finished, "lap"), passes[2].timed) << "the lap's time";
+    EXPECT_GT(passes[1].step, passes[0].step);
+    EXPECT_GT(passes[2].step, passes[1].step);
+
+    // Followed, the camera kept its place to the car while the car drove on.
+    const std::string racing = Kept("racing.state");
+    const double car[2][2] = {{CoursePlace(racing, "car", 0), CoursePlace(racing, "car", 1)},
+                              {CoursePlace(finished, "car", 0), CoursePlace(finished, "car", 1)}};
+    const double eye[2][2] = {{CoursePlace(racing, "eye", 0), CoursePlace(racing, "eye", 1)},
+                              {CoursePlace(finished, "eye", 0), CoursePlace(finished, "eye", 1)}};
+    EXPECT_GT(std::hypot(car[1][0] - car[0][0], car[1][1] - car[0][1]), 10.0) << racing << finished;
+    for (int axis = 0; axis < 2; ++axis)
+        EXPECT_NEAR(eye[1][axis] - car[1][axis], eye[0][axis] - car[0][axis], 6.0) << "axis " << axis;
+
+    SessionShots shots(folder, session, std::string(QV_LAYOUT_EDITOR_ARTIFACTS) + "/race");
+    for (const char* state : {"opened", "high", "course", "saved", "started", "racing", "finished", "closed"})
+        EXPECT_FALSE(shots.Path(state).empty()) << state;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The layout editor camera's keys: the eye's height with Ctrl and the
-// arrows, the field of view with the keys 4 to 7, each the same however a
-// second is split into frames, and what the device receives of them: the
+// The layout editor camera's keys: the eye's height and roll with Ctrl and
+// the arrows, the field of view with the keys 4 to 7, each the same however
+// a second is split into frames, the car the camera follows and the point
+// it leads the camera to, and what the device receives of them: the
 // projection's width and the eye's place read back from the view matrix.
 #include <gtest/gtest.h>
 
@@ -80,6 +81,70 @@ TEST(LayoutEditorCameraTest, FovKeysMoveTheSineOfHalfTheAngle)
             fov = StepEditorFov(fov, c.keys, c.seconds / 50);
         EXPECT_NEAR(fov, c.expected, 0.02) << "in fifty frames";
     }
+}
+
+TEST(LayoutEditorCameraTest, RollKeysTurnAQuarterTurnASecondAndBothLevelIt)
+{
+    constexpr float Quarter = EditorMaxRoll;
+    struct Case {
+        const char* name;
+        float start, seconds;
+        int left, right;
+        float expected;
+    } cases[] = {
+        {"left half a second", 0.0f, 0.5f, 1, 0, Quarter / 2},
+        {"right half a second", 0.0f, 0.5f, 0, 1, -Quarter / 2},
+        {"left stops at a quarter turn", 1.0f, 2.0f, 1, 0, Quarter},
+        {"right stops at a quarter turn the other way", -1.0f, 2.0f, 0, 1, -Quarter},
+        {"both level a left roll and stop there", 0.5f, 1.0f, 1, 1, 0.0f},
+        {"both level a right roll and stop there", -0.5f, 1.0f, 1, 1, 0.0f},
+        {"both, a little way", 1.0f, 0.2f, 1, 1, 1.0f - Quarter * 0.2f},
+        {"no key leaves it", 0.3f, 1.0f, 0, 0, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float roll = c.start;
+        for (int i = 0; i < 40; i++)
+            roll = StepEditorRoll(roll, c.left, c.right, c.seconds / 40);
+        EXPECT_NEAR(roll, c.expected, 1e-4);
+    }
+    // The roll word is 10430 a radian, rounded: a quarter turn falls one
+    // short of the word's own quarter turn.
+    EXPECT_EQ(EditorRollWord(Quarter), 16383);
+    EXPECT_EQ(EditorRollWord(-Quarter), -16383);
+    EXPECT_EQ(EditorRollWord(0.5f), 5215);
+}
+
+TEST(LayoutEditorCameraTest, TheNearestCarIsTheFirstOfEqualDistances)
+{
+    const auto at = [](double x, double y, double z) {
+        return FixedVector{FixedFromMetres(x), FixedFromMetres(y), FixedFromMetres(z)};
+    };
+    const FixedVector cars[] = {at(10, 0, 0), at(0, -6, 0), at(0, 0, 6), at(-6, 0, 0), at(3, 3, 40)};
+    struct Case {
+        const char* name;
+        FixedVector eye;
+        int count, expected;
+    } cases[] = {
+        {"none", at(0, 0, 0), 0, -1},
+        {"of three at 6 m, the first", at(0, 0, 0), 5, 1},
+        {"height counts", at(3, 3, 30), 5, 4},
+        {"beside the first", at(9, 1, 0), 5, 0},
+        {"far off the track", at(-3000, 0, 0), 5, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NearestPointIndex(cars, c.count, c.eye), c.expected) << c.name;
+}
+
+TEST(LayoutEditorCameraTest, TheFollowedCarIsLedByHalfTheSmoothingTime)
+{
+    const FixedVector position{FixedFromMetres(100), FixedFromMetres(-20), FixedFromMetres(3)};
+    const FixedVector ahead = PredictFollowedPoint(position, Vec3{10.0f, -4.0f, 0.5f}, 0.3f);
+    EXPECT_EQ(ahead.x.raw, position.x.raw + int32_t(std::lround(1.5 * 65536)));
+    EXPECT_EQ(ahead.y.raw, position.y.raw - int32_t(std::lround(0.6 * 65536)));
+    EXPECT_EQ(ahead.z.raw, position.z.raw + int32_t(std::lround(0.075 * 65536)));
+    const FixedVector still = PredictFollowedPoint(position, Vec3{}, 2.5f);
+    EXPECT_EQ(still, position);
 }
 
 using LayoutEditorViewTest = NullDeviceTest;

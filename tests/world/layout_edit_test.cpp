@@ -232,10 +232,15 @@ TEST_F(LayoutEditTest, RouteCheckersAreNumberedAndCirclesLimited)
         indexes.push_back(LayoutState.circles[size_t(i)].record.heading);
     EXPECT_EQ(indexes, (std::vector<int>{0, 2, 3, 1}));
 
-    // A circle moved where no ground is picked is gone.
-    Apply(MoveLayoutItem(editor, *world, nullptr));
-    EXPECT_EQ(LayoutState.circleCount, 3);
-    EXPECT_EQ(editor.selectedItem, -1);
+    // A circle moved where no ground is picked stays where it is, and the
+    // move is refused as an object's is.
+    const LayoutEditRequest nowhere = MoveLayoutItem(editor, *world, nullptr);
+    EXPECT_EQ(nowhere.editCount, 0);
+    ASSERT_NE(nowhere.pair[0], nullptr);
+    EXPECT_STREQ(nowhere.pair[0], "Can't move :");
+    EXPECT_STREQ(nowhere.pair[1], "invalid position");
+    EXPECT_EQ(LayoutState.circleCount, 4);
+    EXPECT_EQ(editor.selectedItem, 3);
 
     editor.selectedKind = CircleKindRestricted;
     for (int i = LayoutState.circleCount; i < MaxLayoutCircles; i++) {
@@ -247,6 +252,49 @@ TEST_F(LayoutEditTest, RouteCheckersAreNumberedAndCirclesLimited)
     const LayoutEditRequest full = PlaceLayoutItem(editor, *world, &at);
     EXPECT_EQ(full.editCount, 0);
     EXPECT_STREQ(full.notice, "Can't add more circles");
+}
+
+// Drawing hooks that count what goes into the world batch.
+int PreviewVertices = 0, PreviewTriangles = 0;
+void OpenPreviewBatch(const Material*) {}
+int TakePreviewVertex(float, float, float, float, float, uint32_t) { return PreviewVertices++; }
+void TakePreviewTriangle(int, int, int) { ++PreviewTriangles; }
+void ClosePreviewBatch() {}
+
+// The preview under the pointer draws the object a record would place,
+// standing where it would stand, and only such an object; the world keeps
+// its objects as they were.
+TEST_F(LayoutEditTest, ThePreviewDrawsWhatWouldBePlacedAndLeavesTheWorldAlone)
+{
+    const WorldDrawHooks saved = GetWorldDrawHooks();
+    WorldDrawHooks hooks = saved;
+    hooks.beginWorldBatch = OpenPreviewBatch;
+    hooks.addWorldVertex = TakePreviewVertex;
+    hooks.addBatchTriangle = TakePreviewTriangle;
+    hooks.endWorldBatch = ClosePreviewBatch;
+    SetWorldDrawHooks(hooks);
+    editor.selectedKind = cone;
+    LayoutObjectRecord unplaceable = MakeCursorRecord(editor, CursorPlainObject, Cursor(0, 5));
+    unplaceable.kind = uint8_t(world->sharedModels.size());
+    struct Case {
+        const char* name;
+        LayoutObjectRecord record;
+        int drawn;
+    } cases[] = {
+        {"the chosen kind on the ground", MakeCursorRecord(editor, CursorPlainObject, Cursor(0, 5)), 1},
+        {"a route marker (drawn as a marker)", MakeCursorRecord(editor, CursorStart, Cursor(0, 5)), 0},
+        {"a kind beyond the models", unplaceable, 0},
+    };
+    const size_t objects = world->objects.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewVertices = PreviewTriangles = 0;
+        EXPECT_EQ(DrawLayoutObjectPreview(*world, c.record), c.drawn);
+        EXPECT_EQ(PreviewVertices > 0 && PreviewTriangles > 0, c.drawn == 1);
+        EXPECT_EQ(world->objects.size(), objects);
+        EXPECT_EQ(LayoutObjectCount(*world), 0);
+    }
+    SetWorldDrawHooks(saved);
 }
 
 TEST_F(LayoutEditTest, HeadingWrapsAndWidthStops)

@@ -785,6 +785,8 @@ int RobotControlActive(int control, int)
     return 0;
 }
 
+} // namespace
+
 void InstallRobotController()
 {
     CarControlHooks hooks = GetCarControlHooks();
@@ -799,6 +801,17 @@ void InstallRobotController()
         settings.turnCompensation = 0;
     });
 }
+
+void DriveCarThroughLayoutGates(CarObject& car, int slot)
+{
+    if (!CurrentWorld || CurrentWorld->startLightState != StartLightsOut) {
+        HoldOnGrid(car);
+        return;
+    }
+    DriveThroughGates(car, Robots.memory[size_t(slot) % 32]);
+}
+
+namespace {
 
 // What is called after every frame (null: nothing).
 void (*FrameDone)(Race& race) = nullptr;

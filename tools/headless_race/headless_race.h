@@ -138,6 +138,16 @@ struct HeadlessRaceOutcome {
 void ResetEverything();
 void InstallRaceHooks();
 
+// The robot of a layout race for one car of a race that runs in a window:
+// held on the grid until the start lights go out, then through the
+// layout's gates in the order its lap timing watches them. slot keeps its
+// memory apart from other cars'. InstallRobotController makes the
+// controller give back the player's car's words, as a player's controller
+// would, so that a robot can drive the local driver's car.
+struct CarObject;
+void DriveCarThroughLayoutGates(CarObject& car, int slot);
+void InstallRobotController();
+
 // The site's name and the configuration's as the menus show them
 // ("Brennick Sprint"), and "reversed" after them when it is.
 std::string HeadlessRaceTrackName(const HeadlessRaceOptions& options);

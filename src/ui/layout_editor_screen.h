@@ -1,0 +1,83 @@
+// The layout editor's screen record, shared by its frame and key handling
+// (layout_editor_screen.cpp) and its option rows, panel and key help
+// (layout_editor_rows.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "core/services.h"
+#include "graphics/services.h"
+#include "ui/layout_editor_camera.h"
+#include "ui/local.h"
+#include "world/services.h"
+
+// The editor's bits of the settings' "Screen Flags".
+constexpr int EditorFlagHidden = 0x08;       // the interface hidden
+constexpr int EditorFlagInvertLook = 0x10;   // the right button's look inverted
+constexpr int EditorFlagPlace = 0x20;        // place objects
+constexpr int EditorFlagHideKeys = 0x40;     // the key help hidden
+constexpr int EditorFlagFollow = 0x400;      // the camera follows a car
+constexpr int EditorFlagMask =
+    EditorFlagHidden | EditorFlagInvertLook | EditorFlagPlace | EditorFlagHideKeys | EditorFlagFollow;
+
+// The speeds the camera moves at with the arrow keys (m/s), in the low
+// and the high view, flying freely and following a car. The option rows
+// change them; they last for the run.
+struct EditorCameraSpeeds {
+    float free[2] = {40.0f, 120.0f};
+    float follow[2] = {5.0f, 15.0f};
+};
+extern EditorCameraSpeeds EditorSpeeds;
+constexpr float EditorMaxSpeed[2] = {80.0f, 160.0f};
+
+struct LayoutEditorScreen : Screen {
+    LayoutEditorState state;
+    int highView = 0;
+    float groundHeight = 0;  // m: the ground under the eye
+    int16_t viewPitch[2] = {2185, 15474};  // 12 and 85 degrees down
+    float viewHeight[2] = {2.6f, 30.0f};   // m above the ground, each view its own
+    // The measuring tool: 0 nothing measured, 1 the start point set, 2
+    // the end point too (it follows the pointer over the ground).
+    int measureState = 0;
+    FixedVector measureStart, measureEnd;
+    int editPermitted = 1;  // offline, or the host's own editor
+    int flags = 0;          // EditorFlag..., as in the settings
+    // The camera's roll (rad, a quarter turn either way): the keys set it
+    // at once, the option row moves the camera there over the smoothing.
+    float roll = 0;
+    Mover rollMover;
+    // The followed car: its race slot (-1 none) and the point it led the
+    // camera to in the last frame.
+    int followedSlot = -1;
+    FixedVector followedPoint;
+    // What the option rows edit, copied from the settings each frame.
+    float fov = 0, smoothing = 0;
+    char followText[64] = {};
+    char moveSpeedFormat[40] = {};
+};
+
+// Whether the editor places objects: editing permitted and the option on.
+inline bool IsPlacing(const LayoutEditorScreen& editor)
+{
+    return editor.editPermitted && (editor.flags & EditorFlagPlace);
+}
+inline float ViewMaxHeight(const LayoutEditorScreen& editor)
+{
+    return editor.highView ? EditorHighViewMaxHeight : EditorLowViewMaxHeight;
+}
+
+// The editor's flags written back into the settings' "Screen Flags".
+void SaveEditorFlags(const LayoutEditorScreen& editor);
+// The race slot of the car nearest to the eye (of equal distances the
+// first); -1 without a race or a car.
+int FindNearestCarSlot();
+// Switches following on (the car nearest the eye, which the session then
+// views; none leaves it off) or off.
+void SetEditorFollowing(LayoutEditorScreen& editor, int on);
+
+// The option rows down the left of the screen (move speed, follow car,
+// height, roll, view smoothing, invert look, field of view, hide keys,
+// place objects and, while placing, checkpoint width and heading).
+void DrawEditorOptionRows(LayoutEditorScreen& editor);
+// The key help down the right, unless hidden.
+void DrawEditorKeyHelp(LayoutEditorScreen& editor);
