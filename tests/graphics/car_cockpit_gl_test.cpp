@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "car_drawing_tables.h"
 #include "graphics/local.h"
 #include "graphics/services.h"
 #include "graphics/session_view.h"
@@ -73,14 +74,7 @@ protected:
         static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/graphics/car_cockpit_game_");
         ASSERT_FALSE(game.path.empty()) << "the data builder failed";
         CopyGameData(game.path, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic", "move"});
-        ResetCoreTables();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        ASSERT_TRUE(OpenGlTestDevice());
+        ASSERT_TRUE(ResetForCarDrawing());
         ASSERT_EQ(LoadHumans(nullptr), 1);
         ASSERT_EQ(LoadHelmet(), 1);
     }

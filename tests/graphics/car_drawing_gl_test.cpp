@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "car_drawing_tables.h"
 #include "graphics/local.h"
 #include "graphics/services.h"
 #include "platform/files.h"
@@ -75,14 +76,7 @@ protected:
         ASSERT_FALSE(game.empty()) << "the data builder failed";
         // Each test changes skins of its own copy of the car files.
         CopyGameData(game, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic"});
-        ResetCoreTables();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        ASSERT_TRUE(OpenGlTestDevice());
+        ASSERT_TRUE(ResetForCarDrawing());
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "car_drawing_tables.h"
 #include "graphics/light_grid.h"
 #include "graphics/local.h"
 #include "graphics/services.h"
@@ -54,14 +55,7 @@ protected:
         static BuiltGame game(std::string(QV_BINARY_DIR) + "/tests/graphics/car_lighting_game_");
         ASSERT_FALSE(game.path.empty()) << "the data builder failed";
         CopyGameData(game.path, folder.Path(), {"veh", "engine", "skins", "colours", "setups", "hmn", "pic"});
-        ResetCoreTables();
-        ResetGraphicsTables();
-        ResetWorldTables();
-        ResetVehicleTables();
-        InstallWorldVehicleHooks();
-        InstallGraphicsWorldHooks();
-        InstallGraphicsVehicleHooks();
-        ASSERT_TRUE(OpenGlTestDevice());
+        ASSERT_TRUE(ResetForCarDrawing());
         OpenRoadWorld();
         car = new CarObject;
         ConstructCar(*car);

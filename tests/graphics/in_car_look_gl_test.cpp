@@ -383,29 +383,13 @@ class InCarLookGlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (KeptGlSystem() == nullptr)
-            return;
-        const std::string game = BuiltFolder();
-        if (game.empty())
-            return;
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(game);
-        ResetGraphicsTables();
-        SetGraphicsBackEnd(platform::CreateGlGfxSystem);
-        if (PreInitDirect3D(1, -1, 1, 0, 0) == 0) {
-            SetDisplaySettings(Width, Height, 1, 0);
-            if (CreateRenderDevice(nullptr, 0, -1) == 0) {
-                Seen = Watch{};
-                Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_shots";
-                std::filesystem::create_directories(Seen.folder);
-                HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
-                options.installDrawing = InstallDrawing;
-                options.frame = AfterFrame;
-                Loaded = RunHeadlessRace(options).loaded;
-            }
-        }
-        ResetGraphicsTables();
-        std::filesystem::current_path(previous);
+        Seen = Watch{};
+        Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_shots";
+        std::filesystem::create_directories(Seen.folder);
+        HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
+        options.installDrawing = InstallDrawing;
+        options.frame = AfterFrame;
+        Loaded = DrawRaceOnGl(BuiltFolder(), Width, Height, options);
     }
     void SetUp() override
     {
