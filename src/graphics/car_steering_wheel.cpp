@@ -143,9 +143,7 @@ int DrawDashboardInset()
     DashboardInset = {};
     if (!texture)
         return 0;
-    Material* material = FindMaterial(texture, 0, 0, 1, 0, nullptr);
-    if (!material)
-        material = CreateMaterial(texture, 0, 0, 1, 0, nullptr);
+    const Material* material = CreateMaterial(texture, 0, 0, 1, 0, nullptr);
     SetRenderStateCached(platform::RsZEnable, 0);
     DrawInsetFrame(material);
     SetRenderStateCached(platform::RsZEnable, 1);

@@ -34,9 +34,7 @@ void DrawViewMirrorFrame(TextureRecord* target, int mirrorMode, int lookState)
     // the mirror in the car's model. Looking aside or back hides it.
     if (!target || !(mirrorMode & VirtualMirrorMode) || lookState != 0)
         return;
-    Material* material = FindMaterial(target, 0, 0, 1, 0, nullptr);
-    if (!material)
-        material = CreateMaterial(target, 0, 0, 1, 0, nullptr);
+    const Material* material = CreateMaterial(target, 0, 0, 1, 0, nullptr);
     SetRenderStateCached(platform::RsZEnable, 0);
     DrawMirrorFrame(material, SessionCamera.lookPitch);
     SetRenderStateCached(platform::RsZEnable, 1);

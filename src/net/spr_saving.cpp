@@ -37,14 +37,6 @@ void LapTimeDigits(uint32_t hundredths, char* out, size_t size)
     std::snprintf(out, size, "%u%s%u%s%u", minutes, seconds < 10 ? "0" : "", seconds, rest < 10 ? "0" : "", rest);
 }
 
-const char* CarShortCode(const char* carName)
-{
-    for (const CarName& car : CarNameTable)
-        if (std::strcmp(car.name, carName) == 0)
-            return car.code;
-    return nullptr;
-}
-
 // The automatic name of the race's replay (see SaveSpr).
 void MakeAutomaticName(const Race& race, char* name, size_t size)
 {
@@ -65,7 +57,7 @@ void MakeAutomaticName(const Race& race, char* name, size_t size)
     const CarObject* car = player.car;
     if (!car)
         return;
-    if (const char* shortCode = CarShortCode(player.carBlock.carName))
+    if (const char* shortCode = GetCarCode(player.carBlock.carName))
         AppendPart(name, size, shortCode);
     const uint32_t lapTime = SprLastLapTime();
     if (race.hotLapMode && race.bestLap.lapNumber != 0 && lapTime != 0) {
