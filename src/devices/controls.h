@@ -141,11 +141,20 @@ int GetKeyCode(const char* name);
 constexpr int ReservedKeyCount = 13;
 const char* GetReservedKeyText(int key);
 
-// The controls display: the pedals' four bars (throttle rightmost, then
-// brake, clutch and handbrake, each 0.02 wide and value x 0.15 high) with
-// their bottoms at y and the throttle's right edge at x, in screen units;
-// a bar at exactly full shows a white cap.
-void DrawPedalBars(float handbrake, float clutch, float brake, float throttle, float x, float y);
+// The controls display, in screen units. The steering arc centred across
+// the screen with its top 0.22 above y: a band of a fifth of a turn in the
+// "Clock Text" colour whose ends stand for the range either side, with a
+// wedge at each of two angles (rad, left positive), value A in the "Clock
+// Needle" colour over value B in black. The pedals' four bars (throttle
+// rightmost, then brake, clutch and handbrake; values 0..1), each 0.02
+// wide and value x 0.15 high times the scale, with their bottoms at y and
+// the throttle's right edge at x; a bar at exactly full shows a white cap.
+struct SteeringDisplayRecord {
+    float valueA = 0, valueB = 0;
+    float range = 0.785398163f;  // pi / 4
+};
+void DrawSteeringArc(const SteeringDisplayRecord& display, float y);
+void DrawPedalBars(float handbrake, float clutch, float brake, float throttle, float x, float y, float scale);
 
 // What the controls ask of the program shell: a key press made from a
 // controller button (Ctrl+F n and Alt+F n), and the interface's quads that

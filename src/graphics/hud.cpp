@@ -330,18 +330,20 @@ void DrawRaceHud(InRaceSession& session, void* owner)
         if (IsVirtualDashWanted())
             virtualDashKind = DrawVirtualDash(*viewed, bottom);
     }
+    const int pedals = (Settings.screenFlags & HudFlagPedals) && !IsCameraOffCar();
     if (MutableHudState.frameMode != HudHidden) {
         if (resultsShown)
             DrawResultsTable(*race, viewed, yTiming, owner);
         else if (viewed && (Settings.screenFlags & HudFlagPositionList) && race->orderLength >= 2 &&
                  MutableHudState.infoPanel == 0)
-            DrawPositionList(*race, viewed, virtualDashKind, 1.0f, owner);
+            DrawPositionList(*race, viewed, virtualDashKind, pedals ? 0.92f : 1.0f, owner);
     }
+    if (viewed)
+        DrawHudControlsDisplay(*viewed, virtualDashKind, bottom, pedals, ViewMode);
     if (GameKind == GameKindReplay)
         DrawReplayBar(owner);
     else if (viewed && WheelPanelsShow(*viewed))
-        DrawWheelPanelBlocks(*viewed, MutableHudState.infoPanel, bottom, 0,
-                             (Settings.screenFlags & HudFlagPedals) && !IsCameraOffCar());
+        DrawWheelPanelBlocks(*viewed, MutableHudState.infoPanel, bottom, 0, pedals);
     else if (viewed && CarPanelShows(*viewed, owner))
         InstalledHudHooks.drawCarPanel(MutableHudState.infoPanel);
     DrawCornerText(float(GameTime.frameStepMs));

@@ -142,6 +142,16 @@ struct HudInterfaceHooks {
     // The panel of information panel 3 (live settings) or 4 (pit
     // instructions) for the viewed car.
     void (*drawCarPanel)(int panel) = [](int) {};
+    // The number of the options tab now open (0 none; 5 the Controls tab,
+    // over which the race shows the controller input display).
+    int (*shownOptionsTab)() = [] { return 0; };
+    // The controls display: the pedal bars (values 0..1, the throttle's
+    // right edge at x, bottoms at y, at a scale), and the steering arc of
+    // two angles (rad, left positive) over a range with its top 0.22
+    // above y.
+    void (*drawPedalBars)(float handbrake, float clutch, float brake, float throttle, float x, float y,
+                          float scale) = [](float, float, float, float, float, float, float) {};
+    void (*drawSteeringArc)(float valueA, float valueB, float range, float y) = [](float, float, float, float) {};
 };
 const HudInterfaceHooks& GetHudInterfaceHooks();
 void SetHudInterfaceHooks(const HudInterfaceHooks& hooks);

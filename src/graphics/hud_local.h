@@ -42,6 +42,11 @@ float HudAspect();
 void AddHudQuad(float left, float top, float right, float bottom, uint32_t colour);
 // The right end of the bottom bar area this frame.
 void SetHudRightEdge(float x);
+// The viewed car's pedal bars and steering arc at the bottom, when the
+// Controls tab is open over the race, or as the display options ask: the
+// bars with the pedals flag while the display shows, the arc beside a
+// virtual dashboard in the follow and custom views (view: the view mode).
+void DrawHudControlsDisplay(const CarObject& viewed, int virtualDashKind, float bottom, int pedalsFlag, int view);
 
 // The caption line across the centre of the screen.
 void DrawTopMessageLine(const Race& race, const CarObject* viewed);

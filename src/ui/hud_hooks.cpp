@@ -1,6 +1,7 @@
 // What the interface gives the in-race display: its display list for the
 // rows of the race's lists and the replay bar's buttons, its text drawing
 // and captions, the small map's colours and the message list.
+#include "devices/services.h"
 #include "graphics/services.h"
 #include "ui/local.h"
 #include "ui/services.h"
@@ -84,5 +85,10 @@ void InstallUiHudHooks()
     hooks.setMessageTop = SetMessageAreaTop;
     hooks.printMessage = PrintMessage;
     hooks.drawCarPanel = DrawInRacePanel;
+    hooks.shownOptionsTab = [] { return ShownOptionsTab; };
+    hooks.drawPedalBars = DrawPedalBars;
+    hooks.drawSteeringArc = [](float valueA, float valueB, float range, float y) {
+        DrawSteeringArc({valueA, valueB, range}, y);
+    };
     SetHudInterfaceHooks(hooks);
 }

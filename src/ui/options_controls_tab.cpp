@@ -20,8 +20,11 @@ constexpr float TypeButtonY = -0.9f;
 constexpr float ControllerInfoX1 = 0.2f, ControllerInfoX2 = 0.95f;
 constexpr float PageButtonsY = -0.15f, PageButtonsX1 = -0.67f, PageButtonInset = 0.02f;
 constexpr float ReservedX1 = 0.3f, ReservedX2 = 0.95f;
-// The pedal bars stand at the bottom right, below the axes page's list.
+// The pedal bars stand at the bottom right, below the axes page's list,
+// smaller in the first run's form; the steering arc at the bottom centre.
 constexpr float PedalBarsRight = 0.95f, PedalBarsBottom = 1.0f;
+constexpr float PedalBarsScale = 1.0f, FirstRunPedalBarsScale = 0.75f;
+constexpr float SteeringArcY = 1.0f;
 // The options tabs' rows: labels from -0.65 to -0.25, values to 0.15.
 constexpr int TabColumnLayout = 7;
 // Pedal modes: combined and separate axes, or buttons.
@@ -363,7 +366,18 @@ void DrawPedalDisplay(const ControlsTab* tab)
     DrawPedalBars(PedalValue(v.handbrakeOnButton != 0, HandbrakeControl, c.handbrake),
                   PedalValue(v.clutchOnButton != 0, ClutchControl, c.clutch),
                   PedalValue(pedalsOnButtons, BrakeControl, c.brake),
-                  PedalValue(pedalsOnButtons, ThrottleControl, c.throttle), PedalBarsRight, PedalBarsBottom);
+                  PedalValue(pedalsOnButtons, ThrottleControl, c.throttle), PedalBarsRight, PedalBarsBottom,
+                  tab->argument == 1 ? FirstRunPedalBarsScale : PedalBarsScale);
+}
+
+// The steering arc shows the steering while nothing is being captured and
+// the options stand over the menus (a race draws its own).
+void DrawSteeringDisplay(const ControlsTab* tab)
+{
+    if (tab->captureKeyFor >= 0 || tab->captureButtonFor >= 0 || tab->captureAxisFor >= 0 ||
+        TopBackgroundMode() != BackgroundPicture || DisplayPass.skipDrawing)
+        return;
+    DrawSteeringArc({tab->steerAngle, tab->steerSecond, tab->steerFullScale}, SteeringArcY);
 }
 
 // The Ctrl+F and Alt+F messages as their fields left them.
@@ -397,6 +411,7 @@ Screen* ControlsTabFrame(Screen* screen)
     CommitMessageKeys(tab);
     UpdateSteeringDisplay(tab);
     AddCapturePrompt(tab);
+    DrawSteeringDisplay(tab);
     AddScreenTitle(OptionsTabTitle(OptionsTabControls), TabColumnLayout, 0);
     AddControlTypeButtons(tab);
     AddControllerInfo();

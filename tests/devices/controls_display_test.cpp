@@ -1,6 +1,6 @@
 // The controls display's pedal bars: each pedal's bar in its place, as
-// high as the pedal is pressed, in its own colour, and capped in white
-// only at exactly full.
+// high as the pedal is pressed, in its own colour, capped in white only at
+// exactly full, and all of it smaller at a smaller scale.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(PedalBarsTest, EachBarStandsInItsPlaceAsHighAsItsPedal)
 {
-    DrawPedalBars(0.2f, 0.0f, 0.5f, 1.0f, 0.9f, 0.8f);
+    DrawPedalBars(0.2f, 0.0f, 0.5f, 1.0f, 0.9f, 0.8f, 1.0f);
     ASSERT_EQ(Quads.size(), 5u);
     EXPECT_EQ(Flushes, 1);
     struct Bar {
@@ -76,9 +76,29 @@ TEST_F(PedalBarsTest, OnlyAFullPedalIsCapped)
     } cases[] = {{1.0f, 5}, {0.999f, 4}, {0.0f, 4}};
     for (const Case& c : cases) {
         Quads.clear();
-        DrawPedalBars(0, 0, 0, c.value, 0, 0);
+        DrawPedalBars(0, 0, 0, c.value, 0, 0, 1.0f);
         EXPECT_EQ(Quads.size(), c.quads) << c.value;
     }
+}
+
+TEST_F(PedalBarsTest, TheScaleShrinksTheBarsTowardsTheirBottomRightCorner)
+{
+    // At three quarters each bar is 0.015 wide and value x 0.1125 high,
+    // the cap 0.0045: the four still stand side by side from x leftwards.
+    DrawPedalBars(1.0f, 0.0f, 0.0f, 0.5f, 0.95f, 1.0f, 0.75f);
+    ASSERT_EQ(Quads.size(), 5u);
+    const Quad& throttle = Quads[0];
+    EXPECT_NEAR(throttle.x1, 0.935f, 1e-6);
+    EXPECT_NEAR(throttle.x2, 0.95f, 1e-6);
+    EXPECT_NEAR(throttle.y1, 1.0f - 0.5f * 0.1125f, 1e-6);
+    EXPECT_NEAR(throttle.y2, 1.0f, 1e-6);
+    const Quad& handbrake = Quads[3];
+    EXPECT_NEAR(handbrake.x1, 0.89f, 1e-6);
+    EXPECT_NEAR(handbrake.x2, 0.905f, 1e-6);
+    EXPECT_NEAR(handbrake.y1, 1.0f - 0.1125f, 1e-6);
+    const Quad& cap = Quads[4];
+    EXPECT_EQ(cap.colour, 0xFFFFFFFFu);
+    EXPECT_NEAR(cap.y2 - cap.y1, 0.0045f, 1e-6);
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 // The in-race display's rules on the null device: the replay bar's drag
-// from the pointer to a step of the replay, its refusals, and the results
+// from the pointer to a step of the replay, its refusals, the results
 // table's rows (places, laps down, the shrinking of long tables, the
-// qualifying columns) as items handed to the interface.
+// qualifying columns) as items handed to the interface, and when the
+// viewed car's pedal bars and steering arc show and what they show.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "graphics/hud_local.h"
 #include "graphics_fixture.h"
 #include "session/services.h"
+#include "support/plain_car.h"
 
 namespace {
 
@@ -149,6 +152,92 @@ TEST_F(HudTest, LongTablesShrinkEveryRowAndQualifyingEndsWithTheBestLap)
     EXPECT_NEAR(bests[0]->item.x2, 1.0f, 1e-5f) << "the best lap ends at the screen's edge";
     EXPECT_TRUE(ItemsAt(right - 0.2f * s).empty()) << "no total, pit or penalty columns";
     EXPECT_TRUE(ItemsAt(right - 0.1f * s).empty());
+}
+
+// What the display asked of the controls display in one call.
+struct ControlsDrawn {
+    int bars = 0, arcs = 0;
+    float pedals[4] = {};  // handbrake, clutch, brake, throttle
+    float barsX = 0, barsY = 0, barsScale = 0;
+    float arc[4] = {};  // value A, value B, range, y
+};
+ControlsDrawn Drawn;
+int ShownTab = 0;
+
+TEST_F(HudTest, ThePedalBarsAndSteeringArcShowByTheTabTheFlagsAndTheView)
+{
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.shownOptionsTab = [] { return ShownTab; };
+    hooks.drawPedalBars = [](float h, float c, float b, float t, float x, float y, float scale) {
+        ++Drawn.bars;
+        const float values[4] = {h, c, b, t};
+        std::copy(values, values + 4, Drawn.pedals);
+        Drawn.barsX = x;
+        Drawn.barsY = y;
+        Drawn.barsScale = scale;
+    };
+    hooks.drawSteeringArc = [](float a, float b, float range, float y) {
+        ++Drawn.arcs;
+        const float values[4] = {a, b, range, y};
+        std::copy(values, values + 4, Drawn.arc);
+    };
+    SetHudInterfaceHooks(hooks);
+    PlainCar viewed;
+    viewed.setup.maxLock = 30;
+    viewed.car.inputs.words[InputThrottle] = 65535;
+    viewed.car.inputs.words[InputBrake] = 13107;
+    viewed.car.inputs.words[InputClutch] = 0;
+    viewed.car.inputs.words[InputHandbrake] = 32768;
+    viewed.car.step.steerTarget = 0.2f;
+    viewed.car.step.steerAngle = -0.1f;
+
+    // The steering gauge beside a virtual dashboard wants "Virtual steering
+    // gauge", names not in their first mode, and the follow or custom view.
+    struct Case {
+        const char* name;
+        int tab, pedalsFlag, dashKind, gaugeFlag, showNames, view;
+        int bars, arcs;
+    } cases[] = {
+        {"the Controls tab shows both", 5, 0, 0, 0, 1, ViewDriver, 1, 1},
+        {"another tab shows neither", 3, 0, 0, 0, 0, ViewDriver, 0, 0},
+        {"the pedals flag shows the bars", 0, 1, 0, 0, 0, ViewFollow, 1, 0},
+        {"the gauge in the follow view", 0, 0, 1, 1, 0, ViewFollow, 0, 1},
+        {"the gauge in the custom view", 0, 0, 2, 1, 2, ViewCustom, 0, 1},
+        {"not in the driver's view", 0, 0, 1, 1, 0, ViewDriver, 0, 0},
+        {"not with names in mode 1", 0, 0, 1, 1, 1, ViewFollow, 0, 0},
+        {"not without a virtual dash", 0, 0, 0, 1, 0, ViewFollow, 0, 0},
+        {"not without the gauge option", 0, 0, 1, 0, 0, ViewFollow, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownTab = c.tab;
+        EditSettings([&c](SettingsRecord& s) {
+            s.screenFlags = c.gaugeFlag ? 0x20000 : 0;
+            s.showNames = c.showNames;
+        });
+        SetHudRightEdge(1.0f);
+        Drawn = ControlsDrawn{};
+        DrawHudControlsDisplay(viewed.car, c.dashKind, 0.75f, c.pedalsFlag, c.view);
+        EXPECT_EQ(Drawn.bars, c.bars);
+        EXPECT_EQ(Drawn.arcs, c.arcs);
+        EXPECT_FLOAT_EQ(HudState.rightEdge, c.bars ? 0.92f : 1.0f) << "the bars take the right end";
+        if (Drawn.bars) {
+            // The car's pedal words at the bottom right, at full size.
+            const float pedals[4] = {32768 / 65535.0f, 0, 0.2f, 1.0f};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(Drawn.pedals[i], pedals[i]) << "pedal " << i;
+            EXPECT_FLOAT_EQ(Drawn.barsX, 1.0f);
+            EXPECT_FLOAT_EQ(Drawn.barsY, 0.75f);
+            EXPECT_FLOAT_EQ(Drawn.barsScale, 1.0f);
+        }
+        if (Drawn.arcs) {
+            // The angle asked and the column's angle over the set-up's lock.
+            EXPECT_FLOAT_EQ(Drawn.arc[0], 0.2f);
+            EXPECT_FLOAT_EQ(Drawn.arc[1], -0.1f);
+            EXPECT_NEAR(Drawn.arc[2], 30 * 3.14159265f / 180, 1e-6);
+            EXPECT_FLOAT_EQ(Drawn.arc[3], 0.75f);
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The Controls and Driver tabs in a real window on a private X display,
 // driven with xdotool through the program (its driver adds only the texts
-// of each pictured frame's display list): a key captured on the Controls
-// tab goes to its function, leaves every other one and stands in the
-// controls file; and a new user's first run, from a game folder without
+// of each pictured frame's display list): the Controls tab shows the
+// steering arc; a key captured on it goes to its function, leaves every
+// other one and stands in the controls file; and a new user's first run, from a game folder without
 // settings, through language, name, plate, agreement, garage and controls
 // to the main menu, with the settings file and the driver's profile
 // holding what was entered.
@@ -67,10 +67,23 @@ protected:
 
 TEST_F(OptionsControlsWindowTest, ACapturedKeyGoesToItsFunctionAloneAndIntoTheControlsFile)
 {
-    const std::string settings = std::string(NoIntroSettings) + "Options 5\r\n";
+    // The steering arc's band in a colour nothing else on the tab has.
+    const std::string settings = std::string(NoIntroSettings) + "Options 5\r\nClock Text 0 255 0\r\n";
     ASSERT_EQ(Run(settings.c_str(), KeyCaptureScript), "");
     const std::vector<ShotItem> controls = Items("controls");
     ASSERT_NE(Find(controls, "Options - Controls"), nullptr) << session;
+    // The arc stands at the bottom centre with its top at 0.78 while
+    // nothing is captured, and gives way to a capture.
+    const SessionShots shots(folder, session, std::string(QV_FRONT_END_ARTIFACTS) + "/options_controls");
+    const auto bandPixels = [&](const char* state) {
+        const std::vector<uint8_t> p = Region(shots.Path(state), -0.1f, 0.76f, 0.1f, 0.82f);
+        int count = 0;
+        for (size_t i = 0; i + 2 < p.size(); i += 3)  // blue, green, red
+            count += p[i] < 40 && p[i + 1] > 215 && p[i + 2] < 40 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(bandPixels("controls"), 50) << "the steering arc on the Controls tab";
+    EXPECT_EQ(bandPixels("capturing"), 0) << "no arc while a key is awaited";
     const ShotItem* cell = Find(controls, "W");
     ASSERT_NE(cell, nullptr) << "the key cell of Left View";
     EXPECT_FLOAT_EQ(cell->y1, 0.3f) << "the click lands on another row";
