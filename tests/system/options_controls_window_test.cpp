@@ -76,6 +76,9 @@ constexpr const char* ChooseSecondForceDevice = R"SH(place=$(row_button "Force f
 place=$(row_button "FF device :" "Test Stick 2")
 [ -n "$place" ] && press $place chosen
 )SH";
+// Dead zones removed: every value of the rows is written again.
+constexpr const char* RemoveDeadZones = R"SH(press $(row_button "Remove deadzones :" yes) removed
+)SH";
 
 // The texts of the buttons right of the label on its row.
 std::vector<std::string> RowButtons(const std::vector<ShotItem>& items, const std::string& label)
@@ -132,6 +135,12 @@ TEST_F(OptionsControlsWindowTest, AFirstRunEndsOnTheMainMenuWithWhatWasEntered)
     ASSERT_NE(Find(welcome, "Welcome to Quorvan"), nullptr) << session;
     const ShotItem* english = Find(welcome, "English");
     ASSERT_NE(english, nullptr);
+    // English's flag (picture 1) stands right before its name.
+    const ShotItem* flag = Find(welcome, "1");
+    ASSERT_NE(flag, nullptr) << "no flag on the welcome page";
+    EXPECT_EQ(flag->kind, 55);
+    EXPECT_EQ(flag->y1, english->y1);
+    EXPECT_NEAR(flag->x2, english->x1, 0.002f);
     EXPECT_NE(Find(Items("named"), "Tester"), nullptr) << "the name shows on the welcome page";
     EXPECT_NE(Find(Items("plated"), "QV 42"), nullptr);
     EXPECT_NE(Find(Items("agreement"), "Agreement"), nullptr);
@@ -168,8 +177,8 @@ TEST_F(OptionsControlsWindowTest, OneControllerHasNoForceDeviceRow)
 
 // Two controllers: with force feedback on, the device row lists both
 // names between the switch and the dead zones; the second, chosen, stands
-// in the controls file.
-TEST_F(OptionsControlsWindowTest, TheSecondControllerChosenForForceFeedbackStandsInTheControlsFile)
+// in the controls file and is still there after the program ran again.
+TEST_F(OptionsControlsWindowTest, TheSecondControllerChosenForForceFeedbackSurvivesARestart)
 {
     const std::string settings = std::string(NoIntroSettings) + ControlsInWheelMode;
     ASSERT_EQ(Run(settings.c_str(), AxesPageScript(2, ChooseSecondForceDevice)), "");
@@ -184,6 +193,14 @@ TEST_F(OptionsControlsWindowTest, TheSecondControllerChosenForForceFeedbackStand
     std::string file = DecodeControls();
     EXPECT_NE(file.find("force_feedback 1\n"), std::string::npos) << file;
     EXPECT_NE(file.find("ff_device 1\n"), std::string::npos) << file;
+
+    // The restarted program reads the file; a change of another row
+    // writes its values back.
+    ASSERT_EQ(Run(nullptr, ShotsAnew + AxesPageScript(2, RemoveDeadZones)), "");
+    EXPECT_NE(Find(Items("axes", "options_force"), "FF device :"), nullptr) << session;
+    file = DecodeControls();
+    EXPECT_NE(file.find("remove_dead_zones 1\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ff_device 1\n"), std::string::npos) << "after the restart\n" << file;
 }
 
 } // namespace
