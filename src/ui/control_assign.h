@@ -30,6 +30,8 @@ struct ControlsTabValues {
 };
 
 constexpr int MessageKeyTextSize = 64;
+// The force-feedback device rows offer at most this many controllers.
+constexpr int MaxForceDeviceChoices = 7;
 constexpr int MessageKeyFunctions = ControlCount - CtrlF1Control;
 
 struct ControlsTab : Screen {
@@ -53,6 +55,10 @@ struct ControlsTab : Screen {
     const char* const* shiftModes[3] = {};
     const char* const* axisOrButton[2] = {};
     const char* const* smallNoYes[2] = {};
+    // The attached controllers' names as the force-feedback device rows
+    // offer them.
+    const char* controllerNames[MaxForceDeviceChoices] = {};
+    const char* const* controllerChoices[MaxForceDeviceChoices] = {};
 };
 
 // Writes the tab's values back into the settings, the controls and the

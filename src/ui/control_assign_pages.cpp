@@ -25,6 +25,9 @@ constexpr float HeldNumberX1 = ColumnX3 + 0.05f, HeldNumberX2 = ColumnX3 + 0.15f
 constexpr int RightButtonBit = 2;
 constexpr float MaximumMouseSensitivity = 20, MinimumMouseSensitivity = 1;
 constexpr int InterfaceSoundCapture = 2;
+// The gear shift mode (kept by a stored profile, offered by no row) with
+// a shifter on axes of its own and a force-feedback shift device.
+constexpr int GearShiftSeparateShifter = 3;
 
 // Axes page: the function rows, and the available axes from x 0.5.
 constexpr float AxisNameX1 = -0.45f, AxisNameX2 = -0.15f, AxisNumberX2 = 0.0f, InvertX2 = 0.15f;
@@ -138,7 +141,7 @@ bool IsAxisFunctionShown(const ControlsTab* tab, int function)
     case ThrottleAxisFunction:
     case BrakeAxisFunction: return pedals == 1;
     case ShiftXAxisFunction:
-    case ShiftYAxisFunction: return tab->values.gearShift == 3;
+    case ShiftYAxisFunction: return tab->values.gearShift == GearShiftSeparateShifter;
     default: return true;
     }
 }
@@ -213,12 +216,38 @@ void AddAxisRows(ControlsTab* tab, float& y)
     }
 }
 
+// With more than one controller attached, the steering force's device
+// (while force feedback is on) and the shifter's (in gear shift mode 3)
+// are chosen by the controllers' names.
+void AddForceDeviceRows(ControlsTab* tab, float& y)
+{
+    const int count = std::min(ControllerCount(), MaxForceDeviceChoices);
+    if (count < 2)
+        return;
+    for (int i = 0; i < count; ++i) {
+        tab->controllerNames[i] = GetControllerInfo(i).productName;
+        tab->controllerChoices[i] = &tab->controllerNames[i];
+    }
+    const float row = CurrentColumnLayout.rowHeight;
+    if (tab->values.forceFeedback) {
+        AddChoiceRow(tab, GetText(TX_3a_ffdevice), y, &tab->values.forceDevice, count, tab->controllerChoices,
+                     ReinitAfterChange, 0, ChoiceStyleNormal);
+        y += row;
+    }
+    if (tab->values.gearShift == GearShiftSeparateShifter) {
+        AddChoiceRow(tab, GetText(TX_3g_ffshiftd), y, &tab->values.forceShiftDevice, count, tab->controllerChoices,
+                     ReinitAfterChange, 0, ChoiceStyleNormal);
+        y += row;
+    }
+}
+
 void AddForceRows(ControlsTab* tab, float y)
 {
     const float row = CurrentColumnLayout.rowHeight;
     AddChoiceRow(tab, GetText(TX_3a_frcfdbak), y, &tab->values.forceFeedback, 2, tab->smallNoYes, ReinitAfterChange,
                  0, ChoiceStyleNormal);
     y += row;
+    AddForceDeviceRows(tab, y);
     AddChoiceRow(tab, GetText(TX_3a_removedz), y, &tab->values.removeDeadZones, 2, tab->smallNoYes,
                  ReinitAfterChange, 0, ChoiceStyleNormal);
 }

@@ -166,6 +166,14 @@ int EnumeratePageFonts(int j)
 
 void FreeFontList() { MutablePageFonts.faceList = FontFaceListRecord{}; }
 
+int PageFontOfCodePage(int page)
+{
+    for (int j = 0; j < PageFontCount; ++j)
+        if (PageFontKinds[j].page == page)
+            return j;
+    return -1;
+}
+
 void CreatePageFont(int j)
 {
     CodePage* page = PageOfFont(j);

@@ -168,6 +168,9 @@ int EnumeratePageFonts(int j);
 // its cell from the letter "E"; the page has no font when that fails.
 void CreatePageFont(int j);
 void FreeFontList();
+// The page font (0 to 3) that draws a code page's double-byte characters;
+// -1 for a single-byte page.
+int PageFontOfCodePage(int page);
 // Fonts of the four double-byte pages, at the end of LoadCharacterMap.
 void PreparePageFonts();
 // Closes the four fonts (FreeCharacterMap).

@@ -270,6 +270,12 @@ Screen* OpenRadioOptionsScreen(Screen* parent);
 Screen* OpenGraphicsTab(Screen* options);
 Screen* OpenViewTab(Screen* options);
 Screen* OpenGameTab(Screen* options);
+// A language's flag picture left of its name in the language lists (the
+// Game tab's and the first run's): a cell of the flags' picture as wide as
+// 1.5 rows on the screen's aspect, clicked like the name. A language the
+// program does not know has none.
+float LanguageFlagWidth(float row);
+void AddLanguageFlag(Screen* owner, float x1, float y, float row, const FileEntry& entry, UiAction action, int value);
 Screen* OpenMiscTab(Screen* options);
 Screen* OpenScreenTab(Screen* options, int argument);
 // Copies the named fields of a tab's working copy into the settings, so

@@ -297,8 +297,8 @@ void AddAidRows(DriverTab* tab, float& y)
         AddInfoRow(tab, GetText(TX_3a_autoclch), y, GetText(TX_3a_smlysbrk), 0);
 }
 
-// Welcome mode: the language files in three columns, the one in effect
-// selected.
+// Welcome mode: the language files in three columns, each its flag and
+// name, the one in effect selected.
 void AddLanguagePicker(DriverTab* tab, float y)
 {
     const FileList& list = tab->languages;
@@ -315,7 +315,8 @@ void AddLanguagePicker(DriverTab* tab, float y)
         const float top = y + row * float(i % rows);
         const UiColour colour = EqualsNoCase(entry.name, current) ? UiColour::TextSelected : UiColour::TextUnselected;
         const char* text = fileNames || entry.displayName[0] == 0 ? entry.name : entry.displayName;
-        AddValueButton(tab, x, x + LanguagePitch, top, text, colour, OnLanguageCell, i, true);
+        AddLanguageFlag(tab, x, top, row, entry, OnLanguageCell, i);
+        AddValueButton(tab, x + LanguageFlagWidth(row), x + LanguagePitch, top, text, colour, OnLanguageCell, i, true);
     }
 }
 

@@ -1,9 +1,13 @@
 // The Game tab of the options screen: replay saving, the start order of
 // restarted races, the AI drivers' names, plates and sex and the messages
-// of the function keys, edited on four pages, and the list of languages on
-// the right.
+// of the function keys, edited on four pages, and the list of languages,
+// with their flags, on the right; on a double-byte code page also the
+// face and weight of the page's font.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "session/services.h"
 #include "ui/local.h"
@@ -21,6 +25,24 @@ constexpr int LabelSize = 32;
 // both shrunk by the row scale when the list is long.
 constexpr float ListRight = 0.95f, ListWidth = 0.3f, ListTop = -0.95f, ListRowHeight = 0.05f;
 constexpr int ListRowsUnscaled = 38;
+// A language's flag and name take at least this width together.
+constexpr float ListFlagAndNameWidth = 0.34f;
+// A flag picture is 1.5 times as wide as high on the screen.
+constexpr float FlagWidthInRows = 1.5f;
+// The language order of languages the program does not know; the known
+// ones have the flag picture after their order.
+constexpr int UnknownLanguageOrder = 255;
+// The page fonts' weights step by 100 from 100 to 900.
+constexpr int FontWeightStep = 100, LightestFont = 100, BoldestFont = 900;
+// Under the list: a heading, its button, then the weight's heading and
+// its step buttons around the weight.
+constexpr float StepButtonWidth = 0.05f, WeightWidth = 0.1f;
+
+// The settings of each page font: its face and its weight.
+constexpr char (SettingsRecord::*const PageFontFaces[PageFontCount])[64] = {
+    &SettingsRecord::fnJ, &SettingsRecord::fnH, &SettingsRecord::fnS, &SettingsRecord::fnK};
+constexpr int SettingsRecord::*const PageFontWeights[PageFontCount] = {
+    &SettingsRecord::fwJ, &SettingsRecord::fwH, &SettingsRecord::fwS, &SettingsRecord::fwK};
 
 struct GameTab : Screen {
     SettingsRecord edit;
@@ -33,6 +55,7 @@ struct GameTab : Screen {
     const char* const* raceStart[4] = {};
     const char* const* pages[4] = {};
     FileList languages;
+    int fontList = 0;  // the list on the right: 0 languages, 1 the page font's faces
 };
 
 // The scale of a list's rows so that n rows take no more room than 38.
@@ -47,24 +70,154 @@ void SelectListedLanguage(Screen* screen, int, int index)
     SelectTranslationCodePage();
 }
 
-// Each language file as a button with the language's own name (its file
-// name while Ctrl and Shift are held), the one in effect selected.
-void AddLanguageList(GameTab* tab)
+// The language in effect: the "Language " setting, English when empty.
+const char* CurrentLanguage() { return Settings.language[0] != 0 ? Settings.language : "English"; }
+
+// Each language file as its flag and a button with the language's own
+// name (its file name while Ctrl and Shift are held), the one in effect
+// selected. The names keep their column; the flags stand left of it.
+// Answers where the list ends.
+float AddLanguageList(GameTab* tab)
 {
     const FileList& list = tab->languages;
     const int count = list.Count();
     const float scale = RowScaleForCount(count);
     const float row = ListRowHeight * scale;
-    const char* current = Settings.language[0] != 0 ? Settings.language : "English";
+    const float flagWidth = LanguageFlagWidth(row);
+    const float nameX1 = ListRight - std::max(ListWidth * scale, ListFlagAndNameWidth - flagWidth);
+    const char* current = CurrentLanguage();
     const bool fileNames = InputState.ctrlHeld && InputState.shiftHeld;
     for (int i = 0; i < count; ++i) {
         const FileEntry& entry = list.entries[size_t(i)];
         const float y = ListTop + row * float(i);
         const UiColour colour = EqualsNoCase(entry.name, current) ? UiColour::TextSelected : UiColour::TextUnselected;
         const char* text = fileNames || entry.displayName[0] == 0 ? entry.name : entry.displayName;
-        AddUiItemUntranslated(tab, ListRight - ListWidth * scale, y, ListRight, y + row, UiWord(i), UiWord(text),
-                              UiWord(0), UiWord(), UiButton, InterfaceColour(colour), SelectListedLanguage);
+        AddLanguageFlag(tab, nameX1 - flagWidth, y, row, entry, SelectListedLanguage, i);
+        AddUiItemUntranslated(tab, nameX1, y, ListRight, y + row, UiWord(i), UiWord(text), UiWord(0), UiWord(),
+                              UiButton, InterfaceColour(colour), SelectListedLanguage);
     }
+    return ListTop + row * float(count);
+}
+
+// The page font of the text's code page; -1 on a single-byte page.
+int TextPageFont() { return PageFontOfCodePage(TextCodePage); }
+
+// Makes the page font again from its face and weight in the settings, when
+// the system has faces for it; every character is then drawn anew in it.
+void ReloadPageFont(int j)
+{
+    if (!EnumeratePageFonts(j))
+        return;
+    ReleaseCharCacheTextures();
+    FreeCharCaches();
+    CreatePageFont(j);
+}
+
+void ChooseFace(Screen*, int, int index)
+{
+    const int j = TextPageFont();
+    if (j < 0 || index < 0 || index >= static_cast<int>(FontFaceList.faces.size()))
+        return;
+    const std::string face = FontFaceList.faces[size_t(index)].name;
+    EditSettings([j, &face](SettingsRecord& settings) {
+        std::snprintf(settings.*PageFontFaces[j], sizeof(settings.*PageFontFaces[j]), "%s", face.c_str());
+    });
+    ReloadPageFont(j);
+}
+
+// The faces the system has for the page font, each a button, the one in
+// use selected; answers where the list ends.
+float AddFontList(GameTab* tab, int j)
+{
+    const std::vector<FontFaceEntry>& faces = FontFaceList.faces;
+    const int count = static_cast<int>(faces.size());
+    const float scale = RowScaleForCount(count);
+    const float row = ListRowHeight * scale;
+    const char* current = Settings.*PageFontFaces[j];
+    for (int i = 0; i < count; ++i) {
+        const float y = ListTop + row * float(i);
+        const UiColour colour =
+            std::strcmp(faces[size_t(i)].name, current) == 0 ? UiColour::TextSelected : UiColour::TextUnselected;
+        AddUiItemUntranslated(tab, ListRight - ListWidth * scale, y, ListRight, y + row, UiWord(i),
+                              UiWord(faces[size_t(i)].name), UiWord(0), UiWord(), UiButton, InterfaceColour(colour),
+                              ChooseFace);
+    }
+    return ListTop + row * float(count);
+}
+
+// Between the languages and the page font's faces; the faces are looked
+// for first, and without any the languages stay.
+void ToggleFontList(Screen* screen, int, int)
+{
+    GameTab* tab = static_cast<GameTab*>(screen);
+    if (tab->fontList) {
+        tab->fontList = 0;
+        return;
+    }
+    const int j = TextPageFont();
+    if (j >= 0 && EnumeratePageFonts(j))
+        tab->fontList = 1;
+}
+
+void StepFontWeight(Screen*, int, int direction)
+{
+    const int j = TextPageFont();
+    if (j < 0)
+        return;
+    const int weight =
+        std::clamp(Settings.*PageFontWeights[j] + direction * FontWeightStep, LightestFont, BoldestFont);
+    if (weight == Settings.*PageFontWeights[j])
+        return;
+    EditSettings([j, weight](SettingsRecord& settings) { settings.*PageFontWeights[j] = weight; });
+    ReloadPageFont(j);
+}
+
+// The display name of the language in effect, as the list has it.
+const char* CurrentLanguageName(const GameTab* tab)
+{
+    for (const FileEntry& entry : tab->languages.entries)
+        if (EqualsNoCase(entry.name, CurrentLanguage()))
+            return entry.displayName[0] != 0 ? entry.displayName : entry.name;
+    return CurrentLanguage();
+}
+
+// Under the list, on a double-byte code page: the button that switches
+// between the languages and the page font's faces, under its heading,
+// and the page font's weight between its step buttons.
+void AddPageFontRows(GameTab* tab, int j, float y)
+{
+    const float row = ListRowHeight;
+    const float x1 = ListRight - ListFlagAndNameWidth;
+    const ColourRecord* labelColour = InterfaceColour(UiColour::TextUnselected);
+    AddUiItem(nullptr, x1, y, ListRight, y + row, UiWord(), UiWord(GetText(tab->fontList ? TX_3g_font_cln : TX_3g_lang_cln)),
+              UiWord(0), UiWord(), UiLabel, labelColour, nullptr);
+    y += row;
+    const char* shown = tab->fontList ? Settings.*PageFontFaces[j] : CurrentLanguageName(tab);
+    AddUiItemUntranslated(tab, x1, y, ListRight, y + row, UiWord(0), UiWord(shown), UiWord(0), UiWord(), UiButton,
+                          InterfaceColour(UiColour::TextSelected), ToggleFontList);
+    y += 1.5f * row;
+    AddUiItem(nullptr, x1, y, ListRight, y + row, UiWord(), UiWord(GetText(TX_3g_wght_cln)), UiWord(0), UiWord(),
+              UiLabel, labelColour, nullptr);
+    y += row;
+    const float weightX1 = x1 + StepButtonWidth, weightX2 = weightX1 + WeightWidth;
+    AddUiItemUntranslated(tab, x1, y, weightX1, y + row, UiWord(-1), UiWord("\x8B"), UiWord(0), UiWord(), UiButton,
+                          InterfaceColour(UiColour::BigText), StepFontWeight);
+    AddUiItemUntranslated(nullptr, weightX1, y, weightX2, y + row, UiWord(Settings.*PageFontWeights[j]), UiWord("%d"),
+                          UiWord(0), UiWord(), UiIntNumberButton, InterfaceColour(UiColour::TextUnselected), nullptr);
+    AddUiItemUntranslated(tab, weightX2, y, weightX2 + StepButtonWidth, y + row, UiWord(1), UiWord("\x9B"), UiWord(0),
+                          UiWord(), UiButton, InterfaceColour(UiColour::BigText), StepFontWeight);
+}
+
+// The list on the right, and the page font's rows under it on a
+// double-byte code page.
+void AddRightColumn(GameTab* tab)
+{
+    const int j = TextPageFont();
+    if (j < 0)
+        tab->fontList = 0;
+    const float bottom = tab->fontList ? AddFontList(tab, j) : AddLanguageList(tab);
+    if (j >= 0)
+        AddPageFontRows(tab, j, bottom + ListRowHeight);
 }
 
 void CommitGameTab(Screen* screen, int, int)
@@ -183,7 +336,7 @@ void AddGameRows(GameTab* tab)
     else
         AddMessageRows(tab, y);
     CommitTables(tab);
-    AddLanguageList(tab);
+    AddRightColumn(tab);
 }
 
 Screen* GameTabFrame(Screen* screen)
@@ -193,6 +346,7 @@ Screen* GameTabFrame(Screen* screen)
         CommitTables(tab);
         SaveDriverNames();
         SaveMessageKeys();
+        FreeFontList();
         SaveAllConfig();
         delete tab;
         return nullptr;
@@ -203,6 +357,16 @@ Screen* GameTabFrame(Screen* screen)
 }
 
 } // namespace
+
+float LanguageFlagWidth(float row) { return FlagWidthInRows * row * DisplayPass.aspectHW; }
+
+void AddLanguageFlag(Screen* owner, float x1, float y, float row, const FileEntry& entry, UiAction action, int value)
+{
+    if (entry.languageOrder == UnknownLanguageOrder)
+        return;
+    AddUiItem(owner, x1, y, x1 + LanguageFlagWidth(row), y + row, UiWord(value), UiWord(),
+              UiWord(entry.languageOrder + 1), UiWord(), UiFlagIcon, nullptr, action);
+}
 
 Screen* OpenGameTab(Screen* options)
 {

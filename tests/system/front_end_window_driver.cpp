@@ -2,21 +2,27 @@
 // every screenshot the texts of the display list of the frame pictured,
 // so that a window test can check what each screen holds. Run in a game
 // folder as
-//   front_end_window_driver [metric] [cars]
+//   front_end_window_driver [metric] [cars] [sticks N]
 // it runs the program's own main loop; with "metric" the driver's profile
 // shows metric units; with "cars" it opens the car choice screen over the
 // root menu the first time the root is idle (the race setup, which opens
-// it in the program, is a screen of its own). Beside
+// it in the program, is a screen of its own); with "sticks N" N virtual
+// joysticks ("Test Stick 1" and on: two axes, four buttons) are attached
+// before the program starts, which finds them as real ones. Beside
 // "data/shots/qvn_N.bmp" it writes "data/shots/qvn_N.txt" (replaced
 // whole), one line per item with text (and it logs "Front end driver :
 // menu shown" once the menu is first up, "... : car choice opened" after):
 //   KIND X1 Y1 X2 Y2 TEXT
+// A flag picture (kind 55), which has no text, is written with its
+// picture number as TEXT.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/services.h"
 #include "core/services.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "ui/services.h"
 
@@ -38,6 +44,10 @@ void WriteItemTexts(int shot)
         const UiItem& item = DisplayList.items[i];
         char buffer[256];
         const char* text = UiItemText(item, buffer, sizeof buffer);
+        if (item.kind == UiFlagIcon) {
+            std::snprintf(buffer, sizeof buffer, "%d", item.param.Int());
+            text = buffer;
+        }
         if (text == nullptr || text[0] == 0)
             continue;
         std::fprintf(file, "%d %.3f %.3f %.3f %.3f %s\n", item.kind, double(item.x1), double(item.y1),
@@ -45,6 +55,21 @@ void WriteItemTexts(int shot)
     }
     std::fclose(file);
     std::rename(temporary, name);
+}
+
+// Attaches the virtual joysticks; false when one could not be.
+bool AttachSticks(int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        platform::VirtualControllerDescription description;
+        description.name = "Test Stick " + std::to_string(i);
+        description.kind = platform::InputKindGamepad;
+        description.axes = 2;
+        description.buttons = 4;
+        if (platform::VirtualControllerAttach(description) < 0)
+            return false;
+    }
+    return count > 0;
 }
 
 } // namespace
@@ -57,8 +82,9 @@ int main(int argc, char** argv)
             cars = true;
         } else if (std::strcmp(argv[i], "metric") == 0) {
             metric = true;
+        } else if (std::strcmp(argv[i], "sticks") == 0 && i + 1 < argc && AttachSticks(std::atoi(argv[++i]))) {
         } else {
-            std::fprintf(stderr, "usage: front_end_window_driver [metric] [cars] (in a game folder)\n");
+            std::fprintf(stderr, "usage: front_end_window_driver [metric] [cars] [sticks N] (in a game folder)\n");
             return 1;
         }
     }

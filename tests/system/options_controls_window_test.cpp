@@ -7,6 +7,7 @@
 // to the main menu, with the settings file and the driver's profile
 // holding what was entered.
 #include <string>
+#include <vector>
 
 #include "options_window_session.h"
 
@@ -53,6 +54,45 @@ logged "Front end driver : menu shown"
 shot menu
 quit
 )SH";
+
+// The axes page of the Controls tab ("Options 5", wheel mode) with the
+// driver's virtual joysticks attached, and the steps on it.
+std::string AxesPageScript(int sticks, const char* steps)
+{
+    std::string script = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps + R"SH(
+logged "Front end driver : menu shown"
+key shift+o
+shot controls
+press $(centre "Axes / FF") axes
+)SH" + steps + "quit\n";
+    const std::string start = "timeout 300 \"$program\"";
+    return script.replace(script.find(start), start.size(), start + " sticks " + std::to_string(sticks));
+}
+
+// Force feedback switched on, then the second controller's name on the
+// "FF device :" row, where there is one.
+constexpr const char* ChooseSecondForceDevice = R"SH(place=$(row_button "Force feedback :" yes)
+[ -n "$place" ] && press $place forced
+place=$(row_button "FF device :" "Test Stick 2")
+[ -n "$place" ] && press $place chosen
+)SH";
+// Dead zones removed: every value of the rows is written again.
+constexpr const char* RemoveDeadZones = R"SH(press $(row_button "Remove deadzones :" yes) removed
+)SH";
+
+// The texts of the buttons right of the label on its row.
+std::vector<std::string> RowButtons(const std::vector<ShotItem>& items, const std::string& label)
+{
+    std::vector<std::string> texts;
+    const ShotItem* row = nullptr;
+    for (const ShotItem& item : items) {
+        if (item.text == label)
+            row = &item;
+        else if (row != nullptr && item.y1 == row->y1 && item.x1 >= row->x2 - 0.001f)
+            texts.push_back(item.text);
+    }
+    return texts;
+}
 
 class OptionsControlsWindowTest : public OptionsWindowTest {
 protected:
@@ -108,6 +148,12 @@ TEST_F(OptionsControlsWindowTest, AFirstRunEndsOnTheMainMenuWithWhatWasEntered)
     ASSERT_NE(Find(welcome, "Welcome to Quorvan"), nullptr) << session;
     const ShotItem* english = Find(welcome, "English");
     ASSERT_NE(english, nullptr);
+    // English's flag (picture 1) stands right before its name.
+    const ShotItem* flag = Find(welcome, "1");
+    ASSERT_NE(flag, nullptr) << "no flag on the welcome page";
+    EXPECT_EQ(flag->kind, 55);
+    EXPECT_EQ(flag->y1, english->y1);
+    EXPECT_NEAR(flag->x2, english->x1, 0.002f);
     EXPECT_NE(Find(Items("named"), "Tester"), nullptr) << "the name shows on the welcome page";
     EXPECT_NE(Find(Items("plated"), "QV 42"), nullptr);
     EXPECT_NE(Find(Items("agreement"), "Agreement"), nullptr);
@@ -122,6 +168,52 @@ TEST_F(OptionsControlsWindowTest, AFirstRunEndsOnTheMainMenuWithWhatWasEntered)
     ASSERT_FALSE(profile.empty()) << "no profile for the new driver";
     EXPECT_EQ(profile.substr(0, 6), "QVNPLY");
     EXPECT_NE(profile.find(std::string("QV 42\0\0\0", 8)), std::string::npos) << "the plate";
+}
+
+} // namespace
+
+namespace {
+
+const char* const ControlsInWheelMode = "Options 5\r\nControl Type 1\r\n";
+
+// One controller offers no choice of device: the force-feedback rows are
+// the switch and the dead zones alone.
+TEST_F(OptionsControlsWindowTest, OneControllerHasNoForceDeviceRow)
+{
+    const std::string settings = std::string(NoIntroSettings) + ControlsInWheelMode;
+    ASSERT_EQ(Run(settings.c_str(), AxesPageScript(1, ChooseSecondForceDevice)), "");
+    const std::vector<ShotItem> forced = Items("forced", "options_force");
+    ASSERT_NE(Find(forced, "Force feedback :"), nullptr) << session;
+    EXPECT_NE(Find(forced, "Remove deadzones :"), nullptr);
+    EXPECT_EQ(Find(forced, "FF device :"), nullptr);
+}
+
+// Two controllers: with force feedback on, the device row lists both
+// names between the switch and the dead zones; the second, chosen, stands
+// in the controls file and is still there after the program ran again.
+TEST_F(OptionsControlsWindowTest, TheSecondControllerChosenForForceFeedbackSurvivesARestart)
+{
+    const std::string settings = std::string(NoIntroSettings) + ControlsInWheelMode;
+    ASSERT_EQ(Run(settings.c_str(), AxesPageScript(2, ChooseSecondForceDevice)), "");
+    const std::vector<ShotItem> forced = Items("forced", "options_force");
+    const ShotItem* device = Find(forced, "FF device :");
+    ASSERT_NE(device, nullptr) << session;
+    EXPECT_EQ(RowButtons(forced, "FF device :"), (std::vector<std::string>{"Test Stick 1", "Test Stick 2"}));
+    EXPECT_GT(device->y1, Find(forced, "Force feedback :")->y1);
+    EXPECT_GT(Find(forced, "Remove deadzones :")->y1, device->y1);
+    EXPECT_EQ(Find(forced, "FF shift device :"), nullptr) << "only in gear shift mode 3";
+    ASSERT_FALSE(Items("chosen", "options_force").empty()) << session;
+    std::string file = DecodeControls();
+    EXPECT_NE(file.find("force_feedback 1\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ff_device 1\n"), std::string::npos) << file;
+
+    // The restarted program reads the file; a change of another row
+    // writes its values back.
+    ASSERT_EQ(Run(nullptr, ShotsAnew + AxesPageScript(2, RemoveDeadZones)), "");
+    EXPECT_NE(Find(Items("axes", "options_force"), "FF device :"), nullptr) << session;
+    file = DecodeControls();
+    EXPECT_NE(file.find("remove_dead_zones 1\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ff_device 1\n"), std::string::npos) << "after the restart\n" << file;
 }
 
 } // namespace

@@ -21,7 +21,6 @@ namespace {
 // chooses the largest sample count GL names, pictures the tab again once
 // the device was made anew, and turns to the Screen tab.
 const std::string DeviceScript = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps + R"SH(
-row_button() { awk -v label="$1" -v t="$2" '{ x = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", x) } x == label { y = $3; right = $4 + 0 } y != "" && $3 == y && $2 + 0 >= right && x == t { print ($2 + $4) / 2, ($3 + $5) / 2; exit }' "$(printf "data/shots/qvn_%08d.txt" $shots)"; }
 logged "Front end driver : menu shown"
 glxinfo -l > glxinfo.txt 2>&1
 xrandr --query > xrandr.txt 2>&1

@@ -151,13 +151,16 @@ Picture Logos()
 }
 
 // Flags of 48 by 32 pixels, five to a row: three stripes each, across or
-// down, in colours picked by the flag's number.
+// down, in colours picked by the flag's number. Every cell of the picture
+// has one (eight rows of five), so that each of the languages, whose flags
+// follow their language order, has its own.
 Picture Flags()
 {
     Picture p(256);
     const int colours[8][3] = {{200, 16, 32}, {255, 255, 255}, {0, 56, 168}, {0, 140, 70},
                                {255, 206, 0}, {0, 0, 0},       {255, 120, 0}, {100, 180, 240}};
-    for (int flag = 0; flag < 25; flag++) {
+    constexpr int FlagCount = (256 / 48) * (256 / 32);
+    for (int flag = 0; flag < FlagCount; flag++) {
         const int left = (flag % 5) * 48, top = (flag / 5) * 32;
         const bool across = flag % 2 == 0;
         for (int y = 1; y < 31; y++)
