@@ -39,8 +39,14 @@ int ItemKind(const HudItem& item)
     }
 }
 
+// The in-race display's texts are hidden while "hidetext" says so; the
+// replay bar's buttons stay, so that a replay can still be steered.
+bool HudTextsHidden() { return !MutableUi.showTexts; }
+
 void AddHudItem(const HudItem& hud, void* owner)
 {
+    if (HudTextsHidden() && hud.kind != HudItemButton)
+        return;
     Screen* screen = hud.inert ? nullptr : static_cast<Screen*>(owner);
     const ColourRecord* colour = ItemColour(hud.colour, hud.inert);
     const int kind = ItemKind(hud);
@@ -57,12 +63,16 @@ float DrawHudText(const char* text, float x, float y, float width, float height,
                   int rightAligned)
 {
     const float left = rightAligned ? x - GetTextWidth(text, width, codePage) : x;
+    if (HudTextsHidden())
+        return left;
     DrawPlainText(text, left, y, width, height, colour, CaretNone, codePage);
     return left;
 }
 
 void DrawHudCaption(const char* text, uint32_t colour, int small)
 {
+    if (HudTextsHidden())
+        return;
     if (small)
         DrawSmallCaptionCentred(text, colour);
     else

@@ -42,6 +42,9 @@ struct UiRecord {
     int openNextLesson = 0;
     // The entry of the AI name table the next AI driver takes.
     int aiNameIndex = 0;
+    // The in-race display draws its texts (ShowTexts); the text command
+    // "hidetext" clears it, for pictures of the race without them.
+    int showTexts = 1;
 
     bool operator==(const UiRecord&) const = default;
 };

@@ -329,6 +329,15 @@ void SendReady(Screen* owner, int, int)
         PrintNotice(GetText(TX_3a_no_track));
         return;
     }
+    // Drivers whose join requests are still on their way (a script's lines
+    // run in one pass) are not in the race yet, and a vote sent now would be
+    // counted right after their joins, before any of them has a car: with
+    // no driver in the race the vote is refused, as the screen's status
+    // line says.
+    if (!CurrentRace || CurrentRace->playerCount == 0) {
+        PrintNotice(GetText(TX_3a_nodriver));
+        return;
+    }
     if (HasIncompleteDriver())
         return;
     if (!CheckAiDrivers(static_cast<RaceSetupScreen*>(owner)))

@@ -425,6 +425,12 @@ void BeginSession()
     for (int slot = 0; slot < RaceSlotsInUse(*race); ++slot)
         if (!Road().isConnectionReady(race->players[slot].descriptor.connection))
             return;
+    // A driver whose car has not joined yet (its join was answered in this
+    // frame, before the vote) would start with no car: the race waits, and
+    // the next vote starts it. Every computer sees the same cars here.
+    for (int slot = 0; slot < RaceSlotsInUse(*race); ++slot)
+        if (IsSetupEmpty(race->players[slot].carBlock.setup))
+            return;
     SetRacePhase(Road().isQualifyEnabled() ? 2 : 1);
     Road().clearEntryVotes();
     if (!CurrentWorld) {

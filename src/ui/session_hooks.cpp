@@ -4,8 +4,34 @@
 // are built.
 #include "session/services.h"
 #include "ui/services.h"
+#include "ui/garage_screen_local.h"
 #include "ui/pit_panels.h"
 #include "ui/race_setup_local.h"
+
+namespace {
+
+// The car choice the text commands "car", "setup", "colour" and "hidetext"
+// change: a named set-up or colour file of the chosen car becomes the
+// choice (index -1 with the name), an empty name sets the choice back to
+// the car's first built-in one, as a newly chosen car starts.
+void InstallCarChoiceCommandHooks(CommandHooks& commands)
+{
+    commands.chooseSetup = [](const char* name) { SetGarageSetupChoice(name[0] ? -1 : 0, name); };
+    commands.chooseColour = [](const char* name) {
+        EditSettings([name](SettingsRecord& s) {
+            s.coloursIndex = name[0] ? -1 : 0;
+            CopyFixedString(s.coloursName, name, sizeof s.coloursName);
+        });
+    };
+    commands.selectGarageColour = SelectGarageColours;
+    // The own car's entry selected: the preview leaves any driver picked in
+    // the start grid and shows the chosen car again, made anew from its
+    // set-up and colour files.
+    commands.raceSetupSelectOwnCar = ResetSetupPreview;
+    commands.setShowTexts = [](int show) { MutableUi.showTexts = show ? 1 : 0; };
+}
+
+} // namespace
 
 void InstallUiSessionHooks()
 {
@@ -51,5 +77,6 @@ void InstallUiSessionHooks()
     // Adding a driver needs a racing route; the wind stops the drivers only
     // when the race is to start, as the race setup's own button has it.
     commands.aiStartWarning = [] { return AiStartWarning(CurrentWorld, 0); };
+    InstallCarChoiceCommandHooks(commands);
     SetCommandHooks(commands);
 }

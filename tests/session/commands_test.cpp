@@ -20,7 +20,7 @@ namespace {
 struct CommandWorld {
     std::vector<std::string> calls;
     std::vector<std::vector<uint8_t>> chatPackets;
-    int rootIdle = 0, raceSetupIdle = 0, fileRequestIdle = 0;
+    int rootIdle = 0, raceSetupIdle = 0, fileRequestIdle = 0, garageOpen = 0;
     int hostResult = 0;
     std::string hostReply;
     uint32_t allowedCars = 0xFFFFF;
@@ -76,6 +76,11 @@ void InstallFakeCommandHooks()
     hooks.isCarAllowed = [](int car) { return int((World.allowedCars >> car) & 1); };
     hooks.chooseSetup = [](const char* name) { Call(std::string("setup ") + name); };
     hooks.chooseColour = [](const char* name) { Call(std::string("colour ") + name); };
+    hooks.selectGarageColour = [](const char* name) {
+        if (World.garageOpen)
+            Call(std::string("garage ") + name);
+        return World.garageOpen;
+    };
     hooks.isLocalAddress = [](const char* address) { return int(std::strncmp(address, "192.168.", 8) == 0); };
     hooks.joinHost = [](const char* address, const char* port) { Call(std::string("join ") + address + ":" + port); };
     hooks.isIdleForFileRequest = [] { return World.fileRequestIdle; };
@@ -116,6 +121,59 @@ protected:
         return all;
     }
 };
+
+// "setup" and "colour" choose a file of the chosen car by name: the file
+// must be in the data folder under the car's code, the name a plain file
+// name, and the local driver not yet in the race. A colour an open garage
+// takes goes no further; any other choice is also written into the
+// profile's record of the car, and an idle race setup shows the own car.
+TEST_F(CommandsTest, SetupAndColourChooseANamedFileOfTheChosenCar)
+{
+    TempFolder folder;
+    folder.WriteFile("data/setups/VOG_fast.set", "set");
+    folder.WriteFile("data/colours/VOG_Red.col", "col");
+    folder.WriteFile("data/colours/WQG_Blue.col", "col");
+    struct Case {
+        const char* line;
+        int raceSetupIdle, garageOpen, driverInRace;
+        const char* reply;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"/setup fast", 1, 0, 0, "", "setup fast|selectOwnCar"},
+        {"/setup fast", 0, 0, 0, "", "setup fast"},
+        {"/setup FAST", 0, 0, 0, "", "setup FAST"},
+        {"/setup slow", 1, 0, 0, "Setup was not found", ""},
+        {"/setup fast", 1, 0, 1, "Driver already in race", ""},
+        {"/setup", 1, 0, 0, "This command needs a parameter", ""},
+        {"/setup abcdefghijklmnop", 1, 0, 0, "Name is too long", ""},
+        {"/setup ../VOG_fast", 1, 0, 0, "Parameter is not valid", ""},
+        {"/colour Red", 1, 0, 0, "", "colour Red|selectOwnCar"},
+        {"/colour Red", 1, 1, 0, "", "garage Red"},
+        {"/colour Blue", 1, 0, 0, "Colour was not found", ""},
+        {"/colour Red", 1, 0, 1, "Driver already in race", ""},
+    };
+    for (const Case& c : cases) {
+        World = {};
+        InstallFakeCommandHooks();
+        World.raceSetupIdle = c.raceSetupIdle;
+        World.garageOpen = c.garageOpen;
+        EditPlayerProfile([](PlayerProfileRecord& profile) { profile.cars[FindCarByCode("VOG")] = {}; });
+        if (c.driverInRace)
+            AddPlayer("Driver");
+        MutableSession.race = &race;
+        ClearCommandReply();
+        ExecuteCommand(nullptr, c.line, CommandQuiet);
+        EXPECT_EQ(std::string(GetCommandReply()), c.reply) << c.line;
+        EXPECT_EQ(Joined(World.calls), c.calls) << c.line;
+        const CarSettings& record = PlayerProfile.cars[FindCarByCode("VOG")];
+        const bool coloured = std::string(c.calls) == "colour Red|selectOwnCar";
+        EXPECT_EQ(record.colourChoice, coloured ? -1 : 0) << c.line;
+        EXPECT_EQ(std::string(record.skinName), coloured ? "Red" : "") << c.line;
+        if (c.driverInRace)
+            RemovePlayer(race, 0);
+    }
+}
 
 // The situation a line runs in.
 struct Situation {

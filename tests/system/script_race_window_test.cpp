@@ -92,12 +92,19 @@ protected:
     std::string session;
 };
 
+// The script "oneready" asks for a driver and declares ready in one pass:
+// the vote is counted right after the driver's join, before the driver has
+// a car, and the race waits for the typed "/ready" instead of starting
+// without that car.
 TEST_F(ScriptRaceWindowTest, TypedCommandsRunARaceAndEndTheProgram)
 {
+    folder.WriteFile("data/script/oneready.qvn", "ai\nready\n");
     ASSERT_EQ(Run(R"SH(
 logged "Intro : title"
 key Escape
 logged "Intro : ended"
+typed "/colour Green"
+typed "/colour Red"
 typed /sp
 logged "Race setup :"
 typed /wind=0
@@ -105,6 +112,7 @@ typed /laps=1
 typed /ai
 typed /ai
 typed /join
+typed "/run oneready"
 typed /ready
 logged "won the race"
 finish typed
@@ -115,17 +123,25 @@ finish typed
     const std::string log = Log();
     // The local driver joined when the race setup opened.
     EXPECT_NE(log.find("Driver already in race"), std::string::npos) << log;
-    EXPECT_EQ(ReplayPlayers("typed"), 3);
+    EXPECT_EQ(log.find("Command is for game setup screen"), std::string::npos) << log;
+    EXPECT_EQ(ReplayPlayers("typed"), 4);
+    // The chosen car has no colours called Green; its Red colours became
+    // the choice that the program keeps in its settings.
+    EXPECT_NE(log.find("Colour was not found"), std::string::npos) << log;
+    const std::string settings = folder.ReadFile("cfg.txt");
+    EXPECT_NE(settings.find("Colours Name Red"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Colours Index -1"), std::string::npos) << settings;
     ExpectReplayMatches("typed");
 }
 
 // The start-up script opens the race setup and fills the grid; its lines
 // run in one pass, before any driver's join is answered, and its three
-// "ai" lines each add a driver of their own. Typed commands go on from
-// there. Line ends of every kind and a comment line are read alike.
+// "ai" lines each add a driver of their own. Its "ready" finds no driver in
+// the race yet and is refused, so the race waits for the typed one. Line
+// ends of every kind and a comment line are read alike.
 TEST_F(ScriptRaceWindowTest, TheStartUpScriptFillsTheGridAndTypedCommandsRaceIt)
 {
-    folder.WriteFile("data/script/autoexec.qvn", "sp\r\n/wind=0\n// three AI drivers\r\nlaps=1\rai\r\n  ai\nai\n");
+    folder.WriteFile("data/script/autoexec.qvn", "sp\r\n/wind=0\n// three AI drivers\r\nlaps=1\rai\r\n  ai\nai\nready\n");
     ASSERT_EQ(Run(R"SH(
 logged "Intro : title"
 key Escape
@@ -138,6 +154,10 @@ finish script
               "");
     ASSERT_NE(session.find("done"), std::string::npos) << session << Log();
     EXPECT_NE(session.find("exit=0"), std::string::npos) << session;
+    const std::string log = Log();
+    const size_t refused = log.find("no drivers");
+    EXPECT_NE(refused, std::string::npos) << log;
+    EXPECT_LT(refused, log.find("/ready")) << log;
     EXPECT_EQ(ReplayPlayers("script"), 4);
     ExpectReplayMatches("script");
 }

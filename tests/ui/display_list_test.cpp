@@ -1,10 +1,13 @@
 // The display list: its limit, what a click is (a press and a release over
 // the same item, once per pass, the topmost owned item taking it), the
-// stepping and scroll buttons at their limits, the wheel, and the message
-// dialog that asks before a choice is carried out.
+// stepping and scroll buttons at their limits, the wheel, the message
+// dialog that asks before a choice is carried out, and the in-race
+// display's items while its texts are hidden.
 #include <cstring>
 
+#include "graphics/services.h"
 #include "pointer_fixture.h"
+#include "session/services.h"
 
 namespace {
 
@@ -335,6 +338,44 @@ TEST_F(DisplayListTest, ANoticeOnABusyScreenBecomesAMessageLine)
     ShowMessageBox(&asking, longText.c_str());
     EXPECT_STREQ(MutableMessageDialog.text, "");
     EXPECT_EQ(asking.child, &MutableMessageDialog);
+}
+
+// "hidetext yes" keeps the in-race display's texts and list rows off the
+// display list; the replay bar's buttons stay so that a replay can still be
+// steered, and "hidetext no" brings the texts back.
+TEST_F(DisplayListTest, HiddenInRaceTextsLeaveOnlyTheReplayButtons)
+{
+    const CommandHooks commandsBefore = GetCommandHooks();
+    const RaceHooks raceBefore = GetRaceHooks();
+    const SessionInputHooks keysBefore = GetSessionInputHooks();
+    const HudInterfaceHooks hudBefore = GetHudInterfaceHooks();
+    InstallUiSessionHooks();
+    InstallUiHudHooks();
+    Screen session;
+    HudItem text;
+    text.text = "1:23.45";
+    HudItem button;
+    button.kind = HudItemButton;
+    button.text = "play";
+    button.action = 1;
+    const HudInterfaceHooks& hud = GetHudInterfaceHooks();
+    struct Case {
+        const char* line;
+        int textsAdded, buttonsAdded;
+    };
+    const Case cases[] = {{"/hidetext yes", 0, 1}, {"/hidetext no", 1, 1}};
+    for (const Case& c : cases) {
+        ClearDisplayList();
+        ExecuteCommand(nullptr, c.line, CommandQuiet);
+        hud.addItem(text, &session);
+        EXPECT_EQ(DisplayList.count, c.textsAdded) << c.line;
+        hud.addItem(button, &session);
+        EXPECT_EQ(DisplayList.count, c.textsAdded + c.buttonsAdded) << c.line;
+    }
+    SetCommandHooks(commandsBefore);
+    SetRaceHooks(raceBefore);
+    SetSessionInputHooks(keysBefore);
+    SetHudInterfaceHooks(hudBefore);
 }
 
 } // namespace
