@@ -59,6 +59,8 @@ void ResetRaceProgress(Race& race, int keepResults)
     race.lapValidity[0] = race.lapValidity[1] = LapUntimed;
     race.orderLength = 0;
     race.resultsNotFinal = 0;
+    // A false start belongs to the drive it was made in.
+    race.penaltyReport = 0;
     if (race.hotLapOption && !GetRaceHooks().isOnline() && race.playerCount == 1 &&
         race.players[0].descriptor.type == PlayerLocal) {
         race.hotLapMode = 1;
@@ -121,3 +123,5 @@ bool IsHotLapTimed(const Race& race) { return race.hotLapMode != 0; }
 int IsQualifyingSession() { return RacePhase == 2; }
 
 int IsRaceSession() { return CurrentRace && !IsQualifyingSession() && CurrentRace->raceLength != 0; }
+
+int IsFalseStartState() { return CurrentRace && CurrentRace->penaltyReport ? 1 : 0; }

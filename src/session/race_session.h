@@ -149,6 +149,6 @@ void StopSessionRecordingIfAny();
 // The state of a running session (4 lets guests join).
 // Pending: answers 0 until the session is built.
 int GetSessionRunState(const InRaceSession& session);
-// Whether the race flagged a false start.
-// Pending: answers 0 until drive starts are built.
+// Whether a local car was penalised for a false start in the running drive
+// (the race's penalty report flag); the next drive's start clears it.
 int IsFalseStartState();

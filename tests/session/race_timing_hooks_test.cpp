@@ -59,12 +59,20 @@ TEST_F(RaceTimingHooksTest, RaceLapIsTheLeadersNextLap)
     EXPECT_EQ(RaceLapNumber(), 5);
 }
 
+// The note is the race's false-start state, which refuses a driver taking
+// a car again; it lasts until the next drive starts, and no race has none.
 TEST_F(RaceTimingHooksTest, PenaltyReportMarksTheCurrentRaceOnly)
 {
     EXPECT_EQ(race.penaltyReport, 0);
+    EXPECT_EQ(IsFalseStartState(), 0);
     CarRaceLogicHooks{}.notePenaltyReport();
     EXPECT_EQ(race.penaltyReport, 1);
+    EXPECT_EQ(IsFalseStartState(), 1);
+    ResetRaceProgress(race, 1);  // a session made for a drive under way
+    EXPECT_EQ(IsFalseStartState(), 0) << "a new drive starts without it";
+    CarRaceLogicHooks{}.notePenaltyReport();
     MutableSession.race = nullptr;
+    EXPECT_EQ(IsFalseStartState(), 0) << "no race";
     CarRaceLogicHooks{}.notePenaltyReport();  // no race: nothing to mark
 }
 

@@ -1,10 +1,12 @@
 // The engine-sound editor in a real window over a real race: Shift+A opens
-// its panel over the race view with the viewed car's engine sound.
+// its panel over the race view with the viewed car's engine sound, and the
+// pointer moved by xdotool works its slider, channel and wave buttons.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game_folder_fixture.h"
+#include "support/process.h"
 #include "window_session.h"
 
 namespace {
@@ -56,6 +58,50 @@ TEST_F(EngineSoundWindowTest, ShiftAOpensThePanelOverTheRaceWithTheViewedCarsVal
     const std::string panel = folder.ReadFile("panel.list");
     for (const char* text : {"DEFAULT\n", "PACK\n", "CLIPPING\n", "mute\n", "solo\n", "Gear whine recorded @ "})
         EXPECT_NE(panel.find(text), std::string::npos) << text << " in\n" << panel;
+}
+
+// The panel worked with the mouse over the race: the exhaust's tone slider
+// dragged past its right end shows and plays 3.00 (the car's own value,
+// which the mixer reads) and marks the sound modified; mute and solo switch
+// the exhaust's channel bit, solo twice gives every channel back; its
+// wave's "save" writes the pulse to the engine folder as a wave that sox
+// and Python read as mono 16-bit at 44100 Hz with every value.
+TEST_F(EngineSoundWindowTest, ThePanelsSliderChannelButtonsAndWaveButtonsAnswerThePointer)
+{
+    std::string session;
+    ASSERT_EQ(Run("sees 'mask=-1 modified=0'\n"
+                  "xdotool windowfocus --sync \"$window\"\n"
+                  "key shift+a; shows 'Exhaust pulse tone '\n"
+                  "sees 'edited=1'\n"
+                  // The slider taken in its middle and dragged past its end.
+                  "at -0.46 -0.84; xdotool mousedown 1; at -0.40 -0.84; at 0.2 -0.84; xdotool mouseup 1\n"
+                  "sees 'modified=1 tone=3.00'; shows 'Exhaust pulse tone 3.00'\n"
+                  "press -0.2775; sees 'mask=-2 '\n"
+                  "press -0.2025; sees 'mask=1 '\n"
+                  "press -0.2025; sees 'mask=-1 '\n"
+                  "grep -o 'pulse=[0-9]*' sound.state > pulse.count\n"
+                  "press -0.0525; shows 'Enter name of wave to save'\n"
+                  "typed pulse_out; written data/engine/pulse_out.wav 'the saved wave'\n",
+                  session),
+              "");
+    ASSERT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+    const std::string count = folder.ReadFile("pulse.count");
+    ASSERT_EQ(count.rfind("pulse=", 0), 0u) << count;
+    const std::string samples = count.substr(6, count.find('\n') - 6);
+    ASSERT_NE(samples, "0");
+    const std::string wave = folder.Path() + "/data/engine/pulse_out.wav";
+    const ProcessResult soxi = RunProcess("soxi", {wave}, folder.Path());
+    EXPECT_EQ(soxi.exitCode, 0) << soxi.output;
+    for (const std::string& line : {std::string("Channels       : 1"), std::string("Sample Rate    : 44100"),
+                                    std::string("Precision      : 16-bit"), samples + " samples"})
+        EXPECT_NE(soxi.output.find(line), std::string::npos) << line << " in\n" << soxi.output;
+    const ProcessResult python = RunProcess(
+        QV_PYTHON,
+        {"-c", "import sys, wave; w = wave.open(sys.argv[1]); "
+               "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
+         wave},
+        folder.Path());
+    EXPECT_EQ(python.output, "1 2 44100 " + samples + "\n");
 }
 
 } // namespace
