@@ -14,6 +14,7 @@
 
 class CarObject;
 class MeshNode;
+struct FigureInstance;
 struct FixedTransform;
 struct Material;
 struct ObjectModel;
@@ -137,6 +138,14 @@ Material* CarHelmetMaterial(CarObject& car, const MeshNode& helmetNode);
 void ForgetCarHelmetSkin(CarObject& car);
 // Draws the helmet node on the head in the driver's helmet skin.
 void DrawCarHelmet(CarObject& car, MeshNode& helmetNode, const FixedTransform& head);
+// The material of the helmet skin named (without its "HEL_"): null for
+// the default helmet (no name, "DEFAULT", refused, missing or not loaded;
+// one log line each) or without a helmet. The skin cache may free it
+// between frames: look it up again for each frame's drawing.
+Material* HelmetSkinMaterial(const char* skin);
+// Draws the helmet node on the head wearing the skin material on its skin
+// surfaces (the default helmet for null).
+void DrawHelmetInSkin(MeshNode& helmetNode, const FixedTransform& head, Material* material);
 
 // Draws each passenger the car's setup seats, posed from his movement, at
 // his seat's place; returns how many were drawn.
@@ -235,6 +244,24 @@ struct CarEyeView {
     float left = -1, top = -1, right = 1, bottom = 1;
 };
 int DrawCarFromEye(CarObject& car, const CarEyeView& view);
+// The Driver tab's preview of the driver: his figure standing alone,
+// turned by `turn` (65536 a turn) and scaled by its variant's scale, seen
+// from the heading and pitch with a lens `lensFactor` times the normal,
+// lit from the light's heading and pitch, far enough back that the whole
+// figure fits the area (screen units, -1..1, y down); a driver's figure
+// wears the helmet in the skin material (the default helmet for null).
+// The area's depth is cleared first; the caller's camera is put back
+// afterwards. Returns 1 when the figure was drawn.
+struct FigurePreviewView {
+    uint16_t heading = 0;
+    uint16_t pitch = 1456;          // 8 degrees down onto the figure
+    uint16_t lightHeading = 41870;
+    uint16_t lightPitch = 10922;    // 60 degrees up
+    uint16_t turn = 0xE000;         // the figure turned 45 degrees
+    float lensFactor = 1.1f;
+    float left = -1, top = -1, right = 1, bottom = 1;
+};
+int DrawFigurePreview(const FigureInstance& figure, Material* helmetSkin, const FigurePreviewView& view);
 // The level of detail of a model with these level distances (16.16,
 // nearest first) at the detail distance: the first whose distance is not
 // below it; -1 when none reaches.

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The skeleton's head: the body after the pelvis, the four bodies of the
-// spine and the neck.
-constexpr int DriverHeadBody = 6;
 // A driver is tested against the view with a sphere of this radius (2 m).
 constexpr int32_t DriverSphereRadius = 2 * 65536;
 // The eye lies this far below the head bone's centre (m).

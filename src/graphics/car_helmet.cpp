@@ -66,9 +66,22 @@ void ForgetCarHelmetSkin(CarObject& car)
     car.drawing.helmetTexture[0] = 0;
 }
 
+Material* HelmetSkinMaterial(const char* skin)
+{
+    if (Helmet.nodeCount == 0 || !Helmet.nodes[0])
+        return nullptr;
+    char textureName[TextureNameLength + 1];
+    FormatSkinName(textureName, sizeof textureName, HelmetSkinPrefix, skin[0] ? skin : DefaultCarSkin);
+    return LoadHelmetSkinMaterial(skin, textureName, HelmetSkinReflects(*Helmet.nodes[0]));
+}
+
 void DrawCarHelmet(CarObject& car, MeshNode& helmetNode, const FixedTransform& head)
 {
-    Material* material = CarHelmetMaterial(car, helmetNode);
+    DrawHelmetInSkin(helmetNode, head, CarHelmetMaterial(car, helmetNode));
+}
+
+void DrawHelmetInSkin(MeshNode& helmetNode, const FixedTransform& head, Material* material)
+{
     if (!material) {
         helmetNode.DrawNode(0, head, 0);
         return;

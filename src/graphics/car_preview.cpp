@@ -1,12 +1,16 @@
-// A car drawn alone in an area of the screen. On a turntable (the race
-// setup's and the garage's preview) the car stays where it is and the
-// camera circles it, the light circling with the camera, so that the
-// picture is the car turning under a fixed lamp; from a fixed eye (the
-// garage's suspension view) the camera stands still beside the car.
+// A car or a driver's figure drawn alone in an area of the screen. On a
+// turntable (the race setup's and the garage's preview) the car stays
+// where it is and the camera circles it, the light circling with the
+// camera, so that the picture is the car turning under a fixed lamp; from
+// a fixed eye (the garage's suspension view) the camera stands still
+// beside the car. The driver's figure stands turned before a camera and a
+// lamp of fixed directions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "graphics/local.h"
+#include "world/services.h"
 
 namespace {
 
@@ -47,19 +51,19 @@ PixelArea AreaPixels(float left, float top, float right, float bottom)
     return area;
 }
 
-// The car drawn alone into the area by a camera of its own at the eye
-// (back: the unit direction from the car to the eye) with the lens's
-// horizontal factor, lit from the light direction; the area's depth is
-// cleared first and the caller's camera put back afterwards. 1 when the
-// body was drawn.
-int DrawCarInArea(CarObject& car, const PixelArea& area, const FixedVector& eye, const Vec3& back, float lens,
-                  const Vec3& light)
+// Draws alone into the area, by a camera of its own at the eye (back: the
+// unit direction from the subject to the eye) with the lens's horizontal
+// factor, lit from the light direction: the area's depth is cleared first
+// and the caller's camera put back afterwards. Returns what draw returns.
+template <typename Draw>
+int DrawInArea(const PixelArea& area, const FixedVector& eye, const Vec3& back, float lens, const Vec3& light,
+               Draw draw)
 {
     Camera* const kept = CurrentCamera;
     Camera camera;
     InitCamera(camera, eye, FixedUnit(back.x, back.y, back.z), int32_t(lens * 65536.0f), 0,
                FixedUnit(light.x, light.y, light.z));
-    // The light round the car is the default camera's, as the scene's.
+    // The light round the subject is the default camera's, as the scene's.
     std::copy(std::begin(DefaultCamera.ambient), std::end(DefaultCamera.ambient), camera.ambient);
     std::copy(std::begin(DefaultCamera.sky), std::end(DefaultCamera.sky), camera.sky);
     UpdateCameraLight();
@@ -67,8 +71,7 @@ int DrawCarInArea(CarObject& car, const PixelArea& area, const FixedVector& eye,
     SetUpView(area.left, area.top, area.right, area.bottom, (area.left + area.right) / 2,
               (area.top + area.bottom) / 2);
     ClearTarget(0, 2);
-    CarDrawReport report;
-    DrawCar(car, CarDrawOutside, nullptr, &report);
+    const int drawn = draw();
     DrawQueuedMeshBlocks();
 
     CurrentCamera = kept;
@@ -76,7 +79,44 @@ int DrawCarInArea(CarObject& car, const PixelArea& area, const FixedVector& eye,
         BuildViewMatrix();
     else
         SetViewport(0, 0, 0, 0);
-    return report.level >= 0 ? 1 : 0;
+    return drawn;
+}
+
+// The car drawn alone into the area (as DrawInArea); 1 when its body was
+// drawn.
+int DrawCarInArea(CarObject& car, const PixelArea& area, const FixedVector& eye, const Vec3& back, float lens,
+                  const Vec3& light)
+{
+    return DrawInArea(area, eye, back, lens, light, [&car] {
+        CarDrawReport report;
+        DrawCar(car, CarDrawOutside, nullptr, &report);
+        return report.level >= 0 ? 1 : 0;
+    });
+}
+
+// The posed bodies of the previewed figure, in its frame. Lives for one
+// preview's drawing; kept so that drawing allocates nothing.
+std::array<FixedTransform, MaxSkeletonBodies> PreviewPose;
+
+// The sphere round the posed bodies placed by `place`: its centre and
+// radius (m), with room for the bodies' own size.
+void FigureSphere(const FixedTransform& place, int count, float scale, FixedVector& centre, float& radius)
+{
+    constexpr float BodyRoom = 0.3f;  // m, about half a body box
+    double sum[3] = {};
+    for (int i = 0; i < count; i++)
+        for (int axis = 0; axis < 3; axis++)
+            sum[axis] += double(PreviewPose[size_t(i)].translation[axis].raw);
+    const FixedVector mean = MakeFixedVector(int32_t(sum[0] / count), int32_t(sum[1] / count), int32_t(sum[2] / count));
+    TransformPoint(place, mean, centre);
+    float furthest = 0;
+    for (int i = 0; i < count; i++) {
+        const FixedVector& p = PreviewPose[size_t(i)].translation;
+        const float dx = FixedToMetres(p.x) - FixedToMetres(mean.x), dy = FixedToMetres(p.y) - FixedToMetres(mean.y),
+                    dz = FixedToMetres(p.z) - FixedToMetres(mean.z);
+        furthest = std::max(furthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    radius = furthest * scale + BodyRoom;
 }
 
 Vec3 Normalised(const Vec3& v)
@@ -118,4 +158,50 @@ int DrawCarFromEye(CarObject& car, const CarEyeView& view)
     const float lens = 2 * std::max(car.radius, 1.0f) / (distance * narrower * FitShare);
     const FixedVector eye = car.position + FixedUnit(view.eye.x, view.eye.y, view.eye.z);
     return DrawCarInArea(car, area, eye, back, lens, Normalised(back + Vec3{0, 0, 2}));
+}
+
+int DrawFigurePreview(const FigureInstance& figure, Material* helmetSkin, const FigurePreviewView& view)
+{
+    const PixelArea area = AreaPixels(view.left, view.top, view.right, view.bottom);
+    const FigureVariant* variant = figure.variant;
+    if (area.Width() < 2 || area.Height() < 2 || variant == nullptr || variant->nodes[0] == nullptr)
+        return 0;
+    const int count = std::min({figure.bodyCount, static_cast<int>(figure.pose.size()), MaxSkeletonBodies});
+    if (count == 0)
+        return 0;
+    for (int i = 0; i < count; i++)
+        PreviewPose[size_t(i)] = {figure.pose[size_t(i)].rotation, figure.pose[size_t(i)].position};
+    // The figure stands at the origin turned by the view's turn, at its
+    // variant's scale.
+    const float scale = variant->value > 0 ? variant->value : 1.0f;
+    FixedTransform place;
+    FixedMatrix turn;
+    RotationZ(turn, view.turn);
+    for (int e = 0; e < 9; e++)
+        place.matrix.m[e] = Fixed(RoundToInt32(double(turn.m[e].raw) * scale));
+    place.translation = ZeroVector;
+    FixedVector centre;
+    float radius = 0;
+    FigureSphere(place, count, scale, centre, radius);
+
+    Vec3 back;
+    BackDirection(float(view.heading) * AngleUnit, float(view.pitch) * AngleUnit, back.x, back.y, back.z);
+    const float lens = DerivedSettings.fovTangent * view.lensFactor;
+    const float narrower = std::min(1.0f, float(area.Height()) / float(area.Width()));
+    const float distance = radius / (lens * 0.5f * narrower * FitShare);
+    const FixedVector eye = centre + FixedUnit(back.x * distance, back.y * distance, back.z * distance);
+    Vec3 light;
+    BackDirection(float(view.lightHeading) * AngleUnit, float(view.lightPitch) * AngleUnit, light.x, light.y,
+                  light.z);
+    MeshNode& node = *variant->nodes[0];
+    return DrawInArea(area, eye, back, lens, light, [&] {
+        node.DrawNodeLit(place, PreviewPose.data(), count);
+        // A driver's figure wears the helmet on his head.
+        if ((variant->flags & FigureFlagDriver) && count > DriverHeadBody && Helmet.nodeCount > 0 && Helmet.nodes[0]) {
+            FixedTransform head;
+            ComposeTransform(place, PreviewPose[DriverHeadBody], head);
+            DrawHelmetInSkin(*Helmet.nodes[0], head, helmetSkin);
+        }
+        return 1;
+    });
 }

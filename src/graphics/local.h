@@ -52,6 +52,9 @@ struct HelmetRecord {
     int nodeCount = 0;
 };
 extern HelmetRecord Helmet;
+// The skeleton body the helmet sits on, the head: the body after the
+// pelvis, the four bodies of the spine and the neck.
+constexpr int DriverHeadBody = 6;
 
 // ---------------------------------------------------------------------------
 // Camera, view and lighting (camera.cpp, view.cpp, free_camera.cpp,

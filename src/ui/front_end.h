@@ -1,6 +1,6 @@
 // What the program shell uses of the front-end screens: the options screen
 // (options_screen.cpp), and those not built yet, whose temporary bodies
-// (front_end_pending.cpp and front_texts_pending.cpp) draw the title
+// (front_texts_pending.cpp) draw the title
 // picture, open no menu screen, and say so where an answer would claim work
 // done.
 #pragma once
@@ -88,8 +88,8 @@ void UnloadWorld();
 void ToggleSound();
 // After the graphics resources were rebuilt: the garage's preview car, the
 // race setup's preview car and its drivers' skin marks, the track and
-// car-choice screens' pictures and the options' driver preview load again.
-// Pending: the driver tab has no preview yet; its refresh does nothing.
+// car-choice screens' pictures and the Driver tab's figure and helmet
+// load again.
 void RefreshGarageView();
 void ClearPlayerMarks();
 void RefreshTrackScreenPictures();

@@ -1,11 +1,14 @@
 // The Driver tab of the options screen: the driver's name and number
 // plate, the other driver profiles (new, rename, choose, delete), the
-// display units and driving aids kept in the profile. The first run opens
-// it in welcome mode, with a language picker in place of the aids and no
-// way out by keys.
+// display units and driving aids kept in the profile, and the driver's
+// figure and helmet skin shown in a preview. The first run opens it in
+// welcome mode, with a language picker in place of the aids and no way
+// out by keys.
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/services.h"
+#include "ui/driver_preview.h"
 #include "ui/driver_profiles.h"
 #include "ui/local.h"
 
@@ -25,6 +28,17 @@ constexpr float LanguageX = -0.65f, LanguagePitch = 0.35f;
 constexpr int EntryFileName = 1, EntrySingleByte = 3;
 // The plate dialog counts the terminator in its length.
 constexpr int PlateEntryLength = PlateSize + 1;
+// The figure and helmet column on the right: the step buttons at the
+// top, the preview above them.
+constexpr float FigureX1 = 0.5f, FigureMiddle = 0.65f, FigureX2 = 0.8f, FigureY = 0.42f;
+constexpr float PreviewX1 = 0.35f, PreviewX2 = 0.95f, PreviewY1 = -0.7f, PreviewY2 = 0.38f;
+// The step buttons' arrows in code page 0.
+constexpr const char* FigureDownArrow = "\x8B";
+constexpr const char* FigureUpArrow = "\x9B";
+// Helmet skin files are "HEL_<skin>"; the profile holds the skin with
+// its terminator in 16 bytes, so the picker takes no longer name.
+constexpr int HelmetPrefixLength = 4;
+constexpr int HelmetPickLength = HelmetPrefixLength + int(sizeof PlayerProfileRecord::helmetSkin) - 1;
 
 struct DriverTab : Screen {
     char openedRecord[DriverRecordSize] = {};  // name and plate when the tab opened
@@ -45,6 +59,8 @@ struct DriverTab : Screen {
     const char* const* psiBar[2] = {};
     const char* const* noYes[2] = {};
     const char* const* shiftModes[3] = {};
+    DriverPreviewRecord preview;
+    int skinConversionsLeft = 0;  // skins still to convert before the helmet picker opens
 };
 
 // The one Driver tab; null while none is open.
@@ -341,6 +357,95 @@ void AddDriverRows(DriverTab* tab)
         AddAidRows(tab, y);
 }
 
+// The profile's figure index a step up or down: over the figures a driver
+// may take, or over every figure while Ctrl and Shift are held. The frame
+// shows the new figure.
+void StepFigure(Screen*, int direction, int)
+{
+    const int next = StepDriverFigure(PlayerProfile.driverFigure, direction,
+                                      InputState.ctrlHeld && InputState.shiftHeld);
+    EditPlayerProfile([next](PlayerProfileRecord& p) { p.driverFigure = next; });
+}
+
+void OnHelmetPicked(Screen* screen, const char* name, int)
+{
+    DriverTab* tab = static_cast<DriverTab*>(screen);
+    if (std::strlen(name) <= size_t(HelmetPrefixLength) || std::strlen(name) > size_t(HelmetPickLength))
+        return;
+    const char* skin = name + HelmetPrefixLength;
+    EditPlayerProfile([skin](PlayerProfileRecord& p) {
+        CopyFixedString(p.helmetSkin, skin, int(sizeof p.helmetSkin));
+    });
+    tab->helmetChanged = 1;
+}
+
+// The helmet skins: the compressed ones, and the pictures too unless
+// only compressed skins are used.
+void OpenHelmetPicker(DriverTab* tab)
+{
+    OpenFilePicker(tab, OnHelmetPicked, "data\\skins_dds\\HEL_*.dds", GetText(TX_3a_sel_skin), HelmetPickLength,
+                   nullptr, 0, Settings.localSkinsDds ? nullptr : "data\\skins\\HEL_*.jpg");
+}
+
+// With only compressed skins in use, the pictures are converted first,
+// one a frame, and the picker opens after.
+void ChooseHelmet(Screen* screen, int, int)
+{
+    DriverTab* tab = static_cast<DriverTab*>(screen);
+    if (Settings.localSkinsDds) {
+        tab->skinConversionsLeft = StartSkinConversion();
+        if (tab->skinConversionsLeft > 0)
+            return;
+    }
+    OpenHelmetPicker(tab);
+}
+
+void StepSkinConversion(DriverTab* tab)
+{
+    if (ConvertNextSkin())
+        return;
+    tab->skinConversionsLeft = 0;
+    OpenHelmetPicker(tab);
+}
+
+// The figure's step buttons and the helmet skin under the preview; on a
+// dedicated host's display, which draws no figure, a button naming the
+// figure's sex steps to the figure before.
+void AddFigureRows(DriverTab* tab)
+{
+    const float row = CurrentColumnLayout.rowHeight;
+    if (ProgramMode.dedicatedMode != 0) {
+        const TextId sex = GetFigureGender(PlayerProfile.driverFigure) == 1 ? TX_3a_smallwmn : TX_3a_smallman;
+        AddValueButton(tab, FigureX1, FigureX2, FigureY - row * 1.5f, GetText(sex), UiColour::BigText, StepFigure, -1,
+                       false);
+    }
+    AddValueButton(tab, FigureX1, FigureMiddle, FigureY, FigureDownArrow, UiColour::BigText, StepFigure, -1, true);
+    AddValueButton(tab, FigureMiddle, FigureX2, FigureY, FigureUpArrow, UiColour::BigText, StepFigure, 1, true);
+    AddValueButton(tab, FigureX1, FigureX2, FigureY + row * 1.5f, tab->preview.helmetSkin, UiColour::TextString,
+                   ChooseHelmet, 0, true);
+}
+
+// The preview takes the profile's figure; an index beyond the figures
+// wraps to the first, and the profile keeps the figure shown.
+void ShowProfileFigure(DriverTab* tab)
+{
+    const int shown = SetDriverPreviewFigure(tab->preview, PlayerProfile.driverFigure);
+    if (shown >= 0 && shown != PlayerProfile.driverFigure)
+        EditPlayerProfile([shown](PlayerProfileRecord& p) { p.driverFigure = shown; });
+}
+
+// Shows the profile's figure and helmet skin when they are not the ones
+// shown (a step button, the skin picker, another profile), then draws the
+// preview.
+void ShowDriverPreview(DriverTab* tab)
+{
+    if (PlayerProfile.driverFigure != tab->preview.figureIndex)
+        ShowProfileFigure(tab);
+    if (std::strncmp(PlayerProfile.helmetSkin, tab->preview.helmetSkin, sizeof PlayerProfile.helmetSkin) != 0)
+        LoadDriverPreviewHelmet(tab->preview, PlayerProfile.helmetSkin);
+    DrawDriverPreview(tab->preview, PreviewX1, PreviewY1, PreviewX2, PreviewY2);
+}
+
 // The tab's closing: the driver's changes go to the race. A refusal (a
 // guest connecting, or the name taken by another driver) keeps the tab
 // open, except while the program quits: then the name the tab opened with
@@ -369,8 +474,13 @@ Screen* DriverTabFrame(Screen* screen)
             SaveAllConfig();
         if (OpenTab == tab)
             OpenTab = nullptr;
+        FreeDriverPreview(tab->preview);
         delete tab;
         return nullptr;
+    }
+    if (tab->skinConversionsLeft != 0) {
+        StepSkinConversion(tab);
+        return tab;
     }
     StepChildScreen(tab);
     if (DisplayPass.skipDrawing)
@@ -382,7 +492,9 @@ Screen* DriverTabFrame(Screen* screen)
         }
         AddScreenTitle(tab->welcome ? GetText(TX_3a_wlcm_qvn) : OptionsTabTitle(OptionsTabDriver), TabColumnLayout, 0);
         AddDriverRows(tab);
+        AddFigureRows(tab);
     }
+    ShowDriverPreview(tab);
     return tab;
 }
 
@@ -403,6 +515,8 @@ Screen* OpenDriverTab(Screen* parent, int welcome)
     tab->welcome = welcome;
     SaveDriverRecord(tab->openedRecord);
     tab->openedFigure = PlayerProfile.driverFigure;
+    ShowProfileFigure(tab);
+    LoadDriverPreviewHelmet(tab->preview, PlayerProfile.helmetSkin);
     tab->openedPosition = PlayerProfile.driverPosition;
     tab->rightLeft[0] = GetTextSlot(TX_3a_rght_brk);
     tab->rightLeft[1] = GetTextSlot(TX_3a_left_brk);
@@ -427,3 +541,11 @@ Screen* OpenDriverTab(Screen* parent, int welcome)
 }
 
 Screen* OpenDriverTabFirstRun(Screen* parent) { return OpenDriverTab(parent, 1); }
+
+void RefreshDriverTabPreview()
+{
+    if (OpenTab == nullptr)
+        return;
+    ShowProfileFigure(OpenTab);
+    LoadDriverPreviewHelmet(OpenTab->preview, PlayerProfile.helmetSkin);
+}
