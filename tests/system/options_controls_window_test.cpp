@@ -80,20 +80,6 @@ place=$(row_button "FF device :" "Test Stick 2")
 constexpr const char* RemoveDeadZones = R"SH(press $(row_button "Remove deadzones :" yes) removed
 )SH";
 
-// The texts of the buttons right of the label on its row.
-std::vector<std::string> RowButtons(const std::vector<ShotItem>& items, const std::string& label)
-{
-    std::vector<std::string> texts;
-    const ShotItem* row = nullptr;
-    for (const ShotItem& item : items) {
-        if (item.text == label)
-            row = &item;
-        else if (row != nullptr && item.y1 == row->y1 && item.x1 >= row->x2 - 0.001f)
-            texts.push_back(item.text);
-    }
-    return texts;
-}
-
 class OptionsControlsWindowTest : public OptionsWindowTest {
 protected:
     std::string DecodeControls()

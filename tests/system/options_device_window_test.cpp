@@ -48,21 +48,6 @@ int GlLimit(const std::string& glxinfo, const std::string& name)
     return value;
 }
 
-// The texts of the buttons right of the label on its row, in the order
-// drawn.
-std::vector<std::string> RowButtons(const std::vector<ShotItem>& items, const std::string& label)
-{
-    std::vector<std::string> texts;
-    const ShotItem* row = nullptr;
-    for (const ShotItem& item : items) {
-        if (item.text == label)
-            row = &item;
-        else if (row != nullptr && item.y1 == row->y1 && item.x1 >= row->x2 - 0.001f)
-            texts.push_back(item.text);
-    }
-    return texts;
-}
-
 // The share of pixels in which two pictures of one size differ; 1 when
 // either is no picture.
 double ChangedShare(const std::string& first, const std::string& second)

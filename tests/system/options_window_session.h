@@ -37,6 +37,21 @@ struct ShotItem {
     std::string text;
 };
 
+// The texts of the buttons right of the label on its row, in the order
+// drawn.
+inline std::vector<std::string> RowButtons(const std::vector<ShotItem>& items, const std::string& label)
+{
+    std::vector<std::string> texts;
+    const ShotItem* row = nullptr;
+    for (const ShotItem& item : items) {
+        if (item.text == label)
+            row = &item;
+        else if (row != nullptr && item.y1 == row->y1 && item.x1 >= row->x2 - 0.001f)
+            texts.push_back(item.text);
+    }
+    return texts;
+}
+
 class OptionsWindowTest : public GameFolderTest {
 protected:
     // Runs the script with the front end's driver, with the settings file
