@@ -78,7 +78,10 @@ int ChooseDriveCountdown(const Race& race, int joinRunning)
 }
 
 // The random state and the world's choice between the Race and the world,
-// the game kind and the countdown, then the world's lights and wind.
+// the game kind and the countdown, then the world's lights and wind. The
+// wind and the start lights' wait are drawn from the world's random state
+// after this: an offline drive seeds it from the program's state and the
+// Race keeps that seed, so that its replay draws the same wind and wait.
 void SetDriveWorld(Race& race, int sprPlayback, int joinRunning)
 {
     World* world = CurrentWorld;
@@ -88,6 +91,8 @@ void SetDriveWorld(Race& race, int sprPlayback, int joinRunning)
         SetGameKind(GameKindReplay);
     } else {
         if (world) {
+            if (!GetRaceHooks().isOnline())
+                SeedWorldRandom(*world, GameTime.random);
             race.worldRandom = world->random;
             race.configuration = world->configuration;
             race.reversed = world->reversed;

@@ -165,7 +165,6 @@ void ResetWorldRaceState(World& world, const WorldRaceSettings* race)
     }
     world.wind = {};
     if (race && !race->online) {
-        SeedWorldRandom(world, GameTime.random);
         if (race->windSetting != 0) {
             float strength = 0, direction = 0;
             RandomWind(world, race->windSetting, strength, direction);

@@ -467,6 +467,41 @@ TEST_F(SessionCarsTest, ALayoutRouteEndsTheTimedStartAndItsClearTheResults)
     EXPECT_EQ(race().results[0].totalTime, 0u);
 }
 
+// A replay starts its drive from the random state its Race kept when the
+// drive started live: the wind and the start lights' wait come out as they
+// did live, whatever state the program's generator has reached meanwhile
+// (a standing car is pushed by the wind, so a different wind moves it).
+TEST_F(SessionCarsTest, AReplayedDriveDrawsTheWindAndStartWaitOfTheLiveDrive)
+{
+    SetRacePhase(1);
+    race().raceLength = 5;
+    AddSlot("AI 1", PlayerAi, 0, 1);
+    AddSlot("Driver", PlayerLocal, 0, 2);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(LoadPlayerCar(MutablePlayers(race())[i]), 1) << i;
+    ASSERT_NE(world->knowledgePath, nullptr) << "a race start draws its wait only on a lap";
+    for (const int wind : {1, 2}) {
+        SCOPED_TRACE("wind " + std::to_string(wind));
+        SetRaceWind(race(), wind);
+        SetProgramRandom(12345);
+        StartDrive(nullptr, 0, 0, 0);
+        const WorldWind live = world->wind;
+        const int32_t liveWait = world->startClock.randomDelayMs;
+        const uint16_t seed = race().worldRandom;
+        ASSERT_GT(live.baseStrength, 0);
+
+        // The replay: the Race holds the seed as the file gives it back,
+        // the program's generator has moved on.
+        SetProgramRandom(54321);
+        StartDrive(nullptr, 1, 0, 0);
+        EXPECT_EQ(race().worldRandom, seed);
+        EXPECT_EQ(world->wind.baseStrength, live.baseStrength);
+        EXPECT_EQ(world->wind.baseDirection, live.baseDirection);
+        EXPECT_EQ(world->startClock.randomDelayMs, liveWait);
+        MutableSessionCars.replay = 0;
+    }
+}
+
 // In hot-lapping mode every car starts at the layout's start point and
 // faces the way its marker points, whatever start place it was given
 // (the second and later would otherwise face their pit places' way).

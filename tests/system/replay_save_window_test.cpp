@@ -3,10 +3,13 @@
 // keeps it when the answer is no), saves the drive under the name typed
 // and plays it at once; the restart key saves the drive under its
 // automatic name and plays it. Each saved file is the finished replay of
-// the drive.
+// the drive, and the headless race plays it to its end with every
+// checksum of the live drive matching: the race has wind, drawn at its
+// start, which pushes even the local car that stands still.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +22,9 @@ namespace {
 
 // The session keys driver's race, and the header fields checked.
 constexpr int RaceCars = 6;
+// The codes of the headless race playing a replay: played to its end with
+// every checksum matching.
+constexpr int ReplayEnded = 13;
 constexpr size_t PlayerCountAt = 131, DurationAt = 156;
 
 // "sees WHAT" waits until the session's state line holds WHAT, "listed
@@ -69,8 +75,9 @@ protected:
     // the header names the six drivers and a length of more than the 500
     // steps a drive needs before it is kept, and the records end with the
     // end record.
-    static void ExpectFinishedReplayOfTheDrive(const std::string& file)
+    void ExpectFinishedReplayOfTheDrive(const std::string& name)
     {
+        const std::string file = folder.ReadFile("data/spr/" + name + ".spr");
         ASSERT_GT(file.size(), DurationAt + 4);
         EXPECT_EQ(file.substr(0, 6), "QVNSPR");
         EXPECT_EQ(uint8_t(file[PlayerCountAt]), RaceCars);
@@ -78,6 +85,17 @@ protected:
                                   uint8_t(file[DurationAt + 2]) << 16 | uint32_t(uint8_t(file[DurationAt + 3])) << 24;
         EXPECT_GT(duration, 500u);
         EXPECT_EQ(uint8_t(file[file.size() - 2]), 255) << "the end record";
+        // The drive played again matches the live one to its last step.
+        const ProcessResult played = RunProcess(QV_HEADLESS_RACE, {folder.Path(), "10", "--play", name}, folder.Path());
+        EXPECT_EQ(played.exitCode, ReplayEnded) << played.output;
+        EXPECT_NE(played.output.find("every checksum matching"), std::string::npos) << played.output;
+        // One checksum every 256 steps, each compared.
+        unsigned steps = 0;
+        int checksums = 0;
+        const size_t at = played.output.find("steps ");
+        ASSERT_NE(at, std::string::npos) << played.output;
+        ASSERT_EQ(std::sscanf(played.output.c_str() + at, "steps %u checksums matched %d", &steps, &checksums), 2);
+        EXPECT_GE(checksums, int(duration / 256)) << played.output;
     }
 };
 
@@ -103,7 +121,7 @@ TEST_F(ReplaySaveWindowTest, TheSaveKeyKeepsTheDriveUnderTheTypedNameAndAsksBefo
               "");
     EXPECT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
     EXPECT_EQ(folder.ReadFile("data/spr/mine.spr"), "the user's own replay");
-    ExpectFinishedReplayOfTheDrive(folder.ReadFile("data/spr/kept.spr"));
+    ExpectFinishedReplayOfTheDrive("kept");
 }
 
 TEST_F(ReplaySaveWindowTest, TheRestartKeyKeepsTheDriveUnderItsAutomaticNameAndPlaysIt)
@@ -127,7 +145,7 @@ TEST_F(ReplaySaveWindowTest, TheRestartKeyKeepsTheDriveUnderItsAutomaticNameAndP
                   session),
               "");
     EXPECT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
-    ExpectFinishedReplayOfTheDrive(folder.ReadFile("data/spr/" + name + ".spr"));
+    ExpectFinishedReplayOfTheDrive(name);
 }
 
 } // namespace
