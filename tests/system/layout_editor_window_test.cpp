@@ -10,6 +10,7 @@
 // robot at the controller, its lap timed through the checkpoints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -314,9 +315,7 @@ double CoursePlace(const std::string& state, const std::string& what, int axis)
 // and its lap is timed through its checkpoints, each split where the car
 // passed that gate. The markers take the editor's placement heading, not
 // the view's: the course is laid after that heading is set to the view's.
-// Disabled: the car is timed through the first gate but stops before the
-// second.
-TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThroughItsGates)
+TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGates)
 {
     std::string session;
     ASSERT_EQ(RunCourse("sees 'editor=0'\n"
@@ -338,10 +337,13 @@ TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThr
                         "at -0.45 0.225; click 3 heading\n"
                         "xdotool type -- \"$view\"; key Return; lists \"Heading $view\"\n"
                         "keep turned\n"
-                        "at 0 0.55; key s; sees 'start=1'\n"
-                        "at 0 0.15; key 1\n"
-                        "at 0 -0.25; key 2\n"
-                        "at 0 -0.6; key f; sees 'route=3'\n"
+                        // On the near part of the open area: a wall
+                        // crosses the far part of the view.
+                        "at 0 0.7; key s; sees 'start=1'\n"
+                        "at 0 0.45; key 1\n"
+                        "at 0 0.2; key 2\n"
+                        "at 0 -0.05; key f; sees 'route=3'\n"
+                        "logged 'Autocross : 2 checkpoints'\n"
                         "keep course\n"
                         "at 0.77 -0.8; click 1 save\n"
                         "xdotool type race; key Return; sees 'status=1 .*name=AU1_race'\n"
@@ -363,7 +365,7 @@ TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThr
         << session << folder.ReadFile("program.out") << folder.ReadFile("editor.state");
 
     // The route the editor made, and the layout saved with it.
-    EXPECT_NE(Kept("course.list").find("Autocross : 2 checkpoints"), std::string::npos) << Kept("course.list");
+    EXPECT_NE(folder.ReadFile("deb.log").find("Autocross : 2 checkpoints"), std::string::npos);
     std::ifstream file(folder.Path() + "/data/layout/AU1_race.lyt", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes.size(), 12u + 4 * 8);
@@ -383,8 +385,11 @@ TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThr
         EXPECT_NEAR(pass.along, 0.0, 1.0) << "counted as the car crossed the gate's line";
         EXPECT_NEAR(pass.timed, pass.step, 1) << "the split is the time to the gate";
     }
+    // The race's last lap ends at the last pass of the finish line.
     EXPECT_GE(CourseField(finished, "laps"), 1);
-    EXPECT_EQ(CourseField(finished, "lap"), passes[2].timed) << "the lap's time";
+    const auto last = std::find_if(passes.rbegin(), passes.rend(), [](const GatePass& p) { return p.state == 4; });
+    ASSERT_NE(last, passes.rend());
+    EXPECT_EQ(CourseField(finished, "lap"), last->timed) << "the lap's time";
     EXPECT_GT(passes[1].step, passes[0].step);
     EXPECT_GT(passes[2].step, passes[1].step);
 
