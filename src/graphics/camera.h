@@ -150,6 +150,8 @@ FixedVector FreeCameraEye();
 void SetFreeCameraEyeHeight(float height);
 int16_t FreeCameraPitch();
 void SetFreeCameraPitch(int16_t pitch);
+// The free camera's heading word (65536 a turn): the way up the view.
+int16_t FreeCameraHeading();
 // The roll word of the free camera (the view is rolled after it is aimed),
 // and its eye moved by a vector (a followed car's move).
 void SetFreeCameraRoll(int16_t roll);

@@ -97,6 +97,8 @@ void SetFreeCameraEyeHeight(float height) { CurrentCamera->position.z = Fixed(Ra
 
 int16_t FreeCameraPitch() { return CurrentCamera->pitch; }
 
+int16_t FreeCameraHeading() { return CurrentCamera->heading; }
+
 void SetFreeCameraPitch(int16_t pitch)
 {
     CurrentCamera->pitch = pitch;

@@ -199,11 +199,30 @@ void OnLayoutNameEntered(Screen*, const char* text, int)
     SaveLayout(CurrentWorld, text);
 }
 
+// The name a layout is saved under: the name typed after the initial
+// text (no file list is offered).
+void AskSaveName(Screen* screen, const char* initial)
+{
+    OpenTextEntry(screen, OnLayoutNameEntered, "Enter name of layout to SAVE", LayoutNameSize - 1, 0, initial, 0,
+                  EntryTypeText, nullptr);
+}
+
+// Changes are saved under the layout's own name, or under the track's
+// prefix for a layout without one.
 void AskLayoutName(Screen* screen, int, int)
 {
-    const char* initial = LayoutState.name[0] ? LayoutState.name : "";
-    OpenTextEntry(screen, OnLayoutNameEntered, "Enter name of layout to SAVE", LayoutNameSize - 1, 0, initial, 0,
-                  EntryTypeText, "");
+    char prefix[16];
+    MakeLayoutPrefix(prefix, sizeof prefix);
+    AskSaveName(screen, LayoutState.name[0] ? LayoutState.name : prefix);
+}
+
+// Without the right to edit, the layout on the track is saved as a new
+// one of this track: its name starts with the track's prefix.
+void AskNewLayoutName(Screen* screen, int, int)
+{
+    char prefix[16];
+    MakeLayoutPrefix(prefix, sizeof prefix);
+    AskSaveName(screen, prefix);
 }
 
 void ChooseTab(Screen*, int, int tab) { ChooseLayoutTab(Editor->state, tab); }
@@ -264,6 +283,8 @@ void DrawLayoutPanel(LayoutEditorScreen& editor)
     AddLabel(&editor, PanelLeft, y += RowHeight, objects ? count : "[empty]");
     if (LayoutState.status == 2)
         AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Save changes", 0, AskLayoutName);
+    else if (!editor.editPermitted && LayoutObjectCount(*CurrentWorld))
+        AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Save layout", 0, AskNewLayoutName);
     AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Load layout", 0, AskLayoutToLoad);
     if (objects)
         AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Clear all", 0, AskClearAll);

@@ -7,10 +7,11 @@
 //   layout_editor_window_driver
 // it writes "editor.state" (replaced whole) whenever the layout changes,
 // as one line "editor=E objects=N status=S route=R start=P name=NAME
-// drives=D" (E 1 while the free camera runs, N the layout objects, S the
-// layout's status, R the route's count, P 1 with a start position, D the
-// drives started), followed by one line per layout object "object I kind
-// K x X y Y heading H" (its packed record). Whenever the texts of the
+// drives=D view V" (E 1 while the free camera runs, N the layout objects,
+// S the layout's status, R the route's count, P 1 with a start position, D
+// the drives started, V the heading up the view in degrees), followed by
+// one line per layout object "object I kind K x X y Y heading H" (its
+// packed record). Whenever the texts of the
 // display list change it writes them, one a line, to "display.list". The
 // program ends as it always does (a close request).
 //   layout_editor_window_driver course
@@ -155,9 +156,13 @@ void ReportState(std::string& last, DriveCount& count, bool course)
     if (count.drives == 0 || !CurrentWorld)
         return;
     char line[200];
-    std::snprintf(line, sizeof line, "editor=%d objects=%d status=%d route=%d start=%d name=%s drives=%d\n",
+    // The heading in degrees a layout object needs to face up the view:
+    // the camera's heading word gives the way its back vector points, from
+    // the looked-at point to the eye, half a turn from the view's.
+    const double view = int16_t(FreeCameraHeading() + 32768) * 360.0 / 65536.0;
+    std::snprintf(line, sizeof line, "editor=%d objects=%d status=%d route=%d start=%d name=%s drives=%d view %.1f\n",
                   IsFreeCameraActive(), LayoutObjectCount(*CurrentWorld), LayoutState.status,
-                  LayoutState.route.count, LayoutState.route.startPresent, LayoutState.name, count.drives);
+                  LayoutState.route.count, LayoutState.route.startPresent, LayoutState.name, count.drives, view);
     std::string text = line;
     if (course)
         text += CourseLines();

@@ -10,6 +10,7 @@
 // robot at the controller, its lap timed through the checkpoints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "game_folder_fixture.h"
+#include "support/process.h"
 #include "window_session.h"
 
 namespace {
@@ -83,6 +85,22 @@ int ObjectField(const std::string& state, int object, const std::string& field)
     return at == std::string::npos ? -1000000 : std::stoi(state.substr(at + field.size() + 2));
 }
 
+// The state's layout objects as the layout script prints records, one a
+// line: "x y z flags kind heading".
+std::string RecordLines(const std::string& state)
+{
+    std::istringstream lines(state);
+    std::string line, records;
+    while (std::getline(lines, line)) {
+        int index = 0, kind = 0, flags = 0, x = 0, y = 0, z = 0, heading = 0;
+        if (std::sscanf(line.c_str(), "object %d kind %d flags %d x %d y %d z %d heading %d", &index, &kind, &flags, &x,
+                        &y, &z, &heading) == 7)
+            records += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
+                       std::to_string(flags) + " " + std::to_string(kind) + " " + std::to_string(heading) + "\n";
+    }
+    return records;
+}
+
 // The pixels of a marker's colour (each channel within 40, for the fog) within a
 // square of screen units round its place.
 template <class Marker>
@@ -134,9 +152,10 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
                   "at 0 0.05; key 1\n"
                   "at 0.4 0.1; key f; sees 'route=2'\n"
                   "keep course\n"
-                  // Saved under a typed name.
+                  // Saved under a name typed after the track's prefix,
+                  // which the name entry starts with.
                   "at 0.77 -0.8; click 1 save\n"
-                  "xdotool type AU1_editor; key Return; sees 'status=1 .*name=AU1_editor'\n"
+                  "xdotool type editor; key Return; sees 'status=1 .*name=AU1_editor'\n"
                   "keep saved\n"
                   // A measurement from the start marker to the finish
                   // line, then taken away again.
@@ -203,12 +222,20 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
     EXPECT_NE(ObjectField(moved, 9, "y"), ObjectField(turned, 9, "y"));
 
     // The saved file: the header, ten cones and three markers.
-    std::ifstream file(folder.Path() + "/data/layout/AU1_editor.lyt", std::ios::binary);
+    const std::string path = folder.Path() + "/data/layout/AU1_editor.lyt";
+    std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(bytes.substr(0, 6), "QVNLYT");
     EXPECT_EQ(uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8, 13);
     EXPECT_EQ(bytes.size(), 12u + 13 * 8);
+    // Decoded apart from the program, the file holds a course that times
+    // laps and, record for record in world order, the objects the program
+    // packed when it was saved.
+    const ProcessResult decoded =
+        RunProcess(QV_PYTHON, {QV_SOURCE_DIR "/tests/system/layout_reference.py", "--course", path}, ".");
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
+    EXPECT_EQ(decoded.output.substr(decoded.output.find('\n') + 1), RecordLines(saved)) << decoded.output << saved;
 
     SessionShots shots(folder, session, QV_LAYOUT_EDITOR_ARTIFACTS);
     for (const char* state :
@@ -286,9 +313,9 @@ double CoursePlace(const std::string& state, const std::string& what, int axis)
 // started on it from the editor with the session's restart key; the car
 // starts on the layout's start position and is driven through the gates,
 // and its lap is timed through its checkpoints, each split where the car
-// passed that gate. Disabled: the car does not yet pass the first gate
-// (the gates are laid facing one way whatever the view's direction).
-TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThroughItsGates)
+// passed that gate. The markers take the editor's placement heading, not
+// the view's: the course is laid after that heading is set to the view's.
+TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGates)
 {
     std::string session;
     ASSERT_EQ(RunCourse("sees 'editor=0'\n"
@@ -303,13 +330,23 @@ TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThr
                         "xdotool keydown 7; sleep 1; xdotool keyup 7\n"
                         "xdotool keydown e; sleep 1.5; xdotool keyup e\n"
                         "keep high\n"
-                        "at 0 0.55; key s; sees 'start=1'\n"
-                        "at 0 0.15; key 1\n"
-                        "at 0 -0.25; key 2\n"
-                        "at 0 -0.6; key f; sees 'route=3'\n"
+                        // The markers face the way the course runs, up the
+                        // view: the view's heading typed into the Heading
+                        // row's value entry (a right click on its slider).
+                        "view=$(sed -n '1s/.* view \\([-0-9.]*\\)$/\\1/p' editor.state)\n"
+                        "at -0.45 0.225; click 3 heading\n"
+                        "xdotool type -- \"$view\"; key Return; lists \"Heading $view\"\n"
+                        "keep turned\n"
+                        // On the near part of the open area: a wall
+                        // crosses the far part of the view.
+                        "at 0 0.7; key s; sees 'start=1'\n"
+                        "at 0 0.45; key 1\n"
+                        "at 0 0.2; key 2\n"
+                        "at 0 -0.05; key f; sees 'route=3'\n"
+                        "logged 'Autocross : 2 checkpoints'\n"
                         "keep course\n"
                         "at 0.77 -0.8; click 1 save\n"
-                        "xdotool type AU1_race; key Return; sees 'status=1 .*name=AU1_race'\n"
+                        "xdotool type race; key Return; sees 'status=1 .*name=AU1_race'\n"
                         "keep saved\n"
                         // The race starts again on the layout, from the editor.
                         "key shift+r; sees 'course drive=1'\n"
@@ -328,7 +365,7 @@ TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThr
         << session << folder.ReadFile("program.out") << folder.ReadFile("editor.state");
 
     // The route the editor made, and the layout saved with it.
-    EXPECT_NE(Kept("course.list").find("Autocross : 2 checkpoints"), std::string::npos) << Kept("course.list");
+    EXPECT_NE(folder.ReadFile("deb.log").find("Autocross : 2 checkpoints"), std::string::npos);
     std::ifstream file(folder.Path() + "/data/layout/AU1_race.lyt", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes.size(), 12u + 4 * 8);
@@ -348,8 +385,11 @@ TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThr
         EXPECT_NEAR(pass.along, 0.0, 1.0) << "counted as the car crossed the gate's line";
         EXPECT_NEAR(pass.timed, pass.step, 1) << "the split is the time to the gate";
     }
+    // The race's last lap ends at the last pass of the finish line.
     EXPECT_GE(CourseField(finished, "laps"), 1);
-    EXPECT_EQ(CourseField(finished, "lap"), passes[2].timed) << "the lap's time";
+    const auto last = std::find_if(passes.rbegin(), passes.rend(), [](const GatePass& p) { return p.state == 4; });
+    ASSERT_NE(last, passes.rend());
+    EXPECT_EQ(CourseField(finished, "lap"), last->timed) << "the lap's time";
     EXPECT_GT(passes[1].step, passes[0].step);
     EXPECT_GT(passes[2].step, passes[1].step);
 
@@ -364,7 +404,7 @@ TEST_F(LayoutEditorWindowTest, DISABLED_ACourseMadeInTheEditorIsRacedAndTimedThr
         EXPECT_NEAR(eye[1][axis] - car[1][axis], eye[0][axis] - car[0][axis], 6.0) << "axis " << axis;
 
     SessionShots shots(folder, session, std::string(QV_LAYOUT_EDITOR_ARTIFACTS) + "/race");
-    for (const char* state : {"opened", "high", "course", "saved", "started", "racing", "finished", "closed"})
+    for (const char* state : {"opened", "high", "turned", "course", "saved", "started", "racing", "finished", "closed"})
         EXPECT_FALSE(shots.Path(state).empty()) << state;
 }
 

@@ -23,10 +23,14 @@ inline bool AddDriver(Race& race, int n, int type)
     PlayerDescriptor descriptor;
     std::snprintf(descriptor.name, sizeof descriptor.name, type == PlayerLocal ? "Driver" : "AI %d", n);
     // The local driver races under the plate of the player's profile, as
-    // the race setup enters it.
-    if (type == PlayerLocal)
+    // the race setup enters it,
+    // and the start fuel and pit strategy of the settings (a car without
+    // them stalls on its empty tank as soon as it is placed).
+    if (type == PlayerLocal) {
         std::memcpy(descriptor.plate, PlayerProfile.numberPlate, sizeof descriptor.plate);
-    else
+        const uint8_t strategy[4] = {Settings.fuelStart, Settings.fuelPit, Settings.tyreLimit, Settings.strategy};
+        std::memcpy(descriptor.pitStrategy, strategy, sizeof strategy);
+    } else
         std::snprintf(descriptor.plate, sizeof descriptor.plate, "K%u", unsigned(n) % 100u);  // at most 20 cars
     descriptor.type = uint8_t(type);
     descriptor.flags = uint16_t((type == PlayerAi ? PlayerAiFlag : 0) | PlayerAidAutoClutch | PlayerAidAutoGears);
