@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "game_folder_fixture.h"
-#include "platform/gfx_texture_file.h"
+#include "support/helmet_skin.h"
 #include "window_session.h"
 
 namespace {
-
-using namespace platform;
 
 // The Driver tab's button in the tab column; the figure's increase button
 // and the preview's area on the tab (screen units).
@@ -47,18 +45,6 @@ ColourCounts CountColours(const std::string& path)
         counts.green += g > 2 * std::max(r, b) + 20 ? 1 : 0;
     }
     return counts;
-}
-
-// A helmet skin of one colour in the skin folder.
-void WriteHelmetSkin(const TempFolder& folder, const char* skin, uint8_t r, uint8_t g, uint8_t b)
-{
-    GfxImage image;
-    image.width = image.height = 64;
-    for (uint32_t i = 0; i < image.width * image.height; i++)
-        image.rgba.insert(image.rgba.end(), {r, g, b, 255});
-    std::vector<uint8_t> jpeg;
-    ASSERT_TRUE(GfxSucceeded(GfxEncodeJpeg(image, 90, jpeg)));
-    folder.WriteFile(std::string("data/skins/HEL_") + skin + ".jpg", std::string(jpeg.begin(), jpeg.end()));
 }
 
 using OptionsDriverWindowTest = GameFolderTest;

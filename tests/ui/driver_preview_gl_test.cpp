@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "car_gl_fixture.h"
-#include "platform/gfx_texture_file.h"
+#include "support/helmet_skin.h"
 #include "support/x_server.h"
 #include "ui/driver_preview.h"
 #include "ui/local.h"
 
 namespace {
-
-using namespace platform;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
@@ -49,18 +47,6 @@ int Count(const Pixels& shot, int (*colour)(int, int, int), bool inside)
 }
 
 int NotBackground(int, int, int) { return 1; }
-
-// A helmet skin of one colour, as a player paints one.
-void WriteHelmetSkin(const TempFolder& folder, const char* skin, uint8_t r, uint8_t g, uint8_t b)
-{
-    GfxImage image;
-    image.width = image.height = 64;
-    for (uint32_t i = 0; i < image.width * image.height; i++)
-        image.rgba.insert(image.rgba.end(), {r, g, b, 255});
-    std::vector<uint8_t> jpeg;
-    ASSERT_TRUE(GfxSucceeded(GfxEncodeJpeg(image, 90, jpeg)));
-    folder.WriteFile(std::string("data/skins/HEL_") + skin + ".jpg", std::string(jpeg.begin(), jpeg.end()));
-}
 
 Screen* HolderFrame(Screen* screen) { return screen; }
 
