@@ -22,6 +22,7 @@
 #include "race_drawing.h"
 #include "session/services.h"
 #include "support/bmp_picture.h"
+#include "support/shot_folder.h"
 #include "support/built_game.h"
 #include "support/x_server.h"
 #include "vehicle/services.h"
@@ -409,8 +410,7 @@ protected:
     static void SetUpTestSuite()
     {
         Seen = Watch{};
-        Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_shots";
-        std::filesystem::create_directories(Seen.folder);
+        Seen.folder = ShotFolder(std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_shots");
         HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
         options.installDrawing = InstallDrawing;
         options.frame = AfterFrame;

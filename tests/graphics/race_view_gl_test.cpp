@@ -28,6 +28,7 @@
 #include "session/services.h"
 #include "support/allocation_count.h"
 #include "support/bmp_picture.h"
+#include "support/shot_folder.h"
 #include "support/built_game.h"
 #include "support/interface_font.h"
 #include "support/x_server.h"
@@ -681,8 +682,7 @@ const HeadlessRaceOutcome& RunDrawnRace()
 {
     if (!RaceDrawn) {
         Seen = Watch{};
-        Seen.folder = std::string(QV_BINARY_DIR) + "/tests/graphics/race_view_shots";
-        std::filesystem::create_directories(Seen.folder);
+        Seen.folder = ShotFolder(std::string(QV_BINARY_DIR) + "/tests/graphics/race_view_shots");
         HeadlessRaceOptions options = RaceOptions();
         options.installDrawing = InstallDrawing;
         options.frame = AfterFrame;

@@ -14,6 +14,7 @@
 #include "graphics/services.h"
 #include "platform/gfx.h"
 #include "support/bmp_picture.h"
+#include "support/shot_folder.h"
 #include "support/x_server.h"
 #include "ui/services.h"
 
@@ -39,7 +40,7 @@ struct Picture {
 Picture ReadBackBuffer()
 {
     Picture picture;
-    const std::string file = std::string(QV_BINARY_DIR) + "/tests/ui/controls_display_shot.bmp";
+    const std::string file = ShotFolder(std::string(QV_BINARY_DIR) + "/tests/ui/controls_display_shots") + "/shot.bmp";
     EXPECT_EQ(SaveScreenshot(file.c_str()), 0);
     const BmpPicture bmp = ReadBmpPicture(file);
     picture.width = bmp.width;

@@ -24,6 +24,7 @@
 #include "session/services.h"
 #include "support/allocation_count.h"
 #include "support/bmp_picture.h"
+#include "support/shot_folder.h"
 #include "support/built_game.h"
 #include "support/x_server.h"
 #include "ui/services.h"
@@ -505,8 +506,7 @@ protected:
         ASSERT_EQ(CreateRenderDevice(nullptr, 0, -1), 0);
         Seen = Watch{};
         // The pictures stay for a look after the run.
-        Seen.folder = std::string(QV_BINARY_DIR) + "/tests/ui/race_hud_shots";
-        std::filesystem::create_directories(Seen.folder);
+        Seen.folder = ShotFolder(std::string(QV_BINARY_DIR) + "/tests/ui/race_hud_shots");
     }
     void TearDown() override
     {
