@@ -24,10 +24,8 @@ constexpr float RpmPerRadS = 60.0f / (2 * Pi);
 constexpr float RevCounterPerRadS = 1.0f / (2 * Pi) * 0.06f;
 constexpr uint32_t Opaque = 0xFF000000u;
 
-// "Screen Flags " bits: the manual shift indicator and the virtual
-// steering gauge.
+// "Screen Flags " bit: the manual shift indicator.
 constexpr int ManualShiftIndicatorFlag = 0x10000;
-constexpr int VirtualSteeringFlag = 0x20000;
 // "Clocks Internal " and the custom view's clocks mode: the car's own
 // dashboard, and the virtual dashboard.
 constexpr int ClocksDashboard = 1, ClocksVirtual = 2;
@@ -493,7 +491,7 @@ int DrawVirtualDash(const CarObject& car, float bottom)
     const float unit = DashSpeedFactor();
     const uint32_t lamps = GetDashLampFlags(car);
     SetGearLetter(car);
-    const bool shifted = Settings.showNames == 1 || (Settings.screenFlags & VirtualSteeringFlag) == 0;
+    const bool shifted = Settings.showNames == 1 || (Settings.screenFlags & HudFlagSteeringGauge) == 0;
     const float o = shifted ? 0.61f : -0.04f;
     SetBlendMode(1, 0, 0, 1);
 

@@ -17,7 +17,6 @@ constexpr float FullPedalWord = 65535.0f;
 // The lock shown when the car has no set-up.
 constexpr float DefaultSteeringRange = Pi / 4;
 constexpr int ControlsTabNumber = 5;  // the options screen's Controls tab
-constexpr int VirtualSteeringFlag = 0x20000;  // "Screen Flags ": the steering gauge
 
 float PedalWord(const CarObject& car, int word) { return float(car.inputs.words[word]) / FullPedalWord; }
 
@@ -34,7 +33,7 @@ void DrawHudControlsDisplay(const CarObject& viewed, int virtualDashKind, float 
         SetHudRightEdge(std::min(HudState.rightEdge, PedalBarsLeft));
     }
     const bool gaugeView = view == ViewCustom || view == ViewFollow;
-    const bool gauge = virtualDashKind != 0 && (Settings.screenFlags & VirtualSteeringFlag) != 0 &&
+    const bool gauge = virtualDashKind != 0 && (Settings.screenFlags & HudFlagSteeringGauge) != 0 &&
                        Settings.showNames != 1 && gaugeView;
     if (!controlsTab && !gauge)
         return;

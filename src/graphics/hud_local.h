@@ -32,6 +32,7 @@ constexpr int HudFlagPedals = 0x80;
 constexpr int HudFlagPositionList = 0x1000;
 constexpr int HudFlagAbsoluteTimes = 0x2000;
 constexpr int HudFlagSplitCaptions = 0x8000;
+constexpr int HudFlagSteeringGauge = 0x20000;
 constexpr int HudFlagRotateMap = 0x40000;
 constexpr int HudOptionFlagsWhenHidden = 0x8000;
 

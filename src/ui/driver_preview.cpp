@@ -12,24 +12,6 @@ namespace {
 // The standing poses a preview figure may take.
 constexpr int32_t PreviewPoseUse = PoseUseDefault;
 
-// A pose of the set with the use bit, drawn with the preview's own random
-// value (x = 5x + 1 until the pose drawn has the bit); null when no pose
-// has it.
-const Pose* DrawPreviewPose(const SkeletonSet& set, uint16_t& random)
-{
-    bool any = false;
-    for (const Pose& pose : set.poses)
-        any = any || (pose.useMask & PreviewPoseUse) != 0;
-    if (!any)
-        return nullptr;
-    for (;;) {
-        random = uint16_t(random * 5 + 1);
-        const Pose& pose = set.poses[size_t(random % set.poses.size())];
-        if (pose.useMask & PreviewPoseUse)
-            return &pose;
-    }
-}
-
 bool IsDriverFigure(int index)
 {
     return (Humans.variants[size_t(index)].flags & FigureFlagDriver) != 0;
@@ -54,7 +36,7 @@ int SetDriverPreviewFigure(DriverPreviewRecord& preview, int index)
         set >= static_cast<int>(Humans.sets.size()))
         return index;
     preview.figure.variant = &variant;
-    SetFigurePose(preview.figure, DrawPreviewPose(Humans.sets[size_t(set)], preview.poseRandom),
+    SetFigurePose(preview.figure, DrawPoseWithUse(Humans.sets[size_t(set)], PreviewPoseUse, preview.poseRandom),
                   Humans.built[size_t(set)]);
     return index;
 }

@@ -229,6 +229,9 @@ std::vector<ObjectState> SnapshotSkeleton(const BuiltSkeleton& built);
 
 void InitFigureInstance(FigureInstance& instance);
 void FreeFigureInstance(FigureInstance& instance);
+// A pose of the set with the use bit, drawn with the random value (x = 5x +
+// 1 until the pose drawn has the bit); null when no pose has it.
+const Pose* DrawPoseWithUse(const SkeletonSet& set, int32_t useBit, uint16_t& random);
 // Poses the instance from the first key of the pose's animation A, or at
 // rest when no pose is given.
 void SetFigurePose(FigureInstance& instance, const Pose* pose, const BuiltSkeleton& built);

@@ -126,6 +126,11 @@ const Pose* MarshalPose(const SkeletonSet& set, int32_t useBit)
 
 } // namespace
 
+const Pose* DrawPoseWithUse(const SkeletonSet& set, int32_t useBit, uint16_t& random)
+{
+    return DrawPose(set, useBit, 0, false, random);
+}
+
 void PlaceCrowd(CrowdObject& crowd, float density, uint16_t& random)
 {
     FreeCrowd(crowd);
