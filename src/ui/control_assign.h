@@ -35,7 +35,11 @@ constexpr int MaxForceDeviceChoices = 7;
 constexpr int MessageKeyFunctions = ControlCount - CtrlF1Control;
 
 struct ControlsTab : Screen {
-    float steerAngle = 0, steerSecond = 0, steerFullScale = 0;  // the steering arc, radians
+    // The steering arc, radians: the angle the player steers and the full
+    // scale. Over the menus no car applies a steering of its own, so the
+    // second angle stays 0 and its black wedge marks straight ahead, the
+    // mark the player's wedge is read against (a race draws the car's).
+    float steerAngle = 0, steerSecond = 0, steerFullScale = 0;
     int captureButtonFor = -1;  // control function waiting for a controller button
     int captureKeyFor = -1;     // control function waiting for a key
     int captureAxisFor = -1;    // axis function waiting for an axis

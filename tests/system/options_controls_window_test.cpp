@@ -1,11 +1,17 @@
 // The Controls and Driver tabs in a real window on a private X display,
 // driven with xdotool through the program (its driver adds only the texts
 // of each pictured frame's display list): the Controls tab shows the
-// steering arc; a key captured on it goes to its function, leaves every
-// other one and stands in the controls file; and a new user's first run, from a game folder without
-// settings, through language, name, plate, agreement, garage and controls
-// to the main menu, with the settings file and the driver's profile
-// holding what was entered.
+// steering arc, whose needle follows the pointer over a straight-ahead
+// mark; a key captured on it, and an axis of a virtual stick, go to their
+// function, leave every other one and stand in the controls file; the
+// Driver tab's rows survive a restart; and a new user's first run, from a
+// game folder without settings, through language, name, plate, agreement,
+// garage and controls to the main menu, with the settings file and the
+// driver's profile holding what was entered.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -82,10 +88,9 @@ constexpr const char* RemoveDeadZones = R"SH(press $(row_button "Remove deadzone
 
 class OptionsControlsWindowTest : public OptionsWindowTest {
 protected:
-    std::string DecodeControls()
+    std::string DecodeControls(const char* file = "data/misc/DEFAULT.con")
     {
-        const ProcessResult run =
-            RunProcess(QV_PYTHON, {QV_CONTROLS_SCRIPT, "con", "data/misc/DEFAULT.con"}, folder.Path());
+        const ProcessResult run = RunProcess(QV_PYTHON, {QV_CONTROLS_SCRIPT, "con", file}, folder.Path());
         EXPECT_EQ(run.exitCode, 0) << run.output;
         return run.output;
     }
@@ -200,6 +205,184 @@ TEST_F(OptionsControlsWindowTest, TheSecondControllerChosenForForceFeedbackSurvi
     file = DecodeControls();
     EXPECT_NE(file.find("remove_dead_zones 1\n"), std::string::npos) << file;
     EXPECT_NE(file.find("ff_device 1\n"), std::string::npos) << "after the restart\n" << file;
+}
+
+// An axis captured on the axes page: "Steer" waits for an axis, and the
+// stick's second axis clicked in the list of available axes becomes the
+// steering, taken from the combined pedals (and the throttle) that had it.
+// The one stick names the controls file.
+// An axis function's row: its axis and its invert button (the list of
+// available axes may share the row further right).
+std::vector<std::string> AxisCells(const std::vector<ShotItem>& items, const std::string& function)
+{
+    std::vector<std::string> cells = RowButtons(items, function);
+    cells.resize(std::min<size_t>(cells.size(), 2));
+    return cells;
+}
+
+TEST_F(OptionsControlsWindowTest, ACapturedAxisGoesToItsFunctionAlone)
+{
+    const std::string settings = std::string(NoIntroSettings) + ControlsInWheelMode;
+    ASSERT_EQ(Run(settings.c_str(), AxesPageScript(1, "press $(centre Steer) asked\n"
+                                                      "press $(centre \"Y axis\") assigned\n")),
+              "");
+    const std::vector<ShotItem> axes = Items("axes", "options_axis");
+    ASSERT_EQ(AxisCells(axes, "Steer"), (std::vector<std::string>{"axis 0", "invert 0"})) << session;
+    EXPECT_EQ(AxisCells(axes, "Thr / Brk Combined"), (std::vector<std::string>{"axis 1", "invert 0"}));
+    EXPECT_NE(Find(Items("asked", "options_axis"), "Select axis for : Steer (ESC - cancel / DEL - none)"), nullptr);
+    const std::vector<ShotItem> assigned = Items("assigned", "options_axis");
+    EXPECT_EQ(AxisCells(assigned, "Steer"), (std::vector<std::string>{"axis 1", "invert 0"}));
+    EXPECT_EQ(AxisCells(assigned, "Thr / Brk Combined"), (std::vector<std::string>{"none", "invert 0"}));
+    EXPECT_EQ(Find(assigned, "Select axis for : Steer (ESC - cancel / DEL - none)"), nullptr);
+
+    // Steer, combined and throttle as the file holds them: axis, option.
+    const std::string file = DecodeControls("data/misc/Test_Stick_1.con");
+    EXPECT_NE(file.find("axis 0 1 0\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("axis 1 -1 0\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("axis 2 -1 1\n"), std::string::npos) << file;
+}
+
+} // namespace
+
+namespace {
+
+// With mouse steering the arc's needle shows where the pointer steers: the
+// pointer right of the window's middle steers right, left steers left, the
+// steering's centre reduction bending it; the black wedge stays straight
+// up, the mark the needle is read against.
+const std::string PointerSteersScript = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps +
+                                        R"SH(
+logged "Front end driver : menu shown"
+key shift+o
+at 0.5 0; shot right
+at -0.8 0; shot left
+quit
+)SH";
+
+constexpr float Pi = std::numbers::pi_v<float>;
+
+// The mean angle about straight up (positive to the right) of the needle's
+// and the black wedge's pixels on the arc's band, whose centre lies 0.858 m
+// - 0.22 below the bottom of the screen (m = 1.28 x the window's
+// width-to-height ratio) and which is a circle on the screen. Only pixels
+// well inside the band are looked at: there the band covers all that lies
+// below it, so a pixel there is the band's, a wedge's or nothing else.
+struct Wedges {
+    float needle = NAN, black = NAN;
+    int needlePixels = 0, blackPixels = 0;
+};
+Wedges WedgesOnTheArc(const std::string& picture)
+{
+    const PictureRegion r = ReadRegion(picture, -1, -1, 1, 1);
+    Wedges w;
+    if (r.width == 0)
+        return w;
+    const int height = int(r.pixels.size() / 3) / r.width;
+    const float aspect = float(r.width) / float(height), m = 1.28f * aspect;
+    const float unit = m * float(height) / 2;  // the pixels of one m
+    const float cx = float(r.width) / 2, cy = (1.0f + 0.858f * m - 0.22f + 1) * float(height) / 2;
+    double needle = 0, black = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const float dx = float(x) + 0.5f - cx, dy = cy - (float(y) + 0.5f);
+            const float radius = std::hypot(dx, dy) / unit, angle = std::atan2(dx, dy);
+            if (radius < 0.8525f || radius > 0.8575f || std::abs(angle) > Pi / 10)
+                continue;
+            const uint8_t* p = &r.pixels[(size_t(y) * size_t(r.width) + size_t(x)) * 3];  // blue, green, red
+            if (p[0] > 215 && p[1] < 40 && p[2] > 215)
+                needle += angle, ++w.needlePixels;
+            else if (p[0] < 40 && p[1] < 40 && p[2] < 40)
+                black += angle, ++w.blackPixels;
+        }
+    w.needle = float(needle / w.needlePixels);
+    w.black = float(black / w.blackPixels);
+    return w;
+}
+
+TEST_F(OptionsControlsWindowTest, TheArcsNeedleFollowsThePointerOverAStraightAheadMark)
+{
+    // The band green and the needle magenta, colours the tab has nowhere
+    // else; a centre reduction of a half.
+    const std::string settings = std::string(NoIntroSettings) +
+                                 "Options 5\r\nClock Text 0 255 0\r\nClock Needle 255 0 255\r\n"
+                                 "Mouse Non Linear 0.5\r\n";
+    ASSERT_EQ(Run(settings.c_str(), PointerSteersScript), "");
+    const SessionShots shots(folder, session, std::string(QV_FRONT_END_ARTIFACTS) + "/options_arc");
+    // The pointer at x steers v = -x, bent to k v^3 + (1 - k) v, and the
+    // needle stands at -(pi/10) v on the arc.
+    struct Case {
+        const char* shot;
+        float pointerX;
+    } cases[] = {{"right", 0.5f}, {"left", -0.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        const float v = -c.pointerX, bent = 0.5f * v * v * v + 0.5f * v;
+        const Wedges w = WedgesOnTheArc(shots.Path(c.shot));
+        ASSERT_GT(w.needlePixels, 3) << session;
+        ASSERT_GT(w.blackPixels, 3);
+        EXPECT_NEAR(w.needle, -Pi / 10 * bent, 0.006f);
+        EXPECT_NEAR(w.black, 0.0f, 0.006f) << "the straight-ahead mark moved";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The Driver tab's cycle rows ("Options 4"), each clicked once on its
+// value and pictured; the closing writes the driver's profile.
+constexpr const char* DriverRows[] = {"Driver position :", "Speed display :", "Pressure display :", "Brake help :",
+                                      "Auto gear shift :"};
+
+// "row_value LABEL" prints the middle of the first item right of the
+// label on its row in the last picture.
+constexpr const char* RowValueStep = R"SH(row_value() { awk -v label="$1" '{ x = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", x) } x == label { y = $3; right = $4 + 0; next } y != "" && $3 == y && $2 + 0 >= right - 0.001 { print ($2 + $4) / 2, ($3 + $5) / 2; exit }' "$(printf "data/shots/qvn_%08d.txt" $shots)"; }
+)SH";
+
+std::string DriverRowsScript()
+{
+    std::string script = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps + RowValueStep +
+                         "logged \"Front end driver : menu shown\"\nkey shift+o\nshot before\n";
+    for (size_t i = 0; i < std::size(DriverRows); ++i)
+        script += "press $(row_value \"" + std::string(DriverRows[i]) + "\") row" + std::to_string(i) + "\n";
+    return script + "key Escape; shot closed\nquit\n";
+}
+
+const std::string DriverTabAgainScript = std::string(WindowSessionStart) + WindowSessionSteps +
+                                         OptionsSessionSteps + R"SH(logged "Front end driver : menu shown"
+key shift+o
+shot again
+quit
+)SH";
+
+// The text on the label's row right of it; "" when there is none.
+std::string RowValue(const std::vector<ShotItem>& items, const std::string& label)
+{
+    const std::vector<std::string> texts = RowButtons(items, label);
+    return texts.empty() ? "" : texts.front();
+}
+
+// Every cycle row of the Driver tab turns to its other value at a click,
+// and the restarted program shows each as it was left.
+TEST_F(OptionsControlsWindowTest, TheDriverTabsRowsChangeAndSurviveARestart)
+{
+    const std::string settings = std::string(NoIntroSettings) + "Options 4\r\nPly Name Tester\r\n";
+    ASSERT_EQ(Run(settings.c_str(), DriverRowsScript()), "");
+    const std::vector<ShotItem> before = Items("before", "options_driver_rows");
+    ASSERT_NE(Find(before, "Options - Driver"), nullptr) << session;
+    const std::vector<ShotItem> after = Items("row4", "options_driver_rows");
+    EXPECT_FALSE(folder.ReadFile("data/misc/Tester.ply").empty()) << "no profile written";
+
+    ASSERT_EQ(Run(nullptr, ShotsAnew + DriverTabAgainScript), "");
+    const std::vector<ShotItem> again = Items("again", "options_driver_rows");
+    ASSERT_NE(Find(again, "Options - Driver"), nullptr) << session;
+    for (const char* row : DriverRows) {
+        SCOPED_TRACE(row);
+        const std::string was = RowValue(before, row), changed = RowValue(after, row);
+        ASSERT_FALSE(was.empty());
+        EXPECT_NE(changed, was) << "the click changed nothing";
+        EXPECT_EQ(RowValue(again, row), changed) << "after the restart";
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// The Game tab's list on the right in a real window on a private X
-// display: each language known to the program has its flag picture left of
-// its name; on a double-byte code page the page font's face and weight are
-// chosen under the list, and both stand in "cfg.txt" over a restart.
+// The Game tab in a real window on a private X display: each language
+// known to the program has its flag picture left of its name; on a
+// double-byte code page the page font's face and weight are chosen under
+// the list, and both stand in "cfg.txt" over a restart; an AI driver's
+// name and plate and a function key's message typed on its pages stand in
+// their files and are shown again after a restart.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -125,6 +127,65 @@ TEST_F(OptionsLanguageWindowTest, ThePageFontsFaceAndWeightAreChosenUnderTheList
     const std::string restarted = folder.ReadFile("cfg.txt");
     EXPECT_NE(restarted.find("FW_J 900\r\n"), std::string::npos) << restarted;
     EXPECT_NE(restarted.find("FN_J WenQuanYi Micro Hei Mono\r\n"), std::string::npos) << restarted;
+}
+
+} // namespace
+
+namespace {
+
+// Each field opens its text entry dialog: the first AI driver's name
+// (emptied first) and its plate, then on the "ALT +" page the message of
+// ALT + F1, each ended with Return. Closing the options writes the names
+// and the messages ("fkeys.msg" last).
+const std::string TypedTablesScript = GameTabScript + R"SH(read -r lx ly <<< "$(centre "AI driver 1 :")"
+press -0.3 $ly name-asked
+key End; for i in $(seq 1 24); do key BackSpace; done
+xdotool type --delay 60 Zed; key Return; shot named
+press -0.025 $ly plate-asked
+key End; for i in $(seq 1 9); do key BackSpace; done
+xdotool type --delay 60 "AB 12"; key Return; shot plated
+press $(centre "ALT +") alt
+read -r ax ay <<< "$(centre "ALT + F1")"
+press 0.0 $ay message-asked
+xdotool type --delay 60 "hello all"; key Return; shot typed
+rm -f data/misc/fkeys.msg; key Escape; written data/misc/fkeys.msg "the messages saved"
+quit
+)SH";
+
+// After the restart: the AI names' page, then the "ALT +" page.
+const std::string ShownTablesScript = GameTabScript + R"SH(press $(centre "ALT +") alt
+quit
+)SH";
+
+TEST_F(OptionsLanguageWindowTest, TypedNamesPlatesAndMessagesStandInTheirFilesOverARestart)
+{
+    const std::string settings = std::string(NoIntroSettings) + "Options 6\r\n";
+    ASSERT_EQ(Run(settings.c_str(), TypedTablesScript), "");
+    const std::vector<ShotItem> alt = Items("alt", "options_game");
+    ASSERT_NE(Find(alt, "ALT + F1"), nullptr) << session;
+    for (int key = 1; key <= 12; ++key)
+        EXPECT_NE(Find(alt, "ALT + F" + std::to_string(key)), nullptr) << key;
+    EXPECT_EQ(Find(alt, "AI driver 1 :"), nullptr) << "the names' page gave way";
+
+    const std::string names = folder.ReadFile("data/misc/drv.nam");
+    EXPECT_NE(names.find(std::string("Zed\0", 4)), std::string::npos) << "the name";
+    EXPECT_NE(names.find(std::string("AB 12\0", 6)), std::string::npos) << "the plate";
+    EXPECT_NE(folder.ReadFile("data/misc/fkeys.msg").find("hello all"), std::string::npos);
+
+    ASSERT_EQ(Run(nullptr, ShotsAnew + ShownTablesScript), "");
+    const std::vector<ShotItem> game = Items("game", "options_game");
+    const ShotItem* label = Find(game, "AI driver 1 :");
+    ASSERT_NE(label, nullptr) << session;
+    const ShotItem* name = Find(game, "Zed");
+    ASSERT_NE(name, nullptr) << "the name after the restart";
+    EXPECT_EQ(name->y1, label->y1);
+    const ShotItem* plate = Find(game, "AB 12");
+    ASSERT_NE(plate, nullptr) << "the plate after the restart";
+    EXPECT_EQ(plate->y1, label->y1);
+    const std::vector<ShotItem> restartedAlt = Items("alt", "options_game");
+    const ShotItem* message = Find(restartedAlt, "hello all");
+    ASSERT_NE(message, nullptr) << "the message after the restart";
+    EXPECT_EQ(message->y1, Find(restartedAlt, "ALT + F1")->y1);
 }
 
 } // namespace
