@@ -29,9 +29,6 @@ struct UiRecord {
     int editFieldSize = 0;
     int shownOptionsTab = 0;                // ShownOptionsTab
     RaceMenuHooks raceMenuHooks;            // GetRaceMenuHooks
-    // Which services that are not built yet have said so in the log: each
-    // says it once.
-    bool optionsTabsNoted = false;
     // The training words the training and lesson screens share: the lesson
     // opened last (-1 none), whether it is the list's last, and whether the
     // training screen opens the next lesson when the lesson screen closes.
@@ -260,9 +257,6 @@ Screen* OpenDisplayTab(Screen* options);
 // run's form, which saves nothing itself and takes no keys of its own).
 Screen* OpenDriverTab(Screen* parent, int welcome);
 Screen* OpenControlsTab(Screen* parent, int argument);
-// Pending: a tab with no rows of its own opens with its title and no rows,
-// which the log says once (options_tabs_pending.cpp).
-Screen* OpenPendingOptionsTab(Screen* options, int tab);
 Screen* OpenAudioTab(Screen* options);
 // The engine-sound editor's panel over the race view for the session's
 // viewed car; owner is the session's screen (engine_sound_panel.cpp).

@@ -85,10 +85,7 @@ void OpenOptionsTab(OptionsScreen* options)
     case OptionsTabScreen: screen = OpenScreenTab(options, 0); break;
     case OptionsTabDriver: screen = OpenDriverTab(options, 0); break;
     case OptionsTabControls: screen = OpenControlsTab(options, options->argument); break;
-    default:
-        if (FindTabTexts(tab) != nullptr)
-            screen = OpenPendingOptionsTab(options, tab);
-        break;
+    default: break;
     }
     options->pendingTab = OptionsTabNone;
     OpenChildScreen(options, screen);
