@@ -334,14 +334,9 @@ namespace {
 constexpr const char* DriverRows[] = {"Driver position :", "Speed display :", "Pressure display :", "Brake help :",
                                       "Auto gear shift :"};
 
-// "row_value LABEL" prints the middle of the first item right of the
-// label on its row in the last picture.
-constexpr const char* RowValueStep = R"SH(row_value() { awk -v label="$1" '{ x = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", x) } x == label { y = $3; right = $4 + 0; next } y != "" && $3 == y && $2 + 0 >= right - 0.001 { print ($2 + $4) / 2, ($3 + $5) / 2; exit }' "$(printf "data/shots/qvn_%08d.txt" $shots)"; }
-)SH";
-
 std::string DriverRowsScript()
 {
-    std::string script = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps + RowValueStep +
+    std::string script = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps +
                          "logged \"Front end driver : menu shown\"\nkey shift+o\nshot before\n";
     for (size_t i = 0; i < std::size(DriverRows); ++i)
         script += "press $(row_value \"" + std::string(DriverRows[i]) + "\") row" + std::to_string(i) + "\n";
