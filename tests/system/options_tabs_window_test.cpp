@@ -48,7 +48,7 @@ struct RowClick {
 };
 
 const std::vector<RowClick> Clicks = {
-    // Audio: the six sliders, then the three music switches.
+    // Audio: the six sliders, the three music switches and the channel.
     {Audio, Down, Row(-0.75f), "CAR_V", "14.9"},
     {Audio, Up, Row(-0.70f), "SKID_B", "0.6"},
     {Audio, Down, Row(-0.65f), "WIND_B", "0.4"},
@@ -58,6 +58,9 @@ const std::vector<RowClick> Clicks = {
     {Audio, Cycle, Row(-0.40f), "Music Setup", "0"},
     {Audio, Cycle, Row(-0.35f), "Music Game", "1"},
     {Audio, Cycle, Row(-0.30f), "Music Replay", "1"},
+    // The music channel of races and replays: the radio list's one such
+    // channel, "Race" (channel 1), beside "In-game music".
+    {Audio, Cycle, Row(-0.10f), "Music Channel", "1"},
     // Screen: the wide-screen and pointer-clip flags, and the depth filter.
     {Screen, Cycle, Row(-0.75f), "Screen Flags", "119300"},
     {Screen, Cycle, Row(-0.70f), "Screen Flags", "119556"},
