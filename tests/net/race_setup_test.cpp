@@ -366,7 +366,8 @@ TEST_F(RaceSetupTest, ALobbyLeftOpenKeepsItsClockSmall)
     EXPECT_EQ(CurrentRace->raceLength, 4);
 }
 
-// The online lobby lists its connections under the start grid. On the host
+// The online lobby lists its connections under the start grid. A guest's
+// name opens the command line or a message addressed to it. On the host
 // (an admin) each guest's row has "kick" and "ban": a kick is asked and
 // done once confirmed; a ban asks its days, and a ban longer than the host
 // can keep is refused with a message instead of being wrapped. On a guest
@@ -402,6 +403,22 @@ TEST_F(RaceSetupTest, TheOnlineLobbyListsItsConnectionsWhoseButtonsKickAndBan)
     EXPECT_EQ(Find("Host")->owner, nullptr) << "no action on the own row";
     ASSERT_NE(rowItem("kick", 1), nullptr) << Dump();
     ASSERT_NE(rowItem("ban", 2), nullptr) << Dump();
+
+    // A guest's name: the left button addresses the command line to the
+    // driver, another opens a message of at most 95 characters.
+    ask(rowItem("Guest2", 2));
+    // The line keeps its colours as cells: the name in yellow, then white.
+    EXPECT_STREQ(EntryLine.text, "^3Guest2 ^7- ");
+    CloseTextDialog();
+    RunPass();
+    EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
+    Press(rowItem("Guest2", 2), 2);
+    EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
+    EXPECT_STREQ(TextEntryDialog.title, "Enter message");
+    EXPECT_STREQ(EntryLine.text, "Guest2");
+    EXPECT_EQ(EntryLine.maxLength, EntryLineSize - 1);
+    CloseTextDialog();
+    RunPass();
 
     ask(rowItem("kick", 1));
     ASSERT_NE(Find("Kick guest Guest1^8? (user1^8)"), nullptr) << Dump();
