@@ -21,6 +21,9 @@ namespace {
 float MutableLodFactor = 1.0f;
 int MutableCarsDrawnCount = 0;
 SessionDrawTimesRecord MutableSessionDrawTimes;
+// The drawing the next scene runs once (SetOneShotDrawHook); null: none.
+// Lives until a scene runs it or the tables are reset.
+void (*OneShotDrawHook)() = nullptr;
 
 // The level of detail falls over this many cars drawn beyond the first
 // few, which cost nothing worth saving.
@@ -29,6 +32,16 @@ constexpr float LodCarSpan = 124.0f;
 constexpr float LeastLodFactor = 0.1f;
 // The draw distance is never stretched more than this by a low factor.
 constexpr float GreatestDistanceStretch = 10.0f;
+
+// Runs the one-shot drawing over the scene just drawn and forgets it
+// first, so that a drawing that sets itself again runs in the next scene.
+void RunOneShotDrawHook()
+{
+    void (*draw)() = OneShotDrawHook;
+    OneShotDrawHook = nullptr;
+    if (draw != nullptr)
+        draw();
+}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -242,6 +255,8 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
     DrawNameTagTexts();
 }
 
+void SetOneShotDrawHook(void (*draw)()) { OneShotDrawHook = draw; }
+
 void DrawSessionFrame(InRaceSession& session)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -288,6 +303,7 @@ void DrawSessionFrame(InRaceSession& session)
     MutableSessionDrawTimes.cameraMs = MillisecondsSince(start);
     DrawSessionScene(session, 0, look.freeCamera);
     MutableSessionDrawTimes.sceneMs = MillisecondsSince(sceneStart);
+    RunOneShotDrawHook();
     DrawViewMirrorFrame(mirror, SessionCamera.mirrorState, look.lookState);
     DrawDashboardInset();
     DrawRaceHud(session, GetSessionOwner(session));
@@ -303,6 +319,7 @@ void ResetSessionViewTables()
     MutableLodFactor = 1.0f;
     MutableCarsDrawnCount = 0;
     MutableSessionDrawTimes = SessionDrawTimesRecord{};
+    OneShotDrawHook = nullptr;
 }
 
 void InstallSessionDrawHooks()

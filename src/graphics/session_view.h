@@ -162,6 +162,12 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera);
 // camera of the view, the frame begun with the sky, and the scene.
 void DrawSessionFrame(InRaceSession& session);
 
+// A drawing run once in the race's next drawn scene, over the 3D view and
+// under the mirror's frame and the display (the options' figure preview
+// shown over the race); the scene then forgets it, so whoever wants it
+// every frame sets it every frame. nullptr takes it back.
+void SetOneShotDrawHook(void (*draw)());
+
 // How long the parts of the last drawn frame took (ms of the real clock):
 // placing the camera and beginning the frame, the scene, and the in-race
 // display over it. For the benchmark's report. Lives for the whole run.

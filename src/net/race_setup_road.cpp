@@ -25,6 +25,8 @@ const char* ConnectionName(int c)
     return c >= 0 && c < ConnectionTable.count && c < MaxConnections ? ConnectionTable.connections[c].name : nullptr;
 }
 
+const char* ConnectionUserName(int c) { return ConnectionName(c) ? ConnectionTable.connections[c].userName : nullptr; }
+
 void StartOfflineSession(const char* driverName, uint32_t raceFlags)
 {
     ResetSession(1, 0);
@@ -111,5 +113,9 @@ void InstallNetRaceSetupHooks()
     hooks.setRaceFlags = [](uint32_t flags) { MutableRaceOptions.raceFlags = flags; };
     hooks.raceFlags = [] { return RaceOptions.raceFlags; };
     hooks.leaveMultiplayer = LeaveMultiplayer;
+    hooks.connectionUserName = ConnectionUserName;
+    hooks.connectionId = [](int c) { return ConnectionName(c) ? int(ConnectionTable.connections[c].ucid) : 0; };
+    hooks.isConnectionAdmin = [](int c) { return ConnectionName(c) ? int(ConnectionTable.connections[c].admin) : 0; };
+    hooks.requestKickOrBan = RequestKickOrBan;
     SetRaceSetupRoadHooks(hooks);
 }

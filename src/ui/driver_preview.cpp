@@ -56,7 +56,7 @@ void FreeDriverPreview(DriverPreviewRecord& preview)
 int DrawDriverPreview(DriverPreviewRecord& preview, float left, float top, float right, float bottom)
 {
     if (DisplayPass.skipDrawing || ProgramMode.dedicatedMode != 0 || !ProgramMode.graphicsOn ||
-        TopBackgroundMode() != 0 || preview.figure.variant == nullptr)
+        preview.figure.variant == nullptr)
         return 0;
     if (!DisplayPass.frameBegun)
         BeginFrame();

@@ -28,8 +28,9 @@ void LoadDriverPreviewHelmet(DriverPreviewRecord& preview, const char* skin);
 // The figure goes; the record is as new.
 void FreeDriverPreview(DriverPreviewRecord& preview);
 // Draws the figure with its helmet into the area (screen units, -1..1,
-// y down) over the front end (not over a race, nor on a dedicated host's
-// display, nor when the pass skips its drawing). 1 when drawn.
+// y down) over what the frame holds: the front end's picture, or the
+// race's scene when the race runs it (not on a dedicated host's display,
+// nor when the pass skips its drawing). 1 when drawn.
 int DrawDriverPreview(DriverPreviewRecord& preview, float left, float top, float right, float bottom);
 // The figure index a step up (direction 1) or down (-1) from index,
 // wrapping, over the figures a driver may take (those flagged as drivers;

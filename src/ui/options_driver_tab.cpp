@@ -434,16 +434,29 @@ void ShowProfileFigure(DriverTab* tab)
         EditPlayerProfile([shown](PlayerProfileRecord& p) { p.driverFigure = shown; });
 }
 
+// The open tab's preview drawn into the race's scene; nothing once the tab
+// has closed, since the race may run the drawing a frame later.
+void DrawOpenTabPreview()
+{
+    if (OpenTab != nullptr)
+        DrawDriverPreview(OpenTab->preview, PreviewX1, PreviewY1, PreviewX2, PreviewY2);
+}
+
 // Shows the profile's figure and helmet skin when they are not the ones
 // shown (a step button, the skin picker, another profile), then draws the
-// preview.
+// preview: at once over the front end's picture; over a race, whose 3D
+// view begins the frame after the screens have run, the race's next scene
+// draws it.
 void ShowDriverPreview(DriverTab* tab)
 {
     if (PlayerProfile.driverFigure != tab->preview.figureIndex)
         ShowProfileFigure(tab);
     if (std::strncmp(PlayerProfile.helmetSkin, tab->preview.helmetSkin, sizeof PlayerProfile.helmetSkin) != 0)
         LoadDriverPreviewHelmet(tab->preview, PlayerProfile.helmetSkin);
-    DrawDriverPreview(tab->preview, PreviewX1, PreviewY1, PreviewX2, PreviewY2);
+    if (TopBackgroundMode() == BackgroundPicture)
+        DrawDriverPreview(tab->preview, PreviewX1, PreviewY1, PreviewX2, PreviewY2);
+    else
+        SetOneShotDrawHook(DrawOpenTabPreview);
 }
 
 // The tab's closing: the driver's changes go to the race. A refusal (a

@@ -72,12 +72,25 @@ struct RaceSetupRoadHooks {
     uint32_t (*raceFlags)() = [] { return uint32_t(0); };
     // Multiplayer ends (the screen closes).
     void (*leaveMultiplayer)() = [] {};
+    // A connection's master-server user name (null for none), its id in
+    // the session (0 for none) and whether it has admin rights.
+    const char* (*connectionUserName)(int connection) = [](int) -> const char* { return nullptr; };
+    int (*connectionId)(int connection) = [](int) { return 0; };
+    int (*isConnectionAdmin)(int connection) = [](int) { return 0; };
+    // A kick (kind 1) or ban (kind 2, for days) of the connection with that
+    // id asked of the host: an admin's done, anyone else's voted for. 1
+    // when sent; a ban beyond what the host keeps is refused with a message.
+    int (*requestKickOrBan)(int id, int kind, int days) = [](int, int, int) { return 0; };
+    // The host's options over the screen. Waiting for the network's host
+    // options screen, which installs it: until then nothing opens.
+    void (*openHostOptions)(Screen* parent) = [](Screen*) {};
 };
 const RaceSetupRoadHooks& GetRaceSetupRoadHooks();
 void SetRaceSetupRoadHooks(const RaceSetupRoadHooks& hooks);
 
-// Race flags the lobby reads: guests may change the track and the race
-// options; a pit stop is required; cars may be reset.
+// Race flags the lobby reads: anyone may vote to kick or ban; guests may
+// change the track and the race options; a pit stop is required; cars may be reset.
+constexpr uint32_t SetupFlagVoteKick = 0x1;
 constexpr uint32_t SetupFlagGuestOptions = 0x2;
 constexpr uint32_t SetupFlagPitStopRequired = 0x40;
 constexpr uint32_t SetupFlagCarReset = 0x80;

@@ -431,6 +431,8 @@ void AddStartGridList(RaceSetupScreen* screen, float top)
     }
     if (!Road().isOnline())
         AddSinglePlayerRules(screen, y + RowHeight);
+    else
+        AddSetupConnections(screen, y + RowHeight);
 }
 
 void AddReadyButtons(RaceSetupScreen* screen)

@@ -21,6 +21,7 @@ struct RaceSetupScreen : Screen {
     char configText[32] = {};       // the world's configuration name
     char reversedText[20] = {};     // "[reversed]"
     char gridHeading[48] = {};      // "Start grid (n/m)"
+    char connectionsHeading[48] = {};  // "Connections (n)"
     CarPreviewRecord preview;       // the car shown on the turntable
     CarSetup previewSetup;          // set-up of the local choice (the chosen car's file)
     ColourConfig previewColours;    // colours of the local choice
@@ -30,6 +31,7 @@ struct RaceSetupScreen : Screen {
     uint8_t enterAction = 0;        // EnterAction...
     uint8_t dialogOpen = 0;         // a dialog of this screen is its child
     int checkingAi = 0;             // 1 while the AI drivers are checked: keys and mouse wait
+    int kickId = 0;                 // the connection an admin's kick or ban question is about
 };
 
 // What Enter does this frame.
@@ -84,6 +86,20 @@ struct FuelPlan {
     int stints = 1;
 };
 FuelPlan EstimateFuelPlan(float fuelPerLap, float tankLitres, int laps);
+
+// --- Connections (race_setup_connections.cpp).
+
+// The connections list of a multiplayer lobby from top: each computer's
+// name, the kick and ban buttons where this side may use them, its state.
+void AddSetupConnections(RaceSetupScreen* screen, float top);
+// The row actions (value: the connection's index): the name opens the
+// command line addressed to the driver (left button) or the message entry
+// with the name; a kick or ban is asked of the host (an admin confirms, or
+// gives the days of a ban), else voted for; the host's options.
+void ConnectionNameAction(Screen* owner, int press, int connection);
+void KickAction(Screen* owner, int press, int connection);
+void BanAction(Screen* owner, int press, int connection);
+void OpenHostOptions(Screen* owner, int press, int value);
 
 // --- Race options (race_setup_options.cpp).
 

@@ -366,6 +366,101 @@ TEST_F(RaceSetupTest, ALobbyLeftOpenKeepsItsClockSmall)
     EXPECT_EQ(CurrentRace->raceLength, 4);
 }
 
+// The online lobby lists its connections under the start grid. A guest's
+// name opens the command line or a message addressed to it. On the host
+// (an admin) each guest's row has "kick" and "ban": a kick is asked and
+// done once confirmed; a ban asks its days, and a ban longer than the host
+// can keep is refused with a message instead of being wrapped. On a guest
+// without admin rights the rows have no buttons until the race allows
+// votes, and never on its own row or the host's.
+TEST_F(RaceSetupTest, TheOnlineLobbyListsItsConnectionsWhoseButtonsKickAndBan)
+{
+    auto rowItem = [&](const char* text, int connection) -> const UiItem* {
+        for (int i = 0; i < DisplayList.count; ++i) {
+            char buffer[128];
+            const UiItem& item = DisplayList.items[i];
+            if (item.owner && item.value.Int() == connection &&
+                std::strcmp(UiItemText(item, buffer, sizeof buffer), text) == 0)
+                return &item;
+        }
+        return nullptr;
+    };
+    auto ask = [&](const UiItem* item) {
+        EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
+        Press(item);
+        EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
+        RunPass();
+    };
+
+    StartHostWithTwoGuests();
+    for (int c = 1; c < 3; ++c)
+        std::snprintf(MutableConnectionTable.connections[c].userName, ConnectionUserNameSize, "user%d", c);
+    StartRace({1, 2});
+    OpenLobby(true);
+    ASSERT_TRUE(RunUntil([&] { return Find("Connections (3)") != nullptr; })) << Dump();
+    for (const char* text : {"Host", "Guest1", "Guest2", "options", "local", "remote"})
+        EXPECT_NE(Find(text), nullptr) << text << "\n" << Dump();
+    EXPECT_EQ(Find("Host")->owner, nullptr) << "no action on the own row";
+    ASSERT_NE(rowItem("kick", 1), nullptr) << Dump();
+    ASSERT_NE(rowItem("ban", 2), nullptr) << Dump();
+
+    // A guest's name: the left button addresses the command line to the
+    // driver, another opens a message of at most 95 characters.
+    ask(rowItem("Guest2", 2));
+    // The line keeps its colours as cells: the name in yellow, then white.
+    EXPECT_STREQ(EntryLine.text, "^3Guest2 ^7- ");
+    CloseTextDialog();
+    RunPass();
+    EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
+    Press(rowItem("Guest2", 2), 2);
+    EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 0; });
+    EXPECT_STREQ(TextEntryDialog.title, "Enter message");
+    EXPECT_STREQ(EntryLine.text, "Guest2");
+    EXPECT_EQ(EntryLine.maxLength, EntryLineSize - 1);
+    CloseTextDialog();
+    RunPass();
+
+    ask(rowItem("kick", 1));
+    ASSERT_NE(Find("Kick guest Guest1^8? (user1^8)"), nullptr) << Dump();
+    EXPECT_EQ(ConnectionTable.connections[1].kickState, KickNone) << "nothing before the answer";
+    screen->child->key(screen->child, 'Y');
+    RunPass();
+    EXPECT_EQ(ConnectionTable.connections[1].kickState, KickKicked);
+
+    ask(rowItem("ban", 2));
+    ASSERT_NE(Find("How many days to ban Guest2^8? (user2^8)"), nullptr) << Dump();
+    SetEntryLineText("300", 0);
+    TextDialogAnswer(1);
+    RunPass();
+    EXPECT_EQ(ConnectionTable.connections[2].kickState, KickNone);
+    EXPECT_NE(TakeLog().find("at most 255 days"), std::string::npos);
+    EXPECT_EQ(BanList.count, 0);
+    ask(rowItem("ban", 2));
+    SetEntryLineText("3", 0);
+    TextDialogAnswer(1);
+    RunPass();
+    EXPECT_EQ(ConnectionTable.connections[2].kickState, KickBanned);
+    ASSERT_EQ(BanList.count, 1);
+    EXPECT_EQ(BanList.entries[0].hours, 3 * 24);
+
+    // A guest: no buttons until the race allows votes.
+    CloseScreen(screen);
+    RunPass();
+    screen = nullptr;
+    StartSession(3, 2);
+    AddLink(0);
+    StartRace({1});
+    OpenLobby(false);
+    ASSERT_TRUE(RunUntil([&] { return Find("Connections (3)") != nullptr; })) << Dump();
+    EXPECT_EQ(Find("kick"), nullptr) << Dump();
+    EXPECT_NE(Find("direct"), nullptr) << Dump();
+    MutableRaceOptions.raceFlags |= RaceFlagVoteKick;
+    RunPass();
+    EXPECT_NE(rowItem("kick", 1), nullptr) << Dump();
+    EXPECT_EQ(rowItem("kick", 2), nullptr) << "none on the own row";
+    EXPECT_EQ(rowItem("kick", 0), nullptr) << "none on the host's row";
+}
+
 TEST(ClockRebaseTest, StampsOlderThanTheShiftBecomeZero)
 {
     struct Case {

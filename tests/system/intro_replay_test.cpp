@@ -95,4 +95,27 @@ TEST_F(IntroReplayTest, TheEntryScreenPlaysTheBuiltInReplayBehindTheIntro)
     EXPECT_EQ(log.find("out of step"), std::string::npos) << log;
 }
 
+// The intro looks through the replay folder, in the order of the names,
+// for a replay of the current track: a damaged replay listed first is
+// passed over and the search goes on to the user's own replay of the
+// track, which plays in place of the built-in one.
+TEST_F(IntroReplayTest, ADamagedReplayDoesNotEndTheSearchForTheUsersOwn)
+{
+    folder.WriteFile("data/spr/a_damaged.spr", "not a replay");
+    std::filesystem::copy_file(folder.Path() + "/data/misc/intro.spr", folder.Path() + "/data/spr/mine.spr");
+    const std::string script = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(
+xdotool windowfocus --sync "$window"
+logged "Intro : replay"
+key Escape
+logged "Intro : ended"
+kill $pid
+wait $pid
+)SH";
+    std::string session;
+    ASSERT_EQ(RunWindowSession(folder, IntroSettings, script, QV_PROGRAM, session), "");
+    const std::string log = folder.ReadFile("deb.log");
+    ASSERT_EQ(session.find("stopped"), std::string::npos) << session << log;
+    EXPECT_NE(log.find("Intro : replay mine\r\n"), std::string::npos) << log;
+}
+
 } // namespace

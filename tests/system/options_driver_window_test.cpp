@@ -6,46 +6,25 @@
 // figure's increase button shows the next figure, in the blue suit.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
+#include "figure_colours.h"
 #include "game_folder_fixture.h"
 #include "support/helmet_skin.h"
 #include "window_session.h"
 
 namespace {
 
-// The Driver tab's button in the tab column; the figure's increase button
-// and the preview's area on the tab (screen units).
+// The Driver tab's button in the tab column and the figure's increase
+// button on the tab (screen units).
 constexpr const char* DriverTabAt = "-0.825 -0.075";
 constexpr const char* FigureUpAt = "0.725 0.445";
-constexpr float AreaLeft = 0.35f, AreaTop = -0.7f, AreaRight = 0.95f, AreaBottom = 0.38f;
 // The new profile's helmet skin.
 constexpr const char* ProfileHelmet = "NQ1_NH";
 
 constexpr const char* DriverScript = R"SH(xdotool windowfocus --sync "$window"
 logged "Intro : ended"; at 0.5 0.5; shot root; at -0.7 0.23; click 1 options; shot audio
 )SH";
-
-// Pixels of the preview's area by colour (the picture is stored blue,
-// green, red).
-struct ColourCounts {
-    int red = 0, blue = 0, green = 0;
-};
-
-ColourCounts CountColours(const std::string& path)
-{
-    const PictureRegion region = ReadRegion(path, AreaLeft, AreaTop, AreaRight, AreaBottom);
-    ColourCounts counts;
-    for (size_t i = 0; i + 2 < region.pixels.size(); i += 3) {
-        const int b = region.pixels[i], g = region.pixels[i + 1], r = region.pixels[i + 2];
-        counts.red += r > 2 * std::max(g, b) + 20 ? 1 : 0;
-        counts.blue += b > 2 * std::max(r, g) + 20 ? 1 : 0;
-        counts.green += g > 2 * std::max(r, b) + 20 ? 1 : 0;
-    }
-    return counts;
-}
 
 using OptionsDriverWindowTest = GameFolderTest;
 
@@ -65,9 +44,9 @@ TEST_F(OptionsDriverWindowTest, TheDriverTabShowsTheFigureInItsHelmetAndTheNextF
 
     // The Audio tab, shown first, draws no figure: its pixels of each
     // colour in the area are what the screen shows there besides one.
-    const ColourCounts audio = CountColours(shots.Path("audio"));
-    const ColourCounts driver = CountColours(shots.Path("driver"));
-    const ColourCounts next = CountColours(shots.Path("next-figure"));
+    const FigureColourCounts audio = CountFigureColours(shots.Path("audio"));
+    const FigureColourCounts driver = CountFigureColours(shots.Path("driver"));
+    const FigureColourCounts next = CountFigureColours(shots.Path("next-figure"));
     EXPECT_GT(driver.red, audio.red + 2000) << "the first driver figure's red suit";
     EXPECT_GT(driver.green, audio.green + 50) << "the helmet in the profile's skin";
     EXPECT_LE(driver.blue, audio.blue);

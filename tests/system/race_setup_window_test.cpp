@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "figure_colours.h"
 #include "game_folder_fixture.h"
 #include "window_session.h"
 
@@ -239,6 +240,64 @@ TEST_F(RaceSetupWindowTest, TheGarageMakesTheSetupTheRaceStartsWith)
     EXPECT_NE(FirstLine(folder, "race").find("game=2 phase=1 players=1 session=1"), std::string::npos)
         << FirstLine(folder, "race");
     EXPECT_NE(FirstLine(folder, "race").find("setup=1"), std::string::npos) << FirstLine(folder, "race");
+}
+
+// Over the race the options are opened from the race's menu (Escape,
+// "Options"): the Driver tab's preview shows the driver's figure in its
+// red suit over the race, and it goes once another tab is chosen. "end
+// race" from the menu then returns to the race setup with the laps, the
+// wind and the grid chosen before.
+TEST_F(RaceSetupWindowTest, OverTheRaceTheDriverTabShowsTheFigureAndTheMenuLeavesForTheSameSetup)
+{
+    std::string session;
+    ASSERT_EQ(Run("press 'Single player'\n"
+                  "shows 'Start grid (1/20)'\n"
+                  "pressleft 'low wind'\n"
+                  "shows 'no wind'\n"
+                  "pressleft 'race 3 laps'\n"
+                  "shows 'race 2 laps'\n"
+                  "keep lobby\n"
+                  "press GO\n"
+                  "state 'session=1'\n"
+                  "keep race\n"
+                  "key Escape\n"
+                  "shows 'Escape Menu'\n"
+                  "keep menu\n"
+                  "press Options\n"
+                  "shows 'Options - Audio'\n"
+                  "keep audio\n"
+                  "press Driver\n"
+                  "shows 'Options - Driver'\n"
+                  "keep driver\n"
+                  "press Audio\n"
+                  "shows 'Options - Audio'\n"
+                  "keep audio-again\n"
+                  "key Escape\n"
+                  "state 'session=1'\n"
+                  "key Escape\n"
+                  "shows 'end race'\n"
+                  "press 'end race'\n"
+                  "state 'session=0'\n"
+                  "shows GO\n"
+                  "keep left\n",
+                  session, "printf 'Options 1\\r\\n' >> cfg.txt\n"),
+              "");
+    if (session.find("done") == std::string::npos && JoinRequestsPending())
+        GTEST_SKIP() << "the drivers' join requests wait for the immediate packets";
+    ASSERT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+    const SessionShots shots(folder, session, std::string(QV_ARTIFACT_FOLDER) + "/../race_setup_driver_tab");
+    const FigureColourCounts audio = CountFigureColours(shots.Path("audio"));
+    const FigureColourCounts driver = CountFigureColours(shots.Path("driver"));
+    const FigureColourCounts again = CountFigureColours(shots.Path("audio-again"));
+    EXPECT_GT(driver.red, audio.red + 2000) << "the driver figure's red suit over the race";
+    EXPECT_LT(again.red, driver.red - 2000) << "no figure once the Driver tab has gone";
+    for (const char* text : {"Escape Menu", "Options", "Resume", "end race"})
+        EXPECT_TRUE(Holds(KeptTexts(folder, "menu"), text)) << text;
+    EXPECT_TRUE(Holds(KeptTexts(folder, "driver"), "Options - Driver"));
+    const std::vector<std::string> left = KeptTexts(folder, "left");
+    for (const char* text : {"Start grid (1/20)", "race 2 laps", "no wind", "GO", "Brennick"})
+        EXPECT_TRUE(Holds(left, text)) << text;
+    EXPECT_NE(FirstLine(folder, "left").find("game=1 phase=0"), std::string::npos) << FirstLine(folder, "left");
 }
 
 // The clock texts are in the clock glyph set: each character raised by 112.
