@@ -435,6 +435,7 @@ void DrawWheelPanelBlocks(const CarObject& car, int panel, float bottom, int vir
         else if (panel == SuspensionPanel)
             DrawSuspensionBlock(bottom, wheel, axle, virtualDash, pedals);
     }
+    DrawAccelerationReadouts(car, bottom, virtualDash, pedals);
 }
 
 void DrawBarLabel(float x, const char* text, float side, float y, int codePage)

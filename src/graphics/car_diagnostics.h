@@ -7,6 +7,7 @@
 // their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CarObject;
@@ -55,8 +56,15 @@ void DrawSuspensionBlock(float bottom, const Wheel& wheel, const Axle& axle, int
 // The information panels of the race display (F9 to F12).
 enum : int { TyreTemperaturePanel = 1, SuspensionPanel = 2, LiveSettingsPanel = 3, PitInstructionsPanel = 4 };
 // The blocks of an information panel (1 tyre temperatures, 2 suspension
-// and damage) for each wheel of the car.
+// and damage) for each wheel of the car, then the acceleration readouts.
 void DrawWheelPanelBlocks(const CarObject& car, int panel, float bottom, int virtualDash, int pedals);
+// Beside the blocks at the bottom: the sideways and forward acceleration
+// in g (held to 9.99, each with its arrow glyph, a brace below 0.005 g) in
+// a box at the right, the clutch's heat as a bar labelled "CT" in the
+// mirrored box at the left. The texts are those FormatAccelerationReadouts
+// writes.
+void DrawAccelerationReadouts(const CarObject& car, float bottom, int virtualDash, int pedals);
+void FormatAccelerationReadouts(const CarObject& car, char* sideways, char* forward, size_t size);
 // The small label beside a bar: left of x for side -1, right of it for +1,
 // shrunk to fit 0.05 across.
 void DrawBarLabel(float x, const char* text, float side, float y, int codePage);

@@ -164,8 +164,9 @@ void DrawHudTrackMap(const CarObject* viewed, float top, float yTiming, bool res
     DrawTrackMap(map, direction, left, y, MapSize, colour, 1, viewed, MutableHudState.viewedPosition);
 }
 
-// The corner text: a running notice, else the frame rate in the clock
-// digits; the corner line is marked free for the next frame's notices.
+// The corner text: a running notice, else the frame rate or the time of
+// day in the clock digits; the corner line is marked free for the next
+// frame's notices.
 void DrawCornerText(float frameStepMs)
 {
     const HudInterfaceHooks& hooks = InstalledHudHooks;
@@ -198,14 +199,30 @@ void DrawCornerText(float frameStepMs)
     }
     if (showFps == 0)
         return;
+    // The frame rate, or the local time of day when the option asks for it;
+    // holding Ctrl and Shift shows the other one.
+    const bool timeInstead = (Settings.editorOptions & HudOptionTimeInsteadOfFps) != 0;
+    const bool bothHeld = InputState.ctrlHeld && InputState.shiftHeld;
     char digits[24];
-    std::snprintf(digits, sizeof digits, "%.1f", double(GetSessionFps()));
+    if (timeInstead != bothHeld)
+        FormatLocalClock(digits, sizeof digits);
+    else
+        std::snprintf(digits, sizeof digits, "%.1f", double(GetSessionFps()));
     ShiftIntoClockGlyphs(digits);
     hooks.drawText(HudPoolText("%s", digits), showFps == SideLeft ? CornerLeftRight : CornerRight, CornerY,
                    CornerCharWidth, CornerCharHeight, grey, SymbolCodePage, 1);
 }
 
 } // namespace
+
+void FormatLocalClock(char* text, size_t size)
+{
+    const int hour = GameTime.wallClock.hour[0] % 24, minute = GameTime.wallClock.minute[0] % 60;
+    if (Settings.editorOptions & HudOptionTwelveHourClock)
+        std::snprintf(text, size, "%d:%.2d", hour % 12 == 0 ? 12 : hour % 12, minute);
+    else
+        std::snprintf(text, size, "%.2d:%.2d", hour, minute);
+}
 
 const HudStateRecord& HudState = MutableHudState;
 const HudNoticeRecord& HudNotice = MutableHudNotice;
@@ -343,7 +360,7 @@ void DrawRaceHud(InRaceSession& session, void* owner)
     if (GameKind == GameKindReplay)
         DrawReplayBar(owner);
     else if (viewed && WheelPanelsShow(*viewed))
-        DrawWheelPanelBlocks(*viewed, MutableHudState.infoPanel, bottom, 0, pedals);
+        DrawWheelPanelBlocks(*viewed, MutableHudState.infoPanel, bottom, virtualDashKind != 0, pedals);
     else if (viewed && CarPanelShows(*viewed, owner))
         InstalledHudHooks.drawCarPanel(MutableHudState.infoPanel);
     DrawCornerText(float(GameTime.frameStepMs));

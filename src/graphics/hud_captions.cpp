@@ -1,10 +1,13 @@
 // The caption line across the centre of the screen (the first that
-// applies: the car's caption, wrong way, a penalty, a fresh split or lap
-// time, the track line of a new drive), and the virtual start lights that
+// applies: the session's status, the car's flags, pit stop, caption, wrong
+// way, a penalty, a fresh split or lap time, the track line of a new drive
+// with its wind, a layout's start count), and the virtual start lights that
 // follow the world's start-light state through the countdown.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
+#include "graphics/gauges.h"
 #include "graphics/hud_local.h"
 #include "graphics/local.h"
 #include "session/services.h"
@@ -17,7 +20,7 @@ constexpr uint32_t Red = MakeColour(255, 0, 0);
 // A car turned against the path for this many node boundaries is told.
 constexpr int WrongWayCaptionCount = 200;
 // The track line shows for the first seconds of the world.
-constexpr uint32_t TrackLineMs = 5000;
+constexpr uint32_t TrackLineMs = 5000, LayoutTrackLineMs = 3000;
 
 const char* const PenaltyCaptions[] = {"", "DRIVE-THROUGH PENALTY", "DRIVE-THROUGH PENALTY", "STOP-GO PENALTY",
                                        "STOP-GO PENALTY", "30 SECOND TIME PENALTY", "45 SECOND TIME PENALTY"};
@@ -62,30 +65,40 @@ void DrawTrackLine(const Race& race, uint32_t colour)
     Caption(HudPoolText("%s", text), colour);
 }
 
-} // namespace
-
-void DrawTopMessageLine(const Race& race, const CarObject* viewed)
+// Under the track line: the wind's speed in the player's units, and
+// whether a pit stop is required.
+void DrawWindLine(const Race& race, uint32_t colour)
 {
-    if (HudState.frameMode != HudShown)
-        return;
-    const uint32_t colour = MakeColour(Settings.splitText);
-    if (!viewed) {
-        if (!ProgramMode.dedicatedMode)
-            Caption("no cars in race", colour);
+    const bool stopRequired = GetRaceHooks().isPitStopRequired() != 0;
+    const char* stop = stopRequired ? HudPoolText("%s ^3%s^8", "Pit stop required :", "yes") : "";
+    if (!race.wind) {
+        if (stopRequired)
+            SmallCaption(stop, colour);
         return;
     }
-    const CarObject& car = *viewed;
+    const char* unit = PlayerProfile.speedDisplay == 1 ? "km/h" : "mph";
+    const char* wind = HudPoolText("wind speed %.0f %s", double(GetWorldWindStrength() * DashSpeedFactor()), unit);
+    SmallCaption(stopRequired ? HudPoolText("%s - %s", stop, wind) : wind, colour);
+}
+
+// The captions of the viewed car's own state, the first that applies: a
+// lesson's message, a flag, a pit stop, the car's caption, wrong way, a
+// penalty, a fresh split or lap time. 1 when one was drawn.
+int DrawCarStateCaption(const Race& race, const CarObject& car, uint32_t colour)
+{
     if (HudState.topMessage[0]) {
         Caption(HudState.topMessage, colour);
-        return;
+        return 1;
     }
+    if (DrawRaceFlagCaption(race, car) || DrawPitCaption(car, colour))
+        return 1;
     if (car.race.result.tag[0] && car.race.result.finished) {
         Caption(car.race.result.tag, colour);
-        return;
+        return 1;
     }
-    if (car.route.wrongWayCount > WrongWayCaptionCount) {
+    if (car.route.wrongWayCount > WrongWayCaptionCount && !(GetCarRaceNetHooks().hostRules() & WrongWayAllowed)) {
         Caption("WRONG WAY", Red);
-        return;
+        return 1;
     }
     const int penalty = car.race.result.penaltyState;
     if (penalty > 0 && penalty < int(std::size(PenaltyCaptions))) {
@@ -93,16 +106,38 @@ void DrawTopMessageLine(const Race& race, const CarObject* viewed)
         const int reason = car.race.result.penaltyReason;
         if (reason > 0 && reason < int(std::size(PenaltyReasons)))
             SmallCaption(PenaltyReasons[reason], colour);
-        return;
+        return 1;
     }
     if (car.race.lapTimeCountdown > 0 && (Settings.screenFlags & HudFlagSplitCaptions)) {
         char time[32];
         FormatRaceTime(time, sizeof time, LastTimeWasLap(car) ? "lap time" : "split time", 1, car.lap.lastTime, 0);
         Caption(HudPoolText("%s", time), colour);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void DrawTopMessageLine(const Race& race, const CarObject* viewed)
+{
+    const uint32_t colour = MakeColour(Settings.splitText);
+    if (DrawStatusText(colour))
+        return;
+    if (!viewed) {
+        if (!ProgramMode.dedicatedMode)
+            Caption("no cars in race", colour);
         return;
     }
-    if (GameTime.clockMs - SessionStartTime < TrackLineMs)
+    if (DrawCarStateCaption(race, *viewed, colour) || GetLessonState() != LessonNoDrive)
+        return;
+    const uint32_t trackLineMs = HasLayoutStartPosition() ? LayoutTrackLineMs : TrackLineMs;
+    if (GameTime.clockMs - SessionStartTime < trackLineMs) {
         DrawTrackLine(race, colour);
+        DrawWindLine(race, colour);
+        return;
+    }
+    DrawLayoutStartCaption(*viewed, colour);
 }
 
 uint32_t StartLightsEndStep(int countdownSeconds) { return uint32_t((countdownSeconds * 5 + 10) * 20); }

@@ -2,6 +2,7 @@
 // text pool, the clock digits, the option bits it reads and its parts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/hud.h"
@@ -35,6 +36,12 @@ constexpr int HudFlagSplitCaptions = 0x8000;
 constexpr int HudFlagSteeringGauge = 0x20000;
 constexpr int HudFlagRotateMap = 0x40000;
 constexpr int HudOptionFlagsWhenHidden = 0x8000;
+constexpr int HudOptionTwelveHourClock = 0x80;
+constexpr int HudOptionTimeInsteadOfFps = 0x100;
+// The local time of day as the corner shows it, "%.2d:%.2d" or with the
+// twelve-hour option "%d:%.2d" (hour 0 shown as 12), before its shift into
+// the clock digits.
+void FormatLocalClock(char* text, size_t size);
 
 // The screen's aspect factor: width / height x 0.75 (1 on a 4:3 screen).
 float HudAspect();
@@ -51,6 +58,17 @@ void DrawHudControlsDisplay(const CarObject& viewed, int virtualDashKind, float 
 
 // The caption line across the centre of the screen.
 void DrawTopMessageLine(const Race& race, const CarObject* viewed);
+// The session's status over the caption line (leaving, a vote's
+// countdown, a waiting race request, a replay out of step, the pause): 1
+// when it took the line or the line is not shown, 0 when the captions
+// below may follow. The vote's countdown alone: 1 when a vote is decided.
+int DrawStatusText(uint32_t colour);
+int DrawVoteCountdown(uint32_t colour);
+// The viewed car's yellow and blue flags, raised here when they apply; its
+// pit stop; a layout's start count ("Ready", "GO"). 1 when drawn.
+int DrawRaceFlagCaption(const Race& race, const CarObject& car);
+int DrawPitCaption(const CarObject& car, uint32_t colour);
+int DrawLayoutStartCaption(const CarObject& car, uint32_t colour);
 // The start lights when the race's countdown shows them; the side they
 // took (1 left, 2 right), 0 when not drawn.
 int DrawStartLightsIfDue(const Race& race, float yTiming);

@@ -261,6 +261,7 @@ void ResetSessionCamera()
     MutableSessionCamera = SessionCameraRecord{};
     InitMover(MutableSessionCamera.zoomMover, 1.0f, 0.0f);
     InitMover(MutableSessionCamera.panMover, 0.0f, 0.0f);
+    ResetZoomKeys();
 }
 
 void SetMirrorState(int mode) { MutableSessionCamera.mirrorState = mode; }

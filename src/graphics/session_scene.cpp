@@ -290,6 +290,8 @@ void DrawSessionFrame(InRaceSession& session)
     if (look.freeCamera) {
         BuildEditorView();
     } else {
+        if (!GetSessionInputHooks().isChildOpen(GetSessionOwner(session)))
+            ApplyZoomKeys(!InputState.shiftHeld);
         UpdateCamera(session, timeStep);
         if (ViewMode == ViewDriver || ViewMode == ViewCustom)
             SetUpInCarView();

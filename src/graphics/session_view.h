@@ -104,6 +104,11 @@ void SetInCarCamera(InRaceSession& session, int rear, float timeStep);
 // The zoom of the outside views: the field of view scaled by the zoom
 // factor (the "heli" view has none), then the projection set up.
 void UpdateViewZoom(InRaceSession& session, float timeStep);
+// The zoom keys on the field of view, once a frame while the race's scene
+// is drawn and no menu is open over it; keysLive 0 while Shift is held
+// (their controller buttons still count). ResetSessionCamera stops them.
+void ApplyZoomKeys(int keysLive);
+void ResetZoomKeys();
 // Where the driver's eye sits in the car (m, car axes: x right, y forward,
 // z up) before the view's offsets.
 Vec3 DriverEyeInCar(const CarObject& car);

@@ -67,6 +67,12 @@ void SetSessionStepDrivers(void (*driveCars)(Race& race));
 // The race's counters of one step (a dedicated host calls it alone): the
 // step counters, the HUD's flag timers, the running order every 128 steps.
 void AdvanceRaceStep(InRaceSession& session);
+// The in-race display's yellow and blue flag captions: the race steps
+// each still shows for (the race step counts them down), and a flag that
+// applies in this frame, which shows it for the next second of steps.
+enum : int { HudYellowFlag = 0, HudBlueFlag = 1 };
+int GetHudFlagSteps(int flag);
+void RaiseHudFlag(int flag);
 // The game votes, once per processed game frame.
 void ProcessVotes(InRaceSession& session);
 // The vote that the connections with drivers decide: the highest kind (1
@@ -82,6 +88,8 @@ enum : int {
     RaceRequestJoin = 1, RaceRequestEnterPits = 2, RaceRequestSpectate = 3,
     RaceRequestVoteRestart = 4, RaceRequestVoteQualify = 5, RaceRequestVoteEnd = 6,
 };
+// The race request kept while a connection is being made; 0 none.
+int GetPendingRaceRequest();
 // Asks the running session to leave the race: on its next frame a replay
 // viewer exits, a guest sends the host its leave packet (again every 4 s
 // until the host lets it go; kept while a connection is being made), and
@@ -106,9 +114,8 @@ void SetFreeCameraActive(int active);
 // Polls the controller buttons while no session runs.
 // Pending: no controller polling; does nothing.
 void PollControlsWithoutSession();
-// Snaps a time scale near 1 to 1 and shows the scale for 4 s.
-// Pending: the HUD's notice line is not built; the scale is snapped but
-// not shown.
+// Snaps a time scale near 1 to 1 and shows the scale in the display's
+// notice line.
 void ShowTimeScaleText();
 // Starts the head tracker's data when a session runs and the tracker is
 // loaded; a tracker that cannot start is logged and unloaded.

@@ -201,6 +201,8 @@ void UpdateSession(InRaceSession* session)
 
 float GetSessionFps() { return MutableSessionFrame.fps; }
 
+int GetPendingRaceRequest() { return MutableSessionFrame.pendingRaceRequest; }
+
 void RequestSessionLeave()
 {
     if (CurrentSession && MutableSessionFrame.leaveState == LeaveNone)

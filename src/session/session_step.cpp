@@ -91,6 +91,18 @@ void AdvanceRaceStep(InRaceSession&)
         UpdateRunningOrder(race);
 }
 
+int GetHudFlagSteps(int flag)
+{
+    return flag == HudBlueFlag ? MutableSessionFrame.blueFlagSteps : MutableSessionFrame.yellowFlagSteps;
+}
+
+void RaiseHudFlag(int flag)
+{
+    // A flag's caption shows for a second of race steps after it last applied.
+    constexpr int32_t FlagCaptionSteps = 100;
+    (flag == HudBlueFlag ? MutableSessionFrame.blueFlagSteps : MutableSessionFrame.yellowFlagSteps) = FlagCaptionSteps;
+}
+
 int SimulateStep(InRaceSession& session, int mode, int remaining)
 {
     if (GameKind == GameKindFrontEnd)

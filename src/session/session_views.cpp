@@ -2,6 +2,7 @@
 // the viewed car changes, the views a host's forced cockpit view bars, and
 // the replay speed.
 #include <cmath>
+#include <cstdio>
 
 #include "session/local.h"
 #include "vehicle/services.h"
@@ -201,6 +202,9 @@ void ShowTimeScaleText()
     // 1 again, so that the game clock runs unscaled.
     if (std::fabs(GameTime.timeScale - 1.0f) < 0.1f)
         SetTimeScale(1.0f);
+    char text[32];
+    std::snprintf(text, sizeof text, "Time \xD7 %.3f", double(GameTime.timeScale));
+    GetSessionInputHooks().showHudNotice(text);
 }
 
 void HalveTimeScale()

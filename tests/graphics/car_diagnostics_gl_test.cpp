@@ -291,6 +291,32 @@ TEST_F(CarDiagnosticsGlTest, SuspensionBarsShowLostTravelBentToeAndFreshDamageFo
     EXPECT_EQ(travelAt(0.9f), red);
 }
 
+TEST_F(CarDiagnosticsGlTest, TheReadoutBoxesShowTheClutchHeatBesideTheDashOrThePedals)
+{
+    // The right box ends at 0.34 beside a virtual dashboard, else 0.26 left
+    // of the bottom bar's end (0.92 with the pedal bars); the left box is
+    // its mirror image, with the heat bar across it 0.03 above the bottom.
+    const struct {
+        int dash, pedals;
+        float right;
+    } places[] = {{0, 0, 0.74f}, {0, 1, 0.66f}, {1, 1, 0.34f}};
+    const uint32_t grey = 0xFF808080u, orange = 0xFFFF8000u, red = 0xFFFF0000u;
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.right);
+        const float left = -place.right;
+        car->engine.clutchHeat = 0.5f;
+        DrawFrame([&] { DrawAccelerationReadouts(*car, 1.0f, place.dash, place.pedals); });
+        EXPECT_NE(At(place.right - 0.05f, 0.93f), Backdrop) << "the right box";
+        EXPECT_EQ(At(place.right + 0.01f, 0.93f), Backdrop) << "right of the right box";
+        EXPECT_EQ(At(left + 0.03f, 0.97f), red) << "half hot: past the orange share";
+        EXPECT_EQ(At(left + 0.07f, 0.97f), grey) << "the cool rest";
+        car->engine.clutchHeat = 0.1f;
+        DrawFrame([&] { DrawAccelerationReadouts(*car, 1.0f, place.dash, place.pedals); });
+        EXPECT_EQ(At(left + 0.014f, 0.97f), orange) << "a little heat";
+        EXPECT_EQ(At(left + 0.05f, 0.97f), grey);
+    }
+}
+
 TEST_F(CarDiagnosticsGlTest, AxleDisplaysReadTheDrivenCarsAlignment)
 {
     // A few seconds round a bend, so that the wheels have loads and the

@@ -70,4 +70,29 @@ TEST_F(CarDiagnosticsTest, ACarWithoutTyreSizesDrawsWithoutDividingByZero)
     EXPECT_EQ(coldest, 4 * 3);
 }
 
+
+TEST(AccelerationReadoutTest, EachAxisShowsItsSizeHeldTo999AndAnArrowForItsSign)
+{
+    struct Case {
+        float sideways, forward;
+        const char* sidewaysText;
+        const char* forwardText;
+    };
+    const Case cases[] = {
+        {1.25f, 0.5f, "1.25 ~", "| 0.50"},
+        {-0.8f, -1.1f, "0.80 \x7F", "} 1.10"},
+        {12.3f, -15.0f, "9.99 ~", "} 9.99"},  // held to what the box can show
+        {0.004f, -0.004f, "0.00 {", "{ 0.00"},  // too little for a direction
+        {0.0f, 0.006f, "0.00 {", "| 0.01"},
+    };
+    PlainCar car;
+    for (const Case& c : cases) {
+        car.car.step.gValues = Vec3{c.sideways, c.forward, 1.0f};
+        char sideways[24], forward[24];
+        FormatAccelerationReadouts(car.car, sideways, forward, sizeof sideways);
+        EXPECT_STREQ(sideways, c.sidewaysText) << c.sideways;
+        EXPECT_STREQ(forward, c.forwardText) << c.forward;
+    }
+}
+
 } // namespace

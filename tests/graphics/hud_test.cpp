@@ -240,4 +240,162 @@ TEST_F(HudTest, ThePedalBarsAndSteeringArcShowByTheTabTheFlagsAndTheView)
     }
 }
 
+
+// A caption the display drew: its text and whether it was the small one.
+struct CaptionDrawn {
+    std::string text;
+    int small = 0;
+    uint32_t colour = 0;
+};
+std::vector<CaptionDrawn> Captions;
+
+// The state one case of the caption line starts from.
+struct CaptionCase {
+    const char* name;
+    int paused = 0, blinkOn = 1, optionsTab = 0;
+    int request = 0;            // a race request kept while connecting
+    int vote = 0, votePhase = 1, voteFrames = 0;
+    const char* lessonMessage = "";
+    uint8_t flagBits = 0;       // the viewed car's flags
+    int pitWork = 0, pitState = 0, penalty = 0, stoppedFor = 0;
+    int remote = 0;
+    std::vector<std::string> big = {}, small = {};
+};
+
+TEST_F(HudTest, TheCaptionLineShowsTheSessionsStateThenTheCarsFlagsAndPitStop)
+{
+    static int tab = 0;
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.shownOptionsTab = [] { return tab; };
+    hooks.drawCaption = [](const char* text, uint32_t colour, int small) {
+        Captions.push_back({text, small, colour});
+    };
+    SetHudInterfaceHooks(hooks);
+    const uint32_t blue = MakeColour(80, 80, 255);
+    const CaptionCase cases[] = {
+        {.name = "paused, the caption's second on", .paused = 1, .blinkOn = 1, .big = {"paused"}},
+        {.name = "paused blinks off for the next second", .paused = 1, .blinkOn = 0},
+        {.name = "the options screen hides the line", .paused = 1, .blinkOn = 1, .optionsTab = 3},
+        {.name = "a request waits for the connection", .request = 2, .big = {"pits"}},
+        {.name = "a decided end vote counts whole seconds", .vote = 1, .voteFrames = 250, .big = {"Race ENDS : 3"}},
+        {.name = "a restart vote in a race", .vote = 2, .votePhase = 1, .voteFrames = 0, .big = {"Race RESTARTS : 1"}},
+        {.name = "a qualify vote outside qualifying", .vote = 3, .votePhase = 1, .voteFrames = 99,
+         .big = {"Qualifying STARTS : 1"}},
+        {.name = "the pause goes before a lesson's message", .paused = 1, .blinkOn = 1, .lessonMessage = "Brake now", .big = {"paused"}},
+        {.name = "a lesson's message goes before a flag", .lessonMessage = "Brake now", .flagBits = 1,
+         .big = {"Brake now"}},
+        {.name = "being lapped shows the blue flag", .flagBits = 1, .pitWork = 3, .big = {"BLUE FLAG"}},
+        {.name = "a flag goes before the pit stop", .flagBits = 1, .pitWork = 17, .big = {"BLUE FLAG"}},
+        {.name = "a stop's first item", .pitWork = 1, .pitState = 2, .stoppedFor = 250, .big = {"PIT STOP : 2"},
+         .small = {"STOP"}},
+        {.name = "a wheel's repair", .pitWork = 6, .pitState = 2, .big = {"PIT STOP : 0"}, .small = {"DAMAGE TO RIGHT FRONT"}},
+        {.name = "a wheel's new tyre", .pitWork = 11, .pitState = 2, .big = {"PIT STOP : 0"},
+         .small = {"LEFT REAR TYRE CHANGE"}},
+        {.name = "body repair", .pitWork = 15, .pitState = 2, .big = {"PIT STOP : 0"}, .small = {"MAJOR DAMAGE"}},
+        {.name = "refuelling", .pitWork = 17, .pitState = 2, .stoppedFor = 1234, .big = {"PIT STOP : 12"},
+         .small = {"REFUELLING"}},
+        {.name = "work done", .pitWork = 17, .pitState = 4, .stoppedFor = 3000, .big = {"PIT STOP [finished] : 30"}},
+        {.name = "a drive-through still to serve", .pitWork = 1, .pitState = 4, .penalty = 2, .stoppedFor = 300,
+         .big = {"PIT STOP [no work] : 3"}},
+        {.name = "a stop-go's stop", .pitWork = 1, .pitState = 4, .penalty = 4, .stoppedFor = 999,
+         .big = {"PIT STOP [penalty] : 9"}},
+        {.name = "a stop-go served its time", .pitWork = 1, .pitState = 4, .penalty = 4, .stoppedFor = 1000,
+         .big = {"PIT STOP [finished] : 10"}},
+        {.name = "another computer's car in the pits", .pitWork = 5, .pitState = 2, .remote = 1, .big = {"PIT STOP"}},
+        {.name = "a penalty with nothing above it", .penalty = 3, .big = {"STOP-GO PENALTY"}},
+    };
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSessionTables();
+        static GameVoteWords votes;
+        votes = GameVoteWords{};
+        votes.decidedVote = uint8_t(c.vote);
+        votes.countdown = c.voteFrames;
+        RaceHooks race = GetRaceHooks();
+        race.isConnecting = [] { return 1; };
+        race.readVoteWords = [](GameVoteWords& words) { words = votes; };
+        SetRaceHooks(race);
+        SetRacePhase(c.votePhase);
+        if (c.request)
+            PerformRaceRequest(c.request, 0);
+        if (c.paused)
+            TogglePause();
+        tab = c.optionsTab;
+        GameTimeRecord time = GameTime;
+        time.clockMs = 0x10000u + (c.blinkOn ? 0x400u : 0u);  // the blink bit alone
+        SetGameTime(time);
+        SetSessionStartTime(0);  // the track line's seconds are over
+        SetHudMessage(c.lessonMessage);
+        Race& r = CreateCurrentRace();
+        PlainCar viewed;
+        viewed.car.net.flagBits = c.flagBits;
+        viewed.car.net.remote = c.remote;
+        viewed.car.race.pitWork = uint8_t(c.pitWork);
+        viewed.car.race.pitState = uint8_t(c.pitState);
+        viewed.car.race.result.penaltyState = uint8_t(c.penalty);
+        viewed.car.race.stepCounter = 5000 + c.stoppedFor;
+        viewed.car.race.stopStep = 5000;
+        Captions.clear();
+        DrawTopMessageLine(r, &viewed.car);
+        std::vector<std::string> big, small;
+        for (const CaptionDrawn& drawn : Captions)
+            (drawn.small ? small : big).push_back(drawn.text);
+        EXPECT_EQ(big, c.big);
+        EXPECT_EQ(small, c.small);
+        if (c.flagBits && !Captions.empty() && Captions[0].text == "BLUE FLAG") {
+            EXPECT_EQ(Captions[0].colour, blue);
+        }
+        FreeCurrentRace();
+        SetHudMessage("");
+        ClearPause();
+    }
+    tab = 0;
+}
+
+TEST_F(HudTest, AFlagsCaptionOutlastsTheFlag)
+{
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.drawCaption = [](const char* text, uint32_t colour, int small) {
+        Captions.push_back({text, small, colour});
+    };
+    SetHudInterfaceHooks(hooks);
+    Race& r = CreateCurrentRace();
+    SetSessionStartTime(GameTime.clockMs);
+    PlainCar viewed;
+    viewed.car.net.flagBits = 1;
+    DrawTopMessageLine(r, &viewed.car);
+    EXPECT_EQ(GetHudFlagSteps(HudBlueFlag), 100);
+    EXPECT_EQ(GetHudFlagSteps(HudYellowFlag), 0) << "no hazard ahead without a path";
+    viewed.car.net.flagBits = 0;
+    Captions.clear();
+    DrawTopMessageLine(r, &viewed.car);
+    ASSERT_FALSE(Captions.empty());
+    EXPECT_EQ(Captions[0].text, "BLUE FLAG") << "the caption outlasts the flag while its steps run";
+    EXPECT_EQ(GetHudFlagSteps(HudBlueFlag), 100);
+    FreeCurrentRace();
+}
+
+
+TEST_F(HudTest, TheCornerClockShowsTheLocalTimeInTwentyFourOrTwelveHours)
+{
+    struct Case {
+        int hour, minute, twelve;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 5, 0, "00:05"}, {9, 30, 0, "09:30"}, {23, 59, 0, "23:59"},
+        {0, 5, 1, "12:05"}, {9, 30, 1, "9:30"}, {12, 0, 1, "12:00"}, {13, 7, 1, "1:07"}, {23, 59, 1, "11:59"},
+    };
+    for (const Case& c : cases) {
+        GameTimeRecord time = GameTime;
+        time.wallClock.hour[0] = c.hour;
+        time.wallClock.minute[0] = c.minute;
+        SetGameTime(time);
+        EditSettings([&c](SettingsRecord& s) { s.editorOptions = c.twelve ? 0x80 : 0; });
+        char text[16];
+        FormatLocalClock(text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.hour << ":" << c.minute << (c.twelve ? " twelve-hour" : "");
+    }
+}
+
 } // namespace

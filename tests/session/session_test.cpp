@@ -335,6 +335,21 @@ TEST_F(SessionTest, TheQuickDrawRoadIsLoggedWhenItIsTakenAndLeftNotEveryFrame)
 // The head turn is x'' = 500 (target - x) - 40 x', integrated at 0.01 s:
 // from rest it follows the underdamped closed form within the step's
 // error (omega h / 2 of the target, about 0.11), and overshoots by about exp(-pi zeta / sqrt(1 - zeta^2)).
+TEST_F(SessionTest, TheDisplaysFlagCaptionsLastASecondOfRaceSteps)
+{
+    InRaceSession& session = StartRace(1);
+    RaiseHudFlag(HudYellowFlag);
+    for (int step = 0; step < 60; ++step)
+        AdvanceRaceStep(session);
+    RaiseHudFlag(HudBlueFlag);
+    EXPECT_EQ(GetHudFlagSteps(HudYellowFlag), 40);
+    EXPECT_EQ(GetHudFlagSteps(HudBlueFlag), 100);
+    for (int step = 0; step < 100; ++step)
+        AdvanceRaceStep(session);
+    EXPECT_EQ(GetHudFlagSteps(HudYellowFlag), 0) << "held at 0";
+    EXPECT_EQ(GetHudFlagSteps(HudBlueFlag), 0);
+}
+
 TEST_F(SessionTest, TheHeadTurnFollowsTheDampedSpring)
 {
     InRaceSession& session = StartRace(1);

@@ -1,9 +1,11 @@
 // The session's views: cycling and choosing views under the host's forced
 // cockpit view, the default in-car view, the order in which the viewed
-// car changes, the replay speed's limits, and what graphics hears of a
-// view change.
+// car changes, the replay speed's limits and its notice, and what graphics
+// hears of a view change.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "race_fixture.h"
@@ -153,10 +155,18 @@ TEST_F(SessionViewsTest, TheReplaySpeedHalvesAndDoublesWithinItsLimits)
         // A scale brought back near 1 is exactly 1.
         {0.5f, 1, 1.0f}, {1.9f, 0, 1.0f},
     };
+    static std::string notice;
+    SessionInputHooks hooks = GetSessionInputHooks();
+    hooks.showHudNotice = [](const char* text) { notice = text; };
+    SetSessionInputHooks(hooks);
     for (const Case& c : cases) {
         SetTimeScale(c.from);
+        notice.clear();
         c.doubles ? DoubleTimeScale() : HalveTimeScale();
         EXPECT_EQ(GameTime.timeScale, c.to) << c.from << (c.doubles ? " doubled" : " halved");
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "Time \xD7 %.3f", double(c.to));
+        EXPECT_EQ(notice, shown) << "the new speed is told";
     }
 }
 

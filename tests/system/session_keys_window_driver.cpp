@@ -56,10 +56,11 @@ void ReportState(std::string& last, DriveCount& count)
     char line[200] = "session=0\n";
     if (CurrentSession)
         std::snprintf(line, sizeof line,
-                      "view=%d car=%d look=%d hud=%d names=%d force=%d ff=%.0f session=1 drives=%d paused=%d\n",
+                      "view=%d car=%d look=%d hud=%d names=%d force=%d ff=%.0f session=1 drives=%d paused=%d "
+                      "fov=%.2f\n",
                       ViewMode, SlotOf(SessionCars.viewedCar), GetSessionLook(*CurrentSession).lookState,
                       SessionDisplayWords.hudMode, Settings.showNames, SessionDisplayWords.forceDisplay,
-                      double(Settings.ffStrength), count.drives, IsGamePaused());
+                      double(Settings.ffStrength), count.drives, IsGamePaused(), double(Settings.userFov));
     if (last == line || count.drives == 0)
         return;
     last = line;

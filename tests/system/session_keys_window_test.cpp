@@ -1,8 +1,9 @@
 // The race session's keys pressed on the keyboard of a real window: keys
 // typed with xdotool reach the session through the window layer and the
 // root screen, and what they switch (the view, the viewed car, the look
-// direction, the display and settings) reaches the session's records (the
-// driver writes them to "session.state" whenever they change).
+// direction, the display and settings, the field of view) reaches the
+// session's records (the driver writes them to "session.state" whenever
+// they change).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +68,13 @@ TEST_F(SessionKeysWindowTest, KeysTypedInTheWindowReachTheSessionsViewsDisplayAn
                   "key v; sees 'view=4'\n"
                   "key v; sees 'view=0'\n"
                   "key shift+v; sees 'view=4'\n"
-                  "key shift+F1; sees 'view=3'\n",
+                  "key shift+F1; sees 'view=3'\n"
+                  // The zoom keys (6 out, 5 in) move the field of view while
+                  // held; let go, it settles on a whole degree.
+                  "xdotool keydown 6; sees 'fov=1[0-6][0-9]\\.'\n"
+                  "xdotool keyup 6; sees 'fov=1[0-6][0-9]\\.00'\n"
+                  "xdotool keydown 5; sees 'fov=[3-8][0-9]\\.'\n"
+                  "xdotool keyup 5; sees 'fov=[3-8][0-9]\\.00'\n",
                   session),
               "");
     EXPECT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
