@@ -5,7 +5,7 @@
 // trace check value, printed last); the view follows a car in the middle
 // of the grid.
 //
-//   race_view <game folder> <width> <height> <view 0..4> [frame ms] [seconds] [cars]
+//   race_view <game folder> <width> <height> <view 0..4> [frame ms] [seconds] [cars] [shadow mode 0..2]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 struct FrameTimes {
     int width = 1024, height = 768;
     int view = ViewDriver;
+    int shadowMode = 0;
     int frames = 0;
     double simulationMs = 0, drawingMs = 0, hudMs = 0, dashboardMs = 0, layerMs = 0, waitingMs = 0;
     Clock::time_point lastFrameEnd;
@@ -55,6 +56,7 @@ void InstallDrawing()
     InstallUiGraphicsHooks();
     LoadCharacterMap("data\\abc\\qvn.abc");
     CreateBuiltinTextures();
+    EditSettings([](SettingsRecord& settings) { settings.shadowMode = Times.shadowMode; });
     SetClientSize(Times.width, Times.height);
     SetScreenScale(0, Settings.screenCx, Settings.screenCy, Settings.screenXmul, Settings.screenYmul);
     BeginDisplayPass();
@@ -98,7 +100,8 @@ void AfterFrame(Race& race)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: race_view <game folder> <width> <height> <view 0..4> [frame ms] [seconds] [cars]\n");
+        std::fprintf(stderr, "usage: race_view <game folder> <width> <height> <view 0..4> [frame ms] [seconds] [cars] "
+                             "[shadow mode]\n");
         return 2;
     }
     Times.width = std::atoi(argv[2]);
@@ -108,6 +111,7 @@ int main(int argc, char** argv)
     options.frameMs = argc > 5 ? std::atoi(argv[5]) : 20;
     options.maxSeconds = argc > 6 ? std::atoi(argv[6]) : 40;
     options.cars = argc > 7 ? std::atoi(argv[7]) : 20;
+    Times.shadowMode = argc > 8 ? std::atoi(argv[8]) : 0;
     options.site = 6;
     options.configuration = 4;
     options.laps = 1;
@@ -118,8 +122,9 @@ int main(int argc, char** argv)
     std::error_code error;
     std::filesystem::current_path(argv[1], error);
     if (error || Times.width < 64 || Times.height < 64 || Times.view < 0 || Times.view >= ViewModeCount ||
-        options.frameMs < 1 || options.maxSeconds < 1 || options.cars < 1 || options.cars > 32) {
-        std::fprintf(stderr, "race_view : bad folder, size, view, frame length, time or car count\n");
+        options.frameMs < 1 || options.maxSeconds < 1 || options.cars < 1 || options.cars > 32 ||
+        Times.shadowMode < 0 || Times.shadowMode > 2) {
+        std::fprintf(stderr, "race_view : bad folder, size, view, frame length, time, car count or shadow mode\n");
         return 2;
     }
     ResetGraphicsTables();
@@ -141,9 +146,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double n = Times.frames;
-    std::printf("view %d %dx%d cars %d frames %d of %d ms: %.1f fps; per frame simulation %.2f ms, drawing %.2f ms, "
-                "in-race display %.3f ms (dashboards %.3f ms of drawing and display), 2D layer %.2f ms, waiting %.2f ms\n",
-                Times.view, Times.width, Times.height, options.cars, Times.frames, options.frameMs, n / seconds,
+    std::printf("view %d %dx%d cars %d shadows %d frames %d of %d ms: %.1f fps; per frame simulation %.2f ms, "
+                "drawing %.2f ms, in-race display %.3f ms (dashboards %.3f ms of drawing and display), 2D layer %.2f ms, waiting %.2f ms\n",
+                Times.view, Times.width, Times.height, options.cars, Times.shadowMode, Times.frames, options.frameMs,
+                n / seconds,
                 Times.simulationMs / n, Times.drawingMs / n, Times.hudMs / n, Times.dashboardMs / n, Times.layerMs / n,
                 Times.waitingMs / n);
     std::printf("trace crc %08x\n", unsigned(outcome.traceCrc));

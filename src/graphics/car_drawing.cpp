@@ -157,6 +157,12 @@ int DrawCarWheels(CarObject& car, const Matrix44& body, int32_t detailDistance, 
 
 } // namespace
 
+Matrix44 CarBodyMatrix(const CarObject& car)
+{
+    return WorldMatrixOf(car.rotation.m, FixedToMetres(car.position.x), FixedToMetres(car.position.y),
+                         FixedToMetres(car.position.z));
+}
+
 int ChooseCarLevel(const int32_t* levelDistances, int levelCount, int32_t detailDistance)
 {
     for (int level = 0; level < levelCount; level++)
@@ -250,8 +256,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         ReleaseCarGraphics(car);
     LoadCarSkinLayers(car);
 
-    const Matrix44 body = WorldMatrixOf(car.rotation.m, FixedToMetres(car.position.x), FixedToMetres(car.position.y),
-                                        FixedToMetres(car.position.z));
+    const Matrix44 body = CarBodyMatrix(car);
     const bool lastOfSeveral = levels > 1 && level == levels - 1;
     if (mode == CarDrawWheelsOnly || (mode == CarDrawOutside && !lastOfSeveral) || mode == CarDrawCockpit ||
         mode == CarDrawCustomInCar)

@@ -219,6 +219,8 @@ int DrawCarForces(const CarObject& car);
 // colour, the other two in the end colour, into the open world batch. 1
 // when drawn, 0 for no length.
 int DrawShadedBox(const Vec3& from, const Vec3& vector, float scale, uint32_t sideColour, uint32_t endColour);
+// The world matrix of the car's body: its turn and its place (m).
+Matrix44 CarBodyMatrix(const CarObject& car);
 // Draws the car for the current camera in the mode; writes the car's view
 // distance (16.16) to distanceOut in the modes that measure it.
 void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* report = nullptr);

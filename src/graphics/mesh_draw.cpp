@@ -204,7 +204,7 @@ void MarkMeshBlock(NamedMesh* mesh, int block, int shadowMask)
 {
     if (!mesh || !mesh->finished || block < 0 || block >= mesh->blockCount)
         return;
-    mesh->shadowMasks[size_t(block)] = static_cast<uint8_t>(shadowMask);
+    mesh->shadowMasks[size_t(block)] = static_cast<uint32_t>(shadowMask);
     if (shadowMask == 0) {
         SetBlockBit(mesh->plainMarks, block);
         mesh->plainFirst = std::min(mesh->plainFirst, block);

@@ -98,11 +98,11 @@ int AddPassType(const Material* m, int allowedShadows)
     return allowedShadows > (MultiTexture() ? 2 : 0) ? 1 : 0;
 }
 
-// The shadows that exist among casters 0 .. 7 (a block's mask has 8 bits).
+// The shadows that exist among the casters (a bit each in a block's mask).
 unsigned ExistingShadows()
 {
     unsigned bits = 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < MaxShadowCasters; ++i)
         if (GetShadowTexture(i))
             bits |= 1u << i;
     return bits;
@@ -217,7 +217,8 @@ void DrawShadowedBlocks(NamedMesh* mesh, int shadowLimit)
         return;
     mesh->worldMatrix = Transforms.world;
     const unsigned existing = ExistingShadows();
-    const unsigned withinLimit = shadowLimit >= 8 ? 0xFFu : shadowLimit <= 0 ? 0u : (1u << shadowLimit) - 1u;
+    const unsigned withinLimit =
+        shadowLimit >= MaxShadowCasters ? ~0u : shadowLimit <= 0 ? 0u : (1u << shadowLimit) - 1u;
     const unsigned allowed = existing & withinLimit, beyond = existing & ~withinLimit;
     bool remainingAny = false, addAny = false;
     const int fogMode = FogState.mode;

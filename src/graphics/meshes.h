@@ -155,7 +155,7 @@ struct NamedMesh {
     int blockCount = 0;
     int markWords = 0;                  // (blocks + 63) / 32
     std::vector<uint32_t> plainMarks, shadowMarks;
-    std::vector<uint8_t> shadowMasks;   // per block, the mask given with its mark
+    std::vector<uint32_t> shadowMasks;  // per block, the mask given with its mark
 };
 
 // The mesh of that name (letter case aside); a new empty registered mesh

@@ -243,6 +243,10 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
         }
     }
     DrawQueuedMeshBlocks();
+    // The cars' shadows on the world; the viewed car casts none in the
+    // mirror's view nor when drawn as its cockpit.
+    const bool viewedShadowless = mirrorPass || (!freeCamera && ViewedCarDrawKind() < CarDrawOutside);
+    SelectShadowCars(viewedShadowless ? viewed : nullptr);
     SetDisplayPass(pass);
     if (CurrentWorld) {
         int firstNode = 0, endNode = 0;

@@ -9,6 +9,7 @@
 
 #include "graphics/meshes.h"
 
+class CarObject;
 struct TextureRecord;
 
 constexpr int MaxShadowCasters = 32;
@@ -72,3 +73,11 @@ void ApplyShadowTexture(int stage, int index);
 // cleared.
 int ShadowTexturesFailed();
 void ClearShadowTexturesFailed();
+// The cars that cast shadows on the world in the view being drawn, after
+// its cars and before its world: of the race's cars drawn from outside at
+// a level that is not their last (leftOut aside), the 16 nearest the
+// camera become casters 0 .. 15 with their shadow textures, and the
+// scenery their shadows may reach takes their bits. The count; 0 with
+// shadows off ("Shadow Mode" 0, no world meshes), -1 when the shadow
+// textures could not be made ("Warning : shadow error" logged once).
+int SelectShadowCars(const CarObject* leftOut);

@@ -994,7 +994,10 @@ private:
             key.alphaFunc = static_cast<uint8_t>(std::clamp<uint32_t>(renderStates[RsAlphaFunc], CmpNever, CmpAlways));
         key.fog = renderStates[RsFogEnable] && !pretransformed;
         key.specular = renderStates[RsSpecularEnable] != 0;
-        std::string bytes = key.Bytes();
+        // The key is made in a buffer kept with the device: a draw that
+        // finds its program allocates nothing.
+        std::string& bytes = pixelKeyBytes;
+        key.Bytes(bytes);
         auto found = pixelPrograms.find(bytes);
         if (found != pixelPrograms.end())
             return found->second;
@@ -1141,6 +1144,7 @@ private:
     uint32_t nextShader = 1;
     std::unordered_map<uint32_t, GLuint> fixedPrograms;
     std::unordered_map<std::string, GLuint> pixelPrograms;
+    std::string pixelKeyBytes;
     GLuint drawFramebuffer = 0, presentFramebuffer = 0, vertexArray = 0;
     GLuint samplers[GfxStageCount] = {};
     bool inScene = false;

@@ -321,7 +321,8 @@ struct PixelKey {
     uint8_t alphaFunc = 0;    // 0: no alpha test, else GfxCmp
     uint8_t fog = 0;
     uint8_t specular = 0;
-    std::string Bytes() const;
+    // The key's bytes into bytes (whose room is kept from call to call).
+    void Bytes(std::string& bytes) const;
 };
 std::string FragmentProgram(const PixelKey& key);
 

@@ -84,14 +84,13 @@ std::string FixedVertexProgram(uint32_t fvf, bool fogLinear)
     return text;
 }
 
-std::string PixelKey::Bytes() const
+void PixelKey::Bytes(std::string& bytes) const
 {
-    std::string bytes(reinterpret_cast<const char*>(stages), sizeof(StageKey) * stageCount);
+    bytes.assign(reinterpret_cast<const char*>(stages), sizeof(StageKey) * stageCount);
     bytes += static_cast<char>(stageCount);
     bytes += static_cast<char>(alphaFunc);
     bytes += static_cast<char>(fog);
     bytes += static_cast<char>(specular);
-    return bytes;
 }
 
 namespace {

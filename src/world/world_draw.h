@@ -149,3 +149,17 @@ void DrawMarkerFigures(World& world);
 void ResetWorldSceneHooks();
 // The lighting values of lit geometry from the current camera.
 void RefreshWorldLightValues();
+
+// ---------------------------------------------------------------------------
+// Shadow receivers: the scenery a caster's shadow may fall on in a view.
+
+// The space a caster's shadow may reach: the caster and its shadow on the
+// ground, a box in world metres.
+struct ShadowReach {
+    float low[3] = {}, high[3] = {};
+};
+// Gives every scenery object of the configuration that draws from a world
+// mesh and whose bounds meet reach i the shadow bit i (i below 32); its
+// next draw marks its mesh block with them and clears them. Reaches past
+// the 32nd are ignored.
+void MarkShadowReceivers(World& world, const ShadowReach* reaches, int count);
