@@ -64,6 +64,13 @@ std::vector<Record> ListRecords(const std::vector<uint8_t>& file)
     return records;
 }
 
+// The length in steps that the header gives.
+uint32_t HeaderDuration(const std::vector<uint8_t>& file)
+{
+    return uint32_t(file.at(DurationAt) | file[DurationAt + 1] << 8 | file[DurationAt + 2] << 16 |
+                    uint32_t(file[DurationAt + 3]) << 24);
+}
+
 class ReplayCheckTest : public GameFolderTest {
 protected:
     std::string SprPath(const std::string& name) { return folder.Path() + "/data/spr/" + name + ".spr"; }
@@ -166,9 +173,7 @@ TEST_F(ReplayCheckTest, AnAiRaceWithThePlayersCarRecordedInOneProcessPlaysInAnot
     const std::string steps = race.output.substr(raceSteps + 11, race.output.find(' ', raceSteps + 11) - raceSteps - 11);
     const std::string matched = "steps " + steps + " checksums matched " + std::to_string(checksums) + "\n";
     EXPECT_NE(played.output.find(matched), std::string::npos) << matched << played.output;
-    const uint32_t duration = uint32_t(file[DurationAt] | file[DurationAt + 1] << 8 | file[DurationAt + 2] << 16 |
-                                       file[DurationAt + 3] << 24);
-    EXPECT_EQ(std::to_string(duration), steps);
+    EXPECT_EQ(std::to_string(HeaderDuration(file)), steps);
 
     EXPECT_EQ(refused.exitCode, ReplayCorrupt) << refused.output;
     EXPECT_NE(refused.output.find("a control record names a slot beyond the players"), std::string::npos)
@@ -214,8 +219,7 @@ TEST_F(ReplayCheckTest, TheProgramsReplayCheckPassesARecordedHotLapAndFindsAChan
     std::vector<uint8_t> changed = file;
     changed[target->at + 7] ^= 0x40;
     WriteReplay("hotchanged", changed);
-    const uint32_t duration = uint32_t(file.at(DurationAt) | file[DurationAt + 1] << 8 | file[DurationAt + 2] << 16 |
-                                       file[DurationAt + 3] << 24);
+    const uint32_t duration = HeaderDuration(file);
     ASSERT_GT(duration, 0u);
     std::vector<uint8_t> unmeasured = file;
     std::fill_n(unmeasured.begin() + DurationAt, 4, uint8_t(0));
