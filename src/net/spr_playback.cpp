@@ -254,6 +254,7 @@ void MeasureSprLength()
     uint32_t steps = 0;
     ScanSprRecords(SprReader, Playback.records, 0, SprRecordSink{}, steps);
     Playback.header.duration = steps;
+    LogPrintf("MeasureSprLength : the replay is %u steps long", unsigned(steps));
     SprReader.cursor = SprReader.image + Playback.firstRecord;
     Playback.records.reportedEnd = 0;
     Playback.records.problem = nullptr;

@@ -323,6 +323,7 @@ TEST_F(HeadlessRaceTest, HelpAndRefusedArguments)
         {{}, 2, "--help explains"},
         {{game, "16", "--laps", "3"}, 2, "--help explains"},
         {{game, "16", "33"}, 2, "bad frame length, car count"},
+        {{game, "16", "32", "1", "500", "0", "1", "--player"}, 2, "car count"},
         {{game, "0"}, 2, "bad frame length"},
         {{game, "16", "20", "3", "500", "7"}, 2, "bad frame length, car count, lap count, site"},
         {{game, "16", "20", "3", "500", "6", "4", "--skill", "5"}, 2, "skill"},

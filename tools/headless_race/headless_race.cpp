@@ -570,20 +570,23 @@ std::string SlotCarCode(const HeadlessRaceOptions& options, int n)
     return codes.empty() ? std::string(RobotCar) : codes[size_t(n) % codes.size()];
 }
 
+// Slot n's robot sits in the local driver's seat: a hot lap's only robot,
+// or the player's car behind the others.
 bool AddRobot(Race& race, int n, const HeadlessRaceOptions& options)
 {
+    const bool local = options.hotLap || (options.playerCar && n == options.cars);
     const int car = FindCarByCode(SlotCarCode(options, n).c_str());
     if (car < 0)
         return false;
     PlayerDescriptor descriptor;
-    std::snprintf(descriptor.name, sizeof descriptor.name, options.aiDrivers ? "AI %d" : "Robot %d", (n + 1) % 100);
+    std::snprintf(descriptor.name, sizeof descriptor.name, options.aiDrivers && !local ? "AI %d" : "Robot %d",
+                  (n + 1) % 100);
     std::snprintf(descriptor.plate, sizeof descriptor.plate, "R%d", (n + 1) % 100);
-    // A hot lap's robot sits in the local driver's slot.
-    descriptor.type = options.hotLap ? PlayerLocal : PlayerAi;
+    descriptor.type = local ? PlayerLocal : PlayerAi;
     // Even robots let the automatic gearbox choose; odd ones shift with
     // the shift words themselves. Every one has the automatic clutch.
     const uint16_t aids = uint16_t(PlayerAidAutoClutch | (n % 2 == 0 ? PlayerAidAutoGears : 0));
-    descriptor.flags = uint16_t((options.hotLap ? 0 : PlayerAiFlag) | aids);
+    descriptor.flags = uint16_t((local ? 0 : PlayerAiFlag) | aids);
     descriptor.playerId = uint8_t(n + 1);
     descriptor.startPosition = uint8_t(n);
     descriptor.pitStrategy[0] = StartFuelPercent;
@@ -666,7 +669,7 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     if (!CurrentWorld->racingPath)
         return false;
     outcome.racingRoute = 1;
-    if (GetStartPositionCount(*CurrentWorld) < options.cars)
+    if (GetStartPositionCount(*CurrentWorld) < options.cars + options.playerCar)
         return false;
     if (!options.layout.empty()) {
         if (!PlaceLayout(options.layout))
@@ -683,7 +686,7 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     SetRaceLengthByte(race, options.hotLap ? 0 : options.laps);
     SetRaceWind(race, 0);
     SetRaceAiSkill(race, options.aiSkill);
-    for (int n = 0; n < options.cars; ++n)
+    for (int n = 0; n < options.cars + options.playerCar; ++n)
         if (!AddRobot(race, n, options))
             return false;
     SetGameKind(GameKindRacing);
@@ -900,7 +903,7 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
     });
     InstallRaceHooks();
     const CarControlHooks controls = GetCarControlHooks();
-    if (options.hotLap)
+    if (options.hotLap || options.playerCar)
         InstallRobotController();
     if (options.installDrawing)
         options.installDrawing();

@@ -42,6 +42,11 @@ struct HeadlessRaceOptions {
     // controller as a player's are (needs cars 1). Its replay is one the
     // replay check accepts.
     int hotLap = 0;
+    // One robot more, behind the others on the grid, drives the player's
+    // car from the local driver's slot: its input words pass through the
+    // controller as a player's do, beside the robots or AI drivers of the
+    // other slots (cars + 1 cars race).
+    int playerCar = 0;
     // The race is recorded as a single-player replay and saved as
     // "data\\spr\\<name>.spr" (replacing one of that name); empty: not kept.
     std::string recordName;

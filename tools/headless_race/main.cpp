@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] [configuration]\n"
-    "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--hot-lap] [--trace]\n"
+    "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--hot-lap] [--player] [--trace]\n"
     "                     [--trace-every STEPS] [--record NAME] [--route FILE] [--help]\n"
     "       headless_race <game folder> <frame ms> --play NAME [most seconds]\n";
 
@@ -47,6 +47,8 @@ constexpr const char* Arguments =
     "  --reversed          the configuration driven the other way\n"
     "  --hot-lap           one robot in the driver's own seat drives a timed hot lap (cars 1);\n"
     "                      its replay is one the program's replay check (/hlvc=) accepts\n"
+    "  --player            one robot more, last on the grid, drives the player's car from the\n"
+    "                      driver's own seat, its input words passed through the controller\n"
     "  --trace             print the raw trace before the results\n"
     "  --trace-every STEPS steps of 10 ms between the cars' state lines in the trace\n"
     "                      (default 100; 0 none, which makes the race quicker to run)\n"
@@ -91,6 +93,8 @@ bool ReadOptions(int argc, char** argv, ProgramOptions& options, std::vector<con
             wanted.reversed = 1;
         else if (std::strcmp(argv[i], "--hot-lap") == 0)
             wanted.hotLap = 1;
+        else if (std::strcmp(argv[i], "--player") == 0)
+            wanted.playerCar = 1;
         else if (std::strcmp(argv[i], "--trace") == 0)
             options.printTrace = true;
         else if (std::strcmp(argv[i], "--skill") == 0 && i + 1 < argc)
@@ -123,7 +127,8 @@ bool ReadRaceNumbers(const std::vector<const char*>& args, HeadlessRaceOptions& 
         *numbers[i - 1] = std::atoi(args[i]);
     return options.frameMs >= 1 && options.cars >= 1 && options.cars <= 32 && options.laps >= 1 &&
            options.maxSeconds >= 1 && options.site >= 0 && options.site < SiteCount && options.configuration >= 0 &&
-           options.aiSkill >= 0 && options.aiSkill <= 4 && options.traceEvery >= 0 && (!options.hotLap || options.cars == 1);
+           options.aiSkill >= 0 && options.aiSkill <= 4 && options.traceEvery >= 0 &&
+           (!options.hotLap || (options.cars == 1 && !options.playerCar)) && options.cars + options.playerCar <= 32;
 }
 
 void PrintHelp()
@@ -203,7 +208,7 @@ const char* ResultNote(int flags)
 void PrintResults(const HeadlessRaceOptions& options, const HeadlessRaceOutcome& outcome)
 {
     std::printf("\nResults, %s, %d lap%s: %zu of %d cars classified\n", outcome.trackName.c_str(), options.laps,
-                options.laps == 1 ? "" : "s", outcome.results.size(), options.cars);
+                options.laps == 1 ? "" : "s", outcome.results.size(), options.cars + options.playerCar);
     std::printf("place  car  driver                laps       time   best lap\n");
     for (size_t row = 0; row < outcome.results.size(); ++row) {
         const HeadlessRaceResult& r = outcome.results[row];
@@ -219,9 +224,9 @@ void PrintResults(const HeadlessRaceOptions& options, const HeadlessRaceOutcome&
 void PrintFigures(const HeadlessRaceOptions& options, const HeadlessRaceFigures& figures)
 {
     std::printf("figures finishers %d of %d stuck %.2f s car %d outside %.3f %% of %.0f m contacts %d\n",
-                figures.finishers, options.cars, double(figures.longestStuckSeconds), figures.longestStuckSlot,
+                figures.finishers, options.cars + options.playerCar, double(figures.longestStuckSeconds), figures.longestStuckSlot,
                 100.0 * double(figures.outsideShare), double(figures.distanceMetres), figures.contacts);
-    for (int slot = 0; slot < options.cars && slot < 32; ++slot)
+    for (int slot = 0; slot < options.cars + options.playerCar && slot < 32; ++slot)
         std::printf("figures car %2d %s best lap %.2f s knowledge %.2f s fuel per lap %.3f l knowledge %.3f l\n", slot,
                     figures.carCode[slot].c_str(), double(figures.bestLapSeconds[slot]),
                     double(figures.knowledgeLapSeconds[slot]), double(figures.fuelPerLap[slot]),
@@ -341,8 +346,9 @@ int main(int argc, char** argv)
     }
     // The frames' length is left out: the race and its output are the same
     // in every length.
-    std::printf("%d %s, %d lap%s of %s\n", options.cars, options.aiDrivers ? "AI drivers" : "robots", options.laps,
-                options.laps == 1 ? "" : "s", HeadlessRaceTrackName(options).c_str());
+    std::printf("%d %s%s, %d lap%s of %s\n", options.cars, options.aiDrivers ? "AI drivers" : "robots",
+                options.playerCar ? " and the player's car" : "", options.laps, options.laps == 1 ? "" : "s",
+                HeadlessRaceTrackName(options).c_str());
     std::fflush(stdout);
     Leader = {0, options.laps};
     options.watch = ShowLeaderLaps;
