@@ -276,7 +276,9 @@ void PrepareCarTyres(CarObject& car)
         PrepareTyreStep(car.wheels[i], car.axles[car.wheels[i].axleIndex]);
 }
 
-void RunCarSubSteps(CarObject& car, float dt, float gravity)
+namespace {
+
+void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
 {
     PrepareCarTyres(car);
     const float h = dt * 0.05f;
@@ -323,6 +325,16 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     StoreWheelLanes(wheelLanes);
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
+}
+
+} // namespace
+
+void RunCarSubSteps(CarObject& car, float dt, float gravity)
+{
+    if (WideLanesChosen)
+        RunWide<RunCarSubStepsIn>(car, dt, gravity);
+    else
+        RunCarSubStepsIn(car, dt, gravity);
 }
 
 void RunCarFullStep(CarObject& car, float dt, float gravity)
