@@ -28,9 +28,9 @@ bool ChooseWideLanes(bool wide);
 // one function, so that no function built for AVX is shared with the SSE2
 // build. Call it only when WideLanesChosen.
 template <auto Phase, typename... Args>
-__attribute__((target("avx"), flatten)) void RunWide(Args&&... args)
+__attribute__((target("avx"), flatten)) auto RunWide(Args&&... args)
 {
-    Phase(static_cast<Args&&>(args)...);
+    return Phase(static_cast<Args&&>(args)...);
 }
 
 // ---------------------------------------------------------------------------
