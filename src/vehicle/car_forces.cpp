@@ -331,10 +331,7 @@ void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
 
 void RunCarSubSteps(CarObject& car, float dt, float gravity)
 {
-    if (WideLanesChosen)
-        RunWide<RunCarSubStepsIn>(car, dt, gravity);
-    else
-        RunCarSubStepsIn(car, dt, gravity);
+    RunLanes<RunCarSubStepsIn>(car, dt, gravity);
 }
 
 void RunCarFullStep(CarObject& car, float dt, float gravity)

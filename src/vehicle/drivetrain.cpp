@@ -315,10 +315,7 @@ void DriveWheelsIn(CarObject& car, float dt, int fullStep, float gravity, WheelL
 
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes)
 {
-    if (WideLanesChosen)
-        RunWide<DriveWheelsIn>(car, dt, fullStep, gravity, lanes);
-    else
-        DriveWheelsIn(car, dt, fullStep, gravity, lanes);
+    RunLanes<DriveWheelsIn>(car, dt, fullStep, gravity, lanes);
 }
 
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity)

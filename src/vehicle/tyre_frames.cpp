@@ -122,16 +122,10 @@ void MeetGroundSideBySideIn(const WheelLanes& lanes, const TreadSegmentLanes& se
 void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3Lanes& hubPosition,
                      TyreFrameLanes& frame)
 {
-    if (WideLanesChosen)
-        RunWide<PlaceTyreFramesIn>(lanes, R, hubPosition, frame);
-    else
-        PlaceTyreFramesIn(lanes, R, hubPosition, frame);
+    RunLanes<PlaceTyreFramesIn>(lanes, R, hubPosition, frame);
 }
 
 void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segment, TyreFrameLanes& frame)
 {
-    if (WideLanesChosen)
-        RunWide<MeetGroundSideBySideIn>(lanes, segment, frame);
-    else
-        MeetGroundSideBySideIn(lanes, segment, frame);
+    RunLanes<MeetGroundSideBySideIn>(lanes, segment, frame);
 }

@@ -227,8 +227,5 @@ void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float ai
         wheelOf[w] = &wheels[w];
         axleOf[w] = &axles[wheels[w].axleIndex];
     }
-    if (WideLanesChosen)
-        RunWide<StepTyreSet>(wheelOf, axleOf, count, h, airFlow, oneSegment);
-    else
-        StepTyreSet(wheelOf, axleOf, count, h, airFlow, oneSegment);
+    RunLanes<StepTyreSet>(wheelOf, axleOf, count, h, airFlow, oneSegment);
 }

@@ -407,8 +407,5 @@ void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& l
 
 void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
 {
-    if (WideLanesChosen)
-        RunWide<StepTyreLanesIn>(lanes, input, load);
-    else
-        StepTyreLanesIn(lanes, input, load);
+    RunLanes<StepTyreLanesIn>(lanes, input, load);
 }

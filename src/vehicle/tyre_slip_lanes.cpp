@@ -234,19 +234,13 @@ void StickOrRollPatchesIn(TyreStep& t, Mask pressed)
 template <typename Mask>
 void FindPeakSlips(TyreStep& t, Mask pressed)
 {
-    if (WideLanesChosen)
-        RunWide<FindPeakSlipsIn<Mask>>(t, pressed);
-    else
-        FindPeakSlipsIn(t, pressed);
+    RunLanes<FindPeakSlipsIn<Mask>>(t, pressed);
 }
 
 template <typename Mask>
 void StickOrRollPatches(TyreStep& t, Mask pressed)
 {
-    if (WideLanesChosen)
-        RunWide<StickOrRollPatchesIn<Mask>>(t, pressed);
-    else
-        StickOrRollPatchesIn(t, pressed);
+    RunLanes<StickOrRollPatchesIn<Mask>>(t, pressed);
 }
 
 template void FindPeakSlips(TyreStep&, FloatLanes);

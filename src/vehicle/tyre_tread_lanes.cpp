@@ -254,50 +254,35 @@ void WearTreadsIn(TyreStep& t, Mask pressed)
 
 void FindTreadSegments(WheelLanes& lanes, int remote)
 {
-    if (WideLanesChosen)
-        RunWide<FindTreadSegmentsIn>(lanes, remote);
-    else
-        FindTreadSegmentsIn(lanes, remote);
+    RunLanes<FindTreadSegmentsIn>(lanes, remote);
 }
 
 void GripStrips(const TyreStep& t, FloatLanes phi[3])
 {
-    if (WideLanesChosen)
-        RunWide<GripStripsIn>(t, phi);
-    else
-        GripStripsIn(t, phi);
+    RunLanes<GripStripsIn>(t, phi);
 }
 
 template <typename Mask>
 void SpreadStripLoads(TyreStep& t, Mask pressed)
 {
-    if (WideLanesChosen)
-        RunWide<SpreadStripLoadsIn<Mask>>(t, pressed);
-    else
-        SpreadStripLoadsIn(t, pressed);
+    RunLanes<SpreadStripLoadsIn<Mask>>(t, pressed);
 }
 
 template <typename Mask>
 void HeatRollingTyres(TyreStep& t, Mask pressed)
 {
-    if (WideLanesChosen)
-        RunWide<HeatRollingTyresIn<Mask>>(t, pressed);
-    else
-        HeatRollingTyresIn(t, pressed);
+    RunLanes<HeatRollingTyresIn<Mask>>(t, pressed);
 }
 
 FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
 {
-    return WideLanesChosen ? RunWide<WeighStripGripsIn>(t, phi) : WeighStripGripsIn(t, phi);
+    return RunLanes<WeighStripGripsIn>(t, phi);
 }
 
 template <typename Mask>
 void WearTreads(TyreStep& t, Mask pressed)
 {
-    if (WideLanesChosen)
-        RunWide<WearTreadsIn<Mask>>(t, pressed);
-    else
-        WearTreadsIn(t, pressed);
+    RunLanes<WearTreadsIn<Mask>>(t, pressed);
 }
 
 template void SpreadStripLoads(TyreStep&, FloatLanes);

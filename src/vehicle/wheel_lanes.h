@@ -26,11 +26,19 @@ bool ChooseWideLanes(bool wide);
 // Runs phase with everything it calls in its own file built for AVX: the
 // phase's body and every inline function it reaches are taken into this
 // one function, so that no function built for AVX is shared with the SSE2
-// build. Call it only when WideLanesChosen.
+// build. Call it only when WideLanesChosen (RunLanes does).
 template <auto Phase, typename... Args>
 __attribute__((target("avx"), flatten)) auto RunWide(Args&&... args)
 {
     return Phase(static_cast<Args&&>(args)...);
+}
+
+// Runs phase in the chosen build: RunWide where AVX is chosen, else as it
+// is (SSE2).
+template <auto Phase, typename... Args>
+auto RunLanes(Args&&... args)
+{
+    return WideLanesChosen ? RunWide<Phase>(static_cast<Args&&>(args)...) : Phase(static_cast<Args&&>(args)...);
 }
 
 // ---------------------------------------------------------------------------
