@@ -35,6 +35,9 @@ bool EnterGameFolder()
     return !folder.path.empty();
 }
 
+// Steps of the counted runs: 2 s of driving.
+constexpr int CountedSteps = 200;
+
 // How the fleet stands: far apart, or in a pack of four abreast.
 enum class Formation { Apart = 0, Pack = 1 };
 
@@ -154,6 +157,19 @@ BENCHMARK(BM_CarStep)
     ->Args({32, 0})
     ->Args({20, 1})
     ->Args({32, 1})
+    ->Unit(benchmark::kMicrosecond);
+// The same steps a fixed number of times, for the instruction count
+// (bench/car_step_callgrind.sh): the cars drive the same paths in every
+// run, so that two builds' counts differ only by their code, where a
+// timed run's step count, and with it the share of the laps the count
+// covers, follows the machine's load.
+BENCHMARK(BM_CarStep)
+    ->Name("BM_CarStepCounted")
+    ->ArgNames({"cars", "pack"})
+    ->Args({1, 0})
+    ->Args({20, 1})
+    ->Args({32, 0})
+    ->Iterations(CountedSteps)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

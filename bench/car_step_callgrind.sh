@@ -7,8 +7,9 @@
 #   bench/car_step_callgrind.sh [build folder]    (default: build)
 #
 # car_step_bench zeroes callgrind's counters before its stepping loop and
-# dumps them after it, labelled "car_steps=N"; the last dump of each run
-# (the longest) gives instructions / N.
+# dumps them after it, labelled "car_steps=N"; the counted runs step a
+# fixed number of times, so that every run of one build gives the same
+# count and two builds' counts can be set side by side.
 set -e
 build=${1:-build}
 bench="$build/bin/car_step_bench"
@@ -19,7 +20,7 @@ trap 'rm -rf "$out"' EXIT
 for case in 1/pack:0 20/pack:1 32/pack:0; do
     cars=${case%%/*}
     valgrind --tool=callgrind --callgrind-out-file="$out/cars$cars" \
-        "$bench" --benchmark_filter="BM_CarStep/cars:$case\$" --benchmark_min_time=0.2 > /dev/null 2>&1
+        "$bench" --benchmark_filter="BM_CarStepCounted/cars:$case/" > /dev/null 2>&1
     # Each dump file names its trigger and its instruction total.
     number=$(ls "$out" | sed -n "s/^cars$cars\.\([0-9]*\)$/\1/p" | sort -n | tail -n 1)
     last="$out/cars$cars.$number"

@@ -144,10 +144,18 @@ void IntegrateCarForces(CarObject& car, const WheelLanes& wheels, const Touching
 
 }  // namespace
 
+// Whether a car is a bike below walking pace, held upright in every
+// sub-step: its class and its speed, taken once a step, hold for the
+// whole step.
+bool IsBikeBalanced(const CarObject& car)
+{
+    return car.data.carClass == 0 && car.step.speed < BikeBalanceSpeed;
+}
+
 // A bike below walking pace is held upright about its forward axis.
 Vec3 BikeBalanceTorque(const CarObject& car)
 {
-    if (car.data.carClass != 0 || !(car.step.speed < BikeBalanceSpeed))
+    if (!IsBikeBalanced(car))
         return {};
     const Vec3 forward = Column(car.rotation, 1);
     const float lean = car.rotation.m[6];  // the right axis's vertical part
@@ -268,7 +276,9 @@ void PrepareCarTyres(CarObject& car)
         PrepareTyreStep(car.wheels[i], car.axles[car.wheels[i].axleIndex]);
 }
 
-void RunCarSubSteps(CarObject& car, float dt, float gravity)
+namespace {
+
+void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
 {
     PrepareCarTyres(car);
     const float h = dt * 0.05f;
@@ -289,6 +299,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     Vec3 spin = AngularVelocity(car, car.rotation);
     Vec3 centre = Rotate(car.rotation, car.centreOfMass);
     const IntegrationConstants constants = IntegrationConstantsOf(car, h, gravity);
+    const bool balanced = IsBikeBalanced(car);
     for (int step = 0; step < SubSteps; ++step) {
         car.step.steerTargetNow += targetStep;
         StepSteering(car, h);
@@ -300,7 +311,7 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
         // Only a running engine burns fuel, and never a negative amount.
         if (car.engine.running && power > 0)
             car.step.fuelUsed += h * power * FuelPerJoule;
-        torque += BikeBalanceTorque(car);
+        torque += balanced ? BikeBalanceTorque(car) : Vec3{};
         AdvanceBodyPose(car, h, spin, centre);
         const float a = float(SubSteps - step) * 0.05f, b = float(step) * 0.05f;
         BlendWheelContacts(wheelLanes, a, b);
@@ -314,6 +325,13 @@ void RunCarSubSteps(CarObject& car, float dt, float gravity)
     StoreWheelLanes(wheelLanes);
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
+}
+
+} // namespace
+
+void RunCarSubSteps(CarObject& car, float dt, float gravity)
+{
+    RunLanes<RunCarSubStepsIn>(car, dt, gravity);
 }
 
 void RunCarFullStep(CarObject& car, float dt, float gravity)

@@ -118,6 +118,8 @@ void StepBrakes(CarObject& car, float dt);
 void ReduceEngineBraking(CarObject& car);
 // The automatic clutch's demand for the engine speed and throttle word.
 float AutoClutchDemand(const CarObject& car);
+// Whether a car is a bike below 4 m/s, held upright for the whole step.
+bool IsBikeBalanced(const CarObject& car);
 // A bike below 4 m/s is held upright: the torque (world axes) for this
 // sub-step, zero for other cars.
 Vec3 BikeBalanceTorque(const CarObject& car);

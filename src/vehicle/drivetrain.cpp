@@ -282,7 +282,9 @@ void GatherCarWheelLanes(CarObject& car, WheelLanes& lanes)
     GatherWheelLanes(car.wheels, car.axles, car.wheelCount, &car, lanes);
 }
 
-void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes)
+namespace {
+
+void DriveWheelsIn(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes)
 {
     // Nothing moves in no time (and 1 / dt below would not exist); the
     // hubs are still placed for the sums of the forces.
@@ -307,6 +309,13 @@ void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLan
         ShareWheelsWithCar(lanes, false);
     }
     TurnGearboxFromWheels(car, drivenRotation, inverseDt, fullStep);
+}
+
+} // namespace
+
+void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes)
+{
+    RunLanes<DriveWheelsIn>(car, dt, fullStep, gravity, lanes);
 }
 
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity)

@@ -16,9 +16,7 @@ Vec3Lanes TurnAboutLanes(const Vec3Lanes& a, FloatLanes sine, FloatLanes cosine,
     return Add(Add(Mul(cosine, v), Mul(sine, Cross(a, v))), Mul(k, a));
 }
 
-} // namespace
-
-void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3Lanes& hubPosition,
+void PlaceTyreFramesIn(const WheelLanes& lanes, const RotationLanes& R, const Vec3Lanes& hubPosition,
                      TyreFrameLanes& frame)
 {
     const WheelGeometryLanes& g = lanes.geometry;
@@ -71,7 +69,7 @@ void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3
 // has no rolling direction: its tread takes no part, the rim contact
 // holds it. Each branch is a selection; the lanes whose tread does not
 // meet the ground are computed and left unused.
-void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segment, TyreFrameLanes& frame)
+void MeetGroundSideBySideIn(const WheelLanes& lanes, const TreadSegmentLanes& segment, TyreFrameLanes& frame)
 {
     const Vec3Lanes& N = lanes.state.groundNormal;
     frame.normal = N;
@@ -117,4 +115,17 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
     frame.camber = cb;
     frame.lowest = p0;
     frame.reach = Add(Dot(N, Sub(point, p0)), Sub(meanTread, c.nominalTread));
+}
+
+} // namespace
+
+void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3Lanes& hubPosition,
+                     TyreFrameLanes& frame)
+{
+    RunLanes<PlaceTyreFramesIn>(lanes, R, hubPosition, frame);
+}
+
+void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segment, TyreFrameLanes& frame)
+{
+    RunLanes<MeetGroundSideBySideIn>(lanes, segment, frame);
 }

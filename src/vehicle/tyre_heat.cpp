@@ -227,5 +227,5 @@ void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float ai
         wheelOf[w] = &wheels[w];
         axleOf[w] = &axles[wheels[w].axleIndex];
     }
-    StepTyreSet(wheelOf, axleOf, count, h, airFlow, oneSegment);
+    RunLanes<StepTyreSet>(wheelOf, axleOf, count, h, airFlow, oneSegment);
 }

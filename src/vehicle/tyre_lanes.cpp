@@ -363,9 +363,7 @@ void PushBodiesBack(const TyreStep& t)
     });
 }
 
-} // namespace
-
-void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
+void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
 {
     TyreStep t(lanes, input);
     t.fullForm = input.alignTorque != nullptr;
@@ -403,4 +401,11 @@ void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& loa
     SpinWheels(t);
     PushBodiesBack(t);
     ForEachLane(t.wornBits, lanes.count, [&](int i) { FlattenWornTyre(lanes, i); });
+}
+
+} // namespace
+
+void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
+{
+    RunLanes<StepTyreLanesIn>(lanes, input, load);
 }

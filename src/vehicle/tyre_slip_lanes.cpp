@@ -177,10 +177,8 @@ PatchLanes RollPatches(const TyreStep& t, FloatLanes rolls)
     return patch;
 }
 
-} // namespace
-
 template <typename Mask>
-void FindPeakSlips(TyreStep& t, Mask pressed)
+void FindPeakSlipsIn(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
@@ -198,7 +196,7 @@ void FindPeakSlips(TyreStep& t, Mask pressed)
 }
 
 template <typename Mask>
-void StickOrRollPatches(TyreStep& t, Mask pressed)
+void StickOrRollPatchesIn(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const FloatLanes turn = Mul(Mul(LanesOf(TwoPi), t.lanes.tyre.tyreRadius), LanesOf(t.input.h));
@@ -229,6 +227,20 @@ void StickOrRollPatches(TyreStep& t, Mask pressed)
     s.slipDisplay = Select(p, patch.slipDisplay, s.slipDisplay);
     s.slide = Select(p, patch.slide, s.slide);
     t.frictionForce = Select(p, patch.force, ZeroLanes());
+}
+
+} // namespace
+
+template <typename Mask>
+void FindPeakSlips(TyreStep& t, Mask pressed)
+{
+    RunLanes<FindPeakSlipsIn<Mask>>(t, pressed);
+}
+
+template <typename Mask>
+void StickOrRollPatches(TyreStep& t, Mask pressed)
+{
+    RunLanes<StickOrRollPatchesIn<Mask>>(t, pressed);
 }
 
 template void FindPeakSlips(TyreStep&, FloatLanes);

@@ -57,9 +57,7 @@ void LoadSegmentLane(TreadSegmentLanes& tread, int i)
         floats[k][i] = in[k];
 }
 
-} // namespace
-
-void FindTreadSegments(WheelLanes& lanes, int remote)
+void FindTreadSegmentsIn(WheelLanes& lanes, int remote)
 {
     TreadSegmentLanes& tread = lanes.tread;
     __m128i index = _mm_setzero_si128();
@@ -96,6 +94,8 @@ void FindTreadSegments(WheelLanes& lanes, int remote)
     }
 }
 
+} // namespace
+
 void StoreTreadSegments(WheelLanes& lanes)
 {
     TreadSegmentLanes& tread = lanes.tread;
@@ -111,11 +111,13 @@ void StoreTreadSegments(WheelLanes& lanes)
     tread.held = false;
 }
 
+namespace {
+
 // The grip of each strip by its temperature T (heat over capacity c):
 // phi = 0.5 / (((T - optimum) / 60)^2 + 1) + 0.5, with T's division folded
 // into phi's: 0.5 (60 c)^2 / ((heat - optimum c)^2 + (60 c)^2). A strip
 // without capacity grips fully.
-void GripStrips(const TyreStep& t, FloatLanes phi[3])
+void GripStripsIn(const TyreStep& t, FloatLanes phi[3])
 {
     const TyreConstantLanes& c = t.lanes.tyre;
     for (int j = 0; j < 3; j++) {
@@ -134,7 +136,7 @@ void GripStrips(const TyreStep& t, FloatLanes phi[3])
 // The middle strip takes the deflection, the edges more or less of it as
 // the wheel leans.
 template <typename Mask>
-void SpreadStripLoads(TyreStep& t, Mask pressed)
+void SpreadStripLoadsIn(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
@@ -152,7 +154,7 @@ void SpreadStripLoads(TyreStep& t, Mask pressed)
 }
 
 template <typename Mask>
-void HeatRollingTyres(TyreStep& t, Mask pressed)
+void HeatRollingTyresIn(TyreStep& t, Mask pressed)
 {
     const TyreConstantLanes& c = t.lanes.tyre;
     TreadSegmentLanes& segment = t.segment;
@@ -175,7 +177,7 @@ void HeatRollingTyres(TyreStep& t, Mask pressed)
 
 // Less grip for a load spread unevenly (the loads' standard deviation
 // over their mean); 0 without load.
-FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
+FloatLanes WeighStripGripsIn(const TyreStep& t, const FloatLanes phi[3])
 {
     const FloatLanes strip = t.strip;
     FloatLanes grip;
@@ -199,7 +201,7 @@ FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
 // wears the tread (a worn-through tread goes flat: wornBits); a loose
 // surface dirties the tread up to its depth.
 template <typename Mask>
-void WearTreads(TyreStep& t, Mask pressed)
+void WearTreadsIn(TyreStep& t, Mask pressed)
 {
     const TyreConstantLanes& c = t.lanes.tyre;
     const WheelStateLanes& s = t.lanes.state;
@@ -246,6 +248,41 @@ void WearTreads(TyreStep& t, Mask pressed)
         t.wornBits = LaneMaskBits(below);
     });
     segment.dirt = Select(pressed, dirt, segment.dirt);
+}
+
+} // namespace
+
+void FindTreadSegments(WheelLanes& lanes, int remote)
+{
+    RunLanes<FindTreadSegmentsIn>(lanes, remote);
+}
+
+void GripStrips(const TyreStep& t, FloatLanes phi[3])
+{
+    RunLanes<GripStripsIn>(t, phi);
+}
+
+template <typename Mask>
+void SpreadStripLoads(TyreStep& t, Mask pressed)
+{
+    RunLanes<SpreadStripLoadsIn<Mask>>(t, pressed);
+}
+
+template <typename Mask>
+void HeatRollingTyres(TyreStep& t, Mask pressed)
+{
+    RunLanes<HeatRollingTyresIn<Mask>>(t, pressed);
+}
+
+FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
+{
+    return RunLanes<WeighStripGripsIn>(t, phi);
+}
+
+template <typename Mask>
+void WearTreads(TyreStep& t, Mask pressed)
+{
+    RunLanes<WearTreadsIn<Mask>>(t, pressed);
 }
 
 template void SpreadStripLoads(TyreStep&, FloatLanes);

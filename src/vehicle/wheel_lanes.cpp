@@ -7,6 +7,26 @@
 
 namespace {
 
+bool AvxRuns()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+
+} // namespace
+
+bool WideLanesChosen = AvxRuns();
+
+bool CanRunWideLanes() { return AvxRuns(); }
+
+bool ChooseWideLanes(bool wide)
+{
+    WideLanesChosen = wide && AvxRuns();
+    return WideLanesChosen;
+}
+
+namespace {
+
 constexpr float LooseDepthPerUnit = 0.01f;  // m per unit of a surface's depth (cm)
 
 void SetBit(int& bits, int i, bool on)

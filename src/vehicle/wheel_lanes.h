@@ -9,6 +9,39 @@
 #include "vehicle/services.h"
 
 // ---------------------------------------------------------------------------
+// The wide build of the lane code.
+
+// The lane code's hot phases are built twice: for SSE2, and for AVX, whose
+// three-operand forms spare the register copies and whose blend makes a
+// lane selection one instruction. AVX without FMA: every lane takes the
+// same single-precision operations in the same order, so that both builds
+// give the same bits. The wide build runs where the processor and the
+// system have AVX, unless a test asks for SSE2.
+extern bool WideLanesChosen;
+// Whether the wide build can run here.
+bool CanRunWideLanes();
+// Chooses the wide build (where it can run) or SSE2; returns the choice.
+bool ChooseWideLanes(bool wide);
+
+// Runs phase with everything it calls in its own file built for AVX: the
+// phase's body and every inline function it reaches are taken into this
+// one function, so that no function built for AVX is shared with the SSE2
+// build. Call it only when WideLanesChosen (RunLanes does).
+template <auto Phase, typename... Args>
+__attribute__((target("avx"), flatten)) auto RunWide(Args&&... args)
+{
+    return Phase(static_cast<Args&&>(args)...);
+}
+
+// Runs phase in the chosen build: RunWide where AVX is chosen, else as it
+// is (SSE2).
+template <auto Phase, typename... Args>
+auto RunLanes(Args&&... args)
+{
+    return WideLanesChosen ? RunWide<Phase>(static_cast<Args&&>(args)...) : Phase(static_cast<Args&&>(args)...);
+}
+
+// ---------------------------------------------------------------------------
 // Lanes of vectors and masks.
 
 // Three coordinates of up to four wheels, one wheel per lane. Without an

@@ -216,6 +216,30 @@ TEST_F(DeterminismTest, FixedDriveEndsInThePinnedStates)
     }
 }
 
+// The lane code's SSE2 build and its AVX build (where the processor has
+// it) end every drive in the same pinned states: a lane takes the same
+// operations in either. The chosen build comes back after the drives.
+TEST_F(DeterminismTest, BothLaneBuildsEndInThePinnedStates)
+{
+    struct Build {
+        const char* name;
+        bool wide;
+    };
+    const Build builds[] = {{"SSE2", false}, {"AVX", true}};
+    struct Restore {
+        ~Restore() { ChooseWideLanes(CanRunWideLanes()); }
+    } restore;
+    for (const Build& build : builds) {
+        if (ChooseWideLanes(build.wide) != build.wide)
+            continue;  // no AVX here: the SSE2 build alone
+        SCOPED_TRACE(build.name);
+        for (const DriveCase& drive : DriveCases) {
+            SCOPED_TRACE(drive.what);
+            EXPECT_EQ(Drive(drive), drive.pinned) << drive.code;
+        }
+    }
+}
+
 // The same drive twice in one process ends the same: nothing the first run
 // leaves behind (a cache, a table, a counter) reaches the second.
 TEST_F(DeterminismTest, SameDriveTwiceEndsTheSame)
