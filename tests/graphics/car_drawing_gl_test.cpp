@@ -322,6 +322,8 @@ TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCa
                 int32_t distance = 0;
                 CarDrawReport report;
                 DrawCar(*car, CarDrawOutside, &distance, &report);
+                // Its windows, drawn over what shows through them.
+                DrawCarDeferredParts(*car);
                 EXPECT_NEAR(distance / 65536.0, range.distance, 0.01);
                 ASSERT_EQ(report.level, range.level) << "at " << range.distance << " m";
                 EXPECT_EQ(report.wheelsDrawn, 1);
