@@ -125,6 +125,9 @@ void KeepCarGlassForCaller(int keep);
 int DrawCarDeferredParts(const CarObject& car);
 // Forgets what the car left (its meshes are being freed).
 void ForgetCarGlass(const CarObject& car);
+// Forgets every car's see-through mesh and what was left (the meshes are
+// all being freed with the graphics tables).
+void ClearCarGlass();
 
 // ---------------------------------------------------------------------------
 // Number plates.

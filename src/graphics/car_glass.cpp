@@ -131,6 +131,13 @@ int DrawCarDeferredParts(const CarObject& car)
     return drawn;
 }
 
+void ClearCarGlass()
+{
+    GlassMeshes.clear();
+    LeftGlassTable.count = 0;
+    LeftGlassTable.keepForCaller = 0;
+}
+
 void ForgetCarGlass(const CarObject& car)
 {
     for (int i = 0; i < LeftGlassTable.count; i++)
