@@ -5,7 +5,8 @@
 // display: run under xvfb-run (with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's
 // software renderer), and under taskset to give it a number of cores:
 //   xvfb-run -s "-screen 0 1024x768x24" taskset -c 0-1 build/bin/car_drawing_bench
-// With QV_CAR_GRID_PICTURE set to a path it saves the near grid there (BMP).
+// With QV_CAR_GRID_PICTURE set to a path it saves a picture of the cars on a
+// starting grid there (BMP).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -75,16 +76,17 @@ Scene& TheScene()
     return scene;
 }
 
-// The distance (m) of the grid the README's picture shows.
-constexpr double PictureDistance = 12;
+// The README's picture: the cars on a starting grid of five rows across
+// and four deep (m between cars across and along), seen from this far
+// behind and above.
+constexpr double PictureAcross = 2.4, PictureAlong = 6, PictureDistance = 27;
 
-// One frame: the cars in a 5 x 4 grid across a view that the grid fills at
-// the distance, seen from behind and above.
-void DrawFrame(Scene& scene, double distance)
+// One frame: the cars in a 5 x 4 grid across and along the view, seen from
+// behind and above from the distance.
+void DrawGrid(Scene& scene, double distance, double across, double along)
 {
-    const double spacing = distance * 0.12;
     for (size_t i = 0; i < scene.cars.size(); i++) {
-        const double x = (double(i % 5) - 2) * spacing, y = (double(i / 5) - 1.5) * spacing;
+        const double x = (double(i % 5) - 2) * across, y = (1.5 - double(i / 5)) * along;
         scene.cars[i]->position = {FixedFromMetres(x), FixedFromMetres(y), Fixed(0)};
     }
     // The camera keeps the direction from the looked-at point to the eye.
@@ -96,12 +98,30 @@ void DrawFrame(Scene& scene, double distance)
     BuildViewMatrix();
     for (CarObject* car : scene.cars)
         DrawCar(*car, CarDrawOutside, nullptr);
+    // No world is drawn after them: their windows over what is behind.
+    DrawQueuedMeshBlocks();
+    for (CarObject* car : scene.cars)
+        DrawCarDeferredParts(*car);
     EndDeviceScene();
-    // The picture of the grid for the README, when asked for (a BMP path).
-    static const char* const picture = std::getenv("QV_CAR_GRID_PICTURE");
-    if (picture && distance == PictureDistance)
-        SaveScreenshot(picture);
+}
+
+// A frame of the measure: the grid fills the view at the distance.
+void DrawFrame(Scene& scene, double distance)
+{
+    DrawGrid(scene, distance, distance * 0.12, distance * 0.12);
     PresentBackBuffer();
+}
+
+// The picture of the grid for the README, when asked for (a BMP path).
+void SaveGridPicture(Scene& scene)
+{
+    static const char* const picture = std::getenv("QV_CAR_GRID_PICTURE");
+    static bool saved = false;
+    if (!picture || saved)
+        return;
+    saved = true;
+    DrawGrid(scene, PictureDistance, PictureAcross, PictureAlong);
+    SaveScreenshot(picture);
 }
 
 void CarDrawing(benchmark::State& state)
@@ -113,6 +133,7 @@ void CarDrawing(benchmark::State& state)
     }
     const double distance = double(state.range(0));
     EditDerivedSettings([](DerivedSettingsRecord& derived) { derived.fovTangent = 1.0f; });
+    SaveGridPicture(scene);
     DrawFrame(scene, distance);  // builds the meshes
     for (auto _ : state)
         DrawFrame(scene, distance);

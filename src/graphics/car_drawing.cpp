@@ -274,6 +274,8 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         // The lit lamps over their lenses; the last, coarsest level has none.
         if (level != levels - 1)
             done.lampsLit = DrawCarLamps(car, level, levels);
+        // The windows go after everything solid, the cabin seen through them.
+        LeaveCarGlass(car, body, level, CarLighting, std::max(distance, 0));
     }
     ResetWorldMatrix();
     ResetLightSetup();

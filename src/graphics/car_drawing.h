@@ -13,6 +13,7 @@
 #include "graphics/textures.h"
 
 class CarObject;
+class LightMappedSetup;
 class MeshNode;
 struct FigureInstance;
 struct FixedTransform;
@@ -50,6 +51,10 @@ void FormatSkinName(char* out, size_t size, const char* code, const char* skin);
 // 1 when the skin's picture (not while "Local Skins DDS" is on) or its
 // compressed copy exists; 0 as well for a stem that is no plain file name.
 int SkinFileExists(const char* stem);
+// 1 when the skin of the stem can be loaded: from the local skin folders
+// or from the download folder its skin download setting names; 0 as well
+// for a stem that is no plain file name.
+int SkinCanBeLoaded(const char* stem);
 // The skin the car's name asks for can be looked for: null. Otherwise the
 // skin to wear instead (the default skin for an empty name, the default
 // name in any case, or a name that would leave the skin folder; logged).
@@ -96,6 +101,33 @@ void ReleaseCarGraphics(CarObject& car);
 void ReloadCarSkin(CarObject& car);
 // 1 when the car was dented since its meshes were built.
 int CarGraphicsStale(const CarObject& car);
+
+// ---------------------------------------------------------------------------
+// See-through parts (the windows).
+
+// The car's see-through mesh "ALP%d" (a block per level of detail), null
+// when its model has no see-through surfaces or it is not built.
+NamedMesh* CarGlassMesh(const CarObject& car);
+// Gives the car its see-through mesh (null: none), freeing the one it had.
+void SetCarGlassMesh(const CarObject& car, NamedMesh* mesh);
+// Leaves the car's windows at the level, with the world matrix and light
+// its body was drawn with, to be drawn blended after everything solid: in
+// the world's alpha order (far to near by the distance, 16.16) while a
+// world is current, else for DrawCarDeferredParts. Nothing for a car
+// without see-through parts.
+void LeaveCarGlass(const CarObject& car, const Matrix44& world, int level, const LightMappedSetup& light,
+                   int32_t distance);
+// While keep is 1 the windows are always left for DrawCarDeferredParts
+// (a car drawn alone, with no world drawn after it).
+void KeepCarGlassForCaller(int keep);
+// Draws, blended, what the car's last draws left for the caller; returns
+// how many blocks were drawn.
+int DrawCarDeferredParts(const CarObject& car);
+// Forgets what the car left (its meshes are being freed).
+void ForgetCarGlass(const CarObject& car);
+// Forgets every car's see-through mesh and what was left (the meshes are
+// all being freed with the graphics tables).
+void ClearCarGlass();
 
 // ---------------------------------------------------------------------------
 // Number plates.

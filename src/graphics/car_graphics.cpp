@@ -10,7 +10,8 @@
 
 namespace {
 
-// Numbers the body meshes "SOL%d"; lives for the whole run.
+// Numbers the body meshes "SOL%d" and their see-through meshes "ALP%d";
+// lives for the whole run.
 int BodyMeshCounter = 0;
 
 // The colour row of the model that the car's colour configuration picks.
@@ -63,6 +64,35 @@ void LoadCarSkinMaterials(CarObject& car, ObjectModel& model)
     LogPrintf("LoadCarSkinLayers : default skin not loaded, plain colours used : %s", car.drawing.skinTexture);
 }
 
+// The model's see-through pictures (names ending "DUZEZ", "ALP15" or
+// "ALP24", as its windows' glass) from the picture folder, so that its
+// surfaces find them registered.
+void LoadSeeThroughPictures(const ObjectModel& model)
+{
+    for (const ModelTexture& texture : model.textures)
+        if (!(texture.flags & 1) && GetDuzezKind(texture.name) == 2 && !FindTexture(texture.name))
+            LoadNamedTexture(texture.name, 0);
+    for (const ObjectModel& sub : model.subModels)
+        LoadSeeThroughPictures(sub);
+}
+
+// A mesh of one part per material and one block per level, each level's
+// node emitted into it: its solid parts (selection 0) or its blended ones
+// (selection 1).
+NamedMesh* BuildLevelMesh(const char* name, const std::vector<Material*>& materials, CarObject& car, int levels,
+                          int selection)
+{
+    NamedMesh* mesh = GetMesh(name);
+    SetMeshPartCount(mesh, static_cast<int>(materials.size()), levels);
+    for (size_t i = 0; i < materials.size(); i++)
+        SetMeshPartMaterial(mesh, static_cast<int>(i), materials[i], MeshVertexTypeOfMaterial);
+    // One block per level, in level order, so that a level is its block.
+    for (int level = 0; level < levels; level++)
+        EmitNodeToMesh(*car.drawing.meshNodes[level], mesh, selection, selection == 0 ? 1 : 0);
+    FinishMesh(mesh);
+    return mesh;
+}
+
 void FreeLevelNodes(CarObject& car)
 {
     for (MeshNode*& node : car.drawing.meshNodes) {
@@ -83,32 +113,32 @@ void LoadCarSkinLayers(CarObject& car)
     ObjectModel& model = *car.data.bodyModel;
     TakeCarPlate(car);
     SetPlateTextureWindow(model, car.drawing.plateIndex);
+    LoadSeeThroughPictures(model);
     LoadCarSkinMaterials(car, model);
     const int levels = std::clamp<int>(model.levelCount, 1, MaxModelLevels);
     const int row = CarColourRow(car, model);
     ResolveCellGrid(model.grid, row);
     FreeLevelNodes(car);
-    std::vector<Material*> materials;
+    std::vector<Material*> solid, seeThrough;
     for (int level = 0; level < levels; level++) {
         auto* node = new MeshNode;
         node->ResetNode();
         BuildModelMeshNode(model, *node, level, 0, row, 65536, 65536, AllModelParts);
         car.drawing.meshNodes[level] = node;
-        for (const NodePart& part : node->parts)
-            if (std::find(materials.begin(), materials.end(), part.material) == materials.end())
-                materials.push_back(part.material);
+        for (const NodePart& part : node->parts) {
+            auto& list = (part.flags & NodePartBlended) ? seeThrough : solid;
+            if (std::find(list.begin(), list.end(), part.material) == list.end())
+                list.push_back(part.material);
+        }
     }
     char name[24];
-    std::snprintf(name, sizeof name, "SOL%d", BodyMeshCounter++);
-    NamedMesh* mesh = GetMesh(name);
-    SetMeshPartCount(mesh, static_cast<int>(materials.size()), levels);
-    for (size_t i = 0; i < materials.size(); i++)
-        SetMeshPartMaterial(mesh, static_cast<int>(i), materials[i], MeshVertexTypeOfMaterial);
-    // One block per level, in level order, so that a level is its block.
-    for (int level = 0; level < levels; level++)
-        EmitNodeToMesh(*car.drawing.meshNodes[level], mesh, 2, 1);
-    FinishMesh(mesh);
-    car.drawing.bodyMesh = mesh;
+    std::snprintf(name, sizeof name, "SOL%d", BodyMeshCounter);
+    car.drawing.bodyMesh = BuildLevelMesh(name, solid, car, levels, 0);
+    if (!seeThrough.empty()) {
+        std::snprintf(name, sizeof name, "ALP%d", BodyMeshCounter);
+        SetCarGlassMesh(car, BuildLevelMesh(name, seeThrough, car, levels, 1));
+    }
+    BodyMeshCounter++;
     BuildCarLampMesh(car, levels);
     car.drawing.builtImpactCount = car.step.impactCount;
     car.drawing.builtLastImpact = car.step.impactCount > 0 ? car.step.impacts[car.step.impactCount - 1] : 0;
@@ -122,6 +152,7 @@ void ReleaseCarGraphics(CarObject& car)
         FreeMesh(car.drawing.bodyMesh);
     if (car.drawing.lampMesh)
         FreeMesh(car.drawing.lampMesh);
+    SetCarGlassMesh(car, nullptr);
     car.drawing.bodyMesh = nullptr;
     car.drawing.lampMesh = nullptr;
     car.drawing.skinTexture[0] = 0;

@@ -88,8 +88,14 @@ int DrawCarInArea(CarObject& car, const PixelArea& area, const FixedVector& eye,
                   const Vec3& light)
 {
     return DrawInArea(area, eye, back, lens, light, [&car] {
+        // No world is drawn after the car: its windows are drawn here, over
+        // its solid parts and wheels.
         CarDrawReport report;
+        KeepCarGlassForCaller(1);
         DrawCar(car, CarDrawOutside, nullptr, &report);
+        KeepCarGlassForCaller(0);
+        DrawQueuedMeshBlocks();
+        DrawCarDeferredParts(car);
         return report.level >= 0 ? 1 : 0;
     });
 }

@@ -75,6 +75,11 @@ int SkinFileExists(const char* stem)
     return platform::FileExists(Format("data\\skins_dds\\%s.dds", stem)) ? 1 : 0;
 }
 
+int SkinCanBeLoaded(const char* stem)
+{
+    return stem && IsSafeFileName(stem) && SkinSourceOf(stem) != 0 ? 1 : 0;
+}
+
 int ConvertSkin(const char* stem)
 {
     LogPrintf("convert : %s", stem);

@@ -10,6 +10,7 @@ void ResetGraphicsTables()
     ResetMeshBlockQueue();
     FreeHelmet();
     ClearCarSkinCache();
+    ClearCarGlass();
     ShutdownDirect3D();
     ResetDrawingTables();
     FreeBatchBuffers();

@@ -96,7 +96,7 @@ int PreloadSkin(const char* code, const char* skin)
 {
     char stem[TextureNameLength + 1];
     FormatSkinName(stem, sizeof stem, code, skin);
-    if (!SkinFileExists(stem))
+    if (!SkinCanBeLoaded(stem))
         FormatSkinName(stem, sizeof stem, code, "DEFAULT");
     if (GetCarSkinMaterial(stem, 0) != nullptr)
         return 1;

@@ -156,6 +156,59 @@ protected:
     std::vector<CarObject*> cars;
 };
 
+// A closed car seen from ahead and above: its driver shows through the
+// windscreen (the picture changes where his head is when he sits in the
+// car), and the windows are drawn blended over the cabin once the car's
+// solid parts are drawn, not with them.
+TEST_F(CarCockpitGlTest, TheDriverShowsThroughTheWindscreen)
+{
+    CarObject* car = LoadCarThat([](const CarObject& c) { return std::fabs(c.data.driverSeat.x) > 0.2f; });
+    ASSERT_NE(car, nullptr);
+    const int figure = car->data.driverAnimation;
+    ASSERT_GE(figure, 0);
+    // The driver's eyes as his figure sits (in his seat's frame), and an
+    // eye ahead of the car looking down at them.
+    const Vec3 seat = car->data.mirrorDriver ? Vec3{-car->data.driverSeat.x, car->data.driverSeat.y,
+                                                    car->data.driverSeat.z}
+                                             : car->data.driverSeat;
+    UpdateDriverAnimations(*car);
+    std::vector<FixedTransform> bodies(MaxSkeletonBodies);
+    Vec3 eyes;
+    ASSERT_GT(PoseDriverFigure(*car, bodies.data(), MaxSkeletonBodies, &eyes), 0);
+    const Vec3 head = seat + eyes;
+    const Vec3 eye = {seat.x, seat.y + 4.5f, head.z + 1.6f};
+    auto draw = [&](bool windows, CarDrawReport& report) {
+        Look(eye, head, 0.5f);
+        DrawCar(*car, CarDrawOutside, nullptr, &report);
+        EXPECT_EQ(SortNodeCount(), 0) << "no world: the windows are left for the caller";
+        if (windows) {
+            EXPECT_EQ(DrawCarDeferredParts(*car), 1);
+        }
+        EndDeviceScene();
+        return BackBuffer();
+    };
+    CarDrawReport report;
+    const Pixels with = draw(true, report);
+    ASSERT_EQ(report.level, 0);
+    EXPECT_EQ(report.driverDrawn, 1);
+    ASSERT_NE(CarGlassMesh(*car), nullptr) << "the body's windows are see-through";
+    const Pixels bare = draw(false, report);
+    CarSetDriverFigure(*car, -1);
+    const Pixels empty = draw(true, report);
+    EXPECT_EQ(report.driverDrawn, 0);
+    CarSetDriverFigure(*car, figure);
+    double x = 0, y = 0;
+    ASSERT_TRUE(Pixel(head, with, x, y));
+    EXPECT_NE(with.At(int(x), int(y)), empty.At(int(x), int(y))) << "his head behind the windscreen";
+    int driver = 0, glass = 0;
+    for (size_t i = 0; i < with.argb.size(); i++) {
+        driver += with.argb[i] != empty.argb[i];
+        glass += with.argb[i] != bare.argb[i];
+    }
+    EXPECT_GT(driver, 300) << "the driver seen through the glass";
+    EXPECT_GT(glass, 300) << "the windows tint what is behind them";
+}
+
 // The wheel's centre and the direction its column points (forward), in
 // the frame of a car standing straight at the origin.
 void WheelAxis(const CarObject& car, Vec3& centre, Vec3& axis)
@@ -477,6 +530,8 @@ TEST_F(CarCockpitGlTest, SkinsAreFoundInTheDownloadFolderTheSettingNames)
             }
             FreeTexture(loaded);
         }
+        // The race setup's preview asks first whether the skin can be had.
+        EXPECT_EQ(SkinCanBeLoaded(c.texture.c_str()), c.found ? 1 : 0);
         Material* material = GetCarSkinMaterial(c.texture.c_str(), 0);
         EXPECT_EQ(material != nullptr, c.found);
         if (material) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -322,6 +323,8 @@ TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCa
                 int32_t distance = 0;
                 CarDrawReport report;
                 DrawCar(*car, CarDrawOutside, &distance, &report);
+                // Its windows, drawn over what shows through them.
+                DrawCarDeferredParts(*car);
                 EXPECT_NEAR(distance / 65536.0, range.distance, 0.01);
                 ASSERT_EQ(report.level, range.level) << "at " << range.distance << " m";
                 EXPECT_EQ(report.wheelsDrawn, 1);
@@ -352,6 +355,65 @@ TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCa
         EXPECT_GE(figures[i].share, 0.93) << names[i];
         EXPECT_GT(figures[i].computed, 500) << names[i] << ": the car fills a fair part of the view";
     }
+}
+
+// Every closed body's windows are see-through, with the cabin's lining
+// behind them; both lie within the body's collision hull (its last level),
+// so the glass leaves the car's collision as it was.
+TEST_F(CarDrawingGlTest, WindowsAndTheCabinLiningLieWithinTheCollisionHull)
+{
+    int glazed = 0;
+    for (int c = 0; c < CarCount; c++) {
+        SCOPED_TRACE(CarNameTable[c].code);
+        CarObject* car = LoadCar(CarNameTable[c].code);
+        ASSERT_NE(car, nullptr);
+        const ObjectModel& model = *car->data.bodyModel;
+        auto point = [&](uint16_t reference, bool twin) {
+            const ModelPoint& p = model.points[reference & PointIndexMask];
+            const double x = FixedToMetres(p.position.x);
+            return std::array<double, 3>{twin ? -x : x, FixedToMetres(p.position.y), FixedToMetres(p.position.z)};
+        };
+        // Each triangle as drawn, and its mirrored copy.
+        auto corners = [&](const ModelTriangle& t, bool mirrored) {
+            std::array<std::array<double, 3>, 3> q;
+            for (int k = 0; k < 3; k++) {
+                const uint16_t r = t.points[mirrored ? 2 - k : k];
+                q[size_t(k)] = point(r, ((r & PointTwinBit) != 0) != mirrored);
+            }
+            return q;
+        };
+        std::vector<std::array<std::array<double, 3>, 3>> hull, glass;
+        for (const ModelTriangle& t : model.triangles) {
+            const std::string cell = model.grid.At(0, t.column).code;
+            auto& list = t.level == model.levelCount - 1 ? hull : glass;
+            if (t.level != model.levelCount - 1 && cell != "G_glass" && cell != "K_inside")
+                continue;
+            list.push_back(corners(t, false));
+            if (t.flags & TriangleFlagSymmetric)
+                list.push_back(corners(t, true));
+        }
+        if (glass.empty())
+            continue;
+        glazed++;
+        DrawCar(*car, CarDrawOutside, nullptr);
+        EXPECT_NE(CarGlassMesh(*car), nullptr) << "the glass has a see-through mesh";
+        ASSERT_FALSE(hull.empty());
+        int outside = 0;
+        for (const auto& face : hull) {
+            const auto& a = face[0];
+            const double u[3] = {face[1][0] - a[0], face[1][1] - a[1], face[1][2] - a[2]};
+            const double v[3] = {face[2][0] - a[0], face[2][1] - a[1], face[2][2] - a[2]};
+            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (length < 1e-9)
+                continue;
+            for (const auto& triangle : glass)
+                for (const auto& p : triangle)
+                    outside += (n[0] * (p[0] - a[0]) + n[1] * (p[1] - a[1]) + n[2] * (p[2] - a[2])) / length > 0.002;
+        }
+        EXPECT_EQ(outside, 0) << "glass or lining points outside the collision hull";
+    }
+    EXPECT_GT(glazed, 0) << "some bodies are closed";
 }
 
 // A car hit at its nose shows the dent: drawn before and after, each

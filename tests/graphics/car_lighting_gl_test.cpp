@@ -123,10 +123,15 @@ protected:
         car->follower->position = int(std::floor(along));
     }
 
+    // Who draws the car's windows: nobody, the world's alpha pass or the
+    // caller after the car.
+    enum Windows { WindowsLeft, WindowsInWorld, WindowsByCaller };
+
     // The car drawn from 8 m behind and to its left, 20 degrees above it:
     // its pixels that are not the background.
-    std::vector<uint32_t> DrawnCar()
+    std::vector<uint32_t> DrawnCar(Windows windows = WindowsLeft)
     {
+        ResetDrawOrder();
         const double h = 30 * M_PI / 180, e = 20 * M_PI / 180, distance = 8;
         const double bx = std::cos(e) * std::sin(h), by = -std::cos(e) * std::cos(h), bz = std::sin(e);
         InitCamera(DefaultCamera,
@@ -141,8 +146,19 @@ protected:
         ::ClearTarget(Background, 3);
         BuildViewMatrix();
         CarDrawReport report;
+        KeepCarGlassForCaller(windows == WindowsByCaller ? 1 : 0);
         DrawCar(*car, CarDrawOutside, nullptr, &report);
+        KeepCarGlassForCaller(0);
         EXPECT_EQ(report.level, 0);
+        if (windows == WindowsInWorld) {
+            EXPECT_EQ(SortNodeCount(), 1) << "the windows in the world's alpha order";
+            EXPECT_EQ(DrawCarDeferredParts(*car), 0) << "the world draws them";
+            DrawWorldMeshesAndDuzez(world, nullptr);
+        }
+        if (windows == WindowsByCaller) {
+            EXPECT_EQ(SortNodeCount(), 0);
+            EXPECT_EQ(DrawCarDeferredParts(*car), 1);
+        }
         EndDeviceScene();
         GfxSurface* back = nullptr;
         EXPECT_TRUE(GfxSucceeded(Gfx.device->GetBackBuffer(0, &back)));
@@ -235,6 +251,22 @@ TEST_F(CarLightingGlTest, TheLightAtTheCarsPlaceIsTheGridsCellsThere)
         EXPECT_EQ(light.lightMaps, &WorldLightMaps);
         EXPECT_NEAR(light.mapPosition, (c.row + 0.5) / RowsPerNode / RoadNodes, 1e-5);
     }
+}
+
+// With a world drawn after the cars, a car's windows join the world's
+// alpha pass, after its solid meshes, and show there as when the car's
+// caller draws them itself once the car is drawn.
+TEST_F(CarLightingGlTest, TheWindowsAreDrawnInTheWorldsAlphaPass)
+{
+    PlaceCar(10, 0);
+    const std::vector<uint32_t> inWorld = DrawnCar(WindowsInWorld);
+    const std::vector<uint32_t> byCaller = DrawnCar(WindowsByCaller);
+    const std::vector<uint32_t> left = DrawnCar(WindowsLeft);
+    EXPECT_EQ(inWorld, byCaller);
+    int tinted = 0;
+    for (size_t i = 0; i < inWorld.size(); i++)
+        tinted += inWorld[i] != left[i];
+    EXPECT_GT(tinted, 300) << "the windows are drawn";
 }
 
 TEST_F(CarLightingGlTest, ACarInTheShadeIsDrawnDarkerThanInTheSun)

@@ -21,6 +21,7 @@ public:
     // the twin share its vertices (points on the centre plane).
     int AddPoint(double x, double y, double z, bool twin = false, bool centre = false,
                  int joint = 0);
+    int PointCount() const { return static_cast<int>(model_.points.size()); }
     // A triangle of three point references (add PointTwinBit for a twin).
     void AddTriangle(int a, int b, int c, int column, int level, int part = 0,
                      bool symmetric = false, int smoothing = 1);

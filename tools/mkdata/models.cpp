@@ -56,7 +56,7 @@ const BodyShape BodyShapes[BodyCodeCount] = {
 // Colour grid columns of the body, and the schemes (rows).
 enum BodyColumn {
     ColPaint, ColTop, ColLower, ColGlass, ColTrim, ColHeadLamp, ColBrakeLamp, ColWing, ColRearPlate, ColFrontPlate,
-    BodyColumnCount
+    ColInside, BodyColumnCount
 };
 constexpr int SchemeCount = 4;
 const CellColour SchemePaint[SchemeCount] = {{200, 30, 30}, {30, 70, 190}, {235, 200, 30}, {235, 235, 235}};
@@ -65,6 +65,16 @@ constexpr CellColour Glass = {25, 30, 40}, Black = {20, 20, 20}, White = {250, 2
 // Lamp lenses while their lamps are dark: shaded like the paint round them.
 // A lit lamp is drawn over its lens in the light colour of the car data.
 constexpr CellColour HeadLens = {96, 96, 92}, BrakeLens = {80, 12, 10};
+// The windows: a pale tint that the glass picture's alpha lets the cabin
+// show through; the cabin's lining behind them is dark.
+constexpr CellColour WindowTint = {150, 170, 190}, Inside = {52, 50, 48};
+
+// The windows' picture "data\pic\glass.raw" with its alpha file: a name
+// ending in "ALP24" makes the surfaces that wear it see-through, drawn
+// blended after everything solid.
+constexpr const char* GlassTexture = "glassALP24";
+constexpr int GlassSide = 8;
+constexpr uint8_t GlassColour[3] = {205, 220, 235}, GlassAlpha = 110;
 
 double Clamp01(double v)
 {
@@ -115,6 +125,57 @@ Section SectionAt(const BodyShape& b, double u)
     return s;
 }
 
+// The cabin seen through the windows: a lining inside the hull facing
+// inwards (so that from outside only its far side shows), under every part
+// of the cabin's hull that is not glass, closed at both ends. Its points
+// lie a little way in from the hull's, towards the middle of each section,
+// so it stays within the hull and leaves the collision hull as it was.
+void AddCabinLining(ModelMaker& maker, const BodyShape& b, int sections, int level)
+{
+    constexpr int ProfilePoints = 6;
+    constexpr double Inset = 0.07;
+    auto isCabin = [&](int si) {
+        Section s = SectionAt(b, (si + 0.5) / (sections - 1));
+        return s.roof > s.shoulder + 0.05;
+    };
+    int from = -1, to = -1;  // the cabin's quads run between sections from and to
+    for (int si = 0; si + 1 < sections; si++)
+        if (isCabin(si)) {
+            from = from < 0 ? si : from;
+            to = si + 1;
+        }
+    if (from < 0)
+        return;
+    const int first = maker.PointCount();
+    for (int si = from; si <= to; si++) {
+        double u = double(si) / (sections - 1);
+        double y = (u - 0.5) * b.length;
+        Section s = SectionAt(b, u);
+        const double middle = (s.floor + s.roof) / 2;
+        double xs[ProfilePoints] = {0, s.halfWidth * 0.9, s.halfWidth, s.halfWidth * 0.96, s.roofHalfWidth, 0};
+        double zs[ProfilePoints] = {s.floor, s.floor, s.floor + 0.45 * (s.shoulder - s.floor), s.shoulder, s.roof,
+                                    s.roof + 0.02};
+        for (int k = 0; k < ProfilePoints; k++) {
+            bool centre = k == 0 || k == ProfilePoints - 1;
+            maker.AddPoint(xs[k] * (1 - Inset), y, zs[k] + (middle - zs[k]) * Inset, !centre, centre);
+        }
+    }
+    auto at = [&](int si, int k) { return first + (si - from) * ProfilePoints + k; };
+    for (int si = from; si < to; si++) {
+        Section s = SectionAt(b, (si + 0.5) / (sections - 1));
+        const bool screen = s.roof < b.height - 0.01;
+        for (int k = 0; k + 1 < ProfilePoints; k++) {
+            if (k == 3 || (k == 4 && screen))
+                continue;  // behind the windows: seen through them from the other side
+            maker.AddQuad(at(si, k), at(si, k + 1), at(si + 1, k + 1), at(si + 1, k), ColInside, level, 0, true);
+        }
+    }
+    for (int k = 1; k + 1 < ProfilePoints; k++) {
+        maker.AddTriangle(at(from, 0), at(from, k + 1), at(from, k), ColInside, level, 0, true, 0);
+        maker.AddTriangle(at(to, 0), at(to, k), at(to, k + 1), ColInside, level, 0, true, 0);
+    }
+}
+
 // The hull as sections along the length, each a half profile from the
 // floor's centre line round the side to the top's centre line; the other
 // half is the symmetric copy.
@@ -142,8 +203,11 @@ void AddHull(ModelMaker& maker, const BodyShape& b, int sections, int level)
         double u = (si + 0.5) / (sections - 1);
         Section s = SectionAt(b, u);
         bool cabin = s.roof > s.shoulder + 0.05 && b.style == BodyStyle::Closed;
-        const int columns[ProfilePoints - 1] = {ColTrim, ColLower, ColPaint,
-                                                cabin ? ColGlass : ColTop, ColTop};
+        // Where the roof slopes down to the bonnet and the deck, its top is
+        // the windscreen and the rear window.
+        bool screen = cabin && s.roof < b.height - 0.01;
+        const int columns[ProfilePoints - 1] = {ColTrim, ColLower, ColPaint, cabin ? ColGlass : ColTop,
+                                                screen ? ColGlass : ColTop};
         for (int k = 0; k + 1 < ProfilePoints; k++)
             maker.AddQuad(at(si, k), at(si + 1, k), at(si + 1, k + 1), at(si, k + 1), columns[k],
                           level, 0, true);
@@ -156,6 +220,8 @@ void AddHull(ModelMaker& maker, const BodyShape& b, int sections, int level)
         maker.AddTriangle(at(last, 0), at(last, k + 1), at(last, k), k == 2 ? ColHeadLamp : ColPaint,
                           level, 0, true, 0);
     }
+    if (b.style == BodyStyle::Closed)
+        AddCabinLining(maker, b, sections, level);
 }
 
 void AddWings(ModelMaker& maker, const BodyShape& b, int levels)
@@ -190,6 +256,30 @@ void AddBodyTextures(ModelMaker& maker, const BodyShape& b)
     maker.AddMapping("side", 3, -b.length / 2, b.length / 2, b.height, 0, side, side);
     maker.AddMapping("top", 5, -b.width / 2, b.width / 2, b.length / 2, -b.length / 2, top, top);
     maker.AddMapping("trim", 3, -b.length / 2, b.length / 2, b.height, 0, trim, trim);
+}
+
+// The windows' surface: the glass picture, not reflecting.
+void AddGlassTexture(ModelMaker& maker)
+{
+    int glass = maker.AddTexture(GlassTexture, false);
+    int pane = maker.AddSurface("glass", glass, 1);
+    maker.AddMapping("glass", 0, 0, 0, 0, 0, pane, pane);
+}
+
+int WriteGlassPicture()
+{
+    std::string colour, alpha;
+    for (int i = 0; i < GlassSide * GlassSide; i++) {
+        colour.append(reinterpret_cast<const char*>(GlassColour), 3);
+        alpha.push_back(static_cast<char>(GlassAlpha));
+    }
+    const std::string name = GlassTexture;
+    const std::string colourPath = "data\\pic\\" + name.substr(0, name.size() - 5) + ".raw";
+    const std::string alphaPath = "data\\pic\\" + name + ".raw";
+    if (!platform::WriteWholeFile(colourPath, colour.data(), colour.size()) ||
+        !platform::WriteWholeFile(alphaPath, alpha.data(), alpha.size()))
+        return BuilderFail("Could not write : %s", alphaPath.c_str());
+    return 1;
 }
 
 // The number plates' picture: the built-in plate texture, whose window the
@@ -250,20 +340,21 @@ void AddPlates(ModelMaker& maker, const BodyShape& b, int levels)
 
 void SetBodyCells(ModelMaker& maker)
 {
-    enum { MapSide, MapTop, MapTrim, MapRearPlate, MapFrontPlate };
+    enum { MapSide, MapTop, MapTrim, MapRearPlate, MapFrontPlate, MapGlass };
     maker.SetGrid(SchemeCount, BodyColumnCount);
     for (int row = 0; row < SchemeCount; row++) {
         CellColour paint = SchemePaint[row];
         maker.SetCell(row, ColPaint, "M1paint", paint, MapSide);
         maker.SetCell(row, ColTop, "C1top", paint, MapTop);
         maker.SetCell(row, ColLower, "D1lower", paint, MapSide);
-        maker.SetCell(row, ColGlass, "G_glass", Glass, MapTrim);
+        maker.SetCell(row, ColGlass, "G_glass", WindowTint, MapGlass);
         maker.SetCell(row, ColTrim, "K_trim", Black, MapTrim);
         maker.SetCell(row, ColHeadLamp, "l_head", HeadLens, MapTrim);
         maker.SetCell(row, ColBrakeLamp, "l_brk", BrakeLens, MapTrim);
         maker.SetCell(row, ColWing, "C1wing", paint, MapTop);
         maker.SetCell(row, ColRearPlate, "K_plate", White, MapRearPlate);
         maker.SetCell(row, ColFrontPlate, "K_plate", White, MapFrontPlate);
+        maker.SetCell(row, ColInside, "K_inside", Inside, MapTrim);
     }
 }
 
@@ -363,6 +454,7 @@ void MakeBodyModel(const BodyShape& b, ObjectModel& model)
     maker.SetPartName(1, "wing");
     AddBodyTextures(maker, b);
     AddPlateTextures(maker, b);
+    AddGlassTexture(maker);
     SetBodyCells(maker);
     static const int Sections[3] = {15, 9, 5};
     for (int level = 0; level < 3; level++)
@@ -466,6 +558,8 @@ int SaveAndCheckModel(const ObjectModel& model, const std::string& path)
 
 int BuildBodyModels()
 {
+    if (!WriteGlassPicture())
+        return 0;
     for (int i = 0; i < BodyCodeCount; i++) {
         const BodyShape& shape = BodyShapes[i];
         if (std::strcmp(shape.code, BodyCodeTable[i]) != 0)
