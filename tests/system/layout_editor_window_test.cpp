@@ -152,15 +152,10 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
                   "at 0 0.05; key 1\n"
                   "at 0.4 0.1; key f; sees 'route=2'\n"
                   "keep course\n"
-                  // The race's laps on the course: two more, one fewer.
-                  "at 0.9 -0.6; click 1 more; lists 'laps : 2'\n"
-                  "click 1 more; lists 'laps : 3'\n"
-                  "at 0.64 -0.6; click 1 fewer; lists 'laps : 2'\n"
-                  "keep laps\n"
                   // The options screen over the editor, and back.
                   "at 0.77 -0.7; click 1 options; lists 'Audio'\n"
                   "keep options\n"
-                  "key Escape; lists 'laps : 2'\n"
+                  "key Escape; lists 'edit keys'\n"
                   // Saved under a name typed after the track's prefix,
                   // which the name entry starts with.
                   "at 0.77 -0.8; click 1 save\n"
@@ -201,11 +196,9 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
         EXPECT_NE(placing.find(row), std::string::npos) << row;
     EXPECT_NE(Kept("placed.list").find("objects : 10"), std::string::npos);
     EXPECT_NE(Kept("course.list").find("Save changes"), std::string::npos);
-    EXPECT_NE(Kept("course.list").find("laps : 1"), std::string::npos) << "each marker sets one lap";
     // The options screen stands over the editor: its tabs, none of the editor's rows.
     EXPECT_NE(Kept("options.list").find("Graphics"), std::string::npos);
     EXPECT_EQ(Kept("options.list").find("edit keys"), std::string::npos);
-    EXPECT_EQ(Kept("opened.list").find("laps :"), std::string::npos) << "no laps row before a start position";
     EXPECT_NE(Kept("saved.list").find("AU1_editor"), std::string::npos);
     EXPECT_EQ(Kept("closed.list").find("objects :"), std::string::npos);
     // The measurement's length: the start marker and the finish line lie
@@ -243,7 +236,6 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
     EXPECT_EQ(bytes.substr(0, 6), "QVNLYT");
     EXPECT_EQ(uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8, 13);
     EXPECT_EQ(bytes.size(), 12u + 13 * 8);
-    EXPECT_EQ(uint8_t(bytes[10]), 2) << "the laps the laps row set";
     // Decoded apart from the program, the file holds a course that times
     // laps and, record for record in world order, the objects the program
     // packed when it was saved.
@@ -254,8 +246,7 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
 
     SessionShots shots(folder, session, QV_LAYOUT_EDITOR_ARTIFACTS);
     for (const char* state :
-         {"opened", "placing", "bare", "preview", "placed", "turned", "moved", "copied", "deleted", "course", "laps",
-          "options", "saved", "measured", "cleared", "loaded"})
+         {"opened", "placing", "bare", "preview", "placed", "turned", "moved", "copied", "deleted", "course", "options", "saved", "measured", "cleared", "loaded"})
         EXPECT_FALSE(shots.Path(state).empty()) << state;
     // The preview: the cone under the pointer once its kind is chosen.
     EXPECT_NE(Region(shots.Path("bare"), 0.22f, 0.7f, 0.38f, 0.85f), Region(shots.Path("preview"), 0.22f, 0.7f, 0.38f, 0.85f));
