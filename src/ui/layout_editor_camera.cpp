@@ -55,7 +55,7 @@ void SetEditorFov(float fovDegrees)
     EditDerivedSettings([tangent](DerivedSettingsRecord& derived) { derived.editorFovTangent = tangent; });
 }
 
-float StepEditorRoll(float roll, int left, int right, float dt)
+float UpdateEditorRoll(float roll, int left, int right, float dt)
 {
     const float step = EditorMaxRoll * dt;
     if (left && right)
@@ -85,7 +85,7 @@ int NearestPointIndex(const FixedVector* points, int count, const FixedVector& f
     return nearest;
 }
 
-FixedVector PredictFollowedPoint(const FixedVector& position, const Vec3& velocity, float smoothing)
+FixedVector PredictFollowedCar(const FixedVector& position, const Vec3& velocity, float smoothing)
 {
     const double ahead = double(smoothing) / 2 * 65536.0;
     return {Fixed(position.x.raw + int32_t(std::lround(double(velocity.x) * ahead))),

@@ -42,7 +42,7 @@ constexpr float EditorMaxRoll = 1.5707964f;
 // The roll (rad) after a frame of dt seconds: the left arrow rolls towards
 // +pi/2, the right arrow towards -pi/2, a quarter turn a second, stopping
 // there; with both the camera rolls back towards level and stops there.
-float StepEditorRoll(float roll, int left, int right, float dt);
+float UpdateEditorRoll(float roll, int left, int right, float dt);
 // The camera's roll word of a roll in radians (10430 units a radian).
 int16_t EditorRollWord(float roll);
 
@@ -52,4 +52,4 @@ int NearestPointIndex(const FixedVector* points, int count, const FixedVector& f
 // Where a car moving at velocity (m/s) from position stands after half the
 // view smoothing time (s): the point the following camera keeps its offset
 // to, so that it leads the car a little. Each component rounded in 16.16.
-FixedVector PredictFollowedPoint(const FixedVector& position, const Vec3& velocity, float smoothing);
+FixedVector PredictFollowedCar(const FixedVector& position, const Vec3& velocity, float smoothing);

@@ -53,7 +53,7 @@ void FovChanged(Screen* owner, int, int) { SetEditorFov(EditorOf(owner).fov); }
 const char* FollowText(LayoutEditorScreen& editor)
 {
     const Race* race = CurrentRace;
-    const int slot = editor.followedSlot >= 0 ? editor.followedSlot : FindNearestCarSlot();
+    const int slot = editor.followedSlot >= 0 ? editor.followedSlot : FindNearestCar();
     const char* name = slot >= 0 && race ? PrepareColourText(race->players[slot].descriptor.name) : "none";
     const char* state = GetText(editor.flags & EditorFlagFollow ? TX_3a_smlysbrk : TX_3a_smlnobrk);
     std::snprintf(editor.followText, sizeof editor.followText, "%s (%s^8)", state, name);

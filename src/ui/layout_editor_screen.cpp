@@ -8,8 +8,10 @@
 #include <numbers>
 
 #include "devices/services.h"
+#include "platform/files.h"
 #include "graphics/services.h"
 #include "session/services.h"
+#include "ui/front_end.h"
 #include "ui/layout_editor_camera.h"
 #include "ui/layout_editor_scene.h"
 #include "ui/layout_editor_screen.h"
@@ -102,6 +104,8 @@ void SendEditRequest(const LayoutEditRequest& request)
     if (request.laps)
         hooks.sendLayoutLaps(request.laps);
     if (request.editCount || request.laps) {
+        // A replay of the race would not show the layout it was raced on.
+        StopSessionRecordingIfAny();
         SetLayoutName(LayoutState.name, 2);
         hooks.sendGameBundle();
     }
@@ -111,10 +115,11 @@ void SendEditRequest(const LayoutEditRequest& request)
         PrintMessagePair(request.pair[0], request.pair[1], MessageLightRed);
 }
 
-void SwitchView(LayoutEditorScreen& editor)
+// The low (0) or the high (1) view: each keeps its own pitch and height.
+void SetEditorViewMode(LayoutEditorScreen& editor, int view)
 {
     editor.viewPitch[editor.highView] = FreeCameraPitch();
-    editor.highView = !editor.highView;
+    editor.highView = view;
     SetFreeCameraPitch(editor.viewPitch[editor.highView]);
     KeepCameraAboveGround(editor);
 }
@@ -153,14 +158,20 @@ void OnLoadNameEntered(Screen*, const char* text, int)
         return;
     if (Editor)
         ClearLayoutSelection(Editor->state);
+    // The chosen layout becomes the track's newest, the one its track
+    // screen offers first.
+    char path[96];
+    MakeLayoutPath(path, sizeof path, text);
+    platform::TouchFile(path);
+    StopSessionRecordingIfAny();
     hooks.sendLayout(text);
 }
 
 void AskLayoutToLoad(Screen* screen, int, int)
 {
-    static char prefix[16], pattern[48];
+    static char prefix[16], pattern[96];
     MakeLayoutPrefix(prefix, sizeof prefix);
-    std::snprintf(pattern, sizeof pattern, "data\\layout\\%s*.lyt", prefix);
+    MakeLayoutPattern(pattern, sizeof pattern, prefix);
     OpenTextEntry(screen, OnLoadNameEntered, "Load Layout", LayoutNameSize - 1, 0, prefix, 0, EntryTypeText,
                   pattern);
 }
@@ -175,6 +186,7 @@ void ClearWholeLayout(Screen*, int, int)
     hooks.queueLayoutEdit(LayoutEditClear, LayoutObjectRecord{});
     ClearLayoutName();
     hooks.sendGameBundle();
+    StopSessionRecordingIfAny();
     char prefix[16], path[96];
     MakeLayoutPrefix(prefix, sizeof prefix);
     if (prefix[0]) {
@@ -187,6 +199,16 @@ void ClearWholeLayout(Screen*, int, int)
     }
 }
 
+// One lap more (b 1) or less (b 0) for the race on the layout; the
+// laps go out as the race length packet.
+void ChangeLapsClicked(Screen*, int, int up)
+{
+    const int laps = CurrentRace ? GetLapCount(*CurrentRace) : 0;
+    SendEditRequest(ChangeLayoutLaps(up, laps, GetFrontEndHooks().guestConnecting()));
+}
+
+void OpenEditorOptions(Screen* screen, int, int) { OpenChildScreen(screen, OpenOptionsScreen(screen, 0)); }
+
 void AskClearAll(Screen* screen, int, int)
 {
     OpenConfirmDialog(screen, ClearWholeLayout, "Clear all objects from layout?", "", 0, 0, 0);
@@ -196,6 +218,11 @@ void OnLayoutNameEntered(Screen*, const char* text, int)
 {
     if (!CurrentWorld || !text[0])
         return;
+    // The file keeps the race's laps, as the laps row last set them, so
+    // that loading it again races as many laps.
+    const int laps = CurrentRace ? GetLapCount(*CurrentRace) : 0;
+    if (laps >= 1 && laps <= MaxLayoutLaps)
+        SetLayoutLapCount(laps);
     SaveLayout(CurrentWorld, text);
 }
 
@@ -272,6 +299,22 @@ void DrawPlacingButtons(LayoutEditorScreen& editor)
     }
 }
 
+// The race's laps on the layout ("error" when its length is not in laps)
+// between the buttons that take one off and add one.
+void DrawLapsRow(LayoutEditorScreen& editor, float y)
+{
+    static char laps[32];
+    const int count = CurrentRace ? GetLapCount(*CurrentRace) : 0;
+    if (count > 0)
+        std::snprintf(laps, sizeof laps, "laps : %d", count);
+    else
+        std::snprintf(laps, sizeof laps, "error");
+    constexpr float Step = 0.04f;
+    AddButton(&editor, PanelLeft, y, Step, "-", 0, ChangeLapsClicked);
+    AddLabel(&editor, PanelLeft + Step + 0.01f, y, laps);
+    AddButton(&editor, PanelLeft + ButtonWidth - Step, y, Step, "+", 1, ChangeLapsClicked);
+}
+
 // The layout's name, its count of objects and the save button.
 void DrawLayoutPanel(LayoutEditorScreen& editor)
 {
@@ -286,8 +329,11 @@ void DrawLayoutPanel(LayoutEditorScreen& editor)
     else if (!editor.editPermitted && LayoutObjectCount(*CurrentWorld))
         AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Save layout", 0, AskNewLayoutName);
     AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Load layout", 0, AskLayoutToLoad);
+    AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Options", 0, OpenEditorOptions);
     if (objects)
         AddButton(&editor, PanelLeft, y += RowHeight, ButtonWidth, "Clear all", 0, AskClearAll);
+    if (IsPlacing(editor) && HasLayoutStartPosition())
+        DrawLapsRow(editor, y += RowHeight);
     if (editor.measureState == 2) {
         static char distance[32];
         const FixedVector d = editor.measureEnd - editor.measureStart;
@@ -346,7 +392,7 @@ void FollowCar(LayoutEditorScreen& editor)
         SetEditorFollowing(editor, 0);
         return;
     }
-    const FixedVector point = PredictFollowedPoint(car->position, car->velocity, Settings.editorSoft);
+    const FixedVector point = PredictFollowedCar(car->position, car->velocity, Settings.editorSoft);
     FixedVector by = point;
     by -= editor.followedPoint;
     by.z = Fixed(0);
@@ -370,7 +416,7 @@ void StepEditorCamera(LayoutEditorScreen& editor, float dt)
     } else {
         float& height = editor.viewHeight[view];
         height = StepEditorHeight(height, arrows[ArrowUp], arrows[ArrowDown], dt, ViewMaxHeight(editor));
-        const float roll = StepEditorRoll(editor.roll, arrows[ArrowLeft], arrows[ArrowRight], dt);
+        const float roll = UpdateEditorRoll(editor.roll, arrows[ArrowLeft], arrows[ArrowRight], dt);
         if (roll != editor.roll)
             InitMover(editor.rollMover, editor.roll = roll, 0);
     }
@@ -426,7 +472,7 @@ Screen* LayoutEditorFrame(Screen* screen)
 }
 
 // The edit keys, which act only while placing objects.
-void HandleEditKey(LayoutEditorScreen& editor, int code, const FixedVector* cursor)
+void HandleEditKeys(LayoutEditorScreen& editor, int code, const FixedVector* cursor)
 {
     const World& world = *CurrentWorld;
     LayoutEditorState& state = editor.state;
@@ -455,7 +501,7 @@ void LayoutEditorKey(Screen* screen, int code)
         if (!placing && !InputState.shiftHeld)
             HandleSessionKey(CurrentSession, code);
         else if (placing)
-            HandleEditKey(editor, code, cursor);
+            HandleEditKeys(editor, code, cursor);
         break;
     case KeyComma:
     case KeyPeriod:
@@ -470,7 +516,7 @@ void LayoutEditorKey(Screen* screen, int code)
     case '2':
     case '3':
         if (placing)
-            HandleEditKey(editor, code, cursor);
+            HandleEditKeys(editor, code, cursor);
         break;
     case 'D': ToggleMeasurement(editor, cursor); break;
     case 'C':
@@ -478,7 +524,7 @@ void LayoutEditorKey(Screen* screen, int code)
         ClearLayoutSelection(state);
         break;
     case 'V':
-    case KeyTab: SwitchView(editor); break;
+    case KeyTab: SetEditorViewMode(editor, !editor.highView); break;
     case KeySpace:
         if (InputState.shiftHeld) {
             ChooseLayoutTab(state, state.tab + 1);
@@ -564,7 +610,7 @@ void SaveEditorFlags(const LayoutEditorScreen& editor)
     EditSettings([flags](SettingsRecord& settings) { settings.screenFlags = (settings.screenFlags & ~EditorFlagMask) | flags; });
 }
 
-int FindNearestCarSlot()
+int FindNearestCar()
 {
     const Race* race = CurrentRace;
     if (!race)
@@ -585,11 +631,11 @@ void SetEditorFollowing(LayoutEditorScreen& editor, int on)
     editor.followedSlot = -1;
     editor.flags &= ~EditorFlagFollow;
     if (on) {
-        const int slot = FindNearestCarSlot();
+        const int slot = FindNearestCar();
         if (CarObject* car = SlotCar(slot)) {
             SetViewCar(car);
             editor.followedSlot = slot;
-            editor.followedPoint = PredictFollowedPoint(car->position, car->velocity, Settings.editorSoft);
+            editor.followedPoint = PredictFollowedCar(car->position, car->velocity, Settings.editorSoft);
             editor.flags |= EditorFlagFollow;
         }
     }

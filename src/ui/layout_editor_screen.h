@@ -70,7 +70,7 @@ inline float ViewMaxHeight(const LayoutEditorScreen& editor)
 void SaveEditorFlags(const LayoutEditorScreen& editor);
 // The race slot of the car nearest to the eye (of equal distances the
 // first); -1 without a race or a car.
-int FindNearestCarSlot();
+int FindNearestCar();
 // Switches following on (the car nearest the eye, which the session then
 // views; none leaves it off) or off.
 void SetEditorFollowing(LayoutEditorScreen& editor, int on);

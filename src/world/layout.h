@@ -186,6 +186,9 @@ void UpdateLayoutRoute(const World& world, int report);
 
 // The layout's path for a name: "data\<layout folder>\<name>.lyt".
 void MakeLayoutPath(char* path, int size, const char* name);
+// The search pattern of a track's layouts: its prefix (the track's code
+// and "_") and any name, in the layout folder.
+void MakeLayoutPattern(char* pattern, int size, const char* prefix);
 // Saves the world's layout under the name; 1 when saved (the name is then
 // remembered with status 1); 0 without a world or when the save failed.
 int SaveLayout(const World* world, const char* name);

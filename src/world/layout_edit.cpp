@@ -287,10 +287,13 @@ LayoutEditRequest SetRouteIndex(LayoutEditorState& editor, const char* text)
     return request;
 }
 
-LayoutEditRequest ChangeLayoutLaps(int up)
+LayoutEditRequest ChangeLayoutLaps(int up, int laps, int guestConnecting)
 {
     LayoutEditRequest request;
-    const int laps = LayoutState.lapCount;
+    if (guestConnecting) {
+        Notice(request, "Please wait - a guest is connecting");
+        return request;
+    }
     if (up && laps < MaxLayoutLaps)
         request.laps = laps + 1;
     else if (!up && laps > 1)

@@ -12,6 +12,7 @@
 #include "world/layout.h"
 
 struct World;
+struct PathFollower;
 
 // The editor's tabs: three groups of placeable kinds by their model's
 // name, every other placeable kind, and the circles.
@@ -80,8 +81,10 @@ LayoutEditRequest PlaceRouteMarker(LayoutEditorState& editor, const World& world
                                    const FixedVector* cursor);
 // A new route index for the selected route checker, typed as text.
 LayoutEditRequest SetRouteIndex(LayoutEditorState& editor, const char* text);
-// One lap more or less (1..190).
-LayoutEditRequest ChangeLayoutLaps(int up);
+// One lap more or less than the race's laps (1..190): up raises laps
+// below 190, down lowers laps above 1. Refused with a notice while a guest
+// is connecting (the race's length is part of what the guest is sent).
+LayoutEditRequest ChangeLayoutLaps(int up, int laps, int guestConnecting);
 
 // Selecting an item again clears the selection. A layout object gives its
 // kind, heading and tab (a gate its width); a circle its type, diameter
@@ -96,6 +99,25 @@ void WidenCheckpoint(LayoutEditorState& editor, float metres);
 // The next tab (after the circle tab the first); choosing a tab clears the
 // kind (the circle tab chooses restricted areas) and the item.
 void ChooseLayoutTab(LayoutEditorState& editor, int tab);
+
+// The layout editor camera on the course. The follower steps one node
+// along its path towards the point (16.16) a call: forward once the point
+// is past the next node's cross line, back once it is behind its own; a
+// closed loop wraps, an open path holds the point 2 m inside its first and
+// last node. Then, without bandFlag, a point less than 1 m inside the
+// path's limits is put back 1 m inside them (at the path's height); with
+// bandFlag, band receives which eighth of the width between the limits
+// the point is in (0 left .. 7 right), and the follower's light states
+// change by every node it passes. pathHeight receives the path's height
+// (m) at the point. 1 when the follower has a path with nodes, else 0 and
+// nothing changes.
+int TrackCameraOnPath(PathFollower& follower, FixedVector& point, float& pathHeight, int bandFlag, int& band);
+// The light-state table of the editor camera's follower that the view uses
+// at a height above the ground (m): the first below 1.2 m, the second
+// below 2.61 m; -1 (none) above, without ground under the camera or with
+// a follower that failed to find the camera on its path.
+constexpr float LowLightTableHeight = 1.2f, HighLightTableHeight = 2.61f;
+int ChooseEditorLightTable(int groundHit, int followerFailed, float height);
 
 // The layout object whose bounds the ray (origin, unit direction) meets
 // first, or -1. A route marker is met within its half-width (1 m at least)

@@ -72,6 +72,13 @@ void MakeLayoutPath(char* path, int size, const char* name)
     std::snprintf(path, size_t(size), DataPaths.layoutFile, name);
 }
 
+void MakeLayoutPattern(char* pattern, int size, const char* prefix)
+{
+    char name[LayoutNameSize + 2];
+    std::snprintf(name, sizeof name, "%s*", prefix);
+    MakeLayoutPath(pattern, size, name);
+}
+
 void WriteLayoutBody(const World& world, DataFile& writer)
 {
     WriteShort(writer, world.layoutObjectCount + LayoutState.circleCount);

@@ -152,6 +152,10 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
                   "at 0 0.05; key 1\n"
                   "at 0.4 0.1; key f; sees 'route=2'\n"
                   "keep course\n"
+                  // The options screen over the editor, and back.
+                  "at 0.77 -0.7; click 1 options; lists 'Audio'\n"
+                  "keep options\n"
+                  "key Escape; lists 'edit keys'\n"
                   // Saved under a name typed after the track's prefix,
                   // which the name entry starts with.
                   "at 0.77 -0.8; click 1 save\n"
@@ -163,7 +167,7 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
                   "keep measured\n"
                   "key d\n"
                   // Cleared: the objects and the course go.
-                  "at 0.77 -0.75; click 1 clear; key Return\n"
+                  "at 0.77 -0.7; click 1 clear; key Return\n"
                   "sees 'objects=0 status=1 route=0 start=0'\n"
                   "keep cleared\n"
                   // The saved layout loaded again.
@@ -192,6 +196,9 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
         EXPECT_NE(placing.find(row), std::string::npos) << row;
     EXPECT_NE(Kept("placed.list").find("objects : 10"), std::string::npos);
     EXPECT_NE(Kept("course.list").find("Save changes"), std::string::npos);
+    // The options screen stands over the editor: its tabs, none of the editor's rows.
+    EXPECT_NE(Kept("options.list").find("Graphics"), std::string::npos);
+    EXPECT_EQ(Kept("options.list").find("edit keys"), std::string::npos);
     EXPECT_NE(Kept("saved.list").find("AU1_editor"), std::string::npos);
     EXPECT_EQ(Kept("closed.list").find("objects :"), std::string::npos);
     // The measurement's length: the start marker and the finish line lie
@@ -239,7 +246,7 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
 
     SessionShots shots(folder, session, QV_LAYOUT_EDITOR_ARTIFACTS);
     for (const char* state :
-         {"opened", "placing", "bare", "preview", "placed", "turned", "moved", "copied", "deleted", "course", "saved", "measured", "cleared", "loaded"})
+         {"opened", "placing", "bare", "preview", "placed", "turned", "moved", "copied", "deleted", "course", "options", "saved", "measured", "cleared", "loaded"})
         EXPECT_FALSE(shots.Path(state).empty()) << state;
     // The preview: the cone under the pointer once its kind is chosen.
     EXPECT_NE(Region(shots.Path("bare"), 0.22f, 0.7f, 0.38f, 0.85f), Region(shots.Path("preview"), 0.22f, 0.7f, 0.38f, 0.85f));

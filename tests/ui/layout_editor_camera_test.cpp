@@ -105,7 +105,7 @@ TEST(LayoutEditorCameraTest, RollKeysTurnAQuarterTurnASecondAndBothLevelIt)
         SCOPED_TRACE(c.name);
         float roll = c.start;
         for (int i = 0; i < 40; i++)
-            roll = StepEditorRoll(roll, c.left, c.right, c.seconds / 40);
+            roll = UpdateEditorRoll(roll, c.left, c.right, c.seconds / 40);
         EXPECT_NEAR(roll, c.expected, 1e-4);
     }
     // The roll word is 10430 a radian, rounded: a quarter turn falls one
@@ -139,11 +139,11 @@ TEST(LayoutEditorCameraTest, TheNearestCarIsTheFirstOfEqualDistances)
 TEST(LayoutEditorCameraTest, TheFollowedCarIsLedByHalfTheSmoothingTime)
 {
     const FixedVector position{FixedFromMetres(100), FixedFromMetres(-20), FixedFromMetres(3)};
-    const FixedVector ahead = PredictFollowedPoint(position, Vec3{10.0f, -4.0f, 0.5f}, 0.3f);
+    const FixedVector ahead = PredictFollowedCar(position, Vec3{10.0f, -4.0f, 0.5f}, 0.3f);
     EXPECT_EQ(ahead.x.raw, position.x.raw + int32_t(std::lround(1.5 * 65536)));
     EXPECT_EQ(ahead.y.raw, position.y.raw - int32_t(std::lround(0.6 * 65536)));
     EXPECT_EQ(ahead.z.raw, position.z.raw + int32_t(std::lround(0.075 * 65536)));
-    const FixedVector still = PredictFollowedPoint(position, Vec3{}, 2.5f);
+    const FixedVector still = PredictFollowedCar(position, Vec3{}, 2.5f);
     EXPECT_EQ(still, position);
 }
 

@@ -3,6 +3,7 @@
 // holds is checked, with the refusals and their messages; the selection,
 // heading and width rules; and the picking of the object a ray meets.
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -321,6 +322,26 @@ TEST_F(LayoutEditTest, HeadingWrapsAndWidthStops)
     EXPECT_EQ(editor.selectedKind, -1);
 }
 
+// The laps row's buttons: one lap more or less within 1 to 190, sent as
+// the race length packet; nothing while a guest is connecting.
+TEST_F(LayoutEditTest, LapsChangeWithinTheirRangeAndWaitForAJoiningGuest)
+{
+    struct Case {
+        int up, laps, guest, sent;
+        const char* notice;
+    } cases[] = {
+        {1, 5, 0, 6, ""},      {0, 5, 0, 4, ""},      {1, 189, 0, 190, ""}, {1, 190, 0, 0, ""},
+        {0, 2, 0, 1, ""},      {0, 1, 0, 0, ""},      {1, 0, 0, 1, ""},
+        {1, 5, 1, 0, "Please wait - a guest is connecting"},
+    };
+    for (const Case& c : cases) {
+        const LayoutEditRequest request = ChangeLayoutLaps(c.up, c.laps, c.guest);
+        EXPECT_EQ(request.laps, c.sent) << c.up << " " << c.laps << " " << c.guest;
+        EXPECT_STREQ(request.notice, c.notice);
+        EXPECT_EQ(request.editCount, 0);
+    }
+}
+
 TEST_F(LayoutEditTest, APickMeetsTheNearestObjectOnTheRay)
 {
     editor.tab = LayoutTabCones;
@@ -355,6 +376,117 @@ TEST_F(LayoutEditTest, APickMeetsTheNearestObjectOnTheRay)
         ray = {ray.x / length, ray.y / length, ray.z / length};
         EXPECT_EQ(PickLayoutObject(*world, eye, ray), c.picked) << c.name;
     }
+}
+
+// The editor camera on a straight path of five nodes 10 m apart up +y,
+// each 1 m higher than the last, its limits 5 m to either side (right is
+// +x): where the follower ends, where the camera is put and the path's
+// height under it.
+TEST(LayoutCameraPathTest, TheCameraIsKeptOnTheCourse)
+{
+    struct Case {
+        const char* what;
+        int loop, from;
+        double x, y;
+        int node;
+        double toX, toY, height;
+    } cases[] = {
+        {"inside a span: one step on, the height between", 0, 0, 2, 15, 1, 2, 15, 1.5},
+        {"behind the first node of an open path", 0, 0, 1, -10, 0, 1, 2, 0.2},
+        {"past the last node of an open path", 0, 3, -1, 100, 3, -1, 38, 3.8},
+        {"the last node of an open path begins no span", 0, 4, 0, 35, 3, 0, 35, 3.5},
+        {"0.5 m inside the right limit: back to 1 m inside", 0, 1, 4.5, 15, 1, 4, 15, 1.5},
+        {"outside the left limit", 0, 2, -9, 25, 2, -4, 25, 2.5},
+        {"behind the first node of a loop: to the last", 1, 0, 0, -1, 4, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Path path;
+        path.flags = c.loop ? PathClosedLoop : 0;
+        for (int i = 0; i < 5; i++) {
+            PathNode node;
+            node.centre = {FixedFromMetres(0), FixedFromMetres(10.0 * i), FixedFromMetres(i)};
+            node.direction = {0, 1, 0};
+            node.leftLimit = -5;
+            node.rightLimit = 5;
+            path.nodes.push_back(node);
+        }
+        path.nodeCount = 5;
+        auto follower = std::make_unique<PathFollower>();
+        follower->path = &path;
+        follower->position = c.from;
+        FixedVector point{FixedFromMetres(c.x), FixedFromMetres(c.y), FixedFromMetres(50)};
+        float height = -1;
+        int band = -1;
+        ASSERT_EQ(TrackCameraOnPath(*follower, point, height, 0, band), 1);
+        EXPECT_EQ(follower->position, c.node);
+        EXPECT_NEAR(FixedToMetres(point.x), c.toX, 1e-3);
+        EXPECT_NEAR(FixedToMetres(point.y), c.toY, 1e-3);
+        EXPECT_NEAR(height, c.height, 1e-3);
+        EXPECT_EQ(band, -1) << "no band asked for";
+    }
+}
+
+// With the band asked for, the camera is never moved: it is told which
+// eighth between the limits it is in, and the light states change by each
+// node the follower passes (reached going on, left going back). Without a
+// path nothing happens.
+TEST(LayoutCameraPathTest, TheBandAndTheLightStatesFollowTheCamera)
+{
+    Path path;
+    for (int i = 0; i < 4; i++) {
+        PathNode node;
+        node.centre = {Fixed(0), FixedFromMetres(10.0 * i), Fixed(0)};
+        node.direction = {0, 1, 0};
+        node.leftLimit = -6;
+        node.rightLimit = 10;
+        node.states[0].entries.push_back({int16_t(100 + i), 0x0F, 0});
+        path.nodes.push_back(node);
+    }
+    path.nodeCount = 4;
+    auto follower = std::make_unique<PathFollower>();
+    follower->path = &path;
+    follower->position = 0;
+    struct Case {
+        double x, y;
+        int node, band;
+    } cases[] = {{-6, 5, 0, 0}, {-4.1, 5, 0, 0}, {-4, 5, 0, 1}, {9.9, 5, 0, 7}, {30, 5, 0, 7}, {0, 15, 1, 3}, {0, 5, 0, 3}};
+    float height = 0;
+    for (const Case& c : cases) {
+        FixedVector point{FixedFromMetres(c.x), FixedFromMetres(c.y), Fixed(0)};
+        const FixedVector before = point;
+        int band = -1;
+        ASSERT_EQ(TrackCameraOnPath(*follower, point, height, 1, band), 1);
+        EXPECT_EQ(follower->position, c.node) << c.x << " " << c.y;
+        EXPECT_EQ(band, c.band) << c.x << " " << c.y;
+        EXPECT_EQ(point, before);
+    }
+    // Node 1 reached, then left again: its change applied twice.
+    EXPECT_EQ(follower->lightStates[0][101], 0);
+    follower->position = 1;
+    FixedVector point{Fixed(0), FixedFromMetres(25), Fixed(0)};
+    int band = 0;
+    TrackCameraOnPath(*follower, point, height, 1, band);
+    EXPECT_EQ(follower->lightStates[0][102], 0x0F);
+    EXPECT_EQ(follower->lightStates[0][101], 0);
+
+    PathFollower* lost = follower.get();
+    lost->path = nullptr;
+    EXPECT_EQ(TrackCameraOnPath(*lost, point, height, 1, band), 0);
+}
+
+// The table the view takes at the camera's height: exactly 1.2 m is the
+// second table's, 2.61 m and above none; none without ground or follower.
+TEST(LayoutCameraPathTest, TheLightTableFollowsTheHeight)
+{
+    struct Case {
+        int hit, failed;
+        float height;
+        int table;
+    } cases[] = {{1, 0, 0.4f, 0}, {1, 0, 1.19f, 0}, {1, 0, 1.2f, 1}, {1, 0, 2.6f, 1}, {1, 0, 2.61f, -1},
+                 {1, 0, 30.0f, -1}, {0, 0, 1.0f, -1}, {1, 1, 1.0f, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseEditorLightTable(c.hit, c.failed, c.height), c.table) << c.hit << c.failed << " " << c.height;
 }
 
 } // namespace
