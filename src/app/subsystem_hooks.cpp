@@ -67,7 +67,8 @@ void AssignQuickMode(int key, int mode)
 void InstallAppOptionsHooks()
 {
     OptionsHooks hooks;
-    hooks.fullScreenMode = [] { return Settings.startWindowed ? -1 : Shell.fullScreenModeIndex; };
+    hooks.fullScreenMode = [] { return Shell.fullScreenModeIndex; };
+    hooks.inWindow = [] { return Settings.startWindowed != 0; };
     hooks.requestFullScreenMode = RequestFullScreenMode;
     hooks.quickMode = [](int key) { return key >= 0 && key < 4 ? Shell.quickModeIndex[key] : -1; };
     hooks.assignQuickMode = AssignQuickMode;

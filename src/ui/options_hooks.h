@@ -7,8 +7,11 @@
 #pragma once
 
 struct OptionsHooks {
-    // The adapter mode shown full screen; -1 in a window or none.
+    // The adapter mode the program uses full screen, kept while it runs in
+    // a window (the SHIFT + F keys are assigned from it); -1 none.
     int (*fullScreenMode)() = [] { return -1; };
+    // Whether the program runs in a window rather than full screen.
+    bool (*inWindow)() = [] { return true; };
     // Asks the loop for the full-screen mode (an index of the adapter's
     // modes) after this pass.
     void (*requestFullScreenMode)(int mode) = [](int) {};

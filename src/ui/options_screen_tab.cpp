@@ -136,11 +136,12 @@ void ChooseDepthFilter(Screen* screen, int, int filter)
 }
 
 // A mode button's value is the mode index + 1; the mode in use, or a
-// click while a track loads, asks for nothing.
+// click while a track loads, asks for nothing. In a window no mode is in
+// use, so every mode is asked for.
 void SelectDisplayMode(Screen*, int, int value)
 {
     const int fullScreen = GetOptionsHooks().fullScreenMode();
-    const int current = fullScreen < 0 ? 0 : fullScreen + 1;
+    const int current = GetOptionsHooks().inWindow() || fullScreen < 0 ? 0 : fullScreen + 1;
     if (value == current || IsWorldLoading())
         return;
     GetOptionsHooks().requestFullScreenMode(value - 1);

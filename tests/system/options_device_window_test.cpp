@@ -3,7 +3,8 @@
 // filtering buttons follow the GL limits that glxinfo reads from the same
 // display, choosing the largest sample count redraws the tab through a
 // device of that many samples, and the Screen tab lists the display modes
-// that xrandr lists.
+// that xrandr lists and puts the full-screen mode on SHIFT + F9 from a
+// window.
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -19,7 +20,7 @@ namespace {
 // Shift+O opens the options on the Graphics tab ("Options 2"). The
 // session reads the GL limits and the display modes on its own display,
 // chooses the largest sample count GL names, pictures the tab again once
-// the device was made anew, and turns to the Screen tab.
+// the device was made anew, turns to the Screen tab and assigns SHIFT + F9.
 const std::string DeviceScript = std::string(WindowSessionStart) + WindowSessionSteps + OptionsSessionSteps + R"SH(
 logged "Front end driver : menu shown"
 glxinfo -l > glxinfo.txt 2>&1
@@ -33,6 +34,10 @@ place=$(row_button "Full-scene antialiasing :" "${samples}x")
 shot settled
 shot redrawn
 press -0.825 -0.575 screen
+place=$(centre "F9")
+[ -n "$place" ] && press $place assign
+place=$(centre "yes")
+[ -n "$place" ] && press $place assigned
 quit
 )SH";
 
@@ -130,6 +135,21 @@ TEST_F(OptionsDeviceWindowTest, GraphicsAndScreenTabsOfferWhatTheDeviceReports)
         reported.insert({std::stoi((*it)[1]), std::stoi((*it)[2])});
     ASSERT_FALSE(reported.empty()) << xrandr;
     EXPECT_EQ(listed, reported) << xrandr;
+
+    // In a window the program keeps the mode it would use full screen, so
+    // SHIFT + F9 is offered that mode and takes it into "INFO_F9 ".
+    std::string question;
+    for (const ShotItem& item : Items("assign", "options_device"))
+        if (item.text.rfind("Assign SHIFT + F9 to mode ", 0) == 0)
+            question = item.text;
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(question, size, std::regex(R"(mode (\d+) x (\d+) )"))) << "asked: " << question;
+    const std::string cfg = folder.ReadFile("cfg.txt");
+    const size_t line = cfg.find("INFO_F9 ");
+    ASSERT_NE(line, std::string::npos) << cfg;
+    const std::string stored = cfg.substr(line, cfg.find('\n', line) + 1 - line);
+    EXPECT_NE(stored.find(" " + size[1].str() + " " + size[2].str() + "\r\n"), std::string::npos)
+        << stored << " against " << question;
 }
 
 } // namespace
