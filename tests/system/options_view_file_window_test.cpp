@@ -4,7 +4,9 @@
 // rows stand between the field of view rows and the driver and mirror
 // rows. A click on each row's increase button changes its value; closing
 // the options writes the view file, and the restarted program shows every
-// row as it was left.
+// row as it was left. With "Driver Pos View " set the tab shows the custom
+// view instead, all of it from the car's custom view file.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,28 @@ press 0.135 -0.175 mirror
 key Escape; shot closed
 quit
 )SH";
+
+// The custom view drawn with wheels, then with the body (whose rows then
+// appear), and its acceleration shift turned off (its four 1g rows then
+// read "[off]").
+const std::string CustomRowsScript = OpenViewTab + R"SH(place=$(row_button "Draw :" "wheels")
+[ -n "$place" ] && press $place wheels
+place=$(row_button "Draw :" "body")
+[ -n "$place" ] && press $place body
+place=$(row_button "Acceleration shifts viewpoint :" "no")
+[ -n "$place" ] && press $place unshifted
+key Escape; shot closed
+quit
+)SH";
+
+// How many items read exactly so.
+int Count(const std::vector<ShotItem>& items, const std::string& text)
+{
+    int count = 0;
+    for (const ShotItem& item : items)
+        count += item.text == text;
+    return count;
+}
 
 // The label of the row whose text begins so; "" when none.
 std::string RowLabel(const std::vector<ShotItem>& items, const std::string& start)
@@ -68,6 +92,25 @@ TEST_F(OptionsViewFileWindowTest, TheViewFilesRowsChangeAndSurviveARestart)
         }
         EXPECT_EQ(RowLabel(again, row.start), changed) << "after the restart";
     }
+}
+
+TEST_F(OptionsViewFileWindowTest, TheCustomViewsRowsChangeAndSurviveARestart)
+{
+    const std::string settings = std::string(NoIntroSettings) + "Options 3\r\nDriver Pos View 1\r\n";
+    ASSERT_EQ(Run(settings.c_str(), CustomRowsScript), "");
+    ASSERT_EQ(RowLabel(Items("view", "options_custom_view"), "Settings for custom view : ("),
+              "Settings for custom view : (WQG)")
+        << session;
+    EXPECT_EQ(RowLabel(Items("wheels", "options_custom_view"), "Draw driver / wheel :"), "")
+        << "the body's rows stay hidden while only the wheels are drawn";
+    EXPECT_EQ(RowLabel(Items("body", "options_custom_view"), "Draw driver / wheel :"), "Draw driver / wheel :");
+    EXPECT_EQ(Count(Items("unshifted", "options_custom_view"), "[off]"), 4);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/data/views/WQG.cvw")) << "closing the options saves the car's custom view file";
+
+    ASSERT_EQ(Run(nullptr, ShotsAnew + OpenViewTab + "quit\n"), "");
+    const std::vector<ShotItem> again = Items("view", "options_custom_view");
+    EXPECT_EQ(RowLabel(again, "Draw driver / wheel :"), "Draw driver / wheel :") << "the body is drawn again";
+    EXPECT_EQ(Count(again, "[off]"), 4) << "the acceleration shift stays off";
 }
 
 } // namespace
