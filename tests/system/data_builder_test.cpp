@@ -115,11 +115,23 @@ int VertexOf(const ObjectModel& m, uint16_t reference, LevelMesh& mesh)
     return id;
 }
 
+// The column of the cabin's lining, a surface inside the hull seen only
+// through the windows (open where the glass is); -1 when the model has none.
+int LiningColumn(const ObjectModel& m)
+{
+    for (int column = 0; m.grid.rows > 0 && column < m.grid.columns; column++)
+        if (std::string(m.grid.At(0, column).code) == "K_inside")
+            return column;
+    return -1;
+}
+
+// The hull of one level: every triangle of the level but the lining's.
 LevelMesh MeshOfLevel(const ObjectModel& m, int level)
 {
     LevelMesh mesh;
+    const int lining = LiningColumn(m);
     for (const ModelTriangle& t : m.triangles) {
-        if (t.level != level)
+        if (t.level != level || t.column == lining)
             continue;
         int a = VertexOf(m, t.points[0], mesh), b = VertexOf(m, t.points[1], mesh),
             c = VertexOf(m, t.points[2], mesh);
