@@ -243,7 +243,10 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         *report = done;
     if (askedMode >= CarDrawCockpit && SphereClipMask(viewPosition, radius) == ClipOutside)
         return;
-    const int32_t detailDistance = std::max<int32_t>(distance, OneMetre);
+    // The detail the distance calls for, scaled by the pass's draw-distance
+    // factor (its setting, busy grids, the mirror, a zoomed view).
+    const int32_t detailDistance =
+        std::max<int32_t>(static_cast<int32_t>(float(distance) * DisplayPass.lodFactor), OneMetre);
     if (!car.data.bodyModel)
         return;
     const ObjectModel& model = *car.data.bodyModel;

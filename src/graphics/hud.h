@@ -162,6 +162,11 @@ void SetHudInterfaceHooks(const HudInterfaceHooks& hooks);
 // The whole display over the session's 3D view; owner is the session's
 // screen (null none). Called by the session's frame after the scene.
 void DrawRaceHud(InRaceSession& session, void* owner);
+// The reduced display of a session frame that draws no scene: with
+// "Show FPS" on and no options screen open, the frame rate in the top left
+// corner in the clock digits, the message list under it, and the caption
+// line.
+void DrawQuickHud(const CarObject* viewed, void* owner);
 // One axle's display (1 front, 0 rear) in the box from (x, y), width by
 // height: its wheels' suspension, tyre profiles and, for a car driven
 // here, camber, inclination, caster and scrub.

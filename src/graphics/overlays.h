@@ -152,6 +152,16 @@ void UpdateSceneNameTag(int slot, int excluded, int mirror);
 // the mirror looks along it; 0 and 0 (all) without a place on a path.
 void FindTrackMarkWindow(const Path* path, const CarObject* viewed, int inCar, int mirror, int& first, int& end);
 
+// The racing line on the road (racing_line.cpp): the session's ribbon of
+// count sections drawn blended on the world batch, and the drawable the
+// world drawing is given for it in a scene, over the nodes [firstNode,
+// endNode) of the track marks' window (null without a line).
+struct KnowledgeRibbonEdge;
+struct AiKnowledge;
+struct SortDrawable;
+void DrawKnowledgeRibbon(const KnowledgeRibbonEdge* sections, int count);
+SortDrawable* RacingLineDrawer(const AiKnowledge* knowledge, int firstNode, int endNode);
+
 // ---------------------------------------------------------------------------
 // Overlay frames.
 

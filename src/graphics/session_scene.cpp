@@ -87,6 +87,13 @@ void StretchDrawDistance(float by)
     SetDisplayPass(pass);
 }
 
+void SetDrawDistanceFactor(float factor)
+{
+    DisplayPassRecord pass = DisplayPass;
+    pass.lodFactor = factor;
+    SetDisplayPass(pass);
+}
+
 // The mirror modes of the in-car views (bit 1 the real mirror, bit 2 the
 // virtual one): the driver's view takes "Mirror Internal", the custom view
 // its own (only the virtual mirror unless its eye shows the cockpit);
@@ -253,7 +260,8 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
         FindTrackMarkWindow(GetCurrentPath(), viewed, ViewMode == ViewDriver || ViewMode == ViewCustom, mirrorPass,
                             firstNode, endNode);
         ResetLightSetup();
-        DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, nullptr, firstNode, endNode);
+        SortDrawable* racingLine = RacingLineDrawer(PrepareRacingLineDisplay(viewed), firstNode, endNode);
+        DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, racingLine, firstNode, endNode);
     }
     DrawParticles();
     DrawNameTagTexts();
@@ -307,7 +315,14 @@ void DrawSessionFrame(InRaceSession& session)
         BeginFrame();
     const auto sceneStart = std::chrono::steady_clock::now();
     MutableSessionDrawTimes.cameraMs = MillisecondsSince(start);
+    // A view zoomed in shows the far world large: its detail is chosen as
+    // for that much nearer, for this scene only.
+    const float zoom = CurrentCamera->halfWidthFactor;
+    const float unzoomedFactor = DisplayPass.lodFactor;
+    if (zoom > 0 && zoom < 1)
+        SetDrawDistanceFactor(unzoomedFactor * zoom);
     DrawSessionScene(session, 0, look.freeCamera);
+    SetDrawDistanceFactor(unzoomedFactor);
     MutableSessionDrawTimes.sceneMs = MillisecondsSince(sceneStart);
     RunOneShotDrawHook();
     DrawViewMirrorFrame(mirror, SessionCamera.mirrorState, look.lookState);
@@ -337,5 +352,9 @@ void InstallSessionDrawHooks()
     hooks.viewCarRefreshed = ViewCarRefreshed;
     hooks.releaseExternalCamera = ReleaseExternalCamera;
     hooks.drawFrame = DrawSessionFrame;
+    hooks.drawKnowledgeRibbon = DrawKnowledgeRibbon;
+    hooks.drawQuickHud = [](InRaceSession& session) {
+        DrawQuickHud(GetSessionViewedCar(session), GetSessionOwner(session));
+    };
     SetSessionDrawHooks(hooks);
 }

@@ -233,8 +233,28 @@ void AllocKnowledgeNodes(AiKnowledge& knowledge, int count);
 // Empties the knowledge: no nodes, no keys, every figure zero.
 void FreeKnowledge(AiKnowledge& knowledge);
 
-// Draws the line from node from to node to as a coloured ribbon: red where
-// it brakes, green where it accelerates, yellow between.
-// Pending: the scene drawing offers the session no drawing hook yet
-// (ai_knowledge_pending.cpp); nothing is drawn.
+// The line drawn on the road (ai_knowledge_ribbon.cpp).
+
+// One cross-section of the drawn line: its left and right edges (world
+// metres) and its colour (0xAARRGGBB).
+struct KnowledgeRibbonEdge {
+    Vec3 left, right;
+    uint32_t colour = 0;
+};
+// The drawn line's half width (m) either side of its points, and its alpha.
+constexpr float KnowledgeRibbonHalfWidth = 0.25f;
+constexpr uint32_t KnowledgeRibbonAlpha = 0x60;
+// The line's colour at a node: red to yellow as it brakes harder (the
+// brake byte takes the green away), green to yellow as the throttle opens
+// less (the throttle byte takes the red away), yellow where it coasts.
+uint32_t KnowledgeRibbonColour(const KnowledgeNode& node);
+// The cross-sections of the line over the nodes from to to (to included;
+// from == to: the whole line), with points on the arc between two nodes
+// where the line turns (a point for every 0.03 rad). An open line does not
+// run on from its last node to its first. Replaces out's contents; the
+// count of sections.
+int BuildKnowledgeRibbon(const AiKnowledge& knowledge, int from, int to, int closed,
+                         std::vector<KnowledgeRibbonEdge>& out);
+// Draws the line from node from to node to as that coloured ribbon, through
+// the scene's ribbon drawing (SessionDrawHooks).
 void DrawKnowledgeLine(const AiKnowledge& knowledge, int from, int to);

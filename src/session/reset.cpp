@@ -55,6 +55,7 @@ void ResetSessionTables()
     std::fill(std::begin(MutableDriverNameTable), std::end(MutableDriverNameTable), DriverNameEntry{});
     std::memset(MutableMessageKeyTable, 0, sizeof MutableMessageKeyTable);
     MutableSessionDisplayWords() = {};
+    FreeRacingLineDisplay();
     SetRaceHooks(RaceHooks{});
     SetSessionInputHooks(SessionInputHooks{});
     SetSessionDrawHooks(SessionDrawHooks{});

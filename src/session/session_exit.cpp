@@ -83,6 +83,8 @@ void PerformSessionExit(InRaceSession* session)
     if (Settings.controlType == 1)
         GetSessionInputHooks().idleForceFeedback();
     StopHeadTracking();
+    FreeRacingLineDisplay();
+    MutableSessionDisplayWords().racingLine = 0;
     LogLine("Exit : delete");
     delete session;
     MutableSessionFrame = {};

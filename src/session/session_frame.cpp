@@ -195,7 +195,9 @@ void UpdateSession(InRaceSession* session)
         CheckSessionTimeLimit();
     const bool quick = IsQuickDrawCase();
     NoteQuickDraw(*session, quick);
-    if (!quick)
+    if (quick)
+        GetSessionDrawHooks().drawQuickHud(*session);
+    else
         GetSessionDrawHooks().drawFrame(*session);
 }
 

@@ -9,6 +9,7 @@
 
 class CarObject;
 struct InRaceSession;
+struct KnowledgeRibbonEdge;
 
 // The five views: behind the car ("fol"), from 60 m above it ("heli"), from
 // the track's cameras ("cam"), from the driver's eye ("driver") and from
@@ -72,6 +73,15 @@ struct SessionLookRecord {
 };
 SessionLookRecord GetSessionLook(const InRaceSession& session);
 
+// The racing line display (switched by its session key): the session's
+// knowledge of the viewed car's line, loaded again when the viewed car is
+// of another model. Null while the display is off, without an AI route or
+// a viewed car; a line that cannot be loaded ("Could not open file :" and
+// its name) or built switches the display off. Lives for one session.
+struct AiKnowledge;
+const AiKnowledge* PrepareRacingLineDisplay(CarObject* viewed);
+void FreeRacingLineDisplay();
+
 // What the session asks of graphics for its views and its frame's drawing.
 // Each member has a least body that draws nothing; graphics installs its
 // own (InstallSessionDrawHooks) and tests install fakes.
@@ -91,6 +101,8 @@ struct SessionDrawHooks {
     // is drawn over it. Called once a frame after the steps unless the
     // frame takes the quick-draw road.
     void (*drawFrame)(InRaceSession& session) = [](InRaceSession&) {};
+    // The reduced display of a frame that takes the quick-draw road.
+    void (*drawQuickHud)(InRaceSession& session) = [](InRaceSession&) {};
     // The layout editor opens over the session (the interface's); without
     // an interface nothing opens.
     void (*openLayoutEditor)(InRaceSession& session) = [](InRaceSession&) {};
@@ -99,6 +111,10 @@ struct SessionDrawHooks {
     // taken away again.
     int (*pushBusyBackground)() = [] { return 0; };
     void (*popBusyBackground)() = [] {};
+    // The racing line's ribbon into the scene being drawn: count
+    // cross-sections joined in order (DrawKnowledgeLine).
+    void (*drawKnowledgeRibbon)(const KnowledgeRibbonEdge* sections, int count) = [](const KnowledgeRibbonEdge*,
+                                                                                      int) {};
 };
 // The installed hooks. Lives for the whole run; ResetSessionTables puts
 // the least bodies back.

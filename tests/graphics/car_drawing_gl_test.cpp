@@ -360,6 +360,36 @@ TEST_F(CarDrawingGlTest, EveryCarShowsItsModelsSilhouetteAtTheLevelItsDistanceCa
 // Every closed body's windows are see-through, with the cabin's lining
 // behind them; both lie within the body's collision hull (its last level),
 // so the glass leaves the car's collision as it was.
+// The level follows the distance times the pass's draw-distance factor
+// (levels at 25, 80, 220 and 1000 m): a lower factor (a zoomed view, a
+// higher detail setting) keeps a far car finer, a higher one (a busy
+// grid, the mirror) makes a near one coarser.
+TEST_F(CarDrawingGlTest, TheLevelFollowsTheDistanceScaledByTheDrawDistanceFactor)
+{
+    CarObject* car = LoadCar(CarNameTable[0].code);
+    ASSERT_NE(car, nullptr);
+    struct Case {
+        double distance;
+        float factor;
+        int level;
+    } cases[] = {
+        {50, 1.0f, 1}, {50, 0.4f, 0}, {50, 2.0f, 2},
+        {150, 1.0f, 2}, {150, 0.5f, 1}, {600, 0.25f, 2},
+    };
+    const DisplayPassRecord kept = DisplayPass;
+    for (const Case& c : cases) {
+        DisplayPassRecord pass = kept;
+        pass.lodFactor = c.factor;
+        SetDisplayPass(pass);
+        Look(0, c.distance, float(8.0 / c.distance));
+        CarDrawReport report;
+        DrawCar(*car, CarDrawOutside, nullptr, &report);
+        EndDeviceScene();
+        EXPECT_EQ(report.level, c.level) << c.distance << " m, factor " << c.factor;
+    }
+    SetDisplayPass(kept);
+}
+
 TEST_F(CarDrawingGlTest, WindowsAndTheCabinLiningLieWithinTheCollisionHull)
 {
     int glazed = 0;

@@ -538,10 +538,14 @@ void InstallDrawing()
     InstallInterfaceFont(".");
     // The small map at the top left; the framed mirror with the one in the
     // car's model in the driver's view; names switched on where checked.
+    // The cars' detail fixed from one drawing to the next: the dynamic
+    // level of detail follows the cars the last drawing showed, which the
+    // checks change by hiding cars.
     EditSettings([](SettingsRecord& settings) {
         settings.showMap = 1;
         settings.mirrorInternal = MirrorBoth;
         settings.showNames = 0;
+        settings.dynamicLod = 0;
     });
     BeginDisplayPass();
 }

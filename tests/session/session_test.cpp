@@ -309,6 +309,13 @@ TEST_F(SessionTest, TheQuickDrawRoadIsLoggedWhenItIsTakenAndLeftNotEveryFrame)
     std::filesystem::current_path(folder.Path());
     StartDebugLog();
     InRaceSession& session = StartRace(1);
+    // Each frame draws either the reduced display or the whole frame.
+    static int quickHuds = 0, wholeFrames = 0;
+    quickHuds = wholeFrames = 0;
+    SessionDrawHooks draw = GetSessionDrawHooks();
+    draw.drawQuickHud = [](InRaceSession&) { ++quickHuds; };
+    draw.drawFrame = [](InRaceSession&) { ++wholeFrames; };
+    SetSessionDrawHooks(draw);
     for (int frame = 1; frame <= 50; ++frame) {
         if (frame == 30)
             EditProgramMode([](ProgramModeRecord& mode) { mode.graphicsOn = 1; });
@@ -330,6 +337,8 @@ TEST_F(SessionTest, TheQuickDrawRoadIsLoggedWhenItIsTakenAndLeftNotEveryFrame)
     EXPECT_EQ(count("Exit : quick draw"), 1) << lines;
     EXPECT_EQ(count("Exit : return"), 1) << lines;
     EXPECT_LT(lines.find("Exit : quick draw"), lines.find("Exit : return"));
+    EXPECT_EQ(quickHuds, 29);
+    EXPECT_EQ(wholeFrames, 21);
 }
 
 // The head turn is x'' = 500 (target - x) - 40 x', integrated at 0.01 s:
