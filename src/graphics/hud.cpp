@@ -37,6 +37,9 @@ constexpr float LetterboxBottom = 0.75f;
 constexpr float MapSize = 0.22f, MapLeftX = -1.0f, MapRightX = 0.56f;
 // "Show FPS ", "Start Lights ", "Show Map ": 0 off, 1 left, 2 right.
 constexpr int SideLeft = 1, SideRight = 2;
+// The player's own car shows the results table once it has stood still
+// this long, and for this long after its timed result changed (steps).
+constexpr int32_t ResultsAfterStandingSteps = 600, ResultsAfterNewTimeSteps = 600;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -99,30 +102,19 @@ int FindViewedPosition(const Race& race, const CarObject* viewed)
     return -1;
 }
 
-// Whether the results table shows in place of the running order: the race
-// has results the player asks to see, or the viewed car is not the
-// player's own, or it has finished.
-bool ResultsTableShows(const Race& race, const CarObject* viewed, const CarObject* player)
-{
-    if (RaceResultRows(race) == 0 || MutableHudState.showResults == ShowResultsNo ||
-        SessionDisplayWords.overlayMode != OverlayNone)
-        return false;
-    if (MutableHudState.showResults == ShowResultsYes || !viewed || viewed != player)
-        return true;
-    return viewed->race.result.finished || viewed->race.result.flagged;
-}
-
 // Whether the wheels' information blocks show: a panel of theirs is
 // chosen, the display and no overlay shows, the car has four wheels and
-// no pit work runs on it, and the connections list is not shown.
-bool WheelPanelsShow(const CarObject& car)
+// no pit work runs on it, the connections list is not shown and no menu is
+// open over the race.
+bool WheelPanelsShow(const CarObject& car, void* owner)
 {
     const int panel = MutableHudState.infoPanel;
     if (panel != TyreTemperaturePanel && panel != SuspensionPanel)
         return false;
     if (MutableHudState.frameMode == HudHidden || SessionDisplayWords.overlayMode != OverlayNone)
         return false;
-    return car.wheelCount == 4 && !car.race.pitWork && Settings.showNames != NamesConnectionList;
+    return car.wheelCount == 4 && !car.race.pitWork && Settings.showNames != NamesConnectionList &&
+           !GetSessionInputHooks().isChildOpen(static_cast<Screen*>(owner));
 }
 
 // Whether the live settings or pit instructions panel shows: one of them is
@@ -154,9 +146,8 @@ void DrawHudTrackMap(const CarObject* viewed, float top, float yTiming, bool res
     const TrackMap map = MakeTrackMap(*path);
     if (!IsTrackMapDrawable(map))
         return;
-    const bool secondColour = ViewMode == ViewHeli || ViewMode == ViewTrackCamera || ViewMode == ViewDriver;
-    const uint32_t colour = InstalledHudHooks.mapColour(secondColour ? 1 : 0);
-    const bool rotate = (Settings.screenFlags & HudFlagRotateMap) != 0 && viewed;
+    const uint32_t colour = InstalledHudHooks.mapColour(TrackMapColourIndex(*viewed, ViewMode, SessionCamera.drawKind));
+    const bool rotate = (Settings.screenFlags & HudFlagRotateMap) != 0;
     const Vec3 direction = rotate ? Vec3{viewed->rotation.m[1], viewed->rotation.m[4], 0}
                                   : Vec3{map.directionX, map.directionY, 0};
     const float left = side == SideLeft ? MapLeftX : MapRightX;
@@ -164,13 +155,38 @@ void DrawHudTrackMap(const CarObject* viewed, float top, float yTiming, bool res
     DrawTrackMap(map, direction, left, y, MapSize, colour, 1, viewed, MutableHudState.viewedPosition);
 }
 
+// The corner's skin texts, in place of the frame rate: a downloaded skin
+// being installed (once, in yellow) or the skin download that runs. 1 when
+// one was drawn.
+int DrawSkinCornerText(bool right, int level)
+{
+    const float x = right ? CornerRight : CornerLeft;
+    const char* text = nullptr;
+    uint32_t colour = MakeColour(level, level, level);
+    const char* code = "";
+    const char* skin = "";
+    if (MutableHudState.savingSkin[0]) {
+        text = HudPoolText("Saving skin : %s", MutableHudState.savingSkin);
+        MutableHudState.savingSkin[0] = 0;
+        colour = MakeColour(level, level, 0);
+    } else if (InstalledHudHooks.runningSkinDownload(&code, &skin)) {
+        text = HudPoolText("Downloading Skin : %s_%s", code, skin);
+    }
+    if (!text)
+        return 0;
+    InstalledHudHooks.drawText(text, x, CornerY, CornerCharWidth, CornerCharHeight, colour, 0, right ? 1 : 0);
+    return 1;
+}
+
+} // namespace
+
 // The corner text: a running notice, else the frame rate or the time of
 // day in the clock digits; the corner line is marked free for the next
 // frame's notices.
-void DrawCornerText(float frameStepMs)
+void DrawHudCornerText(float frameStepMs)
 {
     const HudInterfaceHooks& hooks = InstalledHudHooks;
-    const int showFps = Settings.showFps;
+    const int showFps = HudShowFps();
     if (MutableHudState.frameMode == HudHidden && !(Settings.editorOptions & HudOptionFlagsWhenHidden))
         return;
     if (hooks.messageTop() != -1.0f && showFps != SideRight)
@@ -190,7 +206,8 @@ void DrawCornerText(float frameStepMs)
     const bool noticeRuns = notice.remainingMs > 0;
     if (showFps == SideLeft || (showFps == 0 && noticeRuns))
         hooks.setMessageTop(MessageTopUnderCorner);
-    const uint32_t grey = ViewState.layout == 1 ? MakeColour(160, 160, 160) : MakeColour(255, 255, 255);
+    const int level = ViewState.layout == 1 ? 160 : 255;
+    const uint32_t grey = MakeColour(level, level, level);
     if (noticeRuns) {
         const bool right = showFps == SideRight;
         hooks.drawText(notice.text, right ? CornerRight : CornerLeft, CornerY, CornerCharWidth, CornerCharHeight, grey,
@@ -198,6 +215,8 @@ void DrawCornerText(float frameStepMs)
         return;
     }
     if (showFps == 0)
+        return;
+    if (DrawSkinCornerText(showFps == SideRight, level))
         return;
     // The frame rate, or the local time of day when the option asks for it;
     // holding Ctrl and Shift shows the other one.
@@ -213,7 +232,44 @@ void DrawCornerText(float frameStepMs)
                    CornerCharWidth, CornerCharHeight, grey, SymbolCodePage, 1);
 }
 
-} // namespace
+bool IsHudPartShownUnderTab(HudTabPart part, int tab)
+{
+    if (tab == 0 || tab == OptionsDisplayTab)
+        return true;
+    return part == HudPartMapAndDash && tab == OptionsViewTab;
+}
+
+int HudShowFps()
+{
+    return InstalledHudHooks.shownOptionsTab() == OptionsGraphicsTab ? SideRight : Settings.showFps;
+}
+
+bool ResultsTableShows(const Race& race, const CarObject* viewed, const CarObject* player)
+{
+    if (RaceResultRows(race) == 0 || MutableHudState.showResults == ShowResultsNo ||
+        SessionDisplayWords.overlayMode != OverlayNone)
+        return false;
+    if (MutableHudState.showResults == ShowResultsYes || !viewed || viewed != player)
+        return true;
+    const CarRaceState& state = viewed->race;
+    if (state.result.finished || state.result.flagged)
+        return true;
+    const int32_t now = state.stepCounter;
+    if (state.stopped && now - state.stopStep >= ResultsAfterStandingSteps)
+        return true;
+    return now - state.result.resultStep < ResultsAfterNewTimeSteps;
+}
+
+int TrackMapColourIndex(const CarObject& viewed, int view, int customDrawKind)
+{
+    if (view == ViewHeli || view == ViewTrackCamera)
+        return 1;
+    const bool closedRoof = !viewed.tuning.openRoof;
+    if (view == ViewDriver)
+        return closedRoof ? 1 : 0;
+    const bool drawnByEye = customDrawKind == CarDrawOutside || customDrawKind == CarDrawCustomInCar;
+    return view == ViewCustom && closedRoof && drawnByEye ? 1 : 0;
+}
 
 void FormatLocalClock(char* text, size_t size)
 {
@@ -292,6 +348,11 @@ int SetHudMessage(const char* text)
     return int(std::strlen(MutableHudState.topMessage)) + 1;
 }
 
+void ShowHudSkinSaving(const char* name)
+{
+    CopyText(MutableHudState.savingSkin, sizeof MutableHudState.savingSkin, name);
+}
+
 void ShowHudNotice(const char* text, int colour) { ShowNotice(text, colour, NoticeMs); }
 void ShowShortHudNotice(const char* text, int colour) { ShowNotice(text, colour, ShortNoticeMs); }
 void ClearHudNoticeLine() { MutableHudState.noticeLineFree = 0; }
@@ -341,14 +402,16 @@ void DrawRaceHud(InRaceSession& session, void* owner)
     SetRenderStateCached(platform::RsZFunc, platform::CmpAlways);
     const int lightsSide = DrawStartLightsIfDue(*race, yTiming);
     const bool resultsShown = ResultsTableShows(*race, viewed, player);
+    const int tab = InstalledHudHooks.shownOptionsTab();
+    const bool shown = MutableHudState.frameMode != HudHidden;
     int virtualDashKind = 0;
-    if (viewed && MutableHudState.frameMode != HudHidden) {
+    if (viewed && shown && IsHudPartShownUnderTab(HudPartMapAndDash, tab)) {
         DrawHudTrackMap(viewed, top, yTiming, resultsShown, lightsSide);
         if (IsVirtualDashWanted())
             virtualDashKind = DrawVirtualDash(*viewed, bottom);
     }
     const int pedals = (Settings.screenFlags & HudFlagPedals) && !IsCameraOffCar();
-    if (MutableHudState.frameMode != HudHidden) {
+    if (shown && Settings.showNames != NamesConnectionList && IsHudPartShownUnderTab(HudPartLists, tab)) {
         if (resultsShown)
             DrawResultsTable(*race, viewed, yTiming, owner);
         else if (viewed && (Settings.screenFlags & HudFlagPositionList) && race->orderLength >= 2 &&
@@ -359,11 +422,11 @@ void DrawRaceHud(InRaceSession& session, void* owner)
         DrawHudControlsDisplay(*viewed, virtualDashKind, bottom, pedals, ViewMode);
     if (GameKind == GameKindReplay)
         DrawReplayBar(owner);
-    else if (viewed && WheelPanelsShow(*viewed))
+    else if (viewed && WheelPanelsShow(*viewed, owner))
         DrawWheelPanelBlocks(*viewed, MutableHudState.infoPanel, bottom, virtualDashKind != 0, pedals);
     else if (viewed && CarPanelShows(*viewed, owner))
         InstalledHudHooks.drawCarPanel(MutableHudState.infoPanel);
-    DrawCornerText(float(GameTime.frameStepMs));
+    DrawHudCornerText(float(GameTime.frameStepMs));
     // Back to the 3D scene's states: depth tested and written, no blending.
     SetBlendMode(0, 1, 1, 1);
     MutableHudDrawMs = MillisecondsSince(start);

@@ -36,6 +36,7 @@ struct HudStateRecord {
     char topMessage[96] = {};        // a lesson's message; empty none
     float rightEdge = 1.0f;          // right end of the bottom bar area, this frame
     int noticeLineFree = 0;          // the corner text was drawn in the last frame
+    char savingSkin[32] = {};        // a downloaded skin being installed: its name, shown once
 };
 extern const HudStateRecord& HudState;
 
@@ -70,6 +71,8 @@ int SetHudMessage(const char* text);
 // takes it in the colour (a standard colour number).
 void ShowHudNotice(const char* text, int colour);
 void ShowShortHudNotice(const char* text, int colour);
+// A downloaded skin is being installed: its name shows once in the corner.
+void ShowHudSkinSaving(const char* name);
 // Installs the notice line and the replay bar's pointer into the
 // session's key and mouse hooks (InstallGraphicsSessionHooks calls it).
 void InstallHudSessionHooks();
@@ -152,6 +155,11 @@ struct HudInterfaceHooks {
     void (*drawPedalBars)(float handbrake, float clutch, float brake, float throttle, float x, float y,
                           float scale) = [](float, float, float, float, float, float, float) {};
     void (*drawSteeringArc)(float valueA, float valueB, float range, float y) = [](float, float, float, float) {};
+    // The skin download that runs now: its car code and skin name; 0 when
+    // none runs.
+    int (*runningSkinDownload)(const char** carCode, const char** skinName) = [](const char**, const char**) {
+        return 0;
+    };
 };
 const HudInterfaceHooks& GetHudInterfaceHooks();
 void SetHudInterfaceHooks(const HudInterfaceHooks& hooks);

@@ -32,6 +32,7 @@ const char* const PenaltyReasons[] = {"",
                                       "PIT STOP TOO SHORT",
                                       "PIT STOP TOO LATE"};
 const char* const SkillNames[] = {"NEWBIE", "LEARNER", "OK", "QUICK", "PRO"};
+const char* const AnnouncedActions[] = {"", "KICK", "BAN", "SPECTATE"};
 
 void Caption(const char* text, uint32_t colour) { GetHudInterfaceHooks().drawCaption(text, colour, 0); }
 void SmallCaption(const char* text, uint32_t colour) { GetHudInterfaceHooks().drawCaption(text, colour, 1); }
@@ -81,11 +82,28 @@ void DrawWindLine(const Race& race, uint32_t colour)
     SmallCaption(stopRequired ? HudPoolText("%s - %s", stop, wind) : wind, colour);
 }
 
-// The captions of the viewed car's own state, the first that applies: a
-// lesson's message, a flag, a pit stop, the car's caption, wrong way, a
-// penalty, a fresh split or lap time. 1 when one was drawn.
+// The host's wrong-way warning with the sanction it announced, while the
+// car still faces against the path. 1 when drawn.
+int DrawWrongWayWarning(const CarObject& car)
+{
+    if (!car.pit.wrongWayWarned || car.route.wrongWayTurns <= 0)
+        return 0;
+    const int action = car.pit.announcedAction;
+    if (action > 0 && action < int(std::size(AnnouncedActions)))
+        Caption(HudPoolText("%s : %s - %s", "WARNING", "WRONG WAY", AnnouncedActions[action]), Red);
+    else
+        Caption(HudPoolText("%s : %s", "WARNING", "WRONG WAY"), Red);
+    return 1;
+}
+
+// The captions of the viewed car's own state, the first that applies: the
+// host's wrong-way warning, a lesson's message, a flag, a pit stop, the
+// car's caption, wrong way, a penalty, a fresh split or lap time. 1 when
+// one was drawn.
 int DrawCarStateCaption(const Race& race, const CarObject& car, uint32_t colour)
 {
+    if (DrawWrongWayWarning(car))
+        return 1;
     if (HudState.topMessage[0]) {
         Caption(HudState.topMessage, colour);
         return 1;

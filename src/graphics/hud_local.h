@@ -43,6 +43,34 @@ constexpr int HudOptionTimeInsteadOfFps = 0x100;
 // the clock digits.
 void FormatLocalClock(char* text, size_t size);
 
+// The options screen's tabs the display answers to while one is open over
+// the race (0: no options screen).
+enum : int { OptionsGraphicsTab = 2, OptionsViewTab = 3, OptionsControlsTab = 5, OptionsDisplayTab = 9 };
+// The parts of the display an open options tab leaves over the race, so
+// that the player sees what the tab edits.
+enum HudTabPart : int {
+    HudPartMapAndDash,  // the small map and the virtual dashboard: the View and Display tabs
+    HudPartLists,       // the results table or the running order: the Display tab
+    HudPartTiming,      // the timing panel: the Display tab
+};
+bool IsHudPartShownUnderTab(HudTabPart part, int tab);
+// "Show FPS " as this frame uses it: the right corner while the Graphics
+// tab is open, so that its frame rate shows.
+int HudShowFps();
+// Whether the results table shows in place of the running order: the race
+// has results the player asks to see, and the viewed car is not the
+// player's own, or it has finished, or it has stood still for more than 6 s,
+// or its timed result changed less than 6 s ago.
+bool ResultsTableShows(const Race& race, const CarObject* viewed, const CarObject* player);
+// The small map's colour for the viewed car in the view (its custom view's
+// draw kind, CarDrawMode): the interface's second colour where the map
+// lies over the car's body (the heli and camera views, and the driver's
+// and custom in-car views under a closed roof), else its first.
+int TrackMapColourIndex(const CarObject& viewed, int view, int customDrawKind);
+// The running order's bottom edge: above a virtual dashboard with its
+// steering gauge, higher letterboxed, and clear of the Display tab's rows.
+float PositionListBottom(int virtualDashKind);
+
 // The screen's aspect factor: width / height x 0.75 (1 on a 4:3 screen).
 float HudAspect();
 // A quad of the open screen batch over the rectangle, its texture spread
@@ -55,6 +83,11 @@ void SetHudRightEdge(float x);
 // bars with the pedals flag while the display shows, the arc beside a
 // virtual dashboard in the follow and custom views (view: the view mode).
 void DrawHudControlsDisplay(const CarObject& viewed, int virtualDashKind, float bottom, int pedalsFlag, int view);
+
+// The corner text of the frame (its step in ms): a running notice, a skin
+// being installed or downloaded, else the frame rate or the time of day;
+// the corner line is marked free for the next frame's notices.
+void DrawHudCornerText(float frameStepMs);
 
 // The caption line across the centre of the screen.
 void DrawTopMessageLine(const Race& race, const CarObject* viewed);

@@ -100,7 +100,10 @@ void DrawPitStopCaption(const CarObject& car, uint32_t colour)
     }
     const int penalty = car.race.result.penaltyState;
     const char* state = "[finished]";
-    if (penalty == PenaltyDriveThroughToServe)
+    // A lesson's pit stop counts as no work until it has lasted the time
+    // the lesson asks for.
+    const bool lessonStopShort = GetLessonState() == LessonDriveSetUp && hundredths < LessonRun.pitStopCheck;
+    if (penalty == PenaltyDriveThroughToServe || lessonStopShort)
         state = "[no work]";
     else if (penalty == PenaltyStopGoToServe && hundredths < StopGoHundredths)
         state = "[penalty]";

@@ -156,14 +156,18 @@ bool LastTimeWasLap(const CarObject& car) { return car.race.timingState == 2 && 
 
 float TimingPanelTop(float bottom)
 {
-    return (Settings.showFps == 2 && bottom == 1.0f ? TopWithRightCorner : TopPlain) - bottom;
+    return (HudShowFps() == 2 && bottom == 1.0f ? TopWithRightCorner : TopPlain) - bottom;
 }
 
 float DrawLapTimingPanel(const CarObject* viewed, float bottom)
 {
     const float top = TimingPanelTop(bottom);
     const Race* race = CurrentRace;
-    if (!viewed || !race || SessionDisplayWords.overlayMode != OverlayNone || HudState.frameMode != HudShown)
+    if (!viewed || !race || SessionDisplayWords.overlayMode != OverlayNone)
+        return top + LeastPanelHeight;
+    // A lesson keeps its panel while the display is hidden.
+    if ((HudState.frameMode != HudShown && GetLessonState() == LessonNoDrive) ||
+        !IsHudPartShownUnderTab(HudPartTiming, GetHudInterfaceHooks().shownOptionsTab()))
         return top + LeastPanelHeight;
     const CarObject& car = *viewed;
     float y = top;

@@ -22,6 +22,10 @@ constexpr int HeaderColour = 7, ViewedColour = 7, RowColour = 18;
 constexpr int BehindColour = 12, AheadColour = 11;
 // A layout's route shows this many rows from its first shown row.
 constexpr int LayoutRows = 12;
+// The running order's bottom: above a digital (kind 2) or dial (kind 1)
+// virtual dashboard with its steering gauge, raised in the letterboxed
+// layout, and above the Display tab's rows while that tab is open.
+constexpr float AboveDigitalDash = 0.8f, AboveDialDash = 0.5f, LetterboxRaise = 0.25f, ClearOfDisplayTab = 0.85f;
 // The disqualified mark in place of a place number.
 constexpr const char* DisqualifiedMark = "\x95";
 
@@ -174,12 +178,24 @@ int32_t PositionGap(const CarObject& viewed, const CarObject& other)
 
 } // namespace
 
-void DrawPositionList(const Race& race, const CarObject* viewed, int, float right, void* owner)
+float PositionListBottom(int virtualDashKind)
+{
+    float bottom = 1.0f;
+    if ((Settings.screenFlags & HudFlagSteeringGauge) && virtualDashKind != 0)
+        bottom = virtualDashKind == 2 ? AboveDigitalDash : AboveDialDash;
+    if (ViewState.layout == 1)
+        bottom -= LetterboxRaise;
+    if (GetHudInterfaceHooks().shownOptionsTab() == OptionsDisplayTab)
+        bottom = std::min(bottom, ClearOfDisplayTab);
+    return bottom;
+}
+
+void DrawPositionList(const Race& race, const CarObject* viewed, int virtualDashKind, float right, void* owner)
 {
     const int length = std::min<int>(race.orderLength, MaxRacePlayers);
     const float s = RowScale(length);
     const float h = RowHeight * s;
-    float bottom = ViewState.layout == 1 ? 0.75f : 1.0f;
+    float bottom = PositionListBottom(virtualDashKind);
     const float nameLeft = right - 0.15f * s;
     const float gapLeft = nameLeft - 0.075f * s;
     for (int i = length - 1; i >= 0; --i) {

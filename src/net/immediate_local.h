@@ -79,9 +79,6 @@ void PassButtonPacketToInSim(int c, const uint8_t* packet, int length);
 // Pending: a dialog-flagged message shown on the connecting screen; 0 (not
 // shown there) until that screen is built.
 int ShowConnectingMessage(const char* text);
-// Pending: a player action (kick, ban, spectate) kept by the player's car
-// for the in-race display; nothing is kept until that display is built.
-void NoteCarAction(CarObject& car, const uint8_t* packet);
 // Pending: a tagged packet to the master server; nothing is sent until the
 // master link is built.
 constexpr int MasterPacketDistance = 7;

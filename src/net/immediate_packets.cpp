@@ -328,7 +328,7 @@ void HandlePlayerActionPacket(int, const uint8_t* packet, int)
     if (!slot)
         return;
     if (IsOwnConnection(slot->descriptor.connection) && slot->car) {
-        NoteCarAction(*slot->car, packet);
+        NoteCarPlayerAction(*slot->car, packet[2], packet[3]);
         PlayUiSound(InterfaceSoundAction);
     }
     const int action = packet[2];

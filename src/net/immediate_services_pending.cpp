@@ -1,6 +1,6 @@
 // Temporary bodies of what the immediate packets hand to parts not built
 // yet: InSim's buttons, the connecting screen's
-// message box, the car's note of a player action, the master server's
+// message box, the master server's
 // tagged packets and skin downloads. Each does nothing and says so once in
 // the log where something was asked of it.
 #include "net/local.h"
@@ -11,8 +11,6 @@ void PassButtonPacketToInSim(int, const uint8_t*, int)
 }
 
 int ShowConnectingMessage(const char*) { return 0; }
-
-void NoteCarAction(CarObject&, const uint8_t*) {}
 
 void SendMasterPacket(int, const uint8_t*, int)
 {

@@ -184,6 +184,14 @@ void ApplyAutoKick(CarObject& car)
         GetCarRaceNetHooks().sanctionPlayer(orders.playerId, action);
 }
 
+void NoteCarPlayerAction(CarObject& car, int action, int reason)
+{
+    if (reason != AutoKickTag || action < KickWarn || action > KickSpectate)
+        return;
+    car.pit.wrongWayWarned = 1;
+    car.pit.announcedAction = uint8_t(action);
+}
+
 void SendCarDistanceReport(CarObject& car, int slot)
 {
     const CarNetHooks& net = GetCarNetHooks();

@@ -80,6 +80,10 @@ void AutoKickWrongWay(CarObject& car);
 // The wrong-way sanction: spectate, kick or ban as the host's "Auto Kick"
 // setting says (spectate for an AI driver).
 void ApplyAutoKick(CarObject& car);
+// The host's action packet for the car's driver arrived on this computer:
+// a wrong-way warning (action 0) or the sanction it announces (1 kick, 2
+// ban, 3 spectate) is kept for the caption line; other reasons are not.
+void NoteCarPlayerAction(CarObject& car, int action, int reason);
 // A guest's report of its driven distance and fuel to the host; the
 // counters are cleared. Nothing goes for a short, fuel-free distance.
 void SendCarDistanceReport(CarObject& car, int slot);

@@ -83,6 +83,10 @@ struct CarPitState {
     // level reached (3: sanctioned).
     int32_t wrongWayCount = 0;
     uint8_t kickLevel = 0;
+    // The host's wrong-way warning to this car's driver, with the sanction
+    // it announced (0 none yet, 1 kick, 2 ban, 3 spectate).
+    uint8_t wrongWayWarned = 0;
+    uint8_t announcedAction = 0;
     // The race parameters' values that only the race reads (record offsets
     // 8, 2 and 3).
     int32_t raceValue = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/hud_local.h"
+#include "graphics/local.h"
 #include "graphics_fixture.h"
 #include "session/services.h"
 #include "support/plain_car.h"
@@ -259,6 +260,8 @@ struct CaptionCase {
     uint8_t flagBits = 0;       // the viewed car's flags
     int pitWork = 0, pitState = 0, penalty = 0, stoppedFor = 0;
     int remote = 0;
+    int action = -1, reason = 2;  // the host's action packet for the driver (-1 none; reason 2 wrong way)
+    int turns = 0;                // steps the car has faced against the path
     std::vector<std::string> big = {}, small = {};
 };
 
@@ -303,6 +306,16 @@ TEST_F(HudTest, TheCaptionLineShowsTheSessionsStateThenTheCarsFlagsAndPitStop)
          .big = {"PIT STOP [finished] : 10"}},
         {.name = "another computer's car in the pits", .pitWork = 5, .pitState = 2, .remote = 1, .big = {"PIT STOP"}},
         {.name = "a penalty with nothing above it", .penalty = 3, .big = {"STOP-GO PENALTY"}},
+        {.name = "the host's warning while facing the wrong way", .action = 0, .turns = 5,
+         .big = {"WARNING : WRONG WAY"}},
+        {.name = "an announced kick goes before a lesson's message", .lessonMessage = "Brake now", .action = 1,
+         .turns = 5, .big = {"WARNING : WRONG WAY - KICK"}},
+        {.name = "an announced spectate", .action = 3, .turns = 1, .big = {"WARNING : WRONG WAY - SPECTATE"}},
+        {.name = "the warning ends facing the right way", .penalty = 3, .action = 2, .turns = 0,
+         .big = {"STOP-GO PENALTY"}},
+        {.name = "an action for another reason is no wrong-way warning", .action = 1, .reason = 3, .turns = 5},
+        {.name = "the pause goes before the warning", .paused = 1, .blinkOn = 1, .action = 0, .turns = 5,
+         .big = {"paused"}},
     };
     for (const CaptionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +348,9 @@ TEST_F(HudTest, TheCaptionLineShowsTheSessionsStateThenTheCarsFlagsAndPitStop)
         viewed.car.race.result.penaltyState = uint8_t(c.penalty);
         viewed.car.race.stepCounter = 5000 + c.stoppedFor;
         viewed.car.race.stopStep = 5000;
+        viewed.car.route.wrongWayTurns = c.turns;
+        if (c.action >= 0)
+            NoteCarPlayerAction(viewed.car, c.action, c.reason);
         Captions.clear();
         DrawTopMessageLine(r, &viewed.car);
         std::vector<std::string> big, small;
@@ -344,6 +360,9 @@ TEST_F(HudTest, TheCaptionLineShowsTheSessionsStateThenTheCarsFlagsAndPitStop)
         EXPECT_EQ(small, c.small);
         if (c.flagBits && !Captions.empty() && Captions[0].text == "BLUE FLAG") {
             EXPECT_EQ(Captions[0].colour, blue);
+        }
+        if (!Captions.empty() && Captions[0].text.starts_with("WARNING")) {
+            EXPECT_EQ(Captions[0].colour, MakeColour(255, 0, 0)) << "the warning is red";
         }
         FreeCurrentRace();
         SetHudMessage("");
@@ -375,6 +394,264 @@ TEST_F(HudTest, AFlagsCaptionOutlastsTheFlag)
     FreeCurrentRace();
 }
 
+
+int OpenTab = 0;
+int TextsDrawn = 0;
+
+// An options tab open over the race leaves the parts it edits: the View and
+// Display tabs the map and the virtual dashboard, the Display tab the lists
+// and the timing panel; the Graphics tab moves the frame rate to the right
+// corner, and the timing panel under it.
+TEST_F(HudTest, AnOptionsTabOverTheRaceLeavesThePartsItEdits)
+{
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.shownOptionsTab = [] { return OpenTab; };
+    hooks.drawText = [](const char*, float x, float, float, float, uint32_t, int, int) {
+        ++TextsDrawn;
+        return x;
+    };
+    SetHudInterfaceHooks(hooks);
+    CreateCurrentRace();
+    PlainCar viewed;
+    viewed.car.race.result.timePenalty = 500;  // a line the timing panel always shows
+    EditSettings([](SettingsRecord& s) { s.showFps = 0; });
+    struct Case {
+        int tab;
+        bool mapAndDash, lists, timing;
+        float timingTop;
+    } cases[] = {
+        {0, true, true, true, 0.02f - 1},
+        {OptionsGraphicsTab, false, false, false, 0.08f - 1},
+        {OptionsViewTab, true, false, false, 0.02f - 1},
+        {OptionsControlsTab, false, false, false, 0.02f - 1},
+        {OptionsDisplayTab, true, true, true, 0.02f - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tab " + std::to_string(c.tab));
+        OpenTab = c.tab;
+        EXPECT_EQ(IsHudPartShownUnderTab(HudPartMapAndDash, c.tab), c.mapAndDash);
+        EXPECT_EQ(IsHudPartShownUnderTab(HudPartLists, c.tab), c.lists);
+        EXPECT_EQ(IsHudPartShownUnderTab(HudPartTiming, c.tab), c.timing);
+        EXPECT_FLOAT_EQ(TimingPanelTop(1.0f), c.timingTop);
+        TextsDrawn = 0;
+        DrawLapTimingPanel(&viewed.car, 1.0f);
+        EXPECT_EQ(TextsDrawn > 0, c.timing) << "the timing panel drawn";
+    }
+    OpenTab = 0;
+}
+
+// The running order stands above a virtual dashboard with its steering
+// gauge, higher letterboxed, and clear of the Display tab's rows.
+TEST_F(HudTest, TheRunningOrderStandsClearOfTheDashboardAndTheDisplayTab)
+{
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.shownOptionsTab = [] { return OpenTab; };
+    SetHudInterfaceHooks(hooks);
+    struct Case {
+        const char* name;
+        int gauge, dashKind, letterbox, tab;
+        float bottom;
+    } cases[] = {
+        {"no dashboard", 1, 0, 0, 0, 1.0f},
+        {"a dial dashboard with the gauge", 1, 1, 0, 0, 0.5f},
+        {"a digital dashboard with the gauge", 1, 2, 0, 0, 0.8f},
+        {"a dashboard without the gauge", 0, 2, 0, 0, 1.0f},
+        {"letterboxed", 0, 0, 1, 0, 0.75f},
+        {"letterboxed over a dial dashboard", 1, 1, 1, 0, 0.25f},
+        {"the Display tab open", 0, 0, 0, OptionsDisplayTab, 0.85f},
+        {"the Display tab over a dial dashboard", 1, 1, 0, OptionsDisplayTab, 0.5f},
+        {"another tab", 0, 0, 0, OptionsViewTab, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditSettings([&c](SettingsRecord& s) { s.screenFlags = c.gauge ? HudFlagSteeringGauge : 0; });
+        ViewState.layout = c.letterbox;
+        OpenTab = c.tab;
+        EXPECT_FLOAT_EQ(PositionListBottom(c.dashKind), c.bottom);
+    }
+    ViewState.layout = 0;
+    OpenTab = 0;
+}
+
+// The player's own car shows the results table once it finished, when it
+// has stood still for more than 6 s, and for 6 s after its timed result
+// changed; another car, or none, always does.
+TEST_F(HudTest, TheResultsTableShowsForThePlayersCarByItsTimes)
+{
+    const Race& race = RaceWithRows(2, 2, {});
+    PlainCar player, other;
+    struct Case {
+        const char* name;
+        int choice = ShowResultsAuto, finished = 0, flagged = 0, stopped = 0;
+        int32_t stoppedFor = 0, resultAgo = 10000;
+        bool otherViewed = false, shows = false;
+    } cases[] = {
+        {.name = "driving on", .shows = false},
+        {.name = "finished", .finished = 1, .shows = true},
+        {.name = "took the flag behind the winner", .flagged = 1, .shows = true},
+        {.name = "standing 6 s", .stopped = 1, .stoppedFor = 600, .shows = true},
+        {.name = "standing just under 6 s", .stopped = 1, .stoppedFor = 599, .shows = false},
+        {.name = "a new time just now", .resultAgo = 0, .shows = true},
+        {.name = "a new time almost 6 s ago", .resultAgo = 599, .shows = true},
+        {.name = "a new time 6 s ago", .resultAgo = 600, .shows = false},
+        {.name = "another car viewed", .otherViewed = true, .shows = true},
+        {.name = "always", .choice = ShowResultsYes, .shows = true},
+        {.name = "never, even finished", .choice = ShowResultsNo, .finished = 1, .shows = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetShowResults(c.choice);
+        CarObject& car = player.car;
+        car.race.stepCounter = 50000;
+        car.race.result.finished = uint8_t(c.finished);
+        car.race.result.flagged = uint8_t(c.flagged);
+        car.race.stopped = uint8_t(c.stopped);
+        car.race.stopStep = car.race.stepCounter - c.stoppedFor;
+        car.race.result.resultStep = car.race.stepCounter - c.resultAgo;
+        EXPECT_EQ(ResultsTableShows(race, c.otherViewed ? &other.car : &car, &car), c.shows);
+    }
+    SetShowResults(ShowResultsAuto);
+    EXPECT_TRUE(ResultsTableShows(race, nullptr, &player.car)) << "no viewed car";
+    const Race& empty = RaceWithRows(0, 0, {});
+    EXPECT_FALSE(ResultsTableShows(empty, nullptr, nullptr)) << "a race without results";
+}
+
+// The small map takes the second colour where it lies over the car's body:
+// the heli and camera views, and in the car under a closed roof (the
+// custom view when it draws the car by where its eye is).
+TEST_F(HudTest, TheMapsColourFollowsTheViewAndTheRoof)
+{
+    PlainCar viewed;
+    struct Case {
+        int view, openRoof, drawKind, colour;
+    } cases[] = {
+        {ViewFollow, 0, 0, 0},
+        {ViewHeli, 1, 0, 1},
+        {ViewTrackCamera, 1, 0, 1},
+        {ViewDriver, 0, 0, 1},
+        {ViewDriver, 1, 0, 0},
+        {ViewCustom, 0, CarDrawCustomInCar, 1},
+        {ViewCustom, 0, CarDrawOutside, 1},
+        {ViewCustom, 0, CarDrawCockpit, 0},
+        {ViewCustom, 1, CarDrawCustomInCar, 0},
+    };
+    for (const Case& c : cases) {
+        viewed.car.tuning.openRoof = uint8_t(c.openRoof);
+        EXPECT_EQ(TrackMapColourIndex(viewed.car, c.view, c.drawKind), c.colour)
+            << "view " << c.view << (c.openRoof ? " open roof" : "") << " draw kind " << c.drawKind;
+    }
+}
+
+// A lesson's pit stop counts as no work until it has lasted the time the
+// lesson asks for; then it is finished.
+TEST_F(HudTest, ALessonsPitStopHasNoWorkUntilItsTimeHasPassed)
+{
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.drawCaption = [](const char* text, uint32_t colour, int small) {
+        Captions.push_back({text, small, colour});
+    };
+    SetHudInterfaceHooks(hooks);
+    Lesson lesson;
+    lesson.pitStopSeconds = 20;
+    OpenLessonRun(lesson, 0);
+    BeginLessonDrive();
+    Race& r = CreateCurrentRace();
+    PlainCar viewed;
+    viewed.car.race.pitWork = 17;
+    viewed.car.race.pitState = PitDone;
+    viewed.car.race.stopStep = 5000;
+    struct Case {
+        int32_t stoppedFor;
+        const char* caption;
+    } cases[] = {{300, "PIT STOP [no work] : 3"}, {1999, "PIT STOP [no work] : 19"}, {2000, "PIT STOP [finished] : 20"}};
+    for (const Case& c : cases) {
+        viewed.car.race.stepCounter = 5000 + c.stoppedFor;
+        Captions.clear();
+        DrawTopMessageLine(r, &viewed.car);
+        ASSERT_FALSE(Captions.empty());
+        EXPECT_EQ(Captions[0].text, c.caption);
+    }
+    CloseLessonRun();
+    viewed.car.race.stepCounter = 5300;
+    Captions.clear();
+    DrawTopMessageLine(r, &viewed.car);
+    ASSERT_FALSE(Captions.empty());
+    EXPECT_EQ(Captions[0].text, "PIT STOP [finished] : 3") << "outside a lesson the stop is simply done";
+    FreeCurrentRace();
+}
+
+// A text the corner drew.
+struct CornerDrawn {
+    std::string text;
+    float x = 0;
+    uint32_t colour = 0;
+    int rightAligned = 0;
+};
+std::vector<CornerDrawn> Corner;
+int DownloadRuns = 0;
+
+// The corner shows a skin being installed once, in yellow, and the skin
+// download that runs, in place of the frame rate and on its side.
+TEST_F(HudTest, TheCornerShowsASkinBeingInstalledOnceAndTheRunningDownload)
+{
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.drawText = [](const char* text, float x, float, float, float, uint32_t colour, int, int right) {
+        Corner.push_back({text, x, colour, right});
+        return x;
+    };
+    hooks.runningSkinDownload = [](const char** code, const char** skin) {
+        *code = "XRG";
+        *skin = "blue_stripes";
+        return DownloadRuns;
+    };
+    SetHudInterfaceHooks(hooks);
+    struct Case {
+        const char* name;
+        int showFps;
+        const char* saving;
+        int download;
+        const char* text;  // the corner's text, null the frame rate
+        uint32_t colour;
+        int right;
+    } cases[] = {
+        {"a skin installed", 1, "XRG_blue_stripes", 0, "Saving skin : XRG_blue_stripes", MakeColour(255, 255, 0), 0},
+        {"the install goes before the download", 2, "XRG_red", 1, "Saving skin : XRG_red", MakeColour(255, 255, 0), 1},
+        {"a download runs", 1, "", 1, "Downloading Skin : XRG_blue_stripes", MakeColour(255, 255, 255), 0},
+        {"the frame rate otherwise", 1, "", 0, nullptr, MakeColour(255, 255, 255), 1},
+        {"no corner text without the frame rate", 0, "", 1, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditSettings([&c](SettingsRecord& s) { s.showFps = c.showFps; });
+        ShowHudSkinSaving(c.saving);
+        DownloadRuns = c.download;
+        Corner.clear();
+        DrawHudCornerText(10);
+        if (c.text && !*c.text) {
+            EXPECT_TRUE(Corner.empty());
+            continue;
+        }
+        ASSERT_EQ(Corner.size(), 1u);
+        if (c.text)
+            EXPECT_EQ(Corner[0].text, c.text);
+        else
+            EXPECT_EQ(uint8_t(Corner[0].text[0]), uint8_t('0' + 112)) << "clock digits of the frame rate";
+        EXPECT_EQ(Corner[0].colour, c.colour);
+        EXPECT_EQ(Corner[0].rightAligned, c.right);
+        if (c.text) {
+            EXPECT_FLOAT_EQ(Corner[0].x, c.right ? 0.98f : -0.98f);
+        }
+    }
+    // The install's name shows once.
+    EditSettings([](SettingsRecord& s) { s.showFps = 1; });
+    ShowHudSkinSaving("XRG_gold");
+    DownloadRuns = 0;
+    DrawHudCornerText(10);
+    Corner.clear();
+    DrawHudCornerText(10);
+    ASSERT_EQ(Corner.size(), 1u);
+    EXPECT_EQ(uint8_t(Corner[0].text[0]), uint8_t('0' + 112)) << "the frame rate again in the next frame";
+}
 
 TEST_F(HudTest, TheCornerClockShowsTheLocalTimeInTwentyFourOrTwelveHours)
 {
