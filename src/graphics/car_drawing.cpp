@@ -145,12 +145,9 @@ int DrawCarWheels(CarObject& car, const Matrix44& body, int32_t detailDistance, 
         } else {
             mesh = WheelMeshOf(car, wheel);
         }
-        // The light setup loads the vertex shaders' transform with the
-        // world matrix, so it follows each new world matrix.
-        SetWorldMatrix(world);
-        ResetLightSetup();
-        MarkMeshBlock(mesh, 0, 0);
-        DrawMarkedBlocks(mesh, 0);
+        // The rim or the plain wheel waits for the body, which hides most
+        // of it.
+        QueueWheelPart(mesh, world);
     }
     return segments;
 }
@@ -192,11 +189,7 @@ int DrawCarSpareWheel(CarObject& car, const Matrix44& body, int32_t detailDistan
     place.m[3][2] = at.z;
     Matrix44 world;
     MultiplyMatrix44(world, place, body);
-    NamedMesh* mesh = WheelMeshOf(car, wheel);
-    SetWorldMatrix(world);
-    ResetLightSetup();
-    MarkMeshBlock(mesh, 0, 0);
-    DrawMarkedBlocks(mesh, 0);
+    QueueWheelPart(WheelMeshOf(car, wheel), world);
     return 0;
 }
 
@@ -333,6 +326,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         // The windows go after everything solid, the cabin seen through them.
         LeaveCarGlass(car, body, level, CarLighting, std::max(distance, 0));
     }
+    DrawCarPartQueue();
     ResetWorldMatrix();
     ResetLightSetup();
     // Near enough (the body at its finest level), the suspension links
