@@ -295,9 +295,10 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
     const int level = measured ? ChooseCarLevel(model.levelDistance, levels, detailDistance) : 0;
     if (level < 0 || mode == CarDrawHidden)
         return;
-    // A car driven on another computer whose records stopped, or have not
-    // come yet, stands where it was last heard of: it is not drawn.
-    if (car.net.remote && car.net.remoteState != 0)
+    // A car driven on another computer whose records stopped (frozen)
+    // stands where it was last heard of: it is not drawn. One waiting for
+    // its first record stands at the place its reset gave it and is.
+    if (car.net.remote && car.net.remoteState == 1)
         return;
     done.drawn = 1;
     if (CarGraphicsStale(car))

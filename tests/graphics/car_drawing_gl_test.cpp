@@ -583,16 +583,16 @@ TEST_F(CarDrawingGlTest, TheSpareWheelStandsAtItsPlaceFacingBack)
     }
 }
 
-// A car driven on another computer is drawn while its records come; once
-// they stop (it is frozen), or before the first has come, nothing of it is
-// drawn, though its distance is still measured.
+// A car driven on another computer is drawn while its records come, and
+// at its start place while it waits for the first; once they stop (it is
+// frozen) nothing of it is drawn, though its distance is still measured.
 TEST_F(CarDrawingGlTest, ARemoteCarWithoutRecordsIsNotDrawn)
 {
     struct Case {
         int remote, remoteState;
         int drawn;
     };
-    const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 0}, {1, -1, 0}};
+    const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 0}, {1, -1, 1}};
     CarObject* car = LoadCar("JB4");
     ASSERT_NE(car, nullptr);
     for (const Case& c : cases) {
