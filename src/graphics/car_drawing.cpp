@@ -145,14 +145,52 @@ int DrawCarWheels(CarObject& car, const Matrix44& body, int32_t detailDistance, 
         } else {
             mesh = WheelMeshOf(car, wheel);
         }
-        // The light setup loads the vertex shaders' transform with the
-        // world matrix, so it follows each new world matrix.
-        SetWorldMatrix(world);
-        ResetLightSetup();
-        MarkMeshBlock(mesh, 0, 0);
-        DrawMarkedBlocks(mesh, 0);
+        // The rim or the plain wheel waits for the body, which hides most
+        // of it.
+        QueueWheelPart(mesh, world);
     }
     return segments;
+}
+
+// The spare wheel the car carries at its place in the car's frame, fixed
+// to the body and turned a quarter turn about the vertical, so that its
+// axle runs along the car and its outer face looks back: its tyre alone,
+// its segment count from how much of the car's end faces the eye; too few
+// and the first wheel's plain eight-sided mesh stands for it. Returns the
+// segment count, 0 for the plain form, -1 when the car carries none.
+int DrawCarSpareWheel(CarObject& car, const Matrix44& body, int32_t detailDistance, int32_t endFactor)
+{
+    if (!(car.data.dataFlags & CarDataSpareWheel) || car.wheelCount < 1)
+        return -1;
+    const Wheel& wheel = car.wheels[0];
+    const Axle& axle = car.axles[wheel.axleIndex & 1];
+    // A quarter turn clockwise seen from above: the wheel's axle (x) along
+    // the car's rear (-y).
+    Matrix44 place = IdentityMatrix44();
+    place.m[0][0] = 0;
+    place.m[0][1] = -1;
+    place.m[1][0] = 1;
+    place.m[1][1] = 0;
+    const Vec3& at = car.data.spareWheelPosition;
+    const int segments = WheelSegmentCount(detailDistance, endFactor);
+    if (segments >= MinimumWheelSegments) {
+        AxleWheelDrawingOf(car, axle);
+        Vec3 axes[3];
+        for (int k = 0; k < 3; k++)
+            axes[k] = WorldToEyeAxes(Rotate(car.rotation, Vec3{place.m[k][0], place.m[k][1], place.m[k][2]}));
+        const Vec3 centre =
+            WorldToEyeAxes(OffsetFromFixed(car.position - CurrentCamera->position) + Rotate(car.rotation, at));
+        const int logo = std::clamp(axle.tyreType, 0, 7) + 1;
+        DrawTyre(wheel, car, axes, centre, 0, axle, 0, logo, 1, segments);
+        return segments;
+    }
+    place.m[3][0] = at.x;
+    place.m[3][1] = at.y;
+    place.m[3][2] = at.z;
+    Matrix44 world;
+    MultiplyMatrix44(world, place, body);
+    QueueWheelPart(WheelMeshOf(car, wheel), world);
+    return 0;
 }
 
 } // namespace
@@ -219,7 +257,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
     RotateVector(ViewState.transform.matrix, car.position - camera.position, viewPosition);
     const int32_t radius = static_cast<int32_t>(std::max(car.radius, 1.0f) * OneMetre);
     const int measured = mode != CarDrawCockpit && mode != CarDrawCustomInCar;
-    int32_t distance = 0, sideFactor = 0, topFactor = 0;
+    int32_t distance = 0, sideFactor = 0, endFactor = 0, topFactor = 0;
     if (measured) {
         distance = IntLength3(viewPosition.x.raw, viewPosition.y.raw, viewPosition.z.raw);
         if (distanceOut)
@@ -232,6 +270,12 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
                                  car.rotation.m[6] * FixedToMetres(toCar.z)) /
                                 FixedToMetres(Fixed(distance));
             sideFactor = static_cast<int32_t>(std::fabs(along) * OneMetre);
+            // How much of its end: along its second (forward) axis.
+            const float lengthwise = (car.rotation.m[1] * FixedToMetres(toCar.x) +
+                                      car.rotation.m[4] * FixedToMetres(toCar.y) +
+                                      car.rotation.m[7] * FixedToMetres(toCar.z)) /
+                                     FixedToMetres(Fixed(distance));
+            endFactor = static_cast<int32_t>(std::fabs(lengthwise) * OneMetre);
             // And how much of its top: along its third (up) axis.
             const float up = (car.rotation.m[2] * FixedToMetres(toCar.x) + car.rotation.m[5] * FixedToMetres(toCar.y) +
                               car.rotation.m[8] * FixedToMetres(toCar.z)) /
@@ -254,6 +298,11 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
     const int level = measured ? ChooseCarLevel(model.levelDistance, levels, detailDistance) : 0;
     if (level < 0 || mode == CarDrawHidden)
         return;
+    // A car driven on another computer whose records stopped (frozen)
+    // stands where it was last heard of: it is not drawn. One waiting for
+    // its first record stands at the place its reset gave it and is.
+    if (car.net.remote && car.net.remoteState == 1)
+        return;
     done.drawn = 1;
     if (CarGraphicsStale(car))
         ReleaseCarGraphics(car);
@@ -265,6 +314,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         mode == CarDrawCustomInCar)
     {
         done.wheelSegments = DrawCarWheels(car, body, detailDistance, sideFactor);
+        done.spareWheelSegments = DrawCarSpareWheel(car, body, detailDistance, endFactor);
         done.wheelsDrawn = 1;
     }
     if (mode >= CarDrawCockpit && car.drawing.bodyMesh) {
@@ -280,6 +330,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         // The windows go after everything solid, the cabin seen through them.
         LeaveCarGlass(car, body, level, CarLighting, std::max(distance, 0));
     }
+    DrawCarPartQueue();
     ResetWorldMatrix();
     ResetLightSetup();
     // Near enough (the body at its finest level), the suspension links

@@ -13,6 +13,7 @@
 #include "graphics/textures.h"
 
 class CarObject;
+struct Wheel;
 class LightMappedSetup;
 class MeshNode;
 struct FigureInstance;
@@ -217,6 +218,21 @@ int IsCarLampLit(const CarObject& car, int lamp);
 int DrawCarLamps(CarObject& car, int level, int levels);
 
 // ---------------------------------------------------------------------------
+// The parts that wait for the body.
+
+// The most parts one car leaves for after its body; more are dropped.
+constexpr int MaxCarParts = 64;
+// Leaves the mesh's block (the level) with its world matrix to be drawn
+// after the car's body, blended after the solid parts when asked. 0 when
+// the queue is full (the part is dropped) or there is no mesh.
+int QueueCarPart(NamedMesh* mesh, const Matrix44& world, int level, int blended);
+// A wheel's rim or plain mesh, solid.
+int QueueWheelPart(NamedMesh* mesh, const Matrix44& world);
+// Draws what the car left, the solid parts first, then the blended ones
+// with alpha blending on, and empties the queue; returns the count drawn.
+int DrawCarPartQueue();
+
+// ---------------------------------------------------------------------------
 // Drawing.
 
 enum CarDrawMode : int {
@@ -233,6 +249,7 @@ struct CarDrawReport {
     int level = -1;         // the body's level of detail, -1 none
     int wheelsDrawn = 0;
     int wheelSegments = 0;  // the tyres' segment count, 0 their simple form
+    int spareWheelSegments = -1;  // the spare's tyre likewise; -1 no spare drawn
     int lampsLit = 0;       // bit per lamp entry drawn lit
     int driverDrawn = 0;    // the driver's figure and helmet
     int linksDrawn = 0;     // suspension link tubes drawn
@@ -251,6 +268,12 @@ int DrawCarForces(const CarObject& car);
 // colour, the other two in the end colour, into the open world batch. 1
 // when drawn, 0 for no length.
 int DrawShadedBox(const Vec3& from, const Vec3& vector, float scale, uint32_t sideColour, uint32_t endColour);
+// The wheel's state box, placed as DrawShadedBox places it: its sides
+// blue at rest through green as the tyre's slip nears its peak slip and
+// the first standard colour beyond it, its ends orange while the
+// suspension is off its full droop and the first standard colour at it.
+// 1 when drawn, 0 for no length.
+int DrawWheelStateBox(const Wheel& wheel, const Vec3& from, const Vec3& vector, float scale);
 // The world matrix of the car's body: its turn and its place (m).
 Matrix44 CarBodyMatrix(const CarObject& car);
 // Draws the car for the current camera in the mode; writes the car's view

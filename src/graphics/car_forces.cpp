@@ -60,10 +60,10 @@ void AddBoxFace(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, uint
 // tyre's peak slip; beyond it, the first standard colour.
 uint32_t SlipColour(const Wheel& wheel)
 {
-    const float peak = wheel.peakSlip > 0 ? wheel.peakSlip : 1;
-    if (wheel.slipDisplay > peak)
+    if (wheel.slipDisplay > wheel.peakSlip)
         return MakeColour(StandardColours[0]);
-    const float b = std::clamp(wheel.slipDisplay / peak, 0.0f, 1.0f);
+    // A tyre without a peak slip (never built) shows no slip.
+    const float b = wheel.peakSlip > 0 ? std::clamp(wheel.slipDisplay / wheel.peakSlip, 0.0f, 1.0f) : 0.0f;
     return MakeColour(0, static_cast<int>(std::lround(b * 255)), static_cast<int>(std::lround((1 - b) * 255)));
 }
 
@@ -88,6 +88,13 @@ int DrawShadedBox(const Vec3& from, const Vec3& vector, float scale, uint32_t si
     return 1;
 }
 
+int DrawWheelStateBox(const Wheel& wheel, const Vec3& from, const Vec3& vector, float scale)
+{
+    const uint32_t endColour =
+        wheel.travel != wheel.maxTravel ? MakeColour(CompressedColour) : MakeColour(StandardColours[0]);
+    return DrawShadedBox(from, vector, scale, SlipColour(wheel), endColour);
+}
+
 int DrawCarForces(const CarObject& car)
 {
     const float scale = std::max(car.mass, 1.0f) * ForcePerMetreAndKg;
@@ -97,11 +104,8 @@ int DrawCarForces(const CarObject& car)
     int drawn = 0;
     for (int i = 0; i < car.wheelCount; i++) {
         const Wheel& wheel = car.wheels[i];
-        const uint32_t endColour =
-            wheel.travel != wheel.maxTravel ? MakeColour(CompressedColour) : MakeColour(StandardColours[0]);
         const Vec3 patch = wheel.patchPoint + Vec3{0, 0, PatchLift};
-        drawn += DrawShadedBox(ViewPoint(car, patch), ViewDirection(wheel.wheelForce), scale, SlipColour(wheel),
-                               endColour);
+        drawn += DrawWheelStateBox(wheel, ViewPoint(car, patch), ViewDirection(wheel.wheelForce), scale);
     }
     for (const AeroPoint& point : car.aero) {
         const Vec3 force = point.force + point.wheelShare;

@@ -488,6 +488,9 @@ TEST_F(CarDrawingGlTest, WheelsAtFullLockShowTheAngleTheCarStepGaveThem)
     ground.MakeCurrent();
     CarObject* car = LoadCar("JB4");
     ASSERT_NE(car, nullptr);
+    // Its spare wheel stands near the rear wheels in the picture: left out,
+    // so that the pixels about each wheel are that wheel's own.
+    car->data.dataFlags &= ~CarDataSpareWheel;
     ResetCar(*car, 0, 0, 1);
     car->awake = 1;
     ObjectSet set;
@@ -526,6 +529,121 @@ TEST_F(CarDrawingGlTest, WheelsAtFullLockShowTheAngleTheCarStepGaveThem)
         }
     }
     RemoveFromObjectSet(set, *car);
+}
+
+// A road car carries its spare wheel upright at its place behind the rear
+// axle, its axle along the car: seen from behind with the wheels alone,
+// near it is a tyre's ring (no rim) as wide and as high as the tyre, far
+// off the plain eight-sided wheel, filled to its middle; a car without the
+// spare shows nothing there.
+TEST_F(CarDrawingGlTest, TheSpareWheelStandsAtItsPlaceFacingBack)
+{
+    struct Case {
+        double behind;      // m from the car's centre
+        bool carried;       // the car data's spare wheel flag
+        int segments;       // as reported, -1 none
+        bool ring;          // the middle shows through
+    };
+    const Case cases[] = {{5.5, true, 24, true}, {40, true, 0, false}, {5.5, false, -1, false}};
+    CarObject* car = LoadCar("JB4");
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(car->data.dataFlags & CarDataSpareWheel) << "a road car carries a spare";
+    const Vec3 spare = car->data.spareWheelPosition;
+    const float radius = car->axles[car->wheels[0].axleIndex & 1].tyreRadius;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.behind) + (c.carried ? " carried" : " none"));
+        if (!c.carried)
+            car->data.dataFlags &= ~CarDataSpareWheel;
+        // The eye level with the spare, straight behind the car, the view
+        // about 1.8 m wide at the spare whatever the distance.
+        const double depth = c.behind + spare.y;
+        EditDerivedSettings([depth](DerivedSettingsRecord& derived) { derived.fovTangent = float(1.8 / depth); });
+        const FixedVector eye = MakeFixedVector(0, FixedFromMetres(-c.behind).raw, FixedFromMetres(spare.z).raw);
+        InitCamera(DefaultCamera, eye, MakeFixedVector(0, -65536, 0), 65536, 65536,
+                   MakeFixedVector(20000, -30000, 60000));
+        BeginDeviceScene();
+        ::ClearTarget(Background, 3);
+        BuildViewMatrix();
+        CarDrawReport report;
+        DrawCar(*car, CarDrawWheelsOnly, nullptr, &report);
+        EndDeviceScene();
+        EXPECT_EQ(report.spareWheelSegments, c.segments);
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = BackBuffer(width, height);
+        double cx = 0, cy = 0, rx = 0, ry = 0;
+        auto at = [](const Vec3& p) {
+            return MakeFixedVector(FixedFromMetres(p.x).raw, FixedFromMetres(p.y).raw, FixedFromMetres(p.z).raw);
+        };
+        ScreenPixel(at(spare), width, height, cx, cy);
+        ScreenPixel(at(spare + Vec3{radius, 0, 0}), width, height, rx, ry);
+        const double pixelRadius = rx - cx;
+        ASSERT_GT(pixelRadius, 20);
+        auto drawn = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < width && y < height && pixels[size_t(y) * width + x] != Background;
+        };
+        // The outer edge of the first drawn run from the middle outwards,
+        // rightwards or upwards (the other wheels lie beyond a gap); -1
+        // when nothing is drawn there.
+        auto reach = [&](int dx, int dy) {
+            int last = -1;
+            for (int k = 0; k < int(1.5 * pixelRadius); k++) {
+                if (drawn(int(cx) + dx * k, int(cy) + dy * k))
+                    last = k;
+                else if (last >= 0)
+                    break;
+            }
+            return last;
+        };
+        if (!c.carried) {
+            int inside = 0;
+            for (int y = int(cy - pixelRadius); y <= int(cy + pixelRadius); y++)
+                for (int x = int(cx - pixelRadius); x <= int(cx + pixelRadius); x++)
+                    inside += std::hypot(x - cx, y - cy) < pixelRadius && drawn(x, y) ? 1 : 0;
+            EXPECT_EQ(inside, 0);
+            continue;
+        }
+        // The plain wheel's octagon reaches cos 22.5 degrees of the radius
+        // across its flats and the radius at its corners.
+        const double low = c.ring ? 0.95 * pixelRadius - 2 : 0.92 * pixelRadius - 2;
+        EXPECT_GE(reach(1, 0), low);
+        EXPECT_LE(reach(1, 0), 1.05 * pixelRadius + 2);
+        EXPECT_GE(reach(0, -1), low);
+        EXPECT_LE(reach(0, -1), 1.05 * pixelRadius + 2);
+        EXPECT_EQ(drawn(int(cx), int(cy)), !c.ring);
+    }
+}
+
+// A car driven on another computer is drawn while its records come, and
+// at its start place while it waits for the first; once they stop (it is
+// frozen) nothing of it is drawn, though its distance is still measured.
+TEST_F(CarDrawingGlTest, ARemoteCarWithoutRecordsIsNotDrawn)
+{
+    struct Case {
+        int remote, remoteState;
+        int drawn;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 0}, {1, -1, 1}};
+    CarObject* car = LoadCar("JB4");
+    ASSERT_NE(car, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.remote) + " " + std::to_string(c.remoteState));
+        car->net.remote = c.remote;
+        car->net.remoteState = c.remoteState;
+        Look(45, 10, 0.8f);
+        int32_t distance = 0;
+        CarDrawReport report;
+        DrawCar(*car, CarDrawOutside, &distance, &report);
+        EndDeviceScene();
+        EXPECT_EQ(report.drawn, c.drawn);
+        EXPECT_NEAR(distance / 65536.0, 10, 0.01);
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = BackBuffer(width, height);
+        const auto shown = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != Background; });
+        if (c.drawn)
+            EXPECT_GT(shown, 1000);
+        else
+            EXPECT_EQ(shown, 0);
+    }
 }
 
 // Seen from behind and from the front, a car's brake lamps light while it
