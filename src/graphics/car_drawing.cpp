@@ -82,6 +82,9 @@ NamedMesh* BuildWheelMesh(const Axle& axle)
     }
     EndMeshBlock(mesh);
     FinishMesh(mesh);
+    // Its bounds, which place its shadow.
+    const float box[6] = {-halfWidth, -radius, -radius, halfWidth, radius, radius};
+    std::copy(box, box + 6, mesh->box);
     return mesh;
 }
 
@@ -131,12 +134,7 @@ int DrawCarWheels(CarObject& car, const Matrix44& body, int32_t detailDistance, 
         const Wheel& wheel = car.wheels[i];
         const Axle& axle = car.axles[wheel.axleIndex & 1];
         const Matrix44 turn = WheelTurn(wheel);
-        Matrix44 place = turn;
-        place.m[3][0] = wheel.hubPoint.x;
-        place.m[3][1] = wheel.hubPoint.y;
-        place.m[3][2] = wheel.hubPoint.z;
-        Matrix44 world;
-        MultiplyMatrix44(world, place, body);
+        const Matrix44 world = CarWheelMatrix(car, i, body);
         NamedMesh* mesh = nullptr;
         if (segments >= MinimumWheelSegments) {
             AxleWheelDrawing& drawing = AxleWheelDrawingOf(car, axle);
@@ -194,6 +192,20 @@ int DrawCarSpareWheel(CarObject& car, const Matrix44& body, int32_t detailDistan
 }
 
 } // namespace
+
+Matrix44 CarWheelMatrix(const CarObject& car, int wheel, const Matrix44& body)
+{
+    const Wheel& w = car.wheels[wheel];
+    Matrix44 place = WheelTurn(w);
+    place.m[3][0] = w.hubPoint.x;
+    place.m[3][1] = w.hubPoint.y;
+    place.m[3][2] = w.hubPoint.z;
+    Matrix44 world;
+    MultiplyMatrix44(world, place, body);
+    return world;
+}
+
+NamedMesh* CarWheelMesh(CarObject& car, int wheel) { return WheelMeshOf(car, car.wheels[wheel]); }
 
 Matrix44 CarBodyMatrix(const CarObject& car)
 {
@@ -321,8 +333,13 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         SetWorldMatrix(body);
         SetUpCarLighting(car, CarLighting);
         SetLightSetup(&CarLighting);
-        MarkMeshBlock(car.drawing.bodyMesh, level, 0);
-        DrawMarkedBlocks(car.drawing.bodyMesh, 0);
+        // Other cars' shadows multiply over the body where they may fall.
+        const uint32_t shadows = CarShadowMask(car);
+        MarkMeshBlock(car.drawing.bodyMesh, level, int(shadows));
+        if (shadows)
+            DrawShadowedBlocks(car.drawing.bodyMesh, 0);
+        else
+            DrawMarkedBlocks(car.drawing.bodyMesh, 0);
         done.level = level;
         // The lit lamps over their lenses; the last, coarsest level has none.
         if (level != levels - 1)

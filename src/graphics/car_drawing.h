@@ -276,6 +276,12 @@ int DrawShadedBox(const Vec3& from, const Vec3& vector, float scale, uint32_t si
 int DrawWheelStateBox(const Wheel& wheel, const Vec3& from, const Vec3& vector, float scale);
 // The world matrix of the car's body: its turn and its place (m).
 Matrix44 CarBodyMatrix(const CarObject& car);
+// The world matrix of the car's wheel (0 .. wheel count - 1): its hub,
+// steer and spin on the body's world matrix.
+Matrix44 CarWheelMatrix(const CarObject& car, int wheel, const Matrix44& body);
+// The wheel's plain mesh (an eight-sided drum), which its axle's wheels
+// share.
+NamedMesh* CarWheelMesh(CarObject& car, int wheel);
 // Draws the car for the current camera in the mode; writes the car's view
 // distance (16.16) to distanceOut in the modes that measure it.
 void DrawCar(CarObject& car, int mode, int32_t* distanceOut, CarDrawReport* report = nullptr);

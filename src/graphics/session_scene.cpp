@@ -230,6 +230,13 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
     // Every pass makes its own tags: none is left from a car not drawn in it.
     for (int slot = 0; slot < NameTagSlots; ++slot)
         ClearNameTag(slot);
+    // The cars' shadows, before the cars so that they fall on cars as well
+    // as on the world; the viewed car casts none in the mirror's view nor
+    // when drawn from inside (but in the custom view as its data says).
+    const bool viewedShadowless =
+        mirrorPass || (!freeCamera && viewed && !CarModeCastsShadow(*viewed, ViewedCarDrawKind()));
+    SelectShadowCars(viewedShadowless ? viewed : nullptr);
+    SetDisplayPass(pass);
     if (Race* race = CurrentRace) {
         for (int slot = 0; slot < RaceSlotsInUse(*race); ++slot) {
             CarObject* car = GetRaceSlotCar(*race, slot);
@@ -250,11 +257,6 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
         }
     }
     DrawQueuedMeshBlocks();
-    // The cars' shadows on the world; the viewed car casts none in the
-    // mirror's view nor when drawn as its cockpit.
-    const bool viewedShadowless = mirrorPass || (!freeCamera && ViewedCarDrawKind() < CarDrawOutside);
-    SelectShadowCars(viewedShadowless ? viewed : nullptr);
-    SetDisplayPass(pass);
     if (CurrentWorld) {
         int firstNode = 0, endNode = 0;
         FindTrackMarkWindow(GetCurrentPath(), viewed, ViewMode == ViewDriver || ViewMode == ViewCustom, mirrorPass,
@@ -263,6 +265,7 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
         SortDrawable* racingLine = RacingLineDrawer(PrepareRacingLineDisplay(viewed), firstNode, endNode);
         DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, racingLine, firstNode, endNode);
     }
+    ForgetShadowCars();
     DrawParticles();
     DrawNameTagTexts();
 }

@@ -42,6 +42,19 @@ struct ShadowCarChoice {
 // failure; cleared with the failure.
 bool FailureReported = false;
 
+// The casters of the view being drawn, their cars and the space their
+// shadows may reach, for the cars that receive them. Lives for one view.
+struct ShadowView {
+    const CarObject* cars[MaxRenderedShadowCasters] = {};
+    ShadowReach reaches[MaxRenderedShadowCasters];
+    float lightDistance2[MaxRenderedShadowCasters] = {};  // m², from its light to the caster
+    int count = 0;
+} View;
+
+// The car data flag that keeps the wheels out of the cockpit; in the
+// custom in-car view it keeps the car's shadow away as well.
+constexpr int32_t CarDataNoWheelsInside = 1 << 5;
+
 bool ShadowsDrawn()
 {
     const World* world = CurrentWorld;
@@ -107,7 +120,7 @@ ShadowCarChoice ChooseShadowCars(const Race& race, const CarObject* leftOut)
 
 // The height of the ground the car stands on: under its lowest tyre, or
 // under its body without wheels.
-float GroundUnder(const CarObject& car, const float corners[8][3])
+float GroundUnder(const CarObject& car, const float (*corners)[3], int count)
 {
     float ground = INFINITY;
     for (int i = 0; i < car.wheelCount; ++i) {
@@ -117,7 +130,7 @@ float GroundUnder(const CarObject& car, const float corners[8][3])
     }
     if (std::isfinite(ground))
         return ground;
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < count; ++k)
         ground = std::min(ground, corners[k][2]);
     return ground;
 }
@@ -140,23 +153,57 @@ void SunShadowColour(uint8_t colour[3], float sunReaching)
     }
 }
 
-// Fills the caster of the car's body at its level: its light, the ground
-// under it and its shadow's colour; the corners of its body's box (world,
-// m) into corners. False when its light is not above the whole body.
-bool FillCarCaster(ShadowCaster& caster, CarObject& car, int level, float corners[8][3])
+// The corners of the boxes of the caster's meshes, each in its place
+// (world, m): 8 an entry.
+struct CasterCorners {
+    float points[MaxShadowCasterMeshes * 8][3];
+    int count = 0;
+};
+
+CasterCorners CornersOf(const ShadowCaster& caster)
+{
+    CasterCorners corners;
+    for (int m = 0; m < caster.meshCount; ++m) {
+        const ShadowCasterMesh& entry = caster.meshes[m];
+        for (int k = 0; k < 8; ++k) {
+            const float* box = entry.mesh->box;
+            const float p[3] = {box[(k & 1) ? 3 : 0], box[(k & 2) ? 4 : 1], box[(k & 4) ? 5 : 2]};
+            float q[4];
+            TransformPoint44(entry.world, p, q);
+            std::copy(q, q + 3, corners.points[corners.count++]);
+        }
+    }
+    return corners;
+}
+
+// The silhouette of a car drawn at the level: its body one level coarser
+// (the shape of the car without its small parts, where the model has that
+// level) and its wheels, each in its own place.
+void AddCarSilhouette(ShadowCaster& caster, CarObject& car, int level)
 {
     NamedMesh* mesh = car.drawing.bodyMesh;
-    mesh->worldMatrix = CarBodyMatrix(car);
-    float top = -INFINITY;
-    for (int k = 0; k < 8; ++k) {
-        const float p[3] = {mesh->box[(k & 1) ? 3 : 0], mesh->box[(k & 2) ? 4 : 1], mesh->box[(k & 4) ? 5 : 2]};
-        float q[4];
-        TransformPoint44(mesh->worldMatrix, p, q);
-        std::copy(q, q + 3, corners[k]);
-        top = std::max(top, q[2]);
+    const Matrix44 body = CarBodyMatrix(car);
+    mesh->worldMatrix = body;
+    const int levels = std::clamp<int>(car.data.bodyModel->levelCount, 1, MaxModelLevels);
+    const int coarser = level + 1 < std::min(levels, mesh->blockCount) ? level + 1 : level;
+    AddShadowCasterMesh(caster, mesh, coarser, &body);
+    for (int i = 0; i < car.wheelCount; ++i) {
+        const Matrix44 world = CarWheelMatrix(car, i, body);
+        AddShadowCasterMesh(caster, CarWheelMesh(car, i), 0, &world);
     }
+}
+
+// Fills the caster of the car at its level: its silhouette, its light,
+// the ground under it and its shadow's colour; the corners of its meshes'
+// boxes into corners. False when its light is not above the whole car.
+bool FillCarCaster(ShadowCaster& caster, CarObject& car, int level, CasterCorners& corners)
+{
     caster = ShadowCaster{};
-    AddShadowCasterMesh(caster, mesh, level);
+    AddCarSilhouette(caster, car, level);
+    corners = CornersOf(caster);
+    float top = -INFINITY;
+    for (int k = 0; k < corners.count; ++k)
+        top = std::max(top, corners.points[k][2]);
     LightMappedSetup light;
     const float shade = SetUpCarLighting(car, light);
     const Vec3 at{FixedToMetres(car.position.x), FixedToMetres(car.position.y), FixedToMetres(car.position.z)};
@@ -172,13 +219,13 @@ bool FillCarCaster(ShadowCaster& caster, CarObject& car, int level, float corner
         const uint8_t kept = uint8_t(std::lround(255 * std::clamp(1 - OverheadDarkening * shade, 0.0f, 1.0f)));
         std::fill(caster.colour, caster.colour + 3, kept);
     }
-    caster.groundHeight = GroundUnder(car, corners);
+    caster.groundHeight = GroundUnder(car, corners.points, corners.count);
     return caster.lightZ > top && caster.lightZ > caster.groundHeight;
 }
 
 // The space the caster's shadow may reach: its body's corners and where
 // rays from its light through them meet the ground under it.
-ShadowReach ReachOf(const ShadowCaster& caster, const float corners[8][3])
+ShadowReach ReachOf(const ShadowCaster& caster, const CasterCorners& corners)
 {
     ShadowReach reach;
     std::fill(reach.low, reach.low + 3, INFINITY);
@@ -190,8 +237,8 @@ ShadowReach ReachOf(const ShadowCaster& caster, const float corners[8][3])
             reach.high[c] = std::max(reach.high[c], p[c]);
         }
     };
-    for (int k = 0; k < 8; ++k) {
-        const float* p = corners[k];
+    for (int k = 0; k < corners.count; ++k) {
+        const float* p = corners.points[k];
         take(p);
         const float t = (light[2] - caster.groundHeight) / (light[2] - p[2]);
         const float onGround[3] = {light[0] + (p[0] - light[0]) * t, light[1] + (p[1] - light[1]) * t,
@@ -203,6 +250,14 @@ ShadowReach ReachOf(const ShadowCaster& caster, const float corners[8][3])
         reach.high[c] += ReachMargin;
     }
     return reach;
+}
+
+// The squared distance (m²) from the caster's light to the car's place.
+float LightDistance2(const ShadowCaster& caster, const CarObject& car)
+{
+    const float x = FixedToMetres(car.position.x) - caster.lightX, y = FixedToMetres(car.position.y) - caster.lightY,
+                z = FixedToMetres(car.position.z) - caster.lightZ;
+    return x * x + y * y + z * z;
 }
 
 // The shadow textures rendered; a view drawn into a texture (the mirror's)
@@ -227,21 +282,24 @@ int SelectShadowCars(const CarObject* leftOut)
 {
     ShadowCasters.count = 0;
     ShadowCasters.rendered = 0;
+    View.count = 0;
     if (!ShadowTexturesFailed())
         FailureReported = false;
     if (!ShadowsDrawn() || ShadowTexturesFailed())
         return 0;
     RefreshWorldLightValues();
     const ShadowCarChoice choice = ChooseShadowCars(*CurrentRace, leftOut);
-    ShadowReach reaches[MaxRenderedShadowCasters];
-    int count = 0;
+    ShadowView view;
     for (int i = 0; i < choice.count; ++i) {
-        float corners[8][3];
-        ShadowCaster& caster = ShadowCasters.casters[count];
+        CasterCorners corners;
+        ShadowCaster& caster = ShadowCasters.casters[view.count];
         if (!FillCarCaster(caster, *choice.cars[i], choice.levels[i], corners))
             continue;
-        reaches[count++] = ReachOf(caster, corners);
+        view.cars[view.count] = choice.cars[i];
+        view.lightDistance2[view.count] = LightDistance2(caster, *choice.cars[i]);
+        view.reaches[view.count++] = ReachOf(caster, corners);
     }
+    const int count = view.count;
     if (count == 0)
         return 0;
     RenderShadowsKeepingTarget(count);
@@ -252,6 +310,38 @@ int SelectShadowCars(const CarObject* leftOut)
         ShadowCasters.count = 0;
         return -1;
     }
-    MarkShadowReceivers(*const_cast<World*>(CurrentWorld), reaches, count);
+    MarkShadowReceivers(*const_cast<World*>(CurrentWorld), view.reaches, count);
+    View = view;
     return count;
 }
+
+int CarModeCastsShadow(const CarObject& car, int mode)
+{
+    return mode == CarDrawOutside || (mode == CarDrawCustomInCar && !(car.data.dataFlags & CarDataNoWheelsInside));
+}
+
+uint32_t CarShadowMask(const CarObject& car)
+{
+    uint32_t bits = 0;
+    const Vec3 at{FixedToMetres(car.position.x), FixedToMetres(car.position.y), FixedToMetres(car.position.z)};
+    const float r = std::max(car.radius, 1.0f);
+    for (int i = 0; i < View.count; ++i) {
+        const ShadowReach& reach = View.reaches[i];
+        if (View.cars[i] == &car || !GetShadowTexture(i))
+            continue;
+        // A shadow texture darkens whatever lies on its rays, on either
+        // side of its caster: a car nearer the light than the caster (one
+        // that shades the caster) takes none of its shadow.
+        if (LightDistance2(ShadowCasters.casters[i], car) <= View.lightDistance2[i])
+            continue;
+        const float p[3] = {at.x, at.y, at.z};
+        bool meets = true;
+        for (int c = 0; c < 3; ++c)
+            meets = meets && p[c] + r >= reach.low[c] && p[c] - r <= reach.high[c];
+        if (meets)
+            bits |= 1u << i;
+    }
+    return bits;
+}
+
+void ForgetShadowCars() { View.count = 0; }

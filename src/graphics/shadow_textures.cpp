@@ -65,12 +65,12 @@ void SetShaderMatrix(uint32_t first, Matrix44 m)
 
 // Every part's block of the mesh drawn with the silhouette shader, its
 // positions through the mesh's world matrix and the caster's projection.
-void DrawMeshBlockProjected(NamedMesh* mesh, int block, const Matrix44& projection)
+void DrawMeshBlockProjected(NamedMesh* mesh, int block, const Matrix44& world, const Matrix44& projection)
 {
     if (!mesh || !mesh->finished)
         return;
     Matrix44 all;
-    MultiplyMatrix44(all, mesh->worldMatrix, projection);
+    MultiplyMatrix44(all, world, projection);
     SetShaderMatrix(ConstShadowProjection, all);
     for (MeshPart& part : mesh->parts) {
         SelectVertexShader(ShaderShadowCaster, part.material ? part.material->prelit : 0, 0);
@@ -124,8 +124,10 @@ void DrawCasterSilhouettes(const int* rendered, int count, int cellsPerRow, int 
                                  1.0f};
         if (Gfx.device)
             Gfx.device->SetVertexShaderConstant(ConstShadowColour, colour, 1);
-        for (int m = 0; m < caster.meshCount; ++m)
-            DrawMeshBlockProjected(caster.meshes[m].mesh, caster.meshes[m].block, caster.projection);
+        for (int m = 0; m < caster.meshCount; ++m) {
+            const ShadowCasterMesh& entry = caster.meshes[m];
+            DrawMeshBlockProjected(entry.mesh, entry.block, entry.world, caster.projection);
+        }
     }
     SetRenderStateCached(RsCullMode, CullCcw);
     FlushStateCache();
@@ -137,11 +139,12 @@ void DrawCasterSilhouettes(const int* rendered, int count, int cellsPerRow, int 
 int ShadowTexturesFailed() { return TexturesFailed ? 1 : 0; }
 void ClearShadowTexturesFailed() { TexturesFailed = false; }
 
-int AddShadowCasterMesh(ShadowCaster& caster, NamedMesh* mesh, int block)
+int AddShadowCasterMesh(ShadowCaster& caster, NamedMesh* mesh, int block, const Matrix44* world)
 {
     if (caster.meshCount >= MaxShadowCasterMeshes)
         return 0;
-    caster.meshes[caster.meshCount++] = {mesh, block};
+    const Matrix44 place = world ? *world : mesh ? mesh->worldMatrix : IdentityMatrix44();
+    caster.meshes[caster.meshCount++] = {mesh, block, place};
     return 1;
 }
 
@@ -149,7 +152,7 @@ int FitCasterProjection(ShadowCaster& caster, int size)
 {
     if (caster.meshCount == 0 || !caster.meshes[0].mesh || caster.lightZ <= caster.groundHeight || size <= 0)
         return 0;
-    const Matrix44& first = caster.meshes[0].mesh->worldMatrix;
+    const Matrix44& first = caster.meshes[0].world;
     const float mx = first.m[3][0], my = first.m[3][1], g = caster.groundHeight;
     // A frame on the ground under the caster, x pointing away from the
     // light, with the light at height 1.
@@ -188,7 +191,7 @@ int FitCasterProjection(ShadowCaster& caster, int size)
         if (!mesh)
             continue;
         Matrix44 all;
-        MultiplyMatrix44(all, mesh->worldMatrix, frameOnto);
+        MultiplyMatrix44(all, caster.meshes[m].world, frameOnto);
         for (int corner = 0; corner < 8; ++corner) {
             const float p[3] = {mesh->box[(corner & 1) ? 3 : 0], mesh->box[(corner & 2) ? 4 : 1],
                                 mesh->box[(corner & 4) ? 5 : 2]};

@@ -19,9 +19,12 @@ constexpr int MaxShadowCasterMeshes = 8;
 // The shadow index that stands for no shadow.
 constexpr int NoShadow = MaxShadowCasters;
 
+// A block of a mesh in the silhouette, placed by its own world matrix: a
+// mesh may stand in several places (a car's wheels share one).
 struct ShadowCasterMesh {
     NamedMesh* mesh = nullptr;
     int block = 0;
+    Matrix44 world = IdentityMatrix44();
 };
 
 struct ShadowCaster {
@@ -51,8 +54,9 @@ struct ShadowCasterTableRecord {
     int rendered = 0;
 };
 
-// Adds a (mesh, block) to the caster's silhouette; 0 when it holds 8.
-int AddShadowCasterMesh(ShadowCaster& caster, NamedMesh* mesh, int block);
+// Adds a (mesh, block) to the caster's silhouette, placed by world (the
+// mesh's own world matrix when null); 0 when it holds 8.
+int AddShadowCasterMesh(ShadowCaster& caster, NamedMesh* mesh, int block, const Matrix44* world = nullptr);
 // The projection of a drawn caster from its light onto the ground under
 // it, fitted to the caster's atlas cell of size texels; 0 (nothing fitted)
 // when the light is not above the ground or the silhouette has no extent.
@@ -81,3 +85,11 @@ void ClearShadowTexturesFailed();
 // shadows off ("Shadow Mode" 0, no world meshes), -1 when the shadow
 // textures could not be made ("Warning : shadow error" logged once).
 int SelectShadowCars(const CarObject* leftOut);
+// Whether the car drawn in the mode casts a shadow: from outside, or in
+// the custom in-car view unless its data hides its wheels from inside.
+int CarModeCastsShadow(const CarObject& car, int mode);
+// The shadows of the view's other casters that may fall on the car (a bit
+// per caster, never its own); 0 outside a view drawn with shadows.
+uint32_t CarShadowMask(const CarObject& car);
+// Ends the view's shadows: cars drawn after it receive none.
+void ForgetShadowCars();

@@ -4,7 +4,10 @@
 // middle of the grid: a car that casts darkens the road where rays from the
 // sun of the site's light scheme through its body meet the ground, the
 // frame drawn with shadows off is the same everywhere else, only the 16
-// cars nearest the camera cast, and choosing them allocates nothing.
+// cars nearest the camera cast, and choosing them allocates nothing. Two
+// small set-ups follow: the middle car's wheels moved out from its sides
+// (each throws its own shadow), and a neighbour held above it up the sun's
+// rays (its shadow falls on the car's roof, and not back on itself).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,6 +215,12 @@ struct ShadowSeen {
     int darker = 0;      // of those, darker with the shadows on
 };
 
+// A place on the screen where a shadow falls on something the test put
+// there: how many of its pixels were checked, and how many were darker.
+struct PlaceSeen {
+    int pixels = 0, darker = 0;
+};
+
 struct Watch {
     std::string folder;
     int frames = 0;
@@ -224,6 +233,10 @@ struct Watch {
     int allocations = -1;       // in a frame drawn with shadows
     int allocationsWithout = -1;  // and without
     int choiceAllocations = -1;   // in choosing the cars and rendering their shadows
+    int wheels = 0;
+    PlaceSeen wheelShadows[8];    // each wheel's, moved out from the car's side
+    PlaceSeen onCar;              // a car's roof under a car held above it
+    PlaceSeen aboveCar;           // the roof of the car held above
 } Seen;
 
 void SeeShadows(Race& race)
@@ -305,6 +318,157 @@ void SeeShadows(Race& race)
         }
 }
 
+// The corners of the part of a mesh's box between the fractions lo and hi
+// of its extent (a third each for x, y, z), placed by world (m).
+std::vector<Vec3> BoxPart(const float* box, const Matrix44& world, const Vec3& lo, const Vec3& hi)
+{
+    std::vector<Vec3> corners;
+    for (int k = 0; k < 8; ++k) {
+        const float f[3] = {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z};
+        float p[3], q[4];
+        for (int c = 0; c < 3; ++c)
+            p[c] = box[c] + (box[c + 3] - box[c]) * f[c];
+        TransformPoint44(world, p, q);
+        corners.push_back({q[0], q[1], q[2]});
+    }
+    return corners;
+}
+
+// The points carried along the sun's rays onto the level height.
+std::vector<Vec3> AlongSun(const std::vector<Vec3>& points, const Vec3& sun, float height)
+{
+    std::vector<Vec3> moved;
+    for (const Vec3& p : points) {
+        const float t = (p.z - height) / sun.z;
+        moved.push_back({p.x - sun.x * t, p.y - sun.y * t, height});
+    }
+    return moved;
+}
+
+// The convex outline of the points on the screen; empty when one is
+// behind the eye.
+std::vector<Point> OnScreen(const std::vector<Vec3>& points)
+{
+    std::vector<Point> pixels;
+    for (const Vec3& p : points) {
+        Point pixel;
+        if (!Pixel(p, pixel))
+            return {};
+        pixels.push_back(pixel);
+    }
+    return ConvexHull(pixels);
+}
+
+// The pixels inside the outline (at least inside deep) and at least
+// outside away from every outline of avoid, darker with the shadows on.
+PlaceSeen Compare(const Picture& on, const Picture& off, const std::vector<Point>& place,
+                  const std::vector<std::vector<Point>>& avoid, double inside = Inside, double outside = Outside)
+{
+    PlaceSeen seen;
+    if (on.rgb.size() != off.rgb.size() || on.width != Width || on.height != Height || place.empty())
+        return seen;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            if (Depth(place, x, y) < inside)
+                continue;
+            bool near = false;
+            for (const std::vector<Point>& other : avoid)
+                near = near || Depth(other, x, y) > -outside;
+            if (near)
+                continue;
+            const size_t i = size_t(y) * Width + size_t(x);
+            ++seen.pixels;
+            seen.darker += Sum(on, i) < Sum(off, i) - ShadedBy;
+        }
+    return seen;
+}
+
+// The frame with shadows on and off.
+std::array<Picture, 2> ShootOnAndOff(const std::string& name)
+{
+    EditSettings([](SettingsRecord& settings) { settings.shadowMode = 2; });
+    const Picture on = DrawAndShoot(Seen.folder + "/" + name + "_on.bmp");
+    EditSettings([](SettingsRecord& settings) { settings.shadowMode = 0; });
+    return {on, DrawAndShoot(Seen.folder + "/" + name + "_off.bmp")};
+}
+
+// The body boxes of the race's cars on the screen, a slot each (empty for
+// a slot without a car's body).
+std::vector<std::vector<Point>> CarBodiesOnScreen(Race& race)
+{
+    std::vector<std::vector<Point>> bodies(size_t(RaceSlotsInUse(race)));
+    for (int slot = 0; slot < RaceSlotsInUse(race); ++slot)
+        if (CarObject* car = GetRaceSlotCar(race, slot); car && car->drawing.bodyMesh)
+            bodies[size_t(slot)] = OnScreen(BoxPart(car->drawing.bodyMesh->box, CarBodyMatrix(*car), {0, 0, 0}, {1, 1, 1}));
+    return bodies;
+}
+
+// The car in the middle of the grid with its wheels 1.5 m further out
+// from its sides and a metre up: each wheel throws its own shadow on the
+// road beside the car's body and its shadow (the two wheels of an axle
+// share one mesh).
+void SeeWheelShadows(Race& race, const Vec3& sun)
+{
+    constexpr float Out = 1.5f;
+    CarObject& car = *GetRaceSlotCar(race, RaceSlotsInUse(race) / 2);
+    for (int i = 0; i < car.wheelCount; ++i) {
+        car.wheels[i].hubPoint.x += car.wheels[i].hubPoint.x < 0 ? -Out : Out;
+        car.wheels[i].hubPoint.z += 1.0f;
+    }
+    const auto pictures = ShootOnAndOff("wheels");
+    const Matrix44 body = CarBodyMatrix(car);
+    const float ground = GroundUnder(car);
+    std::vector<std::vector<Point>> avoid = CarBodiesOnScreen(race);
+    const float* box = car.drawing.bodyMesh->box;
+    avoid.push_back(OnScreen(AlongSun(BoxPart(box, body, {0, 0, 0}, {1, 1, 1}), sun, ground)));
+    std::vector<std::vector<Point>> cores;
+    for (int i = 0; i < car.wheelCount && i < 8; ++i) {
+        const Matrix44 world = CarWheelMatrix(car, i, body);
+        const float* drum = CarWheelMesh(car, i)->box;
+        avoid.push_back(OnScreen(BoxPart(drum, world, {0, 0, 0}, {1, 1, 1})));
+        // The square within its eight sides.
+        cores.push_back(OnScreen(AlongSun(BoxPart(drum, world, {0, 0.15f, 0.15f}, {1, 0.85f, 0.85f}), sun, ground)));
+    }
+    Seen.wheels = int(cores.size());
+    // A wheel's shadow is a few pixels wide: its whole outline is looked at.
+    for (size_t i = 0; i < cores.size(); ++i)
+        Seen.wheelShadows[i] = Compare(pictures[0], pictures[1], cores[i], avoid, 0, Beside);
+    for (int i = 0; i < car.wheelCount; ++i) {
+        car.wheels[i].hubPoint.x -= car.wheels[i].hubPoint.x < 0 ? -Out : Out;
+        car.wheels[i].hubPoint.z -= 1.0f;
+    }
+}
+
+// A neighbour of the middle car held above it, its copy moved up the sun's
+// rays by 2.5 m: every part of the middle car's body lies in its shadow,
+// which darkens the car's roof; the car above, in the sun, keeps its light
+// (the shadow of the car below falls away from it).
+void SeeShadowOnACar(Race& race, const Vec3& sun)
+{
+    const int slot = RaceSlotsInUse(race) / 2;
+    CarObject& car = *GetRaceSlotCar(race, slot);
+    CarObject& above = *GetRaceSlotCar(race, slot + 1);
+    const FixedVector place = above.position;
+    const auto turn = above.rotation;
+    constexpr float Lift = 2.5f;
+    const float run = Lift / sun.z;
+    above.position = car.position + MakeFixedVector(int32_t(std::lround(sun.x * run * 65536)),
+                                                    int32_t(std::lround(sun.y * run * 65536)),
+                                                    int32_t(std::lround(Lift * 65536)));
+    above.rotation = car.rotation;
+    const auto pictures = ShootOnAndOff("on_car");
+    const float* box = car.drawing.bodyMesh->box;
+    std::vector<std::vector<Point>> avoid = CarBodiesOnScreen(race);
+    // The middle car itself is looked at; the one above hides what it covers.
+    avoid.erase(avoid.begin() + slot);
+    const std::vector<Point> roof = OnScreen(BoxPart(box, CarBodyMatrix(car), {0.2f, 0.25f, 1}, {0.8f, 0.75f, 1}));
+    Seen.onCar = Compare(pictures[0], pictures[1], roof, avoid);
+    const std::vector<Point> top = OnScreen(BoxPart(box, CarBodyMatrix(above), {0.2f, 0.25f, 1}, {0.8f, 0.75f, 1}));
+    Seen.aboveCar = Compare(pictures[0], pictures[1], top, {});
+    above.position = place;
+    above.rotation = turn;
+}
+
 void AfterFrame(Race& race)
 {
     ++Seen.frames;
@@ -323,6 +487,8 @@ void AfterFrame(Race& race)
         SetModifierKeys(0, 0, 0);
     } else if (Seen.frames == ShotFrame) {
         SeeShadows(race);
+        SeeWheelShadows(race, SunDirection());
+        SeeShadowOnACar(race, SunDirection());
     }
     PresentBackBuffer();
     BeginDisplayPass();
@@ -388,6 +554,25 @@ TEST_F(CarShadowsGlTest, OnlyTheSixteenCarsNearestTheCameraCast)
             EXPECT_LE(car.darker, car.pixels / 100) << car.slot;
         }
     }
+}
+
+TEST_F(CarShadowsGlTest, EachWheelThrowsItsOwnShadow)
+{
+    ASSERT_GE(Seen.wheels, 4);
+    for (int i = 0; i < Seen.wheels; ++i) {
+        SCOPED_TRACE(i);
+        const PlaceSeen& wheel = Seen.wheelShadows[i];
+        EXPECT_GE(wheel.pixels, LeastShadowPixels);
+        EXPECT_GE(wheel.darker, wheel.pixels * 9 / 10) << "of " << wheel.pixels << " pixels under its shadow";
+    }
+}
+
+TEST_F(CarShadowsGlTest, ACarHeldAboveAnotherDarkensItsRoofAndKeepsItsOwnLight)
+{
+    EXPECT_GE(Seen.onCar.pixels, LeastShadowPixels);
+    EXPECT_GE(Seen.onCar.darker, Seen.onCar.pixels * 9 / 10) << "of " << Seen.onCar.pixels << " roof pixels";
+    EXPECT_GE(Seen.aboveCar.pixels, LeastShadowPixels);
+    EXPECT_LE(Seen.aboveCar.darker, Seen.aboveCar.pixels / 20) << "of " << Seen.aboveCar.pixels << " pixels above";
 }
 
 // (Scenery whose level of detail changes with the eye's distance builds
