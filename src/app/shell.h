@@ -41,10 +41,9 @@ struct ShellRecord {
     int fullScreenModeIndex = -1;
     int quickModeIndex[4] = {-1, -1, -1, -1};
     int deviceBusy = 0;           // the graphics device is being created, reset or shut down
-    // Whether the information panel of F9 to F12 (the display's) shows, and
-    // the results display (0..2, Ctrl+Tab); none of them saved.
+    // Whether the information panel of F9 to F12 (the display's) shows; not
+    // saved. The results display (Ctrl+Tab) is the display's own choice.
     int infoOverlay = 0;
-    int resultsMode = 0;
     int pendingMessageKey = 0;    // in console mode: the message key of a function key, plus 1
     AltNumberRecord altNumber;
     MouseEvent mouseEvent;        // what a screen's mouse handler receives

@@ -198,11 +198,12 @@ void HandleCtrlKey(int key)
         return;
     case 'H': RetireAllMessages(); return;
     case VkTab: {
-        Shell.resultsMode = (Shell.resultsMode + 1) % 3;
+        // The in-race display's choice of the results table: no, auto, yes.
+        const int mode = (HudState.showResults + 1) % 3;
+        SetShowResults(mode);
         static constexpr TextId Names[3] = {TX_3a_small_no, TX_3h_smallaut, TX_3a_smallyes};
         char line[128];
-        std::snprintf(line, sizeof line, GetText(TX_3h_s_coln_s), GetText(TX_3a_ctabshwr),
-                      GetText(Names[Shell.resultsMode]));
+        std::snprintf(line, sizeof line, GetText(TX_3h_s_coln_s), GetText(TX_3a_ctabshwr), GetText(Names[mode]));
         PrintMessage(line, 11);
         return;
     }

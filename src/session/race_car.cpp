@@ -12,7 +12,7 @@ RaceCarView ViewRaceCar(const CarObject& car)
     view.lapsDone = car.race.lapCount;
     view.timingState = car.race.timingState;
     view.stopped = car.race.stopped;
-    view.stoppedSteps = car.race.stopped ? car.race.stepCounter - car.race.result.stopStep : 0;
+    view.stoppedSteps = car.race.stopped ? car.race.stepCounter - car.race.stopStep : 0;
     view.remote = car.net.remote;
     view.garageHeld = car.step.held;
     view.shortCode = car.data.shortCode;

@@ -33,7 +33,6 @@ struct CarResultState {
     int32_t pitWorkFlags = 0; // the work of the car's last pit stop, as its report gave it
     int32_t bestLap = 0;      // hundredths of a second; 0 before the first timed lap
     int32_t raceTime = 0;     // hundredths: time since the timing start at the last line crossing
-    int32_t stopStep = 0;     // the car's step counter when it last came to a stop
     int32_t resultStep = 0;   // the car's step counter when its timed result last changed
     int32_t tagCodePage = 0;  // 0..9, the code page the status tag is drawn in
     char tag[CarStatusTagSize] = {};  // "FINISHED", "DISQUALIFIED", a place; empty when none

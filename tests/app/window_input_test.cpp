@@ -233,6 +233,29 @@ TEST_F(ScreenTest, FunctionKeysChooseTheInformationPanelAndItsOwnKeyHidesIt)
     ResetHudTables();
 }
 
+// Ctrl+Tab cycles the in-race display's own choice of the results table,
+// from "auto" through "yes" and "no", and says which it now is.
+TEST_F(ScreenTest, CtrlTabCyclesTheDisplaysResultsTableChoiceAndSaysIt)
+{
+    using namespace platform;
+    ResetHudTables();
+    struct Step {
+        int mode;
+        const char* said;
+    };
+    const Step steps[] = {{2, "CTRL + TAB - show results : yes"},
+                          {0, "CTRL + TAB - show results : no"},
+                          {1, "CTRL + TAB - show results : auto"}};
+    ASSERT_EQ(HudState.showResults, 1);
+    for (const Step& step : steps) {
+        WithModifier(VkControl, VkTab);
+        EXPECT_EQ(HudState.showResults, step.mode);
+        ASSERT_GT(MessageList.visibleCount, 0);
+        EXPECT_STREQ(MessageList.visible[size_t(MessageList.visibleCount - 1)].text, step.said);
+    }
+    ResetHudTables();
+}
+
 TEST_F(ScreenTest, LosingTheFocusReleasesEveryHeldKey)
 {
     RecordingScreen screen;

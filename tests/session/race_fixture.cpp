@@ -79,7 +79,7 @@ void RaceTest::SetCarState(CarObject& car, const CarState& s)
     car.race.timingState = s.timingState;
     car.race.stopped = static_cast<uint8_t>(s.stopped);
     car.race.stepCounter = 5000;
-    car.race.result.stopStep = car.race.stepCounter - s.stoppedSteps;
+    car.race.stopStep = car.race.stepCounter - s.stoppedSteps;
     car.net.remote = s.remote;
     car.step.held = static_cast<uint8_t>(s.garageHeld);
     car.race.result.penaltyState = static_cast<uint8_t>(s.penalty);

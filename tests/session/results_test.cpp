@@ -394,6 +394,36 @@ TEST_F(ResultsTest, CarsStandingOnTrackAreSentOffSoTheResultsSettle)
     EXPECT_TRUE(HookLog().packets.empty());
 }
 
+// The stand is counted from the step at which the car's own step found it
+// stopped, not from the start of the race: a car that has stood for a
+// moment late in the race is left alone, and sent off only once it has
+// stood for the whole wait.
+TEST_F(ResultsTest, TheStandIsCountedFromWhenTheCarCameToRest)
+{
+    AddPlayer("Winner", PlayerAi, 0, 40);
+    AddPlayer("Stander", PlayerAi, 0, 41);
+    GiveCar(0);
+    CarState state;
+    state.laps = 4;
+    CarObject& car = GiveCar(1, state);
+    car.step.settleCounter = 100;
+    car.race.stepCounter = 20000;
+    car.step.speed = 0;
+    ASSERT_EQ(UpdateStoppedState(car), 1);
+    Finish(0, 5, 50000);
+    struct Case {
+        int32_t stoodFor;
+        bool sent;
+    };
+    for (const Case c : {Case{300, false}, Case{800, false}, Case{801, true}}) {
+        HookLog().packets.clear();
+        car.race.stepCounter = 20000 + c.stoodFor;
+        EXPECT_EQ(ViewRaceCar(car).stoppedSteps, c.stoodFor);
+        CheckLappedCars(race);
+        EXPECT_EQ(HookLog().packets.size(), c.sent ? 1u : 0u) << "stood for " << c.stoodFor << " steps";
+    }
+}
+
 TEST_F(ResultsTest, RowsCarryTheSlotAndItsConnection)
 {
     HookLog().connections = 2;

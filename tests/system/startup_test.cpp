@@ -381,7 +381,7 @@ x.XFlush(display)
 const std::string WindowSessionScript = std::string(WindowSessionStart) + WindowSessionSteps + R"SH(xdotool windowfocus --sync "$window"
 shot menu
 key shift+F8; logged "SHIFT + F8 - network debug - On"
-key ctrl+Tab; logged "CTRL + TAB - show results : auto"
+key ctrl+Tab; logged "CTRL + TAB - show results : yes"
 python3 close_window.py "$window"
 wait $pid
 echo "exit=$?" >> session.txt
@@ -412,9 +412,11 @@ TEST_F(StartupTest, WindowOfClassQvnTakesKeysAndClosesFromTheWindowManager)
     // textures stay available.
     for (const char* line : {"can do shadows", "can use 2x tex", "can do multi tex"})
         EXPECT_TRUE(has(line)) << line;
-    // Shift+F8 and Ctrl+Tab show their messages; closing runs the shut-down.
+    // Shift+F8 and Ctrl+Tab show their messages (the results table, shown
+    // by itself when it matters, is now always shown); closing runs the
+    // shut-down.
     EXPECT_TRUE(has("SHIFT + F8 - network debug - On"));
-    EXPECT_TRUE(has("CTRL + TAB - show results : auto"));
+    EXPECT_TRUE(has("CTRL + TAB - show results : yes"));
     EXPECT_TRUE(has("shutting down"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "EXIT");

@@ -1,9 +1,11 @@
-// The in-race display over a race of 20 AI cars drawn through the session
-// on OpenGL (Mesa in a private X server), with the interface's own display
-// list and text drawing: in every frame the timing panel's times are the
-// viewed car's own timing, the running order's rows and gaps are the
-// race's running order and its cars' crossing times, and once cars finish
-// the results table's rows are the race's result rows; the start lights
+// The in-race display over a one-lap race of 20 AI cars and the player's
+// car, which a robot drives through the controller, drawn through the
+// session on OpenGL (Mesa in a private X server) with the interface's own
+// display list and text drawing, the player's car viewed: in every frame
+// the timing panel's times are the car's own timing, the running order's
+// rows and gaps are the race's running order and its cars' crossing times,
+// and once the player's car has finished the results table's rows are the
+// race's result rows, which the cars' own finishes made; the start lights
 // show the world's start-light state at every second of the countdown;
 // on the screenshot the rows' and texts' ink lies where the layout put
 // them; and a frame of the display allocates nothing.
@@ -36,12 +38,11 @@ namespace {
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
 constexpr int Width = 640, Height = 480;
-// A race of 20 AI cars on the headless race's site, in frames of 200 ms:
-// the lights go out after 18 s, the cars pass the first checkpoint about
-// 20 s later, and the race is given up a few seconds after that.
-constexpr int Cars = 20, Site = 6, Configuration = 4, FrameMs = 200, RaceSeconds = 45;
-constexpr int ViewedSlot = 9;
-constexpr uint32_t FinishStep = 4300;
+// A race of 20 AI cars and the player's car on the headless race's site,
+// in frames of 200 ms: the lights go out after 18 s, the cars pass the
+// first checkpoint about 20 s later and finish their lap about a minute
+// after the start; the race is given up long after that.
+constexpr int Cars = 20, Site = 6, Configuration = 4, FrameMs = 200, RaceSeconds = 180;
 // The clock digits are the characters raised by this much.
 constexpr int ClockShift = 112;
 constexpr int SymbolPage = 10;
@@ -107,7 +108,7 @@ struct Watch {
     int frames = 0;
     // What was checked, and what failed, over the race.
     int lapTimesChecked = 0, splitTimesChecked = 0, runningTimesChecked = 0;
-    int orderFramesChecked = 0, gapsChecked = 0, tablesChecked = 0;
+    int orderFramesChecked = 0, gapsChecked = 0, tablesChecked = 0, finishedFrames = 0;
     std::map<int, int> lightStatesSeen;
     LightSamples lights[12];  // by light and column  // start-light state: seconds checked
     int lastLightSecond = -1;
@@ -421,15 +422,28 @@ int CountHudAllocations()
 void AfterFrame(Race& race)
 {
     ++Seen.frames;
+    CarObject* player = GetSessionPlayerCar(*CurrentSession);
     if (Seen.frames == 1) {
-        SetViewCar(GetRaceSlotCar(race, ViewedSlot));
+        SetViewCar(player);
         SelectView(ViewFollow);
     }
     const CarObject* viewed = GetSessionViewedCar(*CurrentSession);
     const bool drawnWithViewed = Seen.frames > 1 && viewed;
-    const bool table = RaceResultRows(race) > 0;
+    // The results show over the player's own car once it has finished;
+    // before that its running order.
+    const bool table = drawnWithViewed && ColumnItems(1.0f - 0.55f).size() > 0 &&
+                       ItemText(*ColumnItems(1.0f - 0.55f)[0]) == "DRIVER";
     if (drawnWithViewed) {
+        if (viewed != player)
+            Fault("the viewed car is not the player's");
         CheckTimingPanel(*viewed);
+        if (viewed->race.result.finished) {
+            ++Seen.finishedFrames;
+            if (!table)
+                Fault("no results table over the finished player's car");
+        } else if (table && !viewed->race.stopped) {
+            Fault("the results table over the player's car still racing");
+        }
         if (table)
             CheckResultsTable(race);
         else if (race.orderLength >= 2)
@@ -447,7 +461,7 @@ void AfterFrame(Race& race)
         Seen.orderPictured = 1;
         CheckInkInPlace(Shoot(shots + "order.bmp"), shots + "order_without.bmp");
     }
-    if (drawnWithViewed && !Seen.tablePictured && RaceResultRows(race) >= 3) {
+    if (table && !Seen.tablePictured && RaceResultRows(race) >= 3) {
         Seen.tablePictured = 1;
         CheckInkInPlace(Shoot(shots + "table.bmp"), shots + "table_without.bmp");
         Seen.hudAllocations = CountHudAllocations();
@@ -457,19 +471,6 @@ void AfterFrame(Race& race)
     ClearDisplayList();
     SetMessageAreaTop(-1.0f);
     Seen.texts.clear();
-}
-
-// Three cars take the flag 43 s into the drive (after the first split), through the
-// race's own finish, so that the results table has rows to show.
-void FinishThreeCars(Race& race)
-{
-    if (race.stepCounter != FinishStep)
-        return;
-    for (int i = 0; i < 3 && i < race.orderLength; ++i) {
-        const int slot = race.runningOrder[i];
-        if (const CarObject* car = GetRaceSlotCar(race, slot))
-            RecordPlayerFinish(race, slot, uint32_t(car->race.stepCounter - car->lap.timingStart), 1);
-    }
 }
 
 HeadlessRaceOptions RaceOptions()
@@ -482,10 +483,10 @@ HeadlessRaceOptions RaceOptions()
     options.configuration = Configuration;
     options.maxSeconds = RaceSeconds;
     options.aiDrivers = 1;
+    options.playerCar = 1;
     options.traceEvery = 0;
     options.installDrawing = InstallDrawing;
     options.frame = AfterFrame;
-    options.watch = FinishThreeCars;
     return options;
 }
 
@@ -526,6 +527,8 @@ TEST_F(RaceHudGlTest, TheDisplayShowsTheRacesOwnTimingOrderLightsAndResults)
         ADD_FAILURE() << fault;
     EXPECT_GT(Seen.runningTimesChecked, 50) << "the running lap time checked in many frames";
     EXPECT_GT(Seen.splitTimesChecked, 0) << "a split time shown and checked";
+    EXPECT_GT(Seen.lapTimesChecked, 0) << "the lap time shown and checked";
+    EXPECT_GT(Seen.finishedFrames, 0) << "the player's car finished its lap";
     for (int i = 0; i < 12; ++i) {
         const LightSamples& light = Seen.lights[i];
         SCOPED_TRACE("light " + std::to_string(i / 3) + " column " + std::to_string(i % 3));
