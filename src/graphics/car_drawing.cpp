@@ -327,6 +327,10 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         // The windows go after everything solid, the cabin seen through them.
         LeaveCarGlass(car, body, level, CarLighting, std::max(distance, 0));
     }
+    // Near enough (the body at its finest level), its plain parts and
+    // mirrors, drawn with the wheels' rims once the body is.
+    if (level == 0)
+        done.partsDrawn = QueueCarParts(car, mode, detailDistance, body);
     DrawCarPartQueue();
     ResetWorldMatrix();
     ResetLightSetup();
