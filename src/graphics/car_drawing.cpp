@@ -193,6 +193,29 @@ int DrawCarSpareWheel(CarObject& car, const Matrix44& body, int32_t detailDistan
     return 0;
 }
 
+// Online, a car is seen once it is drawn from its own cockpit, while the
+// multiplayer speed-up is off or the camera is off the cars, or once its
+// distance (16.16, shortened by the view's zoom) less what the viewed car's
+// speed and its own differ by (m/s, as metres) is within "MP Draw Dist":
+// from then on the car's step simulates it in full near the viewed car.
+void MarkCarSeen(CarObject& car, int mode, int32_t distance)
+{
+    if (car.drawing.seen || !GetCarNetHooks().isOnline())
+        return;
+    // The camera is on no car only in a session's views.
+    const bool cameraOffCar = CurrentSession && IsCameraOffCar();
+    bool seen = mode == CarDrawCockpit || mode == CarDrawCustomInCar || !Settings.mpSpeedupOpt || cameraOffCar;
+    if (!seen) {
+        const float zoom = std::min(SessionCamera.zoom, 1.0f);
+        const int64_t zoomDistance = std::max<int64_t>(int64_t(double(distance) * zoom), OneMetre);
+        const CarObject* viewed = CurrentSession ? GetSessionViewedCar(*CurrentSession) : nullptr;
+        const double speedGap = std::fabs(double(viewed ? viewed->step.speed : 0.0f) - double(car.step.speed));
+        seen = double(zoomDistance) - speedGap * OneMetre < double(Settings.mpDrawDist) * OneMetre;
+    }
+    if (seen)
+        car.drawing.seen = 1;
+}
+
 } // namespace
 
 Matrix44 CarBodyMatrix(const CarObject& car)
@@ -288,6 +311,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
     if (askedMode >= CarDrawCockpit && SphereClipMask(viewPosition, radius) == ClipOutside)
         return;
     const int32_t detailDistance = std::max<int32_t>(distance, OneMetre);
+    MarkCarSeen(car, mode, distance);
     if (!car.data.bodyModel)
         return;
     const ObjectModel& model = *car.data.bodyModel;
