@@ -6,6 +6,8 @@
 // of the grid.
 //
 //   race_view <game folder> <width> <height> <view 0..4> [frame ms] [seconds] [cars] [shadow mode 0..2]
+//             [site] [configuration]
+// The site and configuration default to the headless race's (6 and 4).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +103,7 @@ int main(int argc, char** argv)
 {
     if (argc < 5) {
         std::fprintf(stderr, "usage: race_view <game folder> <width> <height> <view 0..4> [frame ms] [seconds] [cars] "
-                             "[shadow mode]\n");
+                             "[shadow mode] [site] [configuration]\n");
         return 2;
     }
     Times.width = std::atoi(argv[2]);
@@ -112,8 +114,8 @@ int main(int argc, char** argv)
     options.maxSeconds = argc > 6 ? std::atoi(argv[6]) : 40;
     options.cars = argc > 7 ? std::atoi(argv[7]) : 20;
     Times.shadowMode = argc > 8 ? std::atoi(argv[8]) : 0;
-    options.site = 6;
-    options.configuration = 4;
+    options.site = argc > 9 ? std::atoi(argv[9]) : 6;
+    options.configuration = argc > 10 ? std::atoi(argv[10]) : 4;
     options.laps = 1;
     options.aiDrivers = 1;
     options.traceEvery = 0;

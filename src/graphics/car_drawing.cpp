@@ -191,6 +191,29 @@ int DrawCarSpareWheel(CarObject& car, const Matrix44& body, int32_t detailDistan
     return 0;
 }
 
+// Online, a car is seen once it is drawn from its own cockpit, while the
+// multiplayer speed-up is off or the camera is off the cars, or once its
+// distance (16.16, shortened by the view's zoom) less what the viewed car's
+// speed and its own differ by (m/s, as metres) is within "MP Draw Dist":
+// from then on the car's step simulates it in full near the viewed car.
+void MarkCarSeen(CarObject& car, int mode, int32_t distance)
+{
+    if (car.drawing.seen || !GetCarNetHooks().isOnline())
+        return;
+    // The camera is on no car only in a session's views.
+    const bool cameraOffCar = CurrentSession && IsCameraOffCar();
+    bool seen = mode == CarDrawCockpit || mode == CarDrawCustomInCar || !Settings.mpSpeedupOpt || cameraOffCar;
+    if (!seen) {
+        const float zoom = std::min(SessionCamera.zoom, 1.0f);
+        const int64_t zoomDistance = std::max<int64_t>(int64_t(double(distance) * zoom), OneMetre);
+        const CarObject* viewed = CurrentSession ? GetSessionViewedCar(*CurrentSession) : nullptr;
+        const double speedGap = std::fabs(double(viewed ? viewed->step.speed : 0.0f) - double(car.step.speed));
+        seen = double(zoomDistance) - speedGap * OneMetre < double(Settings.mpDrawDist) * OneMetre;
+    }
+    if (seen)
+        car.drawing.seen = 1;
+}
+
 } // namespace
 
 Matrix44 CarWheelMatrix(const CarObject& car, int wheel, const Matrix44& body)
@@ -303,6 +326,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
     // factor (its setting, busy grids, the mirror, a zoomed view).
     const int32_t detailDistance =
         std::max<int32_t>(static_cast<int32_t>(float(distance) * DisplayPass.lodFactor), OneMetre);
+    MarkCarSeen(car, mode, distance);
     if (!car.data.bodyModel)
         return;
     const ObjectModel& model = *car.data.bodyModel;
@@ -347,6 +371,10 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         // The windows go after everything solid, the cabin seen through them.
         LeaveCarGlass(car, body, level, CarLighting, std::max(distance, 0));
     }
+    // Near enough (the body at its finest level), its plain parts and
+    // mirrors, drawn with the wheels' rims once the body is.
+    if (level == 0)
+        done.partsDrawn = QueueCarParts(car, mode, detailDistance, body);
     DrawCarPartQueue();
     ResetWorldMatrix();
     ResetLightSetup();

@@ -231,6 +231,18 @@ int QueueWheelPart(NamedMesh* mesh, const Matrix44& world);
 // Draws what the car left, the solid parts first, then the blended ones
 // with alpha blending on, and empties the queue; returns the count drawn.
 int DrawCarPartQueue();
+// The node of the car's first body-model part of the kind (2 the steering
+// wheel, 3 a plain part, 10 a mirror), its parts' nodes built on first
+// use after the car's graphics were; null when it has none or is not built.
+MeshNode* CarPartNode(CarObject& car, int kind);
+// 1 when the part is large enough to draw at the detail distance (16.16):
+// its radius more than 768 / 65536 of it.
+int CarPartLargeEnough(const MeshNode& part, int32_t detailDistance);
+// Leaves the car's plain parts and mirrors in the queue, in the drawing
+// modes from the cockpit up, those large enough at the detail distance; a
+// mirror seen from the driver's seat where the view's mirror offsets move
+// it. The count queued.
+int QueueCarParts(CarObject& car, int mode, int32_t detailDistance, const Matrix44& body);
 
 // ---------------------------------------------------------------------------
 // Drawing.
@@ -256,6 +268,7 @@ struct CarDrawReport {
     int forcesDrawn = 0;    // force display boxes drawn (tyres and aero points)
     int steeringWheelDrawn = 0;
     int passengersDrawn = 0;  // passenger figures drawn in their seats
+    int partsDrawn = 0;     // plain parts and mirrors drawn
 };
 
 // The force display of the car: from each tyre's contact patch a box along

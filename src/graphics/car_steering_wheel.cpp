@@ -13,9 +13,6 @@ namespace {
 // The steering wheel's place among the body model's parts.
 constexpr uint8_t SteeringWheelPartKind = 2;
 constexpr int32_t OneMetre = 65536;
-// A part is drawn while its radius is more than this share (in 65536ths)
-// of the detail distance.
-constexpr int64_t SmallestPartShare = 768;
 // Angles in radians become 16-bit angles (65536 a turn).
 constexpr float AngleUnitsPerRadian = 10430.0f;
 
@@ -37,31 +34,6 @@ ObjectModel* SteeringWheelPart(const CarObject& car)
         if (part.kind == SteeringWheelPartKind)
             return &part;
     return nullptr;
-}
-
-// The wheel's node: a child of the car's finest level node (freed with
-// it), built from the part in the car's skin and colours the first time it
-// is drawn after the car's graphics were built.
-MeshNode* SteeringWheelNode(CarObject& car)
-{
-    MeshNode* level = car.drawing.meshNodes[0];
-    if (!level)
-        return nullptr;
-    for (SceneNode* child : level->children)
-        if (child->kind == SteeringWheelPartKind)
-            return static_cast<MeshNode*>(child);
-    ObjectModel* found = SteeringWheelPart(car);
-    if (!found)
-        return nullptr;
-    ObjectModel& part = *found;
-    const int row = std::clamp<int>(car.data.colourIndex, 0, std::max(part.grid.rows - 1, 0));
-    ResolveCellGrid(part.grid, row);
-    LoadModelTextures(part, 0, 1, car.drawing.plateIndex, AllModelParts);
-    auto* node = new MeshNode;
-    node->ResetNode();
-    level->children.push_back(node);
-    BuildModelMeshNode(part, *node, 0, 0, row, OneMetre, OneMetre, AllModelParts);
-    return node;
 }
 
 // Whether the mode shows the steering wheel: from outside only near the
@@ -116,8 +88,8 @@ int DrawCarSteeringWheel(CarObject& car, int mode, int32_t detailDistance, int32
                          detailDistance < nearReach;
     if (!ModeShowsSteeringWheel(mode, nearCar))
         return 0;
-    MeshNode* node = SteeringWheelNode(car);
-    if (!node || int64_t(node->radius.raw) * OneMetre / std::max(detailDistance, 1) <= SmallestPartShare)
+    MeshNode* node = CarPartNode(car, SteeringWheelPartKind);
+    if (!node || !CarPartLargeEnough(*node, detailDistance))
         return 0;
     node->local = SteeringWheelPlacement(car);
     FixedTransform carPlace;

@@ -48,11 +48,14 @@ CarViewState SessionViewState()
     return view;
 }
 
-// The viewed car is shown in detail; the nearest-car list of the views is
-// not kept yet, so no other car ranks.
+// The viewed car is shown in detail, and online every car a view has seen
+// (its drawing marks it); the nearest-car list of the views is not kept
+// yet, so no other car ranks.
 int CarViewRank(const CarObject& car)
 {
-    return CurrentSession && GetSessionViewedCar(*CurrentSession) == &car ? CarShownInDetail : 0;
+    if (!CurrentSession)
+        return 0;
+    return GetSessionViewedCar(*CurrentSession) == &car || car.drawing.seen ? CarShownInDetail : 0;
 }
 
 } // namespace

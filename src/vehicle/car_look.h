@@ -88,4 +88,7 @@ struct CarDrawing {
     Material* helmetMaterial = nullptr;
     int32_t builtImpactCount = 0;
     uint32_t builtLastImpact = 0;
+    // Online: 1 once the car came near enough to a view to be shown in
+    // detail; the car's step then simulates it in full near the viewed car.
+    int32_t seen = 0;
 };

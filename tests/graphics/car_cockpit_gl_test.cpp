@@ -338,6 +338,125 @@ TEST_F(CarCockpitGlTest, EachViewDrawsTheWheelAsItsSettingSays)
     }
 }
 
+// The body model's first part of the kind; null when it has none.
+ObjectModel* ModelPart(CarObject& car, int kind)
+{
+    for (ObjectModel& part : car.data.bodyModel->subModels)
+        if (part.kind == kind)
+            return &part;
+    return nullptr;
+}
+
+// Where the pixels of the picture differ from the other's, on average, and
+// how many differ.
+Vec3 ChangedCentre(const Pixels& with, const Pixels& without, int& count)
+{
+    double x = 0, y = 0;
+    count = 0;
+    for (int py = 0; py < with.height; py++)
+        for (int px = 0; px < with.width; px++)
+            if (with.At(px, py) != without.At(px, py)) {
+                x += px + 0.5;
+                y += py + 0.5;
+                count++;
+            }
+    return count ? Vec3{float(x / count), float(y / count), 0} : Vec3{};
+}
+
+// A plain part (the model's mirror copied as one and put on the roof)
+// shows on the car seen from outside, where the model puts it, and only
+// near enough (the body at its finest level); its mirror is queued with it.
+TEST_F(CarCockpitGlTest, APlainPartShowsWhereTheModelPutsIt)
+{
+    CarObject* car = LoadCarThat([](CarObject& c) { return ModelPart(c, 10) != nullptr; });
+    ASSERT_NE(car, nullptr) << "a car with a mirror";
+    ObjectModel plain = *ModelPart(*car, 10);
+    plain.kind = 3;
+    plain.offset = MakeFixedVector(FixedFromMetres(0.3f).raw, plain.offset.y.raw,
+                                   plain.offset.z.raw + FixedFromMetres(0.4f).raw);
+    car->data.bodyModel->subModels.push_back(plain);
+    const Vec3 at = {0.3f, FixedToMetres(plain.offset.y), FixedToMetres(plain.offset.z)};
+    const Vec3 eye = {2.5f, at.y + 3.5f, at.z + 1.5f};
+    CarDrawReport report;
+    const Pixels with = Draw(*car, CarDrawOutside, eye, at, report);
+    ASSERT_EQ(report.level, 0);
+    EXPECT_EQ(report.partsDrawn, 2) << "the plain part and the mirror";
+    double x = 0, y = 0;
+    ASSERT_TRUE(Pixel(at, with, x, y));
+    car->data.bodyModel->subModels.back().kind = 0;
+    ReleaseCarGraphics(*car);
+    const Pixels without = Draw(*car, CarDrawOutside, eye, at, report);
+    EXPECT_EQ(report.partsDrawn, 1) << "the mirror alone";
+    int changed = 0;
+    const Vec3 centre = ChangedCentre(with, without, changed);
+    EXPECT_GT(changed, 200) << "the part above the roof";
+    EXPECT_NEAR(centre.x, x, 4);
+    EXPECT_NEAR(centre.y, y, 4);
+    car->data.bodyModel->subModels.back().kind = 3;
+    ReleaseCarGraphics(*car);
+    // Far enough for the body's second level: no parts.
+    Draw(*car, CarDrawOutside, {at.x + 10, at.y + 40, at.z + 5}, at, report);
+    ASSERT_GT(report.level, 0);
+    EXPECT_EQ(report.partsDrawn, 0);
+}
+
+// The mirror seen from the driver's seat sits where the view's mirror
+// offsets put it: out along its first axis by the lateral offset, back by
+// (a / 0.4)^2 x 4 cm, down by the vertical offset; the cockpit takes the
+// driver view's offsets, the custom in-car view its own; from outside it
+// stays where the model has it.
+TEST_F(CarCockpitGlTest, AMirrorSitsWhereTheViewsMirrorOffsetsPutIt)
+{
+    CarObject* car = LoadCarThat([](CarObject& c) { return ModelPart(c, 10) != nullptr && !c.data.mirrorDriver; });
+    ASSERT_NE(car, nullptr) << "a car with a mirror, its driver on the model's side";
+    SetInternalShow(2);
+    CustomViewRecord view = CustomView;
+    view.drawDriver = 2;
+    view.driverMirrorLateral = 0.15f;
+    view.driverMirrorVertical = 0.04f;
+    view.mirrorLateral = 0.3f;
+    view.mirrorVertical = 0.08f;
+    EditCustomView(view);
+    CarDrawReport report;
+    Draw(*car, CarDrawCockpit, {0, 0, 1}, {0, 1, 1}, report);
+    const MeshNode* node = CarPartNode(*car, 10);
+    ASSERT_NE(node, nullptr);
+    const Vec3 mirror = {FixedToMetres(node->local.translation.x), FixedToMetres(node->local.translation.y),
+                         FixedToMetres(node->local.translation.z)};
+    const Vec3 eye = {0, mirror.y - 0.8f, mirror.z - 0.05f};
+    constexpr float Wide = 1.6f;
+    ObjectModel* part = ModelPart(*car, 10);
+    struct Case {
+        const char* what;
+        int mode;
+        float lateral, vertical;  // where it goes (m)
+    } cases[] = {
+        {"cockpit: the driver view's offsets", CarDrawCockpit, 0.15f, 0.04f},
+        {"custom in-car view: its own offsets", CarDrawCustomInCar, 0.3f, 0.08f},
+        {"outside: where the model has it", CarDrawOutside, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        part->kind = 10;
+        ReleaseCarGraphics(*car);
+        const Pixels with = Draw(*car, c.mode, eye, mirror, report, Wide);
+        EXPECT_EQ(report.partsDrawn, 1);
+        const float share = c.lateral / 0.4f;
+        const Vec3 moved = {mirror.x + c.lateral, mirror.y - share * share * 0.04f, mirror.z - c.vertical};
+        double x = 0, y = 0;
+        ASSERT_TRUE(Pixel(moved, with, x, y));
+        part->kind = 0;
+        ReleaseCarGraphics(*car);
+        const Pixels without = Draw(*car, c.mode, eye, mirror, report, Wide);
+        EXPECT_EQ(report.partsDrawn, 0);
+        int changed = 0;
+        const Vec3 centre = ChangedCentre(with, without, changed);
+        EXPECT_GT(changed, 1500) << "the whole mirror in view";
+        EXPECT_NEAR(centre.x, x, 4);
+        EXPECT_NEAR(centre.y, y, 4);
+    }
+}
+
 // The inset rectangle's frame on the screen: the pixels of its left edge,
 // a little in from its corners.
 int GreyFramePixels(const Pixels& screen)

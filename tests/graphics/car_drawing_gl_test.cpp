@@ -446,17 +446,61 @@ TEST_F(CarDrawingGlTest, WindowsAndTheCabinLiningLieWithinTheCollisionHull)
     EXPECT_GT(glazed, 0) << "some bodies are closed";
 }
 
-// A car hit at its nose shows the dent: drawn before and after, each
-// picture agrees with the silhouette of the model as it stands, and the
-// model's silhouette lost pixels where its points moved.
-TEST_F(CarDrawingGlTest, ADentedCarShowsTheDentWhereItsModelsPointsMoved)
+// Flat ground through the origin with a wall across it at y = wallY (m),
+// facing back along -y: both met through the scenery contact query, so
+// that a car driven into the wall records the impacts of its own step.
+class GroundWithWall final : public BodySurroundings {
+public:
+    explicit GroundWithWall(float wallY) : wallY_(wallY)
+    {
+        SetBodySurroundings(this);
+        CarPathHooks path = GetCarPathHooks();
+        path.canCarTouchObject = [](const WorldObject&, Fixed) { return true; };
+        SetCarPathHooks(path);
+    }
+    ~GroundWithWall() { SetBodySurroundings(nullptr); }
+    GroundWithWall(const GroundWithWall&) = delete;
+    GroundWithWall& operator=(const GroundWithWall&) = delete;
+
+    bool IsWorldLoaded() const override { return true; }
+    int CollectContactObjects(const FixedVector&, Fixed, WorldObject** out, int capacity) override
+    {
+        if (capacity < 1)
+            return 0;
+        out[0] = reinterpret_cast<WorldObject*>(object_);  // a stand-in only the queries below see
+        return 1;
+    }
+    bool ObjectContainsPoint(WorldObject&, Fixed, Fixed, Fixed) override { return true; }
+    void ObjectContactQuery(WorldObject&, const FixedVector& p, const FixedVector& d,
+                            ContactQueryRecord& record) override
+    {
+        if (HitTestPlane({0, 0, 1}, p, d, record))
+            record.hitSurface = Surface();
+        const FixedVector wall = MakeFixedVector(0, FixedFromMetres(wallY_).raw, 0);
+        if (HitTestPlane({0, -1, 0}, p - wall, d, record)) {
+            record.hitPosition = record.hitPosition + wall;
+            record.hitSurface = Surface();
+        }
+    }
+
+private:
+    WorldTexture* Surface() { return reinterpret_cast<WorldTexture*>(surface_); }
+    float wallY_;
+    alignas(16) unsigned char object_[16] = {};
+    alignas(16) unsigned char surface_[16] = {};
+};
+
+// A car driven at 15 m/s into a wall shows the dent its own step made:
+// drawn before and after (at the same place, its wheels as they were),
+// each picture agrees with the silhouette of the model as it stands, and
+// the model's silhouette lost pixels where its points moved.
+TEST_F(CarDrawingGlTest, ACarDrivenIntoAWallShowsTheDentWhereItsModelsPointsMoved)
 {
     CarObject* car = LoadCar(CarNameTable[0].code);
     ASSERT_NE(car, nullptr);
-    int nose = 0;
-    for (int i = 1; i < car->pointCount; i++)
-        if (car->points[i].local.y > car->points[nose].local.y)
-            nose = i;
+    float nose = -100;
+    for (int i = 0; i < car->pointCount; i++)
+        nose = std::max(nose, car->points[i].local.y);
     fs::create_directories("shots");
     std::ofstream manifest("shots/dent.txt");
     const float fov = 0.8f;
@@ -464,9 +508,30 @@ TEST_F(CarDrawingGlTest, ADentedCarShowsTheDentWhereItsModelsPointsMoved)
     DrawCar(*car, CarDrawOutside, nullptr);
     SaveShot("shots/whole.bmp");
     manifest << SilhouetteEntry(*car, "shots/whole.bmp", "shots/whole.zke", 0, eye, fov);
-    // The impact a collision with a wall ahead records, and the dent it makes.
-    car->step.impacts[car->step.impactCount++] = CarImpactEntry(nose, 255, PackCarImpactDirection({0, -1, 0}));
-    DeformCarMesh(*car);
+    std::vector<Wheel> wheels(car->wheels, car->wheels + car->wheelCount);
+    {
+        GroundWithWall ground(nose + 1.0f);
+        // The car's step dents only a car that races in a slot.
+        const CarRaceHooks kept = GetCarRaceHooks();
+        CarRaceHooks race = kept;
+        race.raceSlotOfCar = [](const CarObject&) { return 0; };
+        SetCarRaceHooks(race);
+        ResetCar(*car, 0, 0, 1);
+        car->awake = 1;
+        SetFuelPercent(*car, 50);
+        StartEngineAtIdle(car->engine);
+        ObjectSet set;
+        AddToObjectSet(set, *car);
+        car->velocity = {0, 15, 0};
+        for (int step = 0; step < 100; step++)
+            UpdatePhysicsObjects(set, 0);
+        RemoveFromObjectSet(set, *car);
+        SetCarRaceHooks(kept);
+    }
+    ASSERT_GT(car->step.impactCount, 0) << "the wall dented the car";
+    car->position = {};
+    car->rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    std::copy(wheels.begin(), wheels.end(), car->wheels);
     eye = Look(90, 10, fov);
     DrawCar(*car, CarDrawOutside, nullptr);
     SaveShot("shots/dented.bmp");
@@ -834,6 +899,34 @@ TEST_F(CarDrawingGlTest, RimSpokesTurnByTheAngleTheWheelTurnedBetweenFrames)
         }
         EXPECT_NEAR(best, expected, 2.0) << "turned " << turned * 180 / M_PI << " degrees";
     }
+}
+
+// Every colour configuration of every car names a skin the data folder
+// holds: a car in it wears that skin, with no fall-back.
+TEST_F(CarDrawingGlTest, EachColourConfigurationsSkinIsWornAsNamed)
+{
+    int worn = 0;
+    for (int c = 0; c < CarCount; c++) {
+        const std::string code = CarNameTable[c].code;
+        for (const auto& entry : fs::directory_iterator("data/colours")) {
+            const std::string stem = entry.path().stem().string();
+            if (entry.path().extension() != ".col" || stem.rfind(code + "_", 0) != 0)
+                continue;
+            SCOPED_TRACE(stem);
+            const std::string before = ReadWhole(DebugLogName());
+            CarObject* car = LoadCar(code.c_str(), stem.substr(code.size() + 1).c_str());
+            ASSERT_NE(car, nullptr);
+            LoadCarSkinLayers(*car);
+            EXPECT_STREQ(car->drawing.skinTexture, stem.c_str());
+            const TextureRecord* texture = FindTexture(stem.c_str());
+            EXPECT_TRUE(texture && texture->texture) << "the skin is loaded";
+            const std::string added = ReadWhole(DebugLogName()).substr(before.size());
+            EXPECT_EQ(CountLines(added, "LoadCarSkinLayers"), 0) << added;
+            ReleaseCarGraphics(*car);
+            worn++;
+        }
+    }
+    EXPECT_GE(worn, CarCount) << "each car has colour configurations";
 }
 
 // A skin the car asks for that is missing or damaged gives way to the

@@ -185,4 +185,60 @@ TEST_F(CarPartOrderTest, TheRimsAreDrawnAfterTheBody)
     EXPECT_GT(firstRim, lastBody);
 }
 
+// Online, a car a view has drawn is marked seen (then shown in detail, and
+// simulated in full near the viewed car): from its own cockpit, while the
+// multiplayer speed-up is off, or within "MP Draw Dist" less what its speed
+// and the viewed car's differ by; never offline, nor a car out of view.
+using CarSeenTest = CarPartOrderTest;
+TEST_F(CarSeenTest, ACarIsSeenOnceItComesWithinTheMultiplayerDrawDistance)
+{
+    ConstructCar(car);
+    ASSERT_EQ(LoadCarData(car, "JB4", 0, 0, nullptr, 0, nullptr), 1);
+    car.position = {};
+    car.rotation = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    const CarNetHooks offline = GetCarNetHooks();
+    const int speedup = Settings.mpSpeedupOpt;
+    const float drawDistance = Settings.mpDrawDist;
+    struct Case {
+        const char* what;
+        int online, mode, speedup;
+        float away;   // m from the car along x; negative: looking away from it
+        float speed;  // the car's, m/s (no viewed car: 0)
+        int seen;
+    } cases[] = {
+        {"offline", 0, CarDrawOutside, 1, 6, 0, 0},
+        {"near", 1, CarDrawOutside, 1, 6, 0, 1},
+        {"beyond the draw distance", 1, CarDrawOutside, 1, 100, 0, 0},
+        {"beyond it, but nearer by the speed gap", 1, CarDrawOutside, 1, 100, 30, 1},
+        {"far, the speed-up off", 1, CarDrawOutside, 0, 200, 0, 1},
+        {"far, from its cockpit", 1, CarDrawCockpit, 1, 200, 0, 1},
+        {"near, out of view", 1, CarDrawOutside, 1, -6, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarNetHooks net = offline;
+        if (c.online)
+            net.isOnline = [] { return 1; };
+        SetCarNetHooks(net);
+        EditSettings([&c](SettingsRecord& s) {
+            s.mpSpeedupOpt = c.speedup;
+            s.mpDrawDist = 80;
+        });
+        car.drawing.seen = 0;
+        car.step.speed = c.speed;
+        InitCamera(DefaultCamera, MakeFixedVector(FixedFromMetres(c.away).raw, 0, FixedFromMetres(1).raw),
+                   MakeFixedVector(65536, 0, 0), 65536, 65536, MakeFixedVector(20000, -30000, 60000));
+        BeginDeviceScene();
+        BuildViewMatrix();
+        DrawCar(car, c.mode, nullptr);
+        EndDeviceScene();
+        EXPECT_EQ(car.drawing.seen, c.seen);
+    }
+    SetCarNetHooks(offline);
+    EditSettings([&](SettingsRecord& s) {
+        s.mpSpeedupOpt = speedup;
+        s.mpDrawDist = drawDistance;
+    });
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // The default skins "data\skins\<code>_DEFAULT.jpg" of the 20 cars and the
-// helmet: liveries drawn from code (a base colour, stripes, a number disc)
-// and written as baseline JPEG through the platform's JPEG writer.
+// helmet, and the skins the cars' colour configurations name
+// ("<code>_<name>.jpg", in the configuration's paint and trim): liveries
+// drawn from code (a base colour, stripes, a number disc) and written as
+// baseline JPEG through the platform's JPEG writer.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/services.h"
 #include "platform/files.h"
 #include "platform/gfx_texture_file.h"
+#include "vehicle/services.h"
 
 namespace {
 
@@ -49,11 +52,20 @@ const Rgb Palette[] = {
 };
 constexpr int PaletteSize = sizeof Palette / sizeof Palette[0];
 
-void DrawLivery(Picture& picture, int index, bool helmet)
+// The three colours of a livery.
+struct Livery {
+    Rgb base, stripe, accent;
+};
+
+Livery DefaultLivery(int index)
 {
-    const Rgb base = Palette[index % PaletteSize];
-    const Rgb stripe = Palette[(index * 3 + 4) % PaletteSize];
-    const Rgb accent = Palette[(index * 7 + 3) % PaletteSize];
+    return {Palette[index % PaletteSize], Palette[(index * 3 + 4) % PaletteSize],
+            Palette[(index * 7 + 3) % PaletteSize]};
+}
+
+void DrawLivery(Picture& picture, const Livery& livery, bool helmet)
+{
+    const Rgb base = livery.base, stripe = livery.stripe, accent = livery.accent;
     picture.Fill(0, 0, picture.width, picture.height, base);
     const int w = picture.width, h = picture.height;
     if (helmet) {
@@ -116,16 +128,17 @@ int CheckJpeg(const std::string& path)
     return image.width == SkinSize && image.height == SkinSize ? 1 : 0;
 }
 
-int WriteSkin(const char* code, int index, bool helmet)
+// Writes "data\skins\<code>_<skin>.jpg" in the livery and checks it decodes.
+int WriteSkin(const char* code, const char* skin, const Livery& livery, bool helmet)
 {
     Picture picture(SkinSize, SkinSize);
-    DrawLivery(picture, index, helmet);
+    DrawLivery(picture, livery, helmet);
     // The platform's JPEG writer uses the accurate integer transform, so
     // the bytes are the same on every run.
     std::vector<uint8_t> jpeg;
     if (!platform::GfxSucceeded(platform::GfxEncodeJpeg(ToImage(picture), SkinQuality, jpeg)))
-        return BuilderFail("Could not encode skin : %s", code);
-    std::string path = std::string("data\\skins\\") + code + "_DEFAULT.jpg";
+        return BuilderFail("Could not encode skin : %s_%s", code, skin);
+    std::string path = std::string("data\\skins\\") + code + "_" + skin + ".jpg";
     platform::AtomicFile file;
     if (!file.Open(path))
         return BuilderFail("Could not create file : %s", path.c_str());
@@ -137,14 +150,36 @@ int WriteSkin(const char* code, int index, bool helmet)
     return 1;
 }
 
+Rgb ToRgb(const CarColour& colour)
+{
+    return {colour.red, colour.green, colour.blue};
+}
+
+// The skins the car's colour configurations name: the car's livery in each
+// configuration's paint (its first colour) with stripes of its trim (its
+// fifth).
+int WriteColourSkins(int car)
+{
+    ColourConfig configs[CarColourConfigCount];
+    MakeCarColours(car, configs);
+    for (const ColourConfig& config : configs) {
+        char name[17];
+        ColourConfigName(config, name);
+        const Livery livery = {ToRgb(config.colours[0]), ToRgb(config.colours[4]), DefaultLivery(car).accent};
+        if (!WriteSkin(CarNameTable[car].code, name, livery, false))
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 int BuildSkins()
 {
-    if (!WriteSkin("HEL", CarCount, true))
+    if (!WriteSkin("HEL", "DEFAULT", DefaultLivery(CarCount), true))
         return 0;
     for (int i = 0; i < CarCount; i++) {
-        if (!WriteSkin(CarNameTable[i].code, i, false))
+        if (!WriteSkin(CarNameTable[i].code, "DEFAULT", DefaultLivery(i), false) || !WriteColourSkins(i))
             return 0;
     }
     return 1;
