@@ -133,7 +133,11 @@ for ((round = 1; round <= rounds; round++)); do
       fi
     done
   done
-done | tee "$work/runs" | awk '{ printf "round %d %-6s %2d cars %2d laps %9.1f car-s over %7.1f s %7.2f CPU s\n", $1, $2, $3, $4, $5, $6, $7; fflush() }'
+done | tee "$work/runs" | while read -r r side n laps carSeconds gameSeconds cpu; do
+  # Each run shown as it ends (awk reading a pipe may wait for a block of lines first).
+  printf "round %d %-6s %2d cars %2d laps %9.1f car-s over %7.1f s %7.2f CPU s\n" \
+    "$r" "$side" "$n" "$laps" "$carSeconds" "$gameSeconds" "$cpu"
+done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 declare -A instructions
