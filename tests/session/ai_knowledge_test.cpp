@@ -391,6 +391,14 @@ float TarmacGrip(const PlainCar& test)
            HeldTyreFriction(CompoundTable[compound].stiffnessFactor);
 }
 
+// The test car's tyres at 260 kPa, where the pressure leaves their grip
+// as the table has it.
+void AtTablePressure(PlainCar& test)
+{
+    for (int i = 0; i < test.car.wheelCount; i++)
+        test.car.wheels[i].pressure = 260000;
+}
+
 // A tyre's friction rises as its pressure falls (the tyre model's law,
 // 1 at 260 kPa), and a slick's stiff tread holds more of it through a
 // corner than a road tyre's soft one.
@@ -449,6 +457,7 @@ TEST(KnowledgeProfileTest, CornersAtTheGripLimitAndStraightsAtTopSpeed)
 TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
 {
     PlainCar test;
+    AtTablePressure(test);
     constexpr double Radius = 100;
     const Path path = TrackPath({{0, Radius, 2 * Pi}}, true);
     for (const double degrees : {0.0, 10.0, 20.0, -10.0}) {
@@ -477,6 +486,7 @@ TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
 TEST(KnowledgeProfileTest, BrakesIntoTheCornerAsTheTyresAllow)
 {
     PlainCar test;
+    AtTablePressure(test);
     const Path path = Stadium(30, 60);
     const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
     const KnowledgeNode& straight = knowledge.nodes[100];
