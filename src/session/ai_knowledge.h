@@ -28,13 +28,21 @@ constexpr int KnowledgeFileHeadBytes = 28;
 constexpr float KnowledgeKeyMargin = 1.0f;
 constexpr float KnowledgeNodeMargin = 0.9f;
 
-// The share of the grip table's friction that the tyres hold through a
-// corner of the car step: their force falls away past the peak slip and
-// the load moves across the car, so a profile of the table's full figure
-// asks for more than the car has, and the driver runs wide at every
-// corner's entry. Measured by an AI driver alone: clean laps up to this
-// share, off the road above it.
-constexpr float HeldTyreFriction = 0.88f;
+// The share of a tyre's friction (its compound's grip on the surface at its
+// inflation pressure) that the car holds through a corner of the car step:
+// the force falls away past the peak slip and the load moves across the
+// car, the more so the softer the tread. Measured on the road test's
+// circles, a road tyre's soft tread (stiffness factor 0.5 to 0.6) holds
+// 85 % of it and a slick's (1.0) 93 %; the profile asks the driver for a
+// little less, that it may still follow the line at a corner's entry.
+// Between the two the share follows the stiffness.
+constexpr float SoftTreadStiffness = 0.55f, StiffTreadStiffness = 1.0f;
+constexpr float SoftTreadHeldFriction = 0.86f, StiffTreadHeldFriction = 0.91f;
+// The share held by a tread of the compound's stiffness factor.
+float HeldTyreFriction(float stiffnessFactor);
+// The tyre's grip at its inflation pressure (Pa above the air's): a softer
+// tyre spreads its tread over a larger patch. 1 at 260 kPa.
+float TyrePressureGrip(float pressure);
 
 // What an AI driver (or the display) knows of one line round the track.
 // Owned by its AiDriver, or by the session for display; FreeKnowledge

@@ -176,7 +176,8 @@ AxleFriction FrictionOnSurface(const CarObject& car, int kind)
         const Wheel& wheel = car.wheels[i];
         const int axle = wheel.axleIndex == FrontAxle ? FrontAxle : RearAxle;
         const int compound = Clamp(car.axles[axle].tyreType, 0, TyreCompoundCount - 1);
-        const float value = GripTable[compound][surface] * SurfaceKindFactor(surface) * classFactor * HeldTyreFriction;
+        const float value = GripTable[compound][surface] * SurfaceKindFactor(surface) * classFactor *
+                            TyrePressureGrip(wheel.pressure) * HeldTyreFriction(CompoundTable[compound].stiffnessFactor);
         if (wheel.side >= 0)
             f.plus[axle] = value;
         if (wheel.side <= 0)
@@ -345,6 +346,19 @@ void AccelerationPass(AiKnowledge& knowledge, const CarFigures& car, float scale
 }
 
 } // namespace
+
+float HeldTyreFriction(float stiffnessFactor)
+{
+    const float t = Clamp((stiffnessFactor - SoftTreadStiffness) / (StiffTreadStiffness - SoftTreadStiffness), 0.0f, 1.0f);
+    return SoftTreadHeldFriction + t * (StiffTreadHeldFriction - SoftTreadHeldFriction);
+}
+
+float TyrePressureGrip(float pressure)
+{
+    // The tyre model's law: grip 1 at 260 kPa above its 700 kPa offset.
+    constexpr float Scale = 960000.0625f, Offset = 700000.0f;  // Pa
+    return pressure + Offset > 0 ? Scale / (pressure + Offset) : 1.0f;
+}
 
 float FrontAxleWeightShare(const CarObject& car)
 {

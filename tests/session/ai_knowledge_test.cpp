@@ -382,29 +382,71 @@ TEST(KnowledgeLineTest, InterpolationFollowsTheArc)
 // The speed profile.
 
 // The cornering grip of the test car on tarmac, 1 g x the compound's grip
-// (held 5 % below the table on hard surfaces).
-float TarmacGrip() { return Gravity * GripTable[0][0] * 0.95f * HeldTyreFriction; }
+// (held 5 % below the table on hard surfaces), at the tyres' pressure and
+// the share the compound's tread holds.
+float TarmacGrip(const PlainCar& test)
+{
+    const int compound = test.car.axles[0].tyreType;
+    return Gravity * GripTable[compound][0] * 0.95f * TyrePressureGrip(test.car.wheels[0].pressure) *
+           HeldTyreFriction(CompoundTable[compound].stiffnessFactor);
+}
+
+// The test car's tyres at 260 kPa, where the pressure leaves their grip
+// as the table has it.
+void AtTablePressure(PlainCar& test)
+{
+    for (int i = 0; i < test.car.wheelCount; i++)
+        test.car.wheels[i].pressure = 260000;
+}
+
+// A tyre's friction rises as its pressure falls (the tyre model's law,
+// 1 at 260 kPa), and a slick's stiff tread holds more of it through a
+// corner than a road tyre's soft one.
+TEST(KnowledgeProfileTest, TyreFrictionFollowsPressureAndTread)
+{
+    struct Case {
+        float pressure, expected;
+    } pressures[] = {{260000, 1.0f}, {180000, 960000.0625f / 880000}, {0, 960000.0625f / 700000}};
+    for (const Case& c : pressures)
+        EXPECT_NEAR(TyrePressureGrip(c.pressure), c.expected, 1e-6f) << c.pressure;
+    EXPECT_FLOAT_EQ(HeldTyreFriction(CompoundTable[0].stiffnessFactor), StiffTreadHeldFriction) << "a slick";
+    EXPECT_FLOAT_EQ(HeldTyreFriction(CompoundTable[5].stiffnessFactor), SoftTreadHeldFriction) << "a road tyre";
+    EXPECT_GT(HeldTyreFriction(0.8f), SoftTreadHeldFriction);
+    EXPECT_LT(HeldTyreFriction(0.8f), StiffTreadHeldFriction);
+}
 
 // In the middle of a constant-radius corner the speed is the one at which
 // the grip holds the car on the circle, v = sqrt(G / k); far down a straight
-// it is the car's top speed; the slowest corner is nowhere exceeded.
+// it is the car's top speed; the slowest corner is nowhere exceeded. The
+// grip is the tyres' own: their compound on the surface at their pressure.
 TEST(KnowledgeProfileTest, CornersAtTheGripLimitAndStraightsAtTopSpeed)
 {
-    PlainCar test;
-    for (const float scale : {1.0f, 0.9f}) {
-        const Path path = Stadium(30, 60);
-        const AiKnowledge knowledge = CentreLineProfile(path, test.car, scale);
-        const int firstCorner = 200 + 24, secondCorner = 200 + 47 + 200 + 47;  // the arcs' middles
-        for (const int i : {firstCorner, secondCorner}) {
-            const KnowledgeNode& k = knowledge.nodes[size_t(i)];
-            const float expected = std::sqrt(scale * TarmacGrip() / std::fabs(k.curvature));
-            EXPECT_NEAR(k.speed, expected, expected * 0.002f) << "node " << i << " scale " << scale;
+    struct Tyre {
+        int compound;
+        float pressure;
+    } tyres[] = {{0, 180000}, {5, 260000}};
+    for (const Tyre& tyre : tyres) {
+        for (const float scale : {1.0f, 0.9f}) {
+            SCOPED_TRACE(tyre.compound);
+            PlainCar test;
+            for (Axle& axle : test.car.axles)
+                axle.tyreType = uint8_t(tyre.compound);
+            for (int i = 0; i < test.car.wheelCount; i++)
+                test.car.wheels[i].pressure = tyre.pressure;
+            const Path path = Stadium(30, 60);
+            const AiKnowledge knowledge = CentreLineProfile(path, test.car, scale);
+            const int firstCorner = 200 + 24, secondCorner = 200 + 47 + 200 + 47;  // the arcs' middles
+            for (const int i : {firstCorner, secondCorner}) {
+                const KnowledgeNode& k = knowledge.nodes[size_t(i)];
+                const float expected = std::sqrt(scale * TarmacGrip(test) / std::fabs(k.curvature));
+                EXPECT_NEAR(k.speed, expected, expected * 0.002f) << "node " << i << " scale " << scale;
+            }
+            EXPECT_FLOAT_EQ(knowledge.nodes[size_t(200 + 47 + 20)].speed, 60.0f) << "after the corner";
+            float slowest = 1e9f;
+            for (const KnowledgeNode& k : knowledge.nodes)
+                slowest = std::fmin(slowest, k.speed);
+            EXPECT_NEAR(slowest, std::sqrt(scale * TarmacGrip(test) * 30), 0.3) << "the tight corner anchors the lap";
         }
-        EXPECT_FLOAT_EQ(knowledge.nodes[size_t(200 + 47 + 20)].speed, 60.0f) << "after the corner";
-        float slowest = 1e9f;
-        for (const KnowledgeNode& k : knowledge.nodes)
-            slowest = std::fmin(slowest, k.speed);
-        EXPECT_NEAR(slowest, std::sqrt(scale * TarmacGrip() * 30), 0.3) << "the tight corner anchors the lap";
     }
 }
 
@@ -415,6 +457,7 @@ TEST(KnowledgeProfileTest, CornersAtTheGripLimitAndStraightsAtTopSpeed)
 TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
 {
     PlainCar test;
+    AtTablePressure(test);
     constexpr double Radius = 100;
     const Path path = TrackPath({{0, Radius, 2 * Pi}}, true);
     for (const double degrees : {0.0, 10.0, 20.0, -10.0}) {
@@ -428,7 +471,7 @@ TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
         knowledge.car = &test.car;
         ComputeCarCapability(knowledge);
         UpdateKnowledge(knowledge, 0, 1.0f, -1, 1, nullptr);
-        const double grip = TarmacGrip(), mu = grip / Gravity, t = std::tan(angle);
+        const double grip = TarmacGrip(test), mu = grip / Gravity, t = std::tan(angle);
         const KnowledgeNode& k = knowledge.nodes[size_t(knowledge.nodeCount / 2)];
         const double expected = std::sqrt((grip + Gravity * t) / (1 - mu * t) / std::fabs(k.curvature));
         EXPECT_NEAR(k.speed, expected, expected * 0.002);
@@ -443,11 +486,12 @@ TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
 TEST(KnowledgeProfileTest, BrakesIntoTheCornerAsTheTyresAllow)
 {
     PlainCar test;
+    AtTablePressure(test);
     const Path path = Stadium(30, 60);
     const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
     const KnowledgeNode& straight = knowledge.nodes[100];
     const float decel = MaxBrakeDecel(knowledge, straight, 1.0f, 30 * 30) + 0.015f * Gravity;
-    ASSERT_GT(decel, 0.8f * TarmacGrip());
+    ASSERT_GT(decel, 0.8f * TarmacGrip(test));
     const int entry = 200;  // the corner's first node
     const float cornerSq = knowledge.nodes[entry].speed * knowledge.nodes[entry].speed;
     for (const int back : {10, 20, 30}) {
