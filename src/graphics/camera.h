@@ -138,8 +138,15 @@ void StepCameraMovers(float timeStep);
 void ApplyCameraMove();
 void GetCameraPosition(FixedVector& position, FixedVector& back);
 void GetCameraMoveRate(Vec3& rate);
-// Moves the current camera by the arrow keys for this frame's time.
+// The camera movers start at the camera, the position's moving at rate
+// (m/s) and heading for where that rate takes it in half the time (s),
+// eased over the view smoothing: a camera that starts to follow a moving
+// car starts at the car's pace.
+void StartCameraMoveAtRate(const Vec3& rate, float time);
+// Moves the current camera by the arrow keys for this frame's time, or
+// for t seconds.
 void MoveFreeCamera(float speed);
+void MoveFreeCameraFor(float speed, float t);
 // Turns, zooms or pans the camera with the mouse.
 void FreeCameraMouse(const MouseEvent& event);
 // The layout editor's hold on the camera: the default camera becomes the

@@ -206,10 +206,23 @@ void GetCameraMoveRate(Vec3& rate)
     rate = {FreeCamera.movers[MoverX].rate, FreeCamera.movers[MoverY].rate, FreeCamera.movers[MoverZ].rate};
 }
 
-void MoveFreeCamera(float speed)
+void StartCameraMoveAtRate(const Vec3& rate, float time)
+{
+    StartCameraMove();
+    const float r[3] = {rate.x, rate.y, rate.z};
+    const float soft = std::clamp(Settings.editorSoft, SoftMin, SoftMax);
+    for (int i = 0; i < 3; ++i) {
+        Mover& mover = FreeCamera.movers[MoverX + i];
+        InitMover(mover, mover.value, r[i]);
+        StartMove(mover, mover.value + r[i] * time / 2, 0, soft);
+    }
+}
+
+void MoveFreeCamera(float speed) { MoveFreeCameraFor(speed, static_cast<float>(GameTime.frameStepMs) * 0.001f); }
+
+void MoveFreeCameraFor(float speed, float t)
 {
     Camera& camera = *CurrentCamera;
-    const float t = static_cast<float>(GameTime.frameStepMs) * 0.001f;
     const float height = Metres(camera.position.z.raw);
     const uint8_t* arrows = InputState.arrowHeldGame;
     const int forwardKey = arrows[ArrowUp] ? 1 : 0, backKey = arrows[ArrowDown] ? 1 : 0;

@@ -22,14 +22,14 @@ int IsHostNotReplaying();
 int GetOwnAdminFlag();
 // A layout transfer or a track change runs, or the world still loads.
 int IsTrackChanging();
-// The race-settings lock: while a race runs (a race with a length, not
-// qualifying, being driven) or while a layout arrives, the race length is
+// The race-settings lock: while a race runs online (a race with a length,
+// not qualifying, being driven) or while a layout arrives, the race length is
 // not changed, and the race-length and results-cleared packets are
 // ignored. It reads only what every participant holds alike at a game
 // frame, so that every participant ignores the same packets.
 int IsRaceSettingsLocked();
 // Whether a race-length packet of the connection is ignored: always while
-// a race runs; while a layout arrives, unless the connection sends it (its
+// a race runs online; while a layout arrives, unless the connection sends it (its
 // packet carries the layout's own lap count).
 int IsRaceLengthLocked(int connection);
 // No world loading and every guest connection reported its track loaded.

@@ -69,7 +69,10 @@ int IsTrackChanging()
 
 namespace {
 
-bool IsRaceRunning() { return GameKind == GameKindRacing && IsRaceSession(); }
+// A race is driven online: its settings stay as every participant holds
+// them until it ends. Offline nobody else races on them, and the player's
+// own layout editor sets the laps of the course being built.
+bool IsRaceRunning() { return Online && GameKind == GameKindRacing && IsRaceSession(); }
 
 // The id of the connection whose layout is arriving; -1 when none arrives
 // or its sender has left the session.

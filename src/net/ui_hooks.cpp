@@ -71,6 +71,7 @@ void InstallNetUiHooks()
         return 1;
     };
     frontEnd.startBlocked = IsStartBlocked;
+    frontEnd.layoutEditPermitted = [] { return !IsRaceSettingsLocked() && (!Online || GetOwnAdminFlag()) ? 1 : 0; };
     SetFrontEndHooks(frontEnd);
     InstallNetRaceSetupHooks();
     InstallNetIntroReplayHooks();

@@ -142,6 +142,8 @@ int SimulateStep(InRaceSession& session, int mode, int remaining)
     }
     GetRaceHooks().updateParticles();
     UpdatePhysicsObjects(session.objectSet, mode != StepModeMoreFollow ? 1 : 0);
+    if (session.freeCamera && !IsGamePaused())
+        GetSessionDrawHooks().stepLayoutEditorCamera();
     SmoothViewTurn(session);
     AdvanceRaceStep(session);
     return 0;

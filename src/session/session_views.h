@@ -115,6 +115,10 @@ struct SessionDrawHooks {
     // cross-sections joined in order (DrawKnowledgeLine).
     void (*drawKnowledgeRibbon)(const KnowledgeRibbonEdge* sections, int count) = [](const KnowledgeRibbonEdge*,
                                                                                       int) {};
+    // Each 10 ms step while the layout editor's free camera runs and the
+    // game is not paused: the editor's camera keeps pace with the car it
+    // follows and its smoothing advances with the cars (the interface's).
+    void (*stepLayoutEditorCamera)() = [] {};
 };
 // The installed hooks. Lives for the whole run; ResetSessionTables puts
 // the least bodies back.

@@ -54,6 +54,10 @@ struct FrontEndHooks {
     // A car stands within reach of the layout's start point, so nobody
     // may take a car now. Without a network no layout start blocks.
     int (*startBlocked)() = [] { return 0; };
+    // The layout editor may edit: the race settings are not locked (a race
+    // driven online) and this computer is offline or has admin rights on
+    // its own connection. Without a network always.
+    int (*layoutEditPermitted)() = [] { return 1; };
 };
 
 // The installed hooks. Live for the whole run; only the setter writes

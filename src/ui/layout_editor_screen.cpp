@@ -24,7 +24,7 @@ constexpr float Pi = std::numbers::pi_v<float>;
 constexpr int16_t LowViewPitch = 2185;
 // Virtual-key codes of the held keys the frame reads.
 constexpr int KeyComma = 0xBC, KeyPeriod = 0xBE;
-constexpr int KeyEscape = 27, KeyTab = 9, KeySpace = 32;
+constexpr int KeyEscape = 27, KeyTab = 9, KeySpace = 32, KeyPadDivide = 111, KeySlash = 191;
 constexpr int MessageLightRed = 9;
 // The arrows' slots in the held arrows: up, down, right, left.
 constexpr int ArrowUp = 0, ArrowDown = 1, ArrowRight = 2, ArrowLeft = 3;
@@ -39,31 +39,6 @@ constexpr const char* TabNames[LayoutTabCount] = {"chalk", "cones", "tyres", "ob
 LayoutEditorScreen* Editor = nullptr;
 
 World* EditedWorld() { return const_cast<World*>(CurrentWorld); }
-
-float ViewHeight(const LayoutEditorScreen& editor) { return editor.viewHeight[editor.highView]; }
-
-// The ground under a point, searched from 50 m above it to 200 m below;
-// 0 when none is found. The query runs along a segment that ends at its
-// position and starts the direction's length before it.
-int FindGroundBelow(const FixedVector& point, float& height)
-{
-    ContactQueryRecord hit;
-    const FixedVector bottom{point.x, point.y, point.z - FixedFromMetres(200)};
-    const FixedVector down = MakeFixedVector(0, 0, -250 * 65536);
-    hit.queryPosition = bottom;
-    hit.queryDirection = down;
-    if (!CurrentWorld || !WorldPointQuery(*CurrentWorld, bottom, down, hit))
-        return 0;
-    height = FixedToMetres(hit.hitPosition.z);
-    return 1;
-}
-
-// The eye is kept the view's height above the ground under it.
-void KeepCameraAboveGround(LayoutEditorScreen& editor)
-{
-    FindGroundBelow(FreeCameraEye(), editor.groundHeight);
-    SetFreeCameraEyeHeight(editor.groundHeight + ViewHeight(editor));
-}
 
 // The ground point under the pointer; null when the pointer is above the
 // horizon. The pointer's ray meets the level of the ground under the eye
@@ -121,7 +96,7 @@ void SetEditorViewMode(LayoutEditorScreen& editor, int view)
     editor.viewPitch[editor.highView] = FreeCameraPitch();
     editor.highView = view;
     SetFreeCameraPitch(editor.viewPitch[editor.highView]);
-    KeepCameraAboveGround(editor);
+    PlaceEditorCamera(editor);
 }
 
 void CloseLayoutEditor(Screen* screen, int = 0, int = 0) { CloseScreen(screen); }
@@ -244,7 +219,9 @@ void AskLayoutName(Screen* screen, int, int)
 }
 
 // Without the right to edit, the layout on the track is saved as a new
-// one of this track: its name starts with the track's prefix.
+// one of this track: its name starts with the track's prefix. Only an
+// online guest, or a host while its race runs, opens the editor without
+// that right; until the program joins online games nothing reaches this.
 void AskNewLayoutName(Screen* screen, int, int)
 {
     char prefix[16];
@@ -375,50 +352,42 @@ void ReadHeldEditKeys(LayoutEditorScreen& editor, float dt)
         WidenCheckpoint(editor.state, -4 * dt);
 }
 
-// The car of a race slot; null when the slot holds none.
-CarObject* SlotCar(int slot)
-{
-    const Race* race = CurrentRace;
-    return race && slot >= 0 && slot < RaceSlotsInUse(*race) ? GetRaceSlotCar(*race, slot) : nullptr;
-}
-
-// The camera moves with the followed car: by the change, since the last
-// frame, of the point the car leads it to; its height stays the view's
-// above the ground. A car that left its slot ends following.
-void FollowCar(LayoutEditorScreen& editor)
-{
-    const CarObject* car = SlotCar(editor.followedSlot);
-    if (!car) {
-        SetEditorFollowing(editor, 0);
-        return;
-    }
-    const FixedVector point = PredictFollowedCar(car->position, car->velocity, Settings.editorSoft);
-    FixedVector by = point;
-    by -= editor.followedPoint;
-    by.z = Fixed(0);
-    ShiftFreeCameraEye(by);
-    editor.followedPoint = point;
-}
-
-// The camera's keys of this frame: the arrows move it at the speed of the
-// view (following or free); with Ctrl the up and down arrows raise and
-// lower the eye and the left and right arrows roll the view; the keys 4
-// to 7 narrow and widen it. The roll eases to a value the option row set.
+// The camera's keys of this frame: the arrows move it at the view's speed
+// (free, or following while paused); with Ctrl the up and down arrows raise and lower the eye and the
+// left and right arrows roll the view; the keys 4 to 7 narrow and widen
+// it. The roll eases to a value the option row set. While a car is
+// followed in a running game the steps move the camera instead; once the
+// game runs again after a pause, following starts again from where the
+// camera was left.
 void StepEditorCamera(LayoutEditorScreen& editor, float dt)
 {
     const int view = editor.highView;
+    if ((editor.flags & EditorFlagFollow) && !EditorFollowedCar(editor))
+        SetEditorFollowing(editor, 0);
     const bool following = editor.flags & EditorFlagFollow;
-    if (following)
-        FollowCar(editor);
-    const uint8_t* arrows = InputState.arrowHeldGame;
-    if (!InputState.ctrlHeld) {
-        MoveFreeCamera(following ? EditorSpeeds.follow[view] : EditorSpeeds.free[view]);
+    const bool paused = IsGamePaused();
+    if (following && editor.followHeld && !paused)
+        StartFollowCamera(editor);
+    editor.followHeld = following && paused;
+    if (!following || paused) {
+        const uint8_t* arrows = InputState.arrowHeldGame;
+        if (!InputState.ctrlHeld) {
+            MoveFreeCamera(following ? EditorSpeeds.follow[view] : EditorSpeeds.free[view]);
+        } else {
+            float& height = editor.viewHeight[view];
+            height = StepEditorHeight(height, arrows[ArrowUp], arrows[ArrowDown], dt, ViewMaxHeight(editor));
+            const float roll = UpdateEditorRoll(editor.roll, arrows[ArrowLeft], arrows[ArrowRight], dt);
+            if (roll != editor.roll)
+                InitMover(editor.rollMover, editor.roll = roll, 0);
+        }
+        PlaceEditorCamera(editor);
+        // The movers stand where the camera is: what reads the camera's
+        // smoothed place (the sound's listener) finds it there.
+        StartCameraMove();
     } else {
-        float& height = editor.viewHeight[view];
-        height = StepEditorHeight(height, arrows[ArrowUp], arrows[ArrowDown], dt, ViewMaxHeight(editor));
-        const float roll = UpdateEditorRoll(editor.roll, arrows[ArrowLeft], arrows[ArrowRight], dt);
-        if (roll != editor.roll)
-            InitMover(editor.rollMover, editor.roll = roll, 0);
+        float ground = editor.groundHeight;
+        if (FindGroundBelow(FreeCameraEye(), ground))
+            editor.groundHeight = ground;
     }
     const uint8_t* keys = InputState.keyState;
     FovKeys fov;
@@ -429,13 +398,13 @@ void StepEditorCamera(LayoutEditorScreen& editor, float dt)
     const float now = Settings.editorFov, next = StepEditorFov(now, fov, dt);
     if (next != now)
         SetEditorFov(next);
-    KeepCameraAboveGround(editor);
     StepMover(editor.rollMover, dt);
     SetFreeCameraRoll(EditorRollWord(editor.rollMover.value));
 }
 
 void FreeLayoutEditor(LayoutEditorScreen* editor)
 {
+    CloseEditorCourse(*editor);
     SetFreeCameraRoll(0);
     SetFreeCameraActive(0);
     if (Editor == editor)
@@ -497,12 +466,26 @@ void LayoutEditorKey(Screen* screen, int code)
     const bool placing = IsPlacing(editor);
     switch (code) {
     case 'F':
-        // Without Shift and while not placing, the session's key.
-        if (!placing && !InputState.shiftHeld)
-            HandleSessionKey(CurrentSession, code);
-        else if (placing)
+        // Without Shift the finish line while placing, else the session's
+        // key; with Shift the session's key while the interface is hidden.
+        if (InputState.shiftHeld) {
+            if (editor.flags & EditorFlagHidden)
+                HandleSessionKey(CurrentSession, code);
+        } else if (placing) {
             HandleEditKeys(editor, code, cursor);
+        } else {
+            HandleSessionKey(CurrentSession, code);
+        }
         break;
+    case 'B':
+    case 'I':
+        // With Shift the outside programs' buttons are cleared.
+        if (InputState.shiftHeld)
+            HandleSessionKey(CurrentSession, code);
+        break;
+    case 'T': AskCommandLine(&editor, nullptr); break;
+    case KeyPadDivide:
+    case KeySlash: AskCommandLine(&editor, "/"); break;
     case KeyComma:
     case KeyPeriod:
         if (!placing)
@@ -592,10 +575,12 @@ void OpenLayoutEditor(InRaceSession&)
     auto* editor = new LayoutEditorScreen;
     InitScreen(editor, CurrentScreen, LayoutEditorFrame, LayoutEditorKey, LayoutEditorMouse, nullptr, 1);
     Editor = editor;
-    editor->editPermitted = !GetRaceHooks().isOnline() || GetRaceHooks().isHost();
+    editor->editPermitted = GetFrontEndHooks().layoutEditPermitted();
     editor->flags = Settings.screenFlags & EditorFlagMask;
     TakeFreeCamera(LowViewPitch);
-    KeepCameraAboveGround(*editor);
+    OpenEditorCourse(*editor);
+    PlaceEditorCamera(*editor);
+    StartCameraMove();
     SetFreeCameraActive(1);
     if (editor->flags & EditorFlagFollow)
         SetEditorFollowing(*editor, 1);
@@ -631,12 +616,13 @@ void SetEditorFollowing(LayoutEditorScreen& editor, int on)
     editor.followedSlot = -1;
     editor.flags &= ~EditorFlagFollow;
     if (on) {
-        const int slot = FindNearestCar();
-        if (CarObject* car = SlotCar(slot)) {
+        editor.followedSlot = FindNearestCar();
+        if (CarObject* car = EditorFollowedCar(editor)) {
             SetViewCar(car);
-            editor.followedSlot = slot;
-            editor.followedPoint = PredictFollowedCar(car->position, car->velocity, Settings.editorSoft);
+            StartFollowCamera(editor);
             editor.flags |= EditorFlagFollow;
+        } else {
+            editor.followedSlot = -1;
         }
     }
     SaveEditorFlags(editor);
@@ -723,5 +709,9 @@ void InstallLayoutEditorHooks()
         hooks.drawFrame = DrawFrameWithEditor;
     }
     hooks.openLayoutEditor = OpenLayoutEditor;
+    hooks.stepLayoutEditorCamera = [] {
+        if (Editor)
+            StepLayoutEditorCamera(*Editor);
+    };
     SetSessionDrawHooks(hooks);
 }

@@ -11,6 +11,8 @@
 #include "ui/local.h"
 #include "world/services.h"
 
+struct CarObject;
+
 // The editor's bits of the settings' "Screen Flags".
 constexpr int EditorFlagHidden = 0x08;       // the interface hidden
 constexpr int EditorFlagInvertLook = 0x10;   // the right button's look inverted
@@ -50,6 +52,10 @@ struct LayoutEditorScreen : Screen {
     // camera to in the last frame.
     int followedSlot = -1;
     FixedVector followedPoint;
+    int followHeld = 0;  // following waits while the game is paused
+    // The course the camera is tracked along (a follower on the
+    // configuration's path); null on a site without one.
+    PathFollower* course = nullptr;
     // What the option rows edit, copied from the settings each frame.
     float fov = 0, smoothing = 0;
     char followText[64] = {};
@@ -74,6 +80,32 @@ int FindNearestCar();
 // Switches following on (the car nearest the eye, which the session then
 // views; none leaves it off) or off.
 void SetEditorFollowing(LayoutEditorScreen& editor, int on);
+
+// The ground's height (m) under a point, looked for from 50 m above it
+// down to 200 m below; 0 when there is none.
+int FindGroundBelow(const FixedVector& point, float& height);
+// The course the camera is tracked along, from where the eye is; freed.
+void OpenEditorCourse(LayoutEditorScreen& editor);
+void CloseEditorCourse(LayoutEditorScreen& editor);
+// The eye put the view's height above the ground under it: the ground
+// about the course's height there first, so that under a bridge the road
+// below is found, and where no ground is found the course's height
+// serves. The eye is not held within the course's limits: an open area
+// beyond the course's road is where layouts are built.
+void PlaceEditorCamera(LayoutEditorScreen& editor);
+// The followed car; null when its slot holds none.
+CarObject* EditorFollowedCar(const LayoutEditorScreen& editor);
+// Following starts: the camera's movers start where the camera is, at the
+// followed car's pace.
+void StartFollowCamera(LayoutEditorScreen& editor);
+// One 10 ms step while following: the camera moves on by the move of the
+// point the car leads it to, the arrows move it at the following speed
+// (with Ctrl they change its height and roll), it is put over the ground,
+// and the movers head to it over the view smoothing time.
+void MoveLayoutEditorCamera(LayoutEditorScreen& editor);
+// The editor's part of each 10 ms step of a running game: the move above
+// while following, then the camera's movers step.
+void StepLayoutEditorCamera(LayoutEditorScreen& editor);
 
 // The option rows down the left of the screen (move speed, follow car,
 // height, roll, view smoothing, invert look, field of view, hide keys,

@@ -100,6 +100,35 @@ int TrackCameraOnPath(PathFollower& follower, FixedVector& point, float& pathHei
     return 1;
 }
 
+int StartEditorFollower(PathFollower& follower, const FixedVector& point)
+{
+    return StartEditorFollower(follower, point, CurrentPathWorld());
+}
+
+int StartEditorFollower(PathFollower& follower, const FixedVector& point, const PathWorld& world)
+{
+    if (FindFollowerPosition(follower, point, 0, world) >= 0)
+        return 1;
+    Path* path = world.loaded ? world.currentPath : nullptr;
+    if (!path || path->nodeCount < 2 || int(path->nodes.size()) != path->nodeCount)
+        return 0;
+    int nearest = 0;
+    float least = 0;
+    for (int i = 0; i < path->nodeCount; i++) {
+        const PathNode& node = path->nodes[size_t(i)];
+        const float dx = FixedToMetres(point.x - node.centre.x), dy = FixedToMetres(point.y - node.centre.y);
+        const float d = dx * dx + dy * dy;
+        if (i == 0 || d < least) {
+            nearest = i;
+            least = d;
+        }
+    }
+    follower.path = path;
+    follower.failed = 0;
+    follower.position = nearest;
+    return 1;
+}
+
 int ChooseEditorLightTable(int groundHit, int followerFailed, float height)
 {
     if (!groundHit || followerFailed)

@@ -13,6 +13,7 @@
 
 struct World;
 struct PathFollower;
+struct PathWorld;
 
 // The editor's tabs: three groups of placeable kinds by their model's
 // name, every other placeable kind, and the circles.
@@ -112,6 +113,13 @@ void ChooseLayoutTab(LayoutEditorState& editor, int tab);
 // (m) at the point. 1 when the follower has a path with nodes, else 0 and
 // nothing changes.
 int TrackCameraOnPath(PathFollower& follower, FixedVector& point, float& pathHeight, int bandFlag, int& band);
+// The editor camera's follower placed at the point (16.16): on the span of
+// the loaded world's path that the point lies on, or, for a point off the
+// road (an open area beside it), at the path's node nearest to it, so that
+// the camera stays where it is and is tracked along the course from there.
+// 1 when the follower has a path with nodes, else 0.
+int StartEditorFollower(PathFollower& follower, const FixedVector& point);
+int StartEditorFollower(PathFollower& follower, const FixedVector& point, const PathWorld& world);
 // The light-state table of the editor camera's follower that the view uses
 // at a height above the ground (m): the first below 1.2 m, the second
 // below 2.61 m; -1 (none) above, without ground under the camera or with

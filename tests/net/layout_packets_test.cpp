@@ -430,6 +430,20 @@ TEST_F(LayoutPacketsTest, RaceLengthIsLockedWhileARaceRunsOrALayoutArrives)
     EXPECT_EQ(IsRaceSettingsLocked(), 0);
     Send(0, cleared9);
     EXPECT_EQ(race.raceLength, 9);
+
+    // Offline nobody else races on the settings: the race being driven
+    // takes the laps the player's own layout editor sends (its laps row,
+    // and one lap for a course's new marker).
+    MutableMultiplayerMode.online = 0;
+    SetGameKind(GameKindRacing);
+    SetRacePhase(1);
+    race.raceLength = 2;
+    EXPECT_EQ(IsRaceSettingsLocked(), 0);
+    Send(0, cleared9);
+    EXPECT_EQ(race.raceLength, 9);
+    Send(0, laps7);
+    EXPECT_EQ(race.raceLength, 7);
+    SetGameKind(GameKindFrontEnd);
 }
 
 // The race setup's check when the track has loaded: a layout with its own

@@ -351,6 +351,10 @@ TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGa
                         "at 0 0.2; key 2\n"
                         "at 0 -0.05; key f; sees 'route=3'\n"
                         "logged 'Autocross : 2 checkpoints'\n"
+                        // Each marker made the race one lap; the laps row
+                        // adds one, and the layout keeps it.
+                        "lists 'laps : 1'\n"
+                        "at 0.9 -0.6; click 1 laps; lists 'laps : 2'\n"
                         "keep course\n"
                         "at 0.77 -0.8; click 1 save\n"
                         "xdotool type race; key Return; sees 'status=1 .*name=AU1_race'\n"
@@ -375,7 +379,8 @@ TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGa
     EXPECT_NE(folder.ReadFile("deb.log").find("Autocross : 2 checkpoints"), std::string::npos);
     std::ifstream file(folder.Path() + "/data/layout/AU1_race.lyt", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    EXPECT_EQ(bytes.size(), 12u + 4 * 8);
+    ASSERT_EQ(bytes.size(), 12u + 4 * 8);
+    EXPECT_EQ(bytes[10], 2) << "the laps the laps row set";
 
     // The car's lap: through checkpoint 1, checkpoint 2 and the finish
     // line in order, each counted within the gate as the car crossed its
@@ -392,8 +397,9 @@ TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGa
         EXPECT_NEAR(pass.along, 0.0, 1.0) << "counted as the car crossed the gate's line";
         EXPECT_NEAR(pass.timed, pass.step, 1) << "the split is the time to the gate";
     }
-    // The race's last lap ends at the last pass of the finish line.
-    EXPECT_GE(CourseField(finished, "laps"), 1);
+    // The race's last lap ends at the last pass of the finish line, after
+    // the two laps the editor set.
+    EXPECT_EQ(CourseField(finished, "laps"), 2);
     const auto last = std::find_if(passes.rbegin(), passes.rend(), [](const GatePass& p) { return p.state == 4; });
     ASSERT_NE(last, passes.rend());
     EXPECT_EQ(CourseField(finished, "lap"), last->timed) << "the lap's time";

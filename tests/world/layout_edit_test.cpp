@@ -475,6 +475,50 @@ TEST(LayoutCameraPathTest, TheBandAndTheLightStatesFollowTheCamera)
     EXPECT_EQ(TrackCameraOnPath(*lost, point, height, 1, band), 0);
 }
 
+// The editor's follower starts on the span the camera is over; a camera
+// off the road (the open area beside it) keeps its place and the follower
+// starts at the node nearest to it; without a path there is nothing to
+// follow.
+TEST(LayoutCameraPathTest, TheFollowerStartsWhereTheCameraIs)
+{
+    Path path;
+    for (int i = 0; i < 5; i++) {
+        PathNode node;
+        node.centre = {Fixed(0), FixedFromMetres(10.0 * i), Fixed(0)};
+        node.direction = {0, 1, 0};
+        node.leftEdge = -4;
+        node.rightEdge = 4;
+        path.nodes.push_back(node);
+    }
+    path.nodeCount = 5;
+    PathWorld world;
+    world.loaded = 1;
+    world.currentPath = &path;
+    struct Case {
+        const char* what;
+        double x, y;
+        int started, node;
+    } cases[] = {
+        {"on the road", 1, 15, 1, 1},
+        {"far beside the road", 60, 32, 1, 3},
+        {"beside the road past its last node", -30, 80, 1, 4},
+    };
+    auto follower = std::make_unique<PathFollower>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FixedVector point{FixedFromMetres(c.x), FixedFromMetres(c.y), Fixed(0)};
+        ASSERT_EQ(StartEditorFollower(*follower, point, world), c.started);
+        EXPECT_EQ(follower->position, c.node);
+        EXPECT_EQ(follower->failed, 0);
+        EXPECT_EQ(follower->path, &path);
+    }
+    path.nodes.resize(1);
+    path.nodeCount = 1;
+    EXPECT_EQ(StartEditorFollower(*follower, FixedVector{}, world), 0);
+    world.loaded = 0;
+    EXPECT_EQ(StartEditorFollower(*follower, FixedVector{}, world), 0);
+}
+
 // The table the view takes at the camera's height: exactly 1.2 m is the
 // second table's, 2.61 m and above none; none without ground or follower.
 TEST(LayoutCameraPathTest, TheLightTableFollowsTheHeight)
