@@ -98,14 +98,34 @@ int AddPassType(const Material* m, int allowedShadows)
     return allowedShadows > (MultiTexture() ? 2 : 0) ? 1 : 0;
 }
 
-// The shadows that exist among the casters (a bit each in a block's mask).
+// The shadows that exist among the casters (a bit each in a block's
+// mask): those with a texture whose shadow may show in the view.
 unsigned ExistingShadows()
 {
     unsigned bits = 0;
     for (int i = 0; i < MaxShadowCasters; ++i)
-        if (GetShadowTexture(i))
+        if (GetShadowTexture(i) && !ShadowCasters.casters[i].screen.Empty())
             bits |= 1u << i;
     return bits;
+}
+
+// Limits the draws to the part of the target where the shadows a and b
+// (NoShadow: none) may darken: a pass that multiplies the frame by them
+// changes nothing elsewhere.
+void LimitToShadows(int a, int b)
+{
+    if (!Gfx.device)
+        return;
+    const ShadowScreenArea& first = ShadowCasters.casters[a].screen;
+    ShadowScreenArea both = first;
+    if (b != NoShadow) {
+        const ShadowScreenArea& second = ShadowCasters.casters[b].screen;
+        both.whole = first.whole || second.whole;
+        both.left = std::min(first.left, second.left), both.top = std::min(first.top, second.top);
+        both.right = std::max(first.right, second.right), both.bottom = std::max(first.bottom, second.bottom);
+    }
+    const GfxRect rect{both.left, both.top, both.right, both.bottom};
+    Gfx.device->SetScissorRect(both.whole ? nullptr : &rect);
 }
 
 // Passes that multiply the frame by the shadows left in the parts' draw
@@ -151,9 +171,12 @@ void ExtraShadowPasses(NamedMesh* mesh, unsigned select)
             SetRenderStateCached(RsSrcBlend, doubling ? BlendDestColour : BlendZero);
             SetRenderStateCached(RsDestBlend, BlendSrcColour);
             FlushStateCache();
+            LimitToShadows(first, second);
             DrawPartBlock(&part, block, 0, NoShadow, NoShadow, 0);
         });
     }
+    if (Gfx.device)
+        Gfx.device->SetScissorRect(nullptr);
     SetStageTexture(1, nullptr);
 }
 

@@ -252,6 +252,72 @@ ShadowReach ReachOf(const ShadowCaster& caster, const CasterCorners& corners)
     return reach;
 }
 
+// Pixels added around a shadow's area on the screen, for the rounding of
+// its edge.
+constexpr int ScreenAreaMargin = 2;
+
+// The part of the view's target the caster's shadow may darken: what the
+// camera sees of the rays from its light through the corners of its
+// meshes, from those corners down to the floor of its reach (lower ground
+// keeps no shadow of it). Empty when all those points lie beyond one edge
+// of the view or behind the eye; the whole target when some lie behind
+// the eye and others before it.
+ShadowScreenArea ScreenAreaOf(const ShadowCaster& caster, const CasterCorners& corners, float floor)
+{
+    ShadowScreenArea area;
+    const GfxViewport& viewport = Gfx.viewport;
+    if (viewport.width == 0 || viewport.height == 0 || caster.lightZ <= floor)
+        return area;
+    Matrix44 toClip;
+    MultiplyMatrix44(toClip, Transforms.view, Transforms.projection);
+    float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
+    // A bit for each side of the view a point lies beyond (behind the eye,
+    // left, right, below, above); kept where every point lies beyond it.
+    unsigned beyondAll = 31;
+    bool behind = false;
+    const float light[3] = {caster.lightX, caster.lightY, caster.lightZ};
+    for (int k = 0; k < corners.count; ++k) {
+        const float* p = corners.points[k];
+        if (p[2] >= light[2])
+            return area;
+        const float t = (light[2] - floor) / (light[2] - p[2]);
+        const float onFloor[3] = {light[0] + (p[0] - light[0]) * t, light[1] + (p[1] - light[1]) * t, floor};
+        for (const float* point : {p, onFloor}) {
+            float c[4];
+            TransformPoint44(toClip, point, c);
+            const unsigned beyond = (c[3] <= 1e-3f ? 1u : 0u) | (c[0] < -c[3] ? 2u : 0u) | (c[0] > c[3] ? 4u : 0u) |
+                                    (c[1] < -c[3] ? 8u : 0u) | (c[1] > c[3] ? 16u : 0u);
+            beyondAll &= beyond;
+            if (c[3] <= 1e-3f) {
+                behind = true;
+                continue;
+            }
+            const float x = (c[0] / c[3] + 1) * 0.5f, y = (1 - c[1] / c[3]) * 0.5f;
+            low[0] = std::min(low[0], x), high[0] = std::max(high[0], x);
+            low[1] = std::min(low[1], y), high[1] = std::max(high[1], y);
+        }
+    }
+    if (beyondAll) {
+        area.whole = false;
+        return area;
+    }
+    if (behind || !(low[0] <= high[0]))
+        return area;
+    const int left = int(viewport.x), top = int(viewport.y);
+    const int right = left + int(viewport.width), bottom = top + int(viewport.height);
+    // Held within a little more than the view, so that the pixels stay
+    // far inside an int.
+    auto pixel = [](float at, int from, int span, int margin) {
+        return from + int(std::floor(std::clamp(at, -1.0f, 2.0f) * float(span))) + margin;
+    };
+    area.whole = false;
+    area.left = std::max(left, pixel(low[0], left, int(viewport.width), -ScreenAreaMargin));
+    area.top = std::max(top, pixel(low[1], top, int(viewport.height), -ScreenAreaMargin));
+    area.right = std::min(right, pixel(high[0], left, int(viewport.width), ScreenAreaMargin + 1));
+    area.bottom = std::min(bottom, pixel(high[1], top, int(viewport.height), ScreenAreaMargin + 1));
+    return area;
+}
+
 // The squared distance (m²) from the caster's light to the car's place.
 float LightDistance2(const ShadowCaster& caster, const CarObject& car)
 {
@@ -297,7 +363,9 @@ int SelectShadowCars(const CarObject* leftOut)
             continue;
         view.cars[view.count] = choice.cars[i];
         view.lightDistance2[view.count] = LightDistance2(caster, *choice.cars[i]);
-        view.reaches[view.count++] = ReachOf(caster, corners);
+        view.reaches[view.count] = ReachOf(caster, corners);
+        caster.screen = ScreenAreaOf(caster, corners, view.reaches[view.count].low[2]);
+        ++view.count;
     }
     const int count = view.count;
     if (count == 0)

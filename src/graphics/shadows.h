@@ -27,6 +27,16 @@ struct ShadowCasterMesh {
     Matrix44 world = IdentityMatrix44();
 };
 
+// The part of the view's target (pixels, right and bottom exclusive) that
+// a caster's shadow may darken; whole when the view gives no limit, empty
+// when the shadow lies outside the view.
+struct ShadowScreenArea {
+    bool whole = true;
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    bool Empty() const { return !whole && (right <= left || bottom <= top); }
+};
+
 struct ShadowCaster {
     float lightX = 0, lightY = 0, lightZ = 0;  // metres, world
     float groundHeight = 0;                    // metres, the ground under the light
@@ -43,6 +53,7 @@ struct ShadowCaster {
     Matrix44 projection = IdentityMatrix44();  // world to the caster's atlas cell
     Matrix44 textureMatrix = IdentityMatrix44();  // world to the shadow texture
     TextureRecord* shadowTexture = nullptr;    // set each frame
+    ShadowScreenArea screen;                   // set by the view's choice of casters
 };
 
 // The casters of the frame. The scene drawing fills casters 0 .. count - 1

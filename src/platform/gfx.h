@@ -233,6 +233,10 @@ public:
     virtual GfxResult GetTransform(uint32_t which, GfxMatrix& matrix) = 0;
     virtual GfxResult SetViewport(const GfxViewport& viewport) = 0;
     virtual GfxResult GetViewport(GfxViewport& viewport) = 0;
+    // Limits the draws (not Clear) to a rectangle of the current target
+    // (pixels, right and bottom exclusive; an empty one lets nothing
+    // through); null lifts the limit. Making a target current lifts it too.
+    virtual GfxResult SetScissorRect(const GfxRect* rect) = 0;
 
     // States.
     virtual GfxResult SetRenderState(uint32_t state, uint32_t value) = 0;

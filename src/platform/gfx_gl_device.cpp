@@ -409,6 +409,7 @@ public:
         depth.Set(newDepth);
         AttachTargets();
         SetViewport(GfxViewport{0, 0, target->desc.width, target->desc.height, 0.0f, 1.0f});
+        scissorOn = false;
         return GfxResult::Ok;
     }
 
@@ -544,6 +545,20 @@ public:
         return GfxResult::Ok;
     }
 
+    GfxResult SetScissorRect(const GfxRect* rect) override
+    {
+        scissorOn = rect != nullptr;
+        if (!rect)
+            return GfxResult::Ok;
+        const GfxSurfaceDesc& desc = renderTarget.Get()->desc;
+        const int32_t width = static_cast<int32_t>(desc.width), height = static_cast<int32_t>(desc.height);
+        scissor.left = std::clamp(rect->left, 0, width);
+        scissor.top = std::clamp(rect->top, 0, height);
+        scissor.right = std::clamp(rect->right, scissor.left, width);
+        scissor.bottom = std::clamp(rect->bottom, scissor.top, height);
+        return GfxResult::Ok;
+    }
+
     // -----------------------------------------------------------------------
     // States.
 
@@ -661,9 +676,17 @@ public:
             Api.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->buffer);
             boundIndexBuffer = indexBuffer->buffer;
         }
+        // The scissor test is on only for the draw itself, so that Clear and
+        // the copies between targets never meet it.
+        if (scissorOn) {
+            Api.Enable(GL_SCISSOR_TEST);
+            Api.Scissor(scissor.left, scissor.top, scissor.right - scissor.left, scissor.bottom - scissor.top);
+        }
         Api.DrawRangeElements(mode, minIndex, minIndex + numVertices - 1, static_cast<GLsizei>(indexCount),
                               indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize));
+        if (scissorOn)
+            Api.Disable(GL_SCISSOR_TEST);
         return GfxResult::Ok;
     }
 
@@ -781,6 +804,7 @@ private:
         }
         BindOwnSurfaces();
         AttachTargets();
+        scissorOn = false;
         for (uint32_t state = 0; state < GfxRenderStateCount; ++state) {
             renderStates[state] = GfxDefaultRenderState(state, autoDepth != nullptr);
             ApplyRenderState(state);
@@ -1138,6 +1162,8 @@ private:
     uint32_t stageStates[GfxStageCount][GfxStageStateCount] = {};
     GfxMatrix world, view, projection;
     GfxViewport viewport;
+    bool scissorOn = false;  // draws are limited to scissor
+    GfxRect scissor;
     float constants[vs11::ConstantCount][4] = {};
     uint32_t vertexShader = 0;
     std::map<uint32_t, ShaderRecord> shaders;

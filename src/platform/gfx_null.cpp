@@ -657,6 +657,18 @@ public:
         return GfxResult::Ok;
     }
 
+    // Recorded with the rectangle (left, top, right, bottom), or with no
+    // arguments when the limit is lifted.
+    GfxResult SetScissorRect(const GfxRect* rect) override
+    {
+        if (rect)
+            Record(GfxCallKind::SetScissorRect, {uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right),
+                                                 uint32_t(rect->bottom)});
+        else
+            Record(GfxCallKind::SetScissorRect, {});
+        return GfxResult::Ok;
+    }
+
     GfxResult GetViewport(GfxViewport& viewport) override
     {
         viewport = core->state.viewport;
@@ -1059,7 +1071,7 @@ const char* CallName(GfxCallKind kind)
         "SetTransform", "SetViewport", "SetRenderState", "SetTextureStageState", "SetTexture",
         "SetStreamSource", "SetIndices", "DrawIndexedPrimitive",
         "CreateVertexShader", "SetVertexShader", "DeleteVertexShader", "SetVertexShaderConstant",
-        "LockVertexBuffer", "LockIndexBuffer",
+        "LockVertexBuffer", "LockIndexBuffer", "SetScissorRect",
     };
     return Names[static_cast<int>(kind)];
 }

@@ -50,7 +50,7 @@ enum class GfxCallKind : uint8_t {
     SetTransform, SetViewport, SetRenderState, SetTextureStageState, SetTexture,
     SetStreamSource, SetIndices, DrawIndexedPrimitive,
     CreateVertexShader, SetVertexShader, DeleteVertexShader, SetVertexShaderConstant,
-    LockVertexBuffer, LockIndexBuffer,
+    LockVertexBuffer, LockIndexBuffer, SetScissorRect,
 };
 
 // One recorded call. args are the call's own arguments in order (objects

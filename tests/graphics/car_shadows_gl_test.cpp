@@ -7,7 +7,9 @@
 // cars nearest the camera cast, and choosing them allocates nothing. Two
 // small set-ups follow: the middle car's wheels moved out from its sides
 // (each throws its own shadow), and a neighbour held above it up the sun's
-// rays (its shadow falls on the car's roof, and not back on itself).
+// rays (its shadow falls on the car's roof, and not back on itself). Last
+// the middle car is seen in the custom in-car view: it casts there, unless
+// its car data keeps its wheels out of the cockpit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,6 +232,7 @@ struct Watch {
     std::vector<ShadowSeen> cars;
     int changed = 0;            // pixels the shadows changed
     int changedElsewhere = 0;   // of those, outside every chosen car's shadow and every car
+    int changedOutsideAreas = 0;  // of those, outside every caster's screen area
     int allocations = -1;       // in a frame drawn with shadows
     int allocationsWithout = -1;  // and without
     int choiceAllocations = -1;   // in choosing the cars and rendering their shadows
@@ -237,6 +240,14 @@ struct Watch {
     PlaceSeen wheelShadows[8];    // each wheel's, moved out from the car's side
     PlaceSeen onCar;              // a car's roof under a car held above it
     PlaceSeen aboveCar;           // the roof of the car held above
+    // The custom in-car view of a car, as its data leaves its wheels in
+    // the cockpit and keeps them out: how the car was drawn, whether it
+    // was a caster, and how many casters the view had.
+    struct CustomViewSeen {
+        int drawKind = -1;
+        int casts = -1;
+        int casters = 0;
+    } customView[2];
 } Seen;
 
 void SeeShadows(Race& race)
@@ -267,8 +278,11 @@ void SeeShadows(Race& race)
     Seen.casters = ShadowCasters.count;
     Seen.rendered = ShadowCasters.rendered;
     std::vector<const NamedMesh*> chosenMeshes;
-    for (int i = 0; i < ShadowCasters.count; ++i)
+    std::vector<ShadowScreenArea> areas;
+    for (int i = 0; i < ShadowCasters.count; ++i) {
         chosenMeshes.push_back(ShadowCasters.casters[i].meshes[0].mesh);
+        areas.push_back(ShadowCasters.casters[i].screen);
+    }
     EditSettings([](SettingsRecord& settings) { settings.shadowMode = 0; });
     const Picture off = DrawAndShoot(Seen.folder + "/shadows_off.bmp");
     if (on.rgb.size() != off.rgb.size() || on.width != Width || on.height != Height)
@@ -305,6 +319,10 @@ void SeeShadows(Race& race)
             if (difference > ChangedBy) {
                 ++Seen.changed;
                 Seen.changedElsewhere += !nearCar && !inShadow;
+                const bool inArea = std::any_of(areas.begin(), areas.end(), [x, y](const ShadowScreenArea& a) {
+                    return a.whole || (x >= a.left && x < a.right && y >= a.top && y < a.bottom);
+                });
+                Seen.changedOutsideAreas += !inArea;
             }
             if (onCar)
                 continue;
@@ -469,6 +487,47 @@ void SeeShadowOnACar(Race& race, const Vec3& sun)
     above.rotation = turn;
 }
 
+// The car data flag that keeps the wheels out of the cockpit.
+constexpr int32_t NoWheelsInside = 1 << 5;
+
+// The middle car in the custom in-car view drawing its body, the eye in
+// the driver's seat, drawn with shadows: how the car was drawn and whether
+// the view made it a caster. (From the seat the car's own floor and doors
+// hide the road its shadow falls on.)
+Watch::CustomViewSeen SeeCustomView(Race& race)
+{
+    Watch::CustomViewSeen seen;
+    CarObject& car = *GetRaceSlotCar(race, RaceSlotsInUse(race) / 2);
+    CustomViewRecord view = CustomView;
+    view.drawKind = 2;
+    EditCustomView(view);
+    EditSettings([](SettingsRecord& settings) { settings.shadowMode = 2; });
+    DrawAndShoot(Seen.folder + "/custom_warm.bmp");
+    DrawAndShoot(Seen.folder + ((car.data.dataFlags & NoWheelsInside) ? "/custom_no_wheels.bmp" : "/custom.bmp"));
+    seen.drawKind = SessionCamera.drawKind;
+    seen.casts = 0;
+    for (int i = 0; i < ShadowCasters.count; ++i)
+        seen.casts += ShadowCasters.casters[i].meshes[0].mesh == car.drawing.bodyMesh;
+    seen.casters = ShadowCasters.count;
+    EditSettings([](SettingsRecord& settings) { settings.shadowMode = 0; });
+    return seen;
+}
+
+// The custom view of the middle car as its data is, then with the flag
+// that keeps its wheels out of the cockpit.
+void SeeCustomViews(Race& race)
+{
+    CarObject& car = *GetRaceSlotCar(race, RaceSlotsInUse(race) / 2);
+    SetViewCar(&car);
+    SelectView(ViewCustom);
+    const int32_t flags = car.data.dataFlags;
+    car.data.dataFlags = flags & ~NoWheelsInside;
+    Seen.customView[0] = SeeCustomView(race);
+    car.data.dataFlags = flags | NoWheelsInside;
+    Seen.customView[1] = SeeCustomView(race);
+    car.data.dataFlags = flags;
+}
+
 void AfterFrame(Race& race)
 {
     ++Seen.frames;
@@ -489,6 +548,7 @@ void AfterFrame(Race& race)
         SeeShadows(race);
         SeeWheelShadows(race, SunDirection());
         SeeShadowOnACar(race, SunDirection());
+        SeeCustomViews(race);
     }
     PresentBackBuffer();
     BeginDisplayPass();
@@ -540,6 +600,9 @@ TEST_F(CarShadowsGlTest, ACarDarkensTheRoadWhereTheSunProjectsItsBodyAndNothingE
     EXPECT_GE(checked, 3) << "cars whose shadow shows beside them";
     EXPECT_GT(Seen.changed, 0);
     EXPECT_LE(Seen.changedElsewhere, Seen.changed / 200) << "of " << Seen.changed << " pixels the shadows changed";
+    // The passes that multiply in further shadows draw only within their
+    // casters' areas: a shadow outside its area would lose those passes.
+    EXPECT_LE(Seen.changedOutsideAreas, Seen.changed / 200) << "of " << Seen.changed << " pixels the shadows changed";
 }
 
 TEST_F(CarShadowsGlTest, OnlyTheSixteenCarsNearestTheCameraCast)
@@ -573,6 +636,22 @@ TEST_F(CarShadowsGlTest, ACarHeldAboveAnotherDarkensItsRoofAndKeepsItsOwnLight)
     EXPECT_GE(Seen.onCar.darker, Seen.onCar.pixels * 9 / 10) << "of " << Seen.onCar.pixels << " roof pixels";
     EXPECT_GE(Seen.aboveCar.pixels, LeastShadowPixels);
     EXPECT_LE(Seen.aboveCar.darker, Seen.aboveCar.pixels / 20) << "of " << Seen.aboveCar.pixels << " pixels above";
+}
+
+TEST_F(CarShadowsGlTest, InTheCustomViewTheCarCastsUnlessItsDataKeepsItsWheelsOutOfTheCockpit)
+{
+    const struct {
+        const char* data;
+        int casts;
+    } cases[] = {{"wheels in the cockpit", 1}, {"wheels kept out", 0}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].data);
+        const Watch::CustomViewSeen& seen = Seen.customView[i];
+        EXPECT_EQ(seen.drawKind, CarDrawCustomInCar);
+        EXPECT_EQ(seen.casts, cases[i].casts);
+        // The other cars near the eye cast either way.
+        EXPECT_EQ(seen.casters, MaxRenderedShadowCasters);
+    }
 }
 
 // (Scenery whose level of detail changes with the eye's distance builds

@@ -201,6 +201,51 @@ TEST_F(GlDeviceTest, ScreenVerticesLandWithPixelCentresAtIntegers)
     EXPECT_EQ(wrong, 0);
 }
 
+// The scissor rectangle limits draws to it (rows counted from the top as
+// the viewport's), never a Clear; null lifts it, and so does making a
+// target current. Outside the target it is held to the target.
+TEST_F(GlDeviceTest, ScissorRectLimitsDrawsButNotClears)
+{
+    const auto inside = [](int x, int y, const GfxRect& r) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    const GfxRect rect{8, 4, 20, 30};
+    device->Clear(0, nullptr, platform::ClearTarget, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->SetScissorRect(&rect), GfxResult::Ok);
+    device->Clear(0, nullptr, platform::ClearTarget, 0xFF0000FF, 1.0f, 0);
+    ScreenRect(-0.5f, -0.5f, Size - 0.5f, Size - 0.5f, 0xFFFF0000);
+    std::vector<uint32_t> pixels = Pixels();
+    int wrong = 0;
+    for (int y = 0; y < int(Size); ++y)
+        for (int x = 0; x < int(Size); ++x)
+            wrong += (pixels[size_t(y) * Size + size_t(x)] & 0xFFFFFF) != (inside(x, y, rect) ? 0xFF0000u : 0x0000FFu);
+    EXPECT_EQ(wrong, 0) << "pixels not as the rectangle says";
+
+    const GfxRect beyond{-10, 40, 500, 500};  // the bottom rows, across the whole width
+    ASSERT_EQ(device->SetScissorRect(&beyond), GfxResult::Ok);
+    ScreenRect(-0.5f, -0.5f, Size - 0.5f, Size - 0.5f, 0xFF00FF00);
+    pixels = Pixels();
+    EXPECT_EQ(pixels[size_t(Size - 1) * Size] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(pixels[size_t(39) * Size] & 0xFFFFFF, 0x0000FFu);
+
+    const GfxRect empty{30, 30, 30, 40};
+    device->SetScissorRect(&empty);
+    ScreenRect(-0.5f, -0.5f, Size - 0.5f, Size - 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(Pixels(), pixels) << "an empty rectangle lets nothing through";
+
+    device->SetScissorRect(nullptr);
+    ScreenRect(-0.5f, -0.5f, Size - 0.5f, Size - 0.5f, 0xFF00FF00);
+    EXPECT_EQ(Pixel(0, 0) & 0xFFFFFF, 0x00FF00u) << "lifted";
+
+    GfxSurface* backBuffer = nullptr;
+    device->GetBackBuffer(0, &backBuffer);
+    device->SetScissorRect(&rect);
+    device->SetRenderTarget(backBuffer, nullptr);
+    backBuffer->Release();
+    ScreenRect(-0.5f, -0.5f, Size - 0.5f, Size - 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "a target made current lifts it";
+}
+
 // ---------------------------------------------------------------------------
 // Culling: the winding is judged as the picture is seen (x right, y down).
 

@@ -240,6 +240,7 @@ TEST_F(LoaderTest, FilesBeyondTheirTablesOrWithBadReferencesAreRefusedWhole)
          "more than 64 curves"},
         {"a texture of 4097 palette colours",
          [](World& w) { w.textures[0].palette.resize(4097); }, "palette count"},
+        {"a texture turned by orientation 8", [](World& w) { w.textures[0].orientation = 8; }, "orientation is out of range"},
     };
     SiteDesign design = StadiumDesign();
     std::string error;
