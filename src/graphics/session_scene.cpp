@@ -261,7 +261,9 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
                             firstNode, endNode);
         ResetLightSetup();
         SortDrawable* racingLine = RacingLineDrawer(PrepareRacingLineDisplay(viewed), firstNode, endNode);
-        DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, racingLine, firstNode, endNode);
+        const ViewLightStates seen = FindViewLightStates(GetCurrentPath(), freeCamera ? nullptr : viewed,
+                                                         IsCameraOffCar(), CurrentCamera->position.z);
+        DrawWorld(*const_cast<World*>(CurrentWorld), seen.table, seen.bit, racingLine, firstNode, endNode);
     }
     DrawParticles();
     DrawNameTagTexts();
