@@ -256,6 +256,7 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
     SelectShadowCars(viewedShadowless ? viewed : nullptr);
     SetDisplayPass(pass);
     if (CurrentWorld) {
+        DrawMovedSolids(*const_cast<World*>(CurrentWorld));
         int firstNode = 0, endNode = 0;
         FindTrackMarkWindow(GetCurrentPath(), viewed, ViewMode == ViewDriver || ViewMode == ViewCustom, mirrorPass,
                             firstNode, endNode);
