@@ -151,6 +151,20 @@ void UpdateSceneNameTag(int slot, int excluded, int mirror);
 // viewed car's node on the path, only ahead or behind when an in-car eye or
 // the mirror looks along it; 0 and 0 (all) without a place on a path.
 void FindTrackMarkWindow(const Path* path, const CarObject* viewed, int inCar, int mirror, int& first, int& end);
+// The objects the world shows in a view seen from the viewed car: one of
+// the light-state tables its path follower carries, with the bit of the
+// car's lane across the road. The eye's height above the road at the car's
+// node chooses the table: the first for an eye inside the car (below
+// 1.2 m), the second just above and behind it (below 2.61 m), none higher.
+// No table (every object of the configuration) while the camera is off the
+// car (the car's tables tell what is seen from its place, not from a track
+// camera or from above), without a place on the path, or where the path
+// lists no object for the table.
+struct ViewLightStates {
+    const uint8_t* table = nullptr;
+    uint8_t bit = 0;
+};
+ViewLightStates FindViewLightStates(const Path* path, const CarObject* viewed, int cameraOffCar, Fixed eyeZ);
 
 // The racing line on the road (racing_line.cpp): the session's ribbon of
 // count sections drawn blended on the world batch, and the drawable the

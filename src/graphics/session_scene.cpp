@@ -258,12 +258,15 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
     }
     DrawQueuedMeshBlocks();
     if (CurrentWorld) {
+        DrawMovedSolids(*const_cast<World*>(CurrentWorld));
         int firstNode = 0, endNode = 0;
         FindTrackMarkWindow(GetCurrentPath(), viewed, ViewMode == ViewDriver || ViewMode == ViewCustom, mirrorPass,
                             firstNode, endNode);
         ResetLightSetup();
         SortDrawable* racingLine = RacingLineDrawer(PrepareRacingLineDisplay(viewed), firstNode, endNode);
-        DrawWorld(*const_cast<World*>(CurrentWorld), nullptr, 0, racingLine, firstNode, endNode);
+        const ViewLightStates seen = FindViewLightStates(GetCurrentPath(), freeCamera ? nullptr : viewed,
+                                                         IsCameraOffCar(), CurrentCamera->position.z);
+        DrawWorld(*const_cast<World*>(CurrentWorld), seen.table, seen.bit, racingLine, firstNode, endNode);
     }
     ForgetShadowCars();
     DrawParticles();

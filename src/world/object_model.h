@@ -23,6 +23,7 @@ void SetClockTextureByKind(ObjectModel& model, int kind);
 void ReplaceClockTextures(ObjectModel& model, const char* name);
 
 class RevolvedShape;
+struct World;
 
 // A shared model's scale is at most this in size (a negative scale mirrors
 // the model): a 1 m tyre stack may become a 100 m tower, while a scale
@@ -51,4 +52,10 @@ int ReadSharedModel(SharedModel& record, DataFile& reader, int version);
 // The object model of kind 0; null otherwise.
 ObjectModel* GetSharedModelObject(SharedModel& record);
 void FreeSharedModelNode(SharedModel& record);
+// The collision kind of a model whose bodies cars push about.
+constexpr uint8_t MovableCollision = 2;
+// Builds the record's drawable node anew at its scale: level 0 of an
+// object model (no sub-model nodes), or a revolved shape with all its
+// sides about its own axis. Returns the builder's result, 0 without a model.
+int BuildSharedModelNode(SharedModel& record, World& world);
 void FreeSharedModel(SharedModel& record);

@@ -174,6 +174,9 @@ void FreeSolidCollision(SolidObject& solid);
 // Frees the object's own drawable, so that its next drawing builds it again
 // from its model's current colours.
 void FreeSolidDrawable(SolidObject& solid);
+// Draws the object from its shared model's node (built when missing) at its
+// collision body's position and rotation: where a car has pushed it.
+void DrawMovedSolid(SolidObject& solid);
 // The drawn level of a revolved shape of the level's sides through the
 // transform into the lit mesh; 1 when it holds a triangle.
 int BuildRevolvedLod(const RevolvedShape& shape, World& world, const FixedTransform& transform, const LodLevel& level,

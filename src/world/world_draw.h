@@ -141,6 +141,9 @@ const WorldSceneSwitches& GetWorldSceneSwitches();
 void DrawWorld(World& world, const uint8_t* visibility, uint8_t bit, SortDrawable* second, int firstNode = 0,
                int endNode = 0);
 void DrawWorldMeshesAndDuzez(World& world, SortDrawable* second, int firstNode = 0, int endNode = 0);
+// Every movable solid object knocked out of its place (displaced, still in
+// the simulation, with a body), drawn where its body now is.
+void DrawMovedSolids(World& world);
 // Each restricted area of the layout whose marshal kind is 1 to 3 with the
 // world's marshal of that kind standing at it.
 void DrawMarkerFigures(World& world);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "drawn_race_suite.h"
 #include "graphics/local.h"
 #include "graphics/services.h"
 #include "headless_race/headless_race.h"
@@ -567,24 +568,22 @@ void InstallDrawing()
     BeginDisplayPass();
 }
 
-class CarShadowsGlTest : public ::testing::Test {
+class CarShadowsGlTest : public DrawnRaceSuite<CarShadowsGlTest> {
 protected:
     static void SetUpTestSuite()
     {
         Seen = Watch{};
         Seen.folder = ShotFolder(std::string(QV_BINARY_DIR) + "/tests/graphics/car_shadows_shots");
-        HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
-        options.installDrawing = InstallDrawing;
-        options.frame = AfterFrame;
-        Loaded = DrawRaceOnGl(BuiltFolder(), Width, Height, options);
+        DrawRace(BuiltFolder(), Width, Height, AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds),
+                 InstallDrawing, AfterFrame);
     }
     void SetUp() override
     {
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        ASSERT_TRUE(Loaded) << "the race was not drawn";
+        DrawnRaceSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_GT(Seen.frames, ShotFrame) << "the race ended before the shadows were pictured";
     }
-    static inline int Loaded = 0;
 };
 
 TEST_F(CarShadowsGlTest, ACarDarkensTheRoadWhereTheSunProjectsItsBodyAndNothingElse)

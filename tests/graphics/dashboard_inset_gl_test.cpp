@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drawn_race_suite.h"
 #include "graphics/local.h"
 #include "graphics/services.h"
 #include "headless_race/headless_race.h"
@@ -112,23 +113,15 @@ void InstallDrawing()
     BeginDisplayPass();
 }
 
-class DashboardInsetGlTest : public ::testing::Test {
+class DashboardInsetGlTest : public DrawnRaceSuite<DashboardInsetGlTest> {
 protected:
     static void SetUpTestSuite()
     {
         Seen = Watch{};
         Seen.folder = ShotFolder(std::string(QV_BINARY_DIR) + "/tests/graphics/dashboard_inset_shots");
-        HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
-        options.installDrawing = InstallDrawing;
-        options.frame = AfterFrame;
-        Loaded = DrawRaceOnGl(BuiltFolder(), Width, Height, options);
+        DrawRace(BuiltFolder(), Width, Height, AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds),
+                 InstallDrawing, AfterFrame);
     }
-    void SetUp() override
-    {
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        ASSERT_TRUE(Loaded) << "the race was not drawn";
-    }
-    static inline int Loaded = 0;
 };
 
 TEST_F(DashboardInsetGlTest, TheInsetShowsAWheelDashboardExactlyWhileTheWheelIsHidden)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "drawn_race_suite.h"
 #include "graphics/in_car_look.h"
 #include "graphics/local.h"
 #include "graphics/scene_haze.h"
@@ -405,23 +406,15 @@ void InstallDrawing()
     BeginDisplayPass();
 }
 
-class InCarLookGlTest : public ::testing::Test {
+class InCarLookGlTest : public DrawnRaceSuite<InCarLookGlTest> {
 protected:
     static void SetUpTestSuite()
     {
         Seen = Watch{};
         Seen.folder = ShotFolder(std::string(QV_BINARY_DIR) + "/tests/graphics/in_car_look_shots");
-        HeadlessRaceOptions options = AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds);
-        options.installDrawing = InstallDrawing;
-        options.frame = AfterFrame;
-        Loaded = DrawRaceOnGl(BuiltFolder(), Width, Height, options);
+        DrawRace(BuiltFolder(), Width, Height, AiRaceOptions(Cars, Site, Configuration, FrameMs, RaceSeconds),
+                 InstallDrawing, AfterFrame);
     }
-    void SetUp() override
-    {
-        ASSERT_NE(KeptGlSystem(), nullptr) << "no OpenGL back end on the private X server";
-        ASSERT_TRUE(Loaded) << "the race was not drawn";
-    }
-    static inline int Loaded = 0;
 };
 
 TEST_F(InCarLookGlTest, TheMouseTurnsTheDriversEyeByItsPlaceAcrossTheWindow)

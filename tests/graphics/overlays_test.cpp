@@ -332,6 +332,51 @@ TEST_F(TrackMapTest, TheSkidMarksDrawnAreThoseOfTheNodesAroundTheViewedCarThatCa
     EXPECT_EQ(first + end, 0);
 }
 
+TEST_F(TrackMapTest, TheWorldIsSeenThroughTheViewedCarsLightStatesOnlyFromItsPlace)
+{
+    // The path lists objects for the first two tables only; the road lies
+    // 10 m up at the car's node.
+    for (PathNode& node : path.nodes)
+        node.centre.z = FixedFromMetres(10);
+    path.baseLists[0].entries.push_back({3, 0x01});
+    path.baseLists[1].entries.push_back({3, 0x02});
+    CarObject* viewed = CarAt(40, 0);
+    viewed->step.lane = 5;
+    struct Case {
+        const char* what;
+        float eyeAboveRoad;
+        int cameraOffCar, failed;
+        int table;  // -1 none
+    };
+    const Case cases[] = {
+        {"the driver's eye", 1.1f, 0, 0, 0},
+        {"just behind the car", 2.0f, 0, 0, 1},
+        {"above the tables' reach", 3.0f, 0, 0, -1},
+        {"a track camera or the heli view", 1.1f, 1, 0, -1},
+        {"a follower that lost the path", 1.1f, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        viewed->follower->failed = c.failed;
+        const ViewLightStates seen =
+            FindViewLightStates(&path, viewed, c.cameraOffCar, FixedFromMetres(10 + c.eyeAboveRoad));
+        if (c.table < 0) {
+            EXPECT_EQ(seen.table, nullptr);
+            continue;
+        }
+        EXPECT_EQ(seen.table, viewed->follower->lightStates[c.table]);
+        EXPECT_EQ(seen.bit, 1 << 5) << "the bit of the car's lane";
+    }
+    viewed->follower->failed = 0;
+    // A table the path lists nothing for shows every object.
+    path.baseLists[1].entries.clear();
+    EXPECT_EQ(FindViewLightStates(&path, viewed, 0, FixedFromMetres(12)).table, nullptr);
+    // No place on the path, no car: every object.
+    viewed->follower->position = -1;
+    EXPECT_EQ(FindViewLightStates(&path, viewed, 0, FixedFromMetres(11)).table, nullptr);
+    EXPECT_EQ(FindViewLightStates(&path, nullptr, 0, FixedFromMetres(11)).table, nullptr);
+}
+
 TEST_F(OverlayTest, TheMirrorRisesAsTheViewLooksDownAndSitsHigherWithAViewLayout)
 {
     SetDisplayPass(DisplayPassRecord{});

@@ -9,8 +9,9 @@
 // Over and into the views: name tags for the cars within their range
 // only, the driver's framed mirror showing a car behind on its own side
 // the right way up, and the small map with every car's marker where its
-// place puts it. Drawing changes nothing in the race: the drawn race's
-// trace is the headless race's.
+// place puts it. The world shows from the driver's eye what the viewed
+// car's place lets be seen, from a track camera all of it. Drawing changes
+// nothing in the race: the drawn race's trace is the headless race's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +183,7 @@ struct ViewShot {
     MirrorSeen mirror;          // the driver's view: a car behind in the mirror
     int mapMarker[3] = {};      // the small map's pixel where the viewed car's marker belongs
     int mapMarkerX = 0, mapMarkerY = 0;
+    int sceneryShut = -1;       // pixels changed with the viewed car's places shut to every object
 };
 
 // A car's marker on the small map drawn large over an empty screen: where
@@ -233,6 +235,28 @@ Picture DrawWithout(const std::vector<CarObject*>& cars, const std::string& file
     for (size_t i = 0; i < cars.size(); ++i)
         cars[i]->data.bodyModel = bodies[i];
     return picture;
+}
+
+// The frame drawn again with every object of the world shut out of the
+// light-state tables the viewed car carries for a low and a raised eye, for
+// the while: what it changed in the picture drawn before.
+int ChangeWithSceneryShut(CarObject& viewed, const Picture& before, const std::string& file)
+{
+    Path& path = *GetCurrentPath();
+    PathFollower& follower = *viewed.follower;
+    const int tables[] = {0, 1};
+    std::vector<std::vector<uint8_t>> kept;
+    for (int table : tables) {
+        kept.emplace_back(follower.lightStates[table], follower.lightStates[table] + LightStateTableSize);
+        path.baseLists[table].entries.push_back({0, 0});
+        std::fill_n(follower.lightStates[table], LightStateTableSize, uint8_t(0));
+    }
+    const Picture shut = DrawWithout({}, file);
+    for (int table : tables) {
+        std::copy(kept[size_t(table)].begin(), kept[size_t(table)].end(), follower.lightStates[table]);
+        path.baseLists[table].entries.pop_back();
+    }
+    return Compare(before, shut).count;
 }
 
 // What hiding the car changes in the picture base, drawn without the cars
@@ -518,6 +542,8 @@ void PictureView(Race& race)
     }
     if (shot.mode == ViewDriver)
         shot.mirror = SeeMirror(race, viewed, full, name + "_without_behind.bmp");
+    if (shot.mode == ViewDriver || shot.mode == ViewTrackCamera)
+        shot.sceneryShut = ChangeWithSceneryShut(*viewed, full, name + "_scenery_shut.bmp");
     const Picture base = DrawWithout({viewed}, name + "_without_viewed.bmp");
     int others = 0;
     for (int slot : CarsInFront(race, viewed)) {
@@ -884,6 +910,16 @@ TEST_F(RaceViewGlTest, EachViewDrawsTheCarsWhereItsCameraSeesThemAndChangesNothi
             break;
         }
         default: break;
+        }
+        // The world seen from the car's place through the objects its
+        // place shows; a track camera sees every object wherever the car is.
+        if (shot.mode == ViewDriver) {
+            // Around the cockpit, which fills most of the view, and in the
+            // mirror.
+            EXPECT_GT(shot.sceneryShut, Width * Height / 100) << "the scenery shut from the driver's eye";
+        }
+        if (shot.mode == ViewTrackCamera) {
+            EXPECT_EQ(shot.sceneryShut, 0) << "a track camera shows the scenery the car's place shuts";
         }
     }
     {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -78,6 +79,62 @@ TEST_F(SessionKeysWindowTest, KeysTypedInTheWindowReachTheSessionsViewsDisplayAn
                   session),
               "");
     EXPECT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+}
+
+// The share of pixels two screenshots of one size do not share (by more
+// than a faint change of colour); 1 when their sizes differ.
+double ChangedShare(const BmpPicture& a, const BmpPicture& b)
+{
+    if (a.width <= 0 || a.width != b.width || a.height != b.height)
+        return 1;
+    size_t changed = 0;
+    const size_t pixels = size_t(a.width) * size_t(a.height);
+    for (size_t i = 0; i < pixels; ++i) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c)
+            d += std::abs(int(a.rgb[i * 3 + c]) - int(b.rgb[i * 3 + c]));
+        changed += d > 24 ? 1 : 0;
+    }
+    return double(changed) / double(pixels);
+}
+
+// In the paused race, where nothing else moves, each key's change shows in
+// the next screenshot: W held turns the driver's eye to the left; V twice
+// goes from the driver's eye to the "fol" camera behind the car; Tab views
+// another car from behind, Home the driver's own again (the picture of the
+// "fol" camera before).
+TEST_F(SessionKeysWindowTest, TheViewTheViewedCarAndTheLookChangeTheNextScreenshot)
+{
+    std::string session;
+    ASSERT_EQ(Run("sees 'names=0'\n"
+                  "xdotool windowfocus --sync \"$window\"\n"
+                  "sees 'view=3 car=5'\n"
+                  "key p; sees 'paused=1'\n"
+                  "shot driver\n"
+                  "xdotool keydown w; sees 'look=2'\n"
+                  "shot left\n"
+                  "xdotool keyup w; sees 'look=0'\n"
+                  "key v; sees 'view=4'\n"
+                  "key v; sees 'view=0'\n"
+                  "shot follow\n"
+                  "key Tab; sees 'car=[0-4] '\n"
+                  "shot other\n"
+                  "key Home; sees 'car=5'\n"
+                  "shot own\n",
+                  session),
+              "");
+    ASSERT_NE(session.find("done"), std::string::npos) << session << folder.ReadFile("program.out");
+    const SessionShots shots(folder, session, QV_SESSION_KEYS_ARTIFACTS);
+    const BmpPicture driver = ReadBmpPicture(shots.Path("driver")), left = ReadBmpPicture(shots.Path("left"));
+    const BmpPicture follow = ReadBmpPicture(shots.Path("follow")), other = ReadBmpPicture(shots.Path("other"));
+    const BmpPicture own = ReadBmpPicture(shots.Path("own"));
+    ASSERT_GT(driver.width, 0);
+    EXPECT_GT(ChangedShare(driver, left), 0.1) << "looking left";
+    EXPECT_GT(ChangedShare(driver, follow), 0.1) << "the \"fol\" view";
+    EXPECT_GT(ChangedShare(follow, other), 0.1) << "another car viewed";
+    // Back with its own car the camera stands where it stood: nothing moved
+    // meanwhile (the corner's frame rate and messages may change).
+    EXPECT_LT(ChangedShare(follow, own), 0.02) << "the driver's own car again";
 }
 
 // A screenshot's brightness, read between its pixels.
