@@ -222,6 +222,7 @@ struct ShadowSeen {
 // there: how many of its pixels were checked, and how many were darker.
 struct PlaceSeen {
     int pixels = 0, darker = 0;
+    int shaded = 0;  // darkened as deep as a shadow: to 60 % of their light or less
 };
 
 struct Watch {
@@ -398,6 +399,7 @@ PlaceSeen Compare(const Picture& on, const Picture& off, const std::vector<Point
             const size_t i = size_t(y) * Width + size_t(x);
             ++seen.pixels;
             seen.darker += Sum(on, i) < Sum(off, i) - ShadedBy;
+            seen.shaded += Sum(on, i) * 5 < Sum(off, i) * 3;
         }
     return seen;
 }
@@ -634,7 +636,9 @@ TEST_F(CarShadowsGlTest, ACarHeldAboveAnotherDarkensItsRoofAndKeepsItsOwnLight)
     EXPECT_GE(Seen.onCar.pixels, LeastShadowPixels);
     EXPECT_GE(Seen.onCar.darker, Seen.onCar.pixels * 9 / 10) << "of " << Seen.onCar.pixels << " roof pixels";
     EXPECT_GE(Seen.aboveCar.pixels, LeastShadowPixels);
-    EXPECT_LE(Seen.aboveCar.darker, Seen.aboveCar.pixels / 20) << "of " << Seen.aboveCar.pixels << " pixels above";
+    // No shadow's depth on the car above: its skin's fine stripes may change
+    // by a shade between the frames, as on cars no shadow reaches.
+    EXPECT_LE(Seen.aboveCar.shaded, Seen.aboveCar.pixels / 20) << "of " << Seen.aboveCar.pixels << " pixels above";
 }
 
 TEST_F(CarShadowsGlTest, InTheCustomViewTheCarCastsUnlessItsDataKeepsItsWheelsOutOfTheCockpit)
