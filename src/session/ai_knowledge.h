@@ -40,9 +40,6 @@ constexpr float SoftTreadStiffness = 0.55f, StiffTreadStiffness = 1.0f;
 constexpr float SoftTreadHeldFriction = 0.86f, StiffTreadHeldFriction = 0.91f;
 // The share held by a tread of the compound's stiffness factor.
 float HeldTyreFriction(float stiffnessFactor);
-// The tyre's grip at its inflation pressure (Pa above the air's): a softer
-// tyre spreads its tread over a larger patch. 1 at 260 kPa.
-float TyrePressureGrip(float pressure);
 
 // What an AI driver (or the display) knows of one line round the track.
 // Owned by its AiDriver, or by the session for display; FreeKnowledge

@@ -353,13 +353,6 @@ float HeldTyreFriction(float stiffnessFactor)
     return SoftTreadHeldFriction + t * (StiffTreadHeldFriction - SoftTreadHeldFriction);
 }
 
-float TyrePressureGrip(float pressure)
-{
-    // The tyre model's law: grip 1 at 260 kPa above its 700 kPa offset.
-    constexpr float Scale = 960000.0625f, Offset = 700000.0f;  // Pa
-    return pressure + Offset > 0 ? Scale / (pressure + Offset) : 1.0f;
-}
-
 float FrontAxleWeightShare(const CarObject& car)
 {
     // The car stands on its two axles: the front carries the share of the

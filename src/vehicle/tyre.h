@@ -23,6 +23,14 @@ struct Axle;
 constexpr int TyreSegmentCount = 16;
 // Air pressure the tyre pressures are measured from, Pa.
 constexpr float AtmosphericPressure = 101387.56f;
+// The tyre's grip at its inflation pressure (Pa above the air's): a softer
+// tyre spreads its tread over a larger patch. 1 at 260 kPa.
+constexpr float GripPressureScale = 960000.0f;   // Pa
+constexpr float GripPressureOffset = 700000.0f;  // Pa
+inline float TyrePressureGrip(float pressure)
+{
+    return pressure + GripPressureOffset > 0 ? GripPressureScale / (pressure + GripPressureOffset) : 1.0f;
+}
 
 // One of the 16 tread segments round a tyre.
 struct TyreSegment {

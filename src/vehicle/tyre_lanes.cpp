@@ -13,8 +13,6 @@ namespace {
 constexpr float TravelRateLimit = 16.0f;          // m/s, the suspension's travel rate either way
 constexpr float OneStepTravelDamping = 0.333f;    // the one-step form's share of the travel rate kept
 constexpr float SlipHeatShare = 0.4f;             // of the tread's shear that heats like load
-constexpr float GripPressureScale = 960000.0f;    // Pa: grip 1 at 260 kPa above the offset below
-constexpr float GripPressureOffset = 700000.0f;   // Pa
 constexpr float BottomedStiffnessPerMass = 50000; // N/m per kg of wheel: the rim pressing the tread
 constexpr float BottomedGrip = 0.25f;             // grip factor of a bottomed-out tyre
 constexpr float OneStepGripShare = 0.333f;        // the one-step form's mean of the three strips' grips

@@ -406,7 +406,7 @@ TEST(KnowledgeProfileTest, TyreFrictionFollowsPressureAndTread)
 {
     struct Case {
         float pressure, expected;
-    } pressures[] = {{260000, 1.0f}, {180000, 960000.0625f / 880000}, {0, 960000.0625f / 700000}};
+    } pressures[] = {{260000, 1.0f}, {180000, 960000.0f / 880000}, {0, 960000.0f / 700000}};
     for (const Case& c : pressures)
         EXPECT_NEAR(TyrePressureGrip(c.pressure), c.expected, 1e-6f) << c.pressure;
     EXPECT_FLOAT_EQ(HeldTyreFriction(CompoundTable[0].stiffnessFactor), StiffTreadHeldFriction) << "a slick";
