@@ -166,13 +166,8 @@ void StepThrottleAndClutch(CarObject& car, float clutch, float dt)
         engine.throttle = 0;
         car.step.throttleCutTimer = CountDown(car.step.throttleCutTimer, dt);
     }
-    // After an upshift the throttle stays closed until the engine has come
-    // down to the speed of the driven wheels it now drives. Those turn a
-    // little faster than the road under power: waiting for the road's speed
-    // held the throttle shut while the clutch dragged the engine below its
-    // wheels, and the car lost its drive for longer than the change took.
     if (car.step.waitForRevs) {
-        if (GetEngineSpeedFromDrivenWheels(car) >= engine.speed)
+        if (wheelsSpeed >= engine.speed)
             car.step.waitForRevs = 0;
         else
             engine.throttle = 0;

@@ -16,10 +16,6 @@
 // rad/s: the engine speed the road speed implies in the current gear
 // (speed x total ratio / rear tyre radius); 0 without a rear tyre radius.
 float GetEngineSpeedFromWheels(const CarObject& car);
-// rad/s: the engine speed the driven wheels' own turning gives in the
-// current gear (their mean by torque share); 0 without driven wheels. A
-// driven tyre pulls with some slip, so this lies above the road's speed.
-float GetEngineSpeedFromDrivenWheels(const CarObject& car);
 // The automatic gearbox's rule at engine speed w (rad/s): 0 keep the
 // gear, 1 change down, 2 change up. The AI drivers ask for their changes
 // by it.

@@ -107,12 +107,6 @@ float GetEngineSpeedFromWheels(const CarObject& car)
     return car.step.speed * car.step.totalRatio / radius;
 }
 
-float GetEngineSpeedFromDrivenWheels(const CarObject& car)
-{
-    const int gear = car.step.gear;
-    return gear > Neutral && gear < car.data.gearCount ? DrivenWheelEngineSpeed(car, gear) : 0.0f;
-}
-
 int ChooseAutoGear(const CarObject& car, float w)
 {
     const EngineRecord& e = car.engine;
