@@ -11,6 +11,11 @@ namespace {
 
 // Heights (m) and speed (m/s) beyond which a car has left the world.
 constexpr float LowestHeight = -20, HighestHeight = 80, HighestSpeed = 200;
+// A car falling faster than this (m/s) is looked below: with no ground
+// under it down to the world's lowest height it has gone past the world's
+// ground (through it, or over the edge of the site) and is lost at once,
+// rather than some tens of metres further down.
+constexpr float FallingSpeed = 10;
 // A car slower than this (m/s) no longer counts as turning the wrong way.
 constexpr float WrongWayTurnSpeed = 1;
 // The flags are checked every 32 steps, the yellow flag 16 steps after
@@ -329,6 +334,19 @@ void ShareDamageInTurn(const CarObject& car, int slot, int playerId)
         ShareDamageRecord(car, playerId);
 }
 
+// Whether a falling car has no ground below it within the world.
+bool IsCarPastTheGround(const CarObject& car)
+{
+    if (!(car.velocity.z < -FallingSpeed) || !CurrentWorld)
+        return false;
+    const Fixed bottom = FixedFromMetres(LowestHeight);
+    if (!(car.position.z > bottom))
+        return false;
+    ContactQueryRecord hit;
+    const FixedVector below = {car.position.x, car.position.y, bottom};
+    return !WorldPointQuery(*CurrentWorld, below, below - car.position, hit);
+}
+
 } // namespace
 
 void UpdateCarViewAndRoute(CarObject& car, float, int fullStep)
@@ -344,7 +362,7 @@ void UpdateCarViewAndRoute(CarObject& car, float, int fullStep)
 void CheckTrackPosition(CarObject& car, int slot)
 {
     const float height = FixedToMetres(car.position.z);
-    if (height < LowestHeight || height > HighestHeight || car.step.speed >= HighestSpeed) {
+    if (height < LowestHeight || height > HighestHeight || car.step.speed >= HighestSpeed || IsCarPastTheGround(car)) {
         MarkCarLost(car);
         return;
     }

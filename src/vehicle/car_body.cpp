@@ -159,17 +159,23 @@ void CarObject::ContactWorldObject(WorldObject& object, int whenAbove, int whenF
     }
 }
 
-// Every wheel's ground probe meets the other body's faces, a body that
-// cannot move included: the car data marks no wheel as one that ignores
-// bodies, so there is no wheel to leave out.
+// Every wheel's ground probe meets the faces of a body that is not a car,
+// one that cannot move included: the car data marks no wheel as one that
+// ignores bodies, so there is no wheel to leave out. Another car meets the
+// wheels at their rims, as it meets the body's points. Taken as ground, a
+// car's shell under a wheel that reached over it in a touch carried that
+// wheel's spring and its tyre's road grip at racing speed, and flung one
+// car or the other over (23 roll-overs in a 5-lap race of 20 GT cars).
 void CarObject::CollideWithBody(RigidBody& other, const FixedVector& offset)
 {
     RigidBody::CollideWithBody(other, offset);
     const Vec3 toOther = OffsetFromFixed(offset);
+    const bool otherIsCar = other.BodyKind() == BodyKind();
     for (int i = 0; i < wheelCount; ++i) {
         Wheel& wheel = wheels[i];
-        TestPointAgainstFaces(other, wheel.groundProbe.queryPosition, wheel.groundProbe.queryDirection,
-                              wheel.groundProbe);
+        if (!otherIsCar)
+            TestPointAgainstFaces(other, wheel.groundProbe.queryPosition, wheel.groundProbe.queryDirection,
+                                  wheel.groundProbe);
         if (wheel.side != 0 && Dot(OffsetFromFixed(wheel.sideProbe.queryDirection), toOther) > 0)
             TestPointAgainstFaces(other, wheel.sideProbe.queryPosition, wheel.sideProbe.queryDirection,
                                   wheel.sideProbe);

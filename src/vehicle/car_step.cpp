@@ -15,14 +15,16 @@ constexpr float PedalStep = 0.2f;
 // peaks. A wheel locks within a few sub-steps, far faster than a 10 ms step
 // can see, so the help works on each axle in every sub-step: while both
 // wheels of an axle slip past their peak it eases that axle's brake fast,
-// down to a third at most (in 33 ms), and while one grips it brings the
-// brake back twice as slowly, so that the wheels spend most of the cycle
-// just below the peak. Eased only once a step, the wheels spent most of
-// every cycle sliding at the grip of a locked tyre and the help stopped a
-// car in a longer distance than locked wheels. The anti-lock timer runs
-// for 0.2 s after the help last eased an axle.
+// and while one grips it brings the brake back twice as slowly, so that
+// the wheels spend most of the cycle just below the peak. Eased only once
+// a step, the wheels spent most of every cycle sliding at the grip of a
+// locked tyre and the help stopped a car in a longer distance than locked
+// wheels. The help eases an axle as far as it takes to turn its wheels
+// again: a floor of a third held the front wheels of the car with the
+// strongest brakes for its grip locked through a whole stop. The anti-lock
+// timer runs for 0.2 s after the help last eased an axle.
 constexpr float AntiLockSeconds = 0.2f;
-constexpr float AntiLockLeast = 0.333f;
+constexpr float AntiLockLeast = 0.05f;
 constexpr float AntiLockRisePerSecond = 10;
 constexpr float AntiLockEasePerSecond = 20;
 constexpr float AntiLockSpeed = 5.0f;

@@ -586,6 +586,31 @@ TEST_F(RaceTimingTest, ACarFarOutsideTheRoadLimitsIsLost)
     }
 }
 
+// A car falling fast with no ground below it has gone through the road or
+// over the site's edge: it is lost at once, not only once it reaches the
+// world's lowest height tens of metres further down.
+TEST_F(RaceTimingTest, ACarFallingWithNoGroundBelowItIsLost)
+{
+    const Vec3 road = Centre(*world->currentPath, 50 % world->currentPath->nodeCount);
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"falling onto the road", road + Vec3{0, 0, 3}, false},
+        {"fallen through the road", road - Vec3{0, 0, 3}, true},
+        {"over the site's edge", Vec3{5000, 5000, road.z}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovedCar moved;
+        moved.Set(c.at, {0, 5, -12});
+        CheckTrackPosition(moved.car, 0);
+        EXPECT_EQ(moved.car.step.lost != 0, c.lost);
+    }
+}
+
 TEST_F(RaceTimingTest, BlueFlagIsRaisedOnceForALappingCarAndClearedWhenItHasGone)
 {
     const Path& path = *world->currentPath;

@@ -87,7 +87,13 @@ struct CarWatch {
     FixedVector resetPosition;  // where the car's last reset put it, as last seen
     int watched = 0;     // lastPosition and resetPosition hold the previous step's
     RouteProgressWatch progress;
+    int overturned = 0;  // turned past its side and not yet upright again
+    int lost = 0;        // the car's lost flag as last seen
 };
+
+// A car's up axis whose vertical component falls below OverturnedUp has
+// turned past its side: a roll-over. It stands again above StandingUp.
+constexpr float OverturnedUp = 0.0f, StandingUp = 0.9f;
 
 // Two cars that touch again within this many steps of their last touch
 // are still in the same contact: cars leaning on each other, or one pushed
@@ -467,6 +473,21 @@ bool OnPitRoad(const Path& path, const FixedVector& point)
     return false;
 }
 
+// Roll-overs and lost cars: each counted once as it happens.
+void WatchCarAttitude(CarWatch& watch, const CarObject& car)
+{
+    const float up = car.rotation.m[8];
+    if (!watch.overturned && up < OverturnedUp) {
+        watch.overturned = 1;
+        ++Watch.figures->rollOvers;
+    } else if (watch.overturned && up > StandingUp) {
+        watch.overturned = 0;
+    }
+    if (car.step.lost && !watch.lost)
+        ++Watch.figures->lostCars;
+    watch.lost = car.step.lost;
+}
+
 // One car's step as the race saw it: the distance it drove, the part of
 // that outside the route's outer limits and off its pit road, and how long
 // it has stood (a car standing in its box while it is served or waits out
@@ -485,9 +506,12 @@ void WatchCar(CarWatch& watch, const CarObject& car)
     watch.lastPosition = car.position;
     watch.watched = 1;
     Watch.drivenMetres += moved;
+    WatchCarAttitude(watch, car);
     if (node < 0 || !route || node >= route->nodeCount)
         return;
     const PathNode& at = route->nodes[size_t(node)];
+    Watch.figures->deepestBelowRoad =
+        std::max(Watch.figures->deepestBelowRoad, Metres(at.centre.z - car.position.z));
     const float across = Metres(car.position.x - at.centre.x) * at.direction.y -
                          Metres(car.position.y - at.centre.y) * at.direction.x;
     if ((across < at.leftLimit || across > at.rightLimit) && !OnPitRoad(*route, car.position))

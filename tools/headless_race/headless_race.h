@@ -73,6 +73,9 @@ struct HeadlessRaceFigures {
     float distanceMetres = 0;       // driven by all cars together
     float outsideShare = 0;         // of that distance, outside the route's outer limits
     int contacts = 0;               // contacts begun between two cars
+    int rollOvers = 0;              // a car turned past its side, counted once till it stands again
+    int lostCars = 0;               // cars the race found outside the world
+    float deepestBelowRoad = 0;     // m: the farthest a car fell below the route's nearest node
     // Per slot: the car's code, its best lap and its knowledge's lap time
     // (s; 0 when none), the fuel it burned per lap over the laps it timed
     // from line to line and its knowledge's fuel per lap (litres; 0 when

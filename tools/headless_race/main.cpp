@@ -226,6 +226,8 @@ void PrintFigures(const HeadlessRaceOptions& options, const HeadlessRaceFigures&
     std::printf("figures finishers %d of %d stuck %.2f s car %d outside %.3f %% of %.0f m contacts %d\n",
                 figures.finishers, options.cars + options.playerCar, double(figures.longestStuckSeconds), figures.longestStuckSlot,
                 100.0 * double(figures.outsideShare), double(figures.distanceMetres), figures.contacts);
+    std::printf("figures roll-overs %d lost %d deepest below the road %.1f m\n", figures.rollOvers, figures.lostCars,
+                double(figures.deepestBelowRoad));
     for (int slot = 0; slot < options.cars + options.playerCar && slot < 32; ++slot)
         std::printf("figures car %2d %s best lap %.2f s knowledge %.2f s fuel per lap %.3f l knowledge %.3f l\n", slot,
                     figures.carCode[slot].c_str(), double(figures.bestLapSeconds[slot]),

@@ -1,0 +1,83 @@
+// Cars that stay on their wheels on flat tarmac: every car of the folder
+// thrown sideways at 10 m/s slides to a stop on its tyres, as real cars do
+// (they trip only over a kerb or with a high centre of mass), and two cars
+// of a kind at 50 m/s, one turning into the other's wheels, touch and run
+// on without either rolling over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/driving_fixture.h"
+#include "vehicle/local.h"
+
+namespace {
+
+// The up axis's vertical component below which a car lies on its side:
+// 60 degrees of roll, past anything a car on its wheels leans.
+constexpr double OnItsSide = 0.5;
+
+class CarRollOverTest : public DrivingTest {
+protected:
+    void TearDown() override
+    {
+        ClearCurrentObjectSet();
+        DrivingTest::TearDown();
+    }
+};
+
+// Thrown sideways, the tyres slide across the tarmac: their friction,
+// acting at the ground below the centre of mass, leans the car onto its
+// outer wheels but cannot lift it over them.
+TEST_F(CarRollOverTest, ACarThrownSidewaysOnTarmacSlidesWithoutRolling)
+{
+    for (int index = 0; index < CarCount; index++) {
+        SCOPED_TRACE(CarNameTable[index].code);
+        CarObject* car = Place(index, 100.0 * index, 0, 0);
+        ASSERT_NE(car, nullptr);
+        Step(50);
+        Roll(*car, 0);
+        car->velocity = 10.0f * CarRight(*car);
+        double least = 1;
+        for (int s = 0; s < 300; s++) {
+            Step();
+            least = std::fmin(least, CarUp(*car).z);
+        }
+        EXPECT_GT(least, OnItsSide);
+        EXPECT_LT(std::hypot(car->velocity.x, car->velocity.y), 1.0) << "the car did not slide to a stop";
+    }
+}
+
+// Side by side at 50 m/s, the car on the right 2 m ahead turns 0.3 rad into
+// the other: its rear wheel meets the other's front wheel and flank. The
+// wheels meet each other at their rims; neither takes the other car as
+// the road under it, and both stay on their wheels.
+TEST_F(CarRollOverTest, TwoCarsTouchingWheelsAtSpeedStayOnTheirWheels)
+{
+    for (int index = 0; index < CarCount; index++) {
+        SCOPED_TRACE(CarNameTable[index].code);
+        CarObject* left = Place(index, 0, 0, 0);
+        CarObject* right = Place(index, 2.6, 2, 0.3f);
+        ASSERT_TRUE(left && right);
+        set = {};
+        AddToObjectSet(set, *left);
+        AddToObjectSet(set, *right);
+        SetCurrentObjectSet(&set);
+        for (int i = 0; i < 50; i++)
+            UpdatePhysicsObjects(set, 0);
+        Roll(*left, 50);
+        Roll(*right, 50);
+        double least[2] = {1, 1};
+        for (int s = 0; s < 300; s++) {
+            UpdatePhysicsObjects(set, 0);
+            least[0] = std::fmin(least[0], CarUp(*left).z);
+            least[1] = std::fmin(least[1], CarUp(*right).z);
+        }
+        EXPECT_GT(least[0], OnItsSide) << "the car on the left rolled over";
+        EXPECT_GT(least[1], OnItsSide) << "the car on the right rolled over";
+        ClearCurrentObjectSet();
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
