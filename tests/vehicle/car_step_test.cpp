@@ -302,10 +302,11 @@ TEST_F(CarRuleTest, AntiLockEasesTheLockedAxleInEverySubStep)
     EXPECT_NEAR(car.step.brakeHelpShare[1], 1 - 20 * SubStep, 1e-6f);
     EXPECT_EQ(car.step.brakeHelpShare[0], 1.0f);
     EXPECT_NEAR(car.step.antiLockTimer, 0.2f, 1e-6f);
-    // Held locked, it never goes below a third.
+    // Held locked, it eases as far as it takes to turn the wheels again,
+    // but never below a twentieth.
     for (int s = 0; s < 200; ++s)
         CheckWheelLock(car, SubStep);
-    EXPECT_NEAR(car.step.brakeHelpShare[1], 0.333f, 1e-6f);
+    EXPECT_NEAR(car.step.brakeHelpShare[1], 0.05f, 1e-6f);
     // Gripping again: back to full at 10 per second.
     setSlip(1, 0.05f);
     int subSteps = 0;
@@ -313,7 +314,7 @@ TEST_F(CarRuleTest, AntiLockEasesTheLockedAxleInEverySubStep)
         CheckWheelLock(car, SubStep);
         ++subSteps;
     }
-    EXPECT_NEAR(subSteps, 0.667f / (10 * SubStep), 2);
+    EXPECT_NEAR(subSteps, 0.95f / (10 * SubStep), 2);
     // Wheels off the ground count as locked, but not below 5 m/s nor with
     // the foot off the brake.
     for (Wheel& wheel : wheels)
