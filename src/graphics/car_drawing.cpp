@@ -283,6 +283,7 @@ Matrix44 WheelOrientation(const Vec3& steerAxis, float steerAngle, float side, f
 void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport* report)
 {
     CarDrawReport done;
+    car.drawing.drawn = 0;
     // The force display shows every car by its wheels, its driver and its
     // forces, without its body.
     const int forceDisplay = SessionDisplayWords.forceDisplay ? 1 : 0;
@@ -322,6 +323,7 @@ void DrawCar(CarObject& car, int askedMode, int32_t* distanceOut, CarDrawReport*
         *report = done;
     if (askedMode >= CarDrawCockpit && SphereClipMask(viewPosition, radius) == ClipOutside)
         return;
+    car.drawing.drawn = 1;
     // The detail the distance calls for, scaled by the pass's draw-distance
     // factor (its setting, busy grids, the mirror, a zoomed view).
     const int32_t detailDistance =

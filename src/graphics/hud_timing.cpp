@@ -127,8 +127,9 @@ void DrawLapCounter(const Race& race, const CarObject& car, float right, float y
     const HudInterfaceHooks& hooks = GetHudInterfaceHooks();
     char counter[24];
     const int laps = GetLapCount(race);
+    // A car that has finished has done all the laps: it is on none past them.
     if (IsRaceSession() && laps > 0)
-        std::snprintf(counter, sizeof counter, "%d/%d", car.race.lapCount + 1, laps);
+        std::snprintf(counter, sizeof counter, "%d/%d", std::min(car.race.lapCount + 1, laps), laps);
     else
         std::snprintf(counter, sizeof counter, "%d", car.race.lapCount + 1);
     const float left = hooks.drawText(HudPoolText("%s", counter), right, y, CounterCharWidth, CounterCharHeight,

@@ -362,5 +362,11 @@ void InstallSessionDrawHooks()
     hooks.drawQuickHud = [](InRaceSession& session) {
         DrawQuickHud(GetSessionViewedCar(session), GetSessionOwner(session));
     };
+    hooks.cameraPosition = [](FixedVector& position) {
+        if (!CurrentCamera)
+            return 0;
+        position = CurrentCamera->position;
+        return 1;
+    };
     SetSessionDrawHooks(hooks);
 }

@@ -99,6 +99,19 @@ struct SteeringForceState {
 // The running session (one at a time, made by CreateSession and freed by
 // the frame after its running flag is cleared). Value-initialised, so a new
 // session starts from zero in every field.
+// The cars nearest the view: at most four, nearest first, with their
+// squared distances (m²) from the view's car or the free camera.
+constexpr int NearestCarCount = 4;
+struct NearestCarList {
+    const CarObject* cars[NearestCarCount] = {};
+    float squaredDistances[NearestCarCount] = {};
+    int32_t count = 0;
+};
+// Puts a car into the list by its squared distance: before the first entry
+// that is not nearer, the farthest dropping out of a full list; a car no
+// nearer than all four of a full list stays out.
+void InsertNearestCar(NearestCarList& list, const CarObject& car, float squaredDistance);
+
 struct InRaceSession {
     Screen* owner = nullptr;        // the screen that created the session
     int32_t running = 0;            // 1 while it runs; the frame after it is 0 exits
@@ -121,6 +134,7 @@ struct InRaceSession {
     uint8_t quickDrawing = 0;       // the last frame took the quick-draw road
     char temporaryReplay[32] = {};  // a single-player replay deleted at exit; "" none
     SteeringForceState steeringForce;
+    NearestCarList nearestCars;     // refilled before every online step
 };
 
 // Step modes handed to the physics step: more steps follow in this frame,
@@ -162,6 +176,10 @@ void PerformSessionExit(InRaceSession* session);
 // objects enter or leave the world paths' keyed light lists.
 void ResetAllCarsForRestart();
 void SmoothViewTurn(InRaceSession& session);
+// Before each online step: the list of the cars nearest the view made
+// again, from the free camera while it runs, else from the viewed car, else
+// left empty (view_nearest_cars.cpp).
+void KeepNearestCars(InRaceSession& session);
 // The replay's part of a step (replay_step.cpp): the input words as the
 // step finds them kept before the drivers write theirs, and those the
 // drivers changed recorded before the physics step. What the physics step

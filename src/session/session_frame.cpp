@@ -76,6 +76,8 @@ void RunOnlineSteps(InRaceSession& session)
     while (CurrentRace && GameKind == GameKindRacing && !ProgramMode.quitState && CurrentRace->stepCounter < due &&
            !frame.stepsStopped) {
         const int remaining = int(due - CurrentRace->stepCounter);
+        if (!ProgramMode.dedicatedMode)
+            KeepNearestCars(session);
         if (ProgramMode.dedicatedMode) {
             if (CurrentWorld)
                 StepWorld(*CurrentWorld, nullptr);

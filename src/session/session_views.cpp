@@ -83,11 +83,13 @@ int IsViewBarred(int mode) { return CockpitViewForced() && (mode == ViewFollow |
 
 int IsPlayerCar(const CarObject* car) { return car && car == SessionCars.playerCar ? 1 : 0; }
 
+// Without a session no view shows the race, whatever view the next one
+// starts in.
 int IsCameraOffCar()
 {
-    if (ViewMode == ViewHeli || ViewMode == ViewTrackCamera)
-        return 1;
-    return CurrentSession && CurrentSession->freeCamera ? 1 : 0;
+    if (!CurrentSession)
+        return 0;
+    return ViewMode == ViewHeli || ViewMode == ViewTrackCamera || CurrentSession->freeCamera ? 1 : 0;
 }
 
 void MarkViewedCar(InRaceSession&)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CarObject;
+struct FixedVector;
 struct InRaceSession;
 struct KnowledgeRibbonEdge;
 
@@ -50,8 +51,14 @@ void SetViewCar(CarObject* car);
 // and not on a dedicated host); nothing when the player has no car.
 void ViewPlayerById(int playerId);
 int IsPlayerCar(const CarObject* car);
-// 1 in the "heli" and "cam" views or while the free camera runs.
+// 1 in the "heli" and "cam" views or while the free camera runs; 0
+// without a session.
 int IsCameraOffCar();
+// The list of the cars nearest the view made again: from the camera (only
+// cars the last frame drew) or from the car (every other car). Online the
+// car step simulates a remote car on it in full near the viewed car.
+void FindNearestCarsToCamera();
+void FindNearestCarsToCar(const CarObject& car);
 // The player's car carries the view shown of it (255 while another car is
 // viewed); a change arms the car's view report.
 void MarkViewedCar(InRaceSession& session);
@@ -119,6 +126,8 @@ struct SessionDrawHooks {
     // game is not paused: the editor's camera keeps pace with the car it
     // follows and its smoothing advances with the cars (the interface's).
     void (*stepLayoutEditorCamera)() = [] {};
+    // Where the camera of the view stands (16.16); 0 without a camera.
+    int (*cameraPosition)(FixedVector& position) = [](FixedVector&) { return 0; };
 };
 // The installed hooks. Lives for the whole run; ResetSessionTables puts
 // the least bodies back.

@@ -43,19 +43,37 @@ CarViewState SessionViewState()
 {
     CarViewState view;
     view.noSimulation = ProgramMode.dedicatedMode != 0 ? 1 : 0;
-    if (CurrentSession)
+    if (CurrentSession) {
         view.viewedCar = GetSessionViewedCar(*CurrentSession);
+        view.freeCamera = CurrentSession->freeCamera;
+    }
+    // The views from above and from the track's cameras show every car
+    // closely.
+    view.everyCarSimulated = ViewMode == ViewHeli || ViewMode == ViewTrackCamera ? 1 : 0;
     return view;
 }
 
+bool IsAmongNearestCars(const NearestCarList& list, const CarObject& car)
+{
+    for (int i = 0; i < list.count && i < NearestCarCount; ++i)
+        if (list.cars[i] == &car)
+            return true;
+    return false;
+}
+
 // The viewed car is shown in detail, and online every car a view has seen
-// (its drawing marks it); the nearest-car list of the views is not kept
-// yet, so no other car ranks.
+// (its drawing marks it) and every car of the list of the cars nearest the
+// view; the layout editor may keep a car simulated.
 int CarViewRank(const CarObject& car)
 {
     if (!CurrentSession)
         return 0;
-    return GetSessionViewedCar(*CurrentSession) == &car || car.drawing.seen ? CarShownInDetail : 0;
+    int rank = car.remoteRecord.keepSimulated ? CarKeptSimulated : 0;
+    if (GetSessionViewedCar(*CurrentSession) == &car || car.drawing.seen)
+        rank |= CarShownInDetail;
+    if (IsAmongNearestCars(CurrentSession->nearestCars, car))
+        rank |= CarShownInDetail | CarAmongNearest;
+    return rank;
 }
 
 } // namespace

@@ -91,4 +91,7 @@ struct CarDrawing {
     // Online: 1 once the car came near enough to a view to be shown in
     // detail; the car's step then simulates it in full near the viewed car.
     int32_t seen = 0;
+    // 1 when the car's last drawing found it in view (cleared as each
+    // drawing of it begins); the free camera's nearest-car list reads it.
+    uint8_t drawn = 0;
 };

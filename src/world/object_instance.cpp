@@ -1,6 +1,7 @@
 // Instance objects: one of the world's object models at full detail,
 // turned to the wind, its first sub-model spinning with it (windmills,
-// wind indicators). Here the record and its bounds.
+// wind indicators). Here the record and its bounds; instance_draw.cpp
+// draws it.
 #include "world/local.h"
 
 bool InstanceObject::Load(RecordReading& in)
@@ -8,6 +9,8 @@ bool InstanceObject::Load(RecordReading& in)
     height = ReadFloat(in.reader);
     value = ReadInt(in.reader);
     model = ReadInt(in.reader);
+    if (model != -1)
+        DropInstanceDrawable(*this);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "world/scenery.h"
 
 struct NamedMesh;
+class MeshNode;
 
 struct ObjectModel;
 struct SharedModel;
@@ -372,10 +373,14 @@ uint8_t SceneryRaceStep();
 
 class InstanceObject : public WorldObject {
 public:
+    ~InstanceObject() override;
     bool Load(RecordReading& in) override;
     void Save(DataFile& writer) const override;
     int GetType() const override { return ObjectTypeInstance; }
     void Init() override;
+    // Turned to the wind, its first sub-model spun on by the race steps
+    // since the last draw, and drawn when in view.
+    void Draw() override;
 
     int32_t model = -1;  // shared model index
     float height = 0;
@@ -384,4 +389,8 @@ public:
     uint8_t lastStep = 0, spareByte = 0;
     FixedTransform transform;
     World* world = nullptr;
+    MeshNode* drawable = nullptr;  // owned; the model's node, built on the first draw
 };
+// Frees the instance's node; the next draw builds it again.
+void DropInstanceDrawable(InstanceObject& instance);
+void DrawInstanceObject(InstanceObject& instance);

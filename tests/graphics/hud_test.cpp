@@ -675,4 +675,34 @@ TEST_F(HudTest, TheCornerClockShowsTheLocalTimeInTwentyFourOrTwelveHours)
     }
 }
 
+// The lap counter of a race shows the lap the car is on of the race's
+// laps, and no lap past them once the car has finished them all.
+TEST_F(HudTest, TheLapCounterNeverPassesTheRacesLaps)
+{
+    static std::vector<std::string> texts;
+    HudInterfaceHooks hooks = GetHudInterfaceHooks();
+    hooks.drawText = [](const char* text, float x, float, float, float, uint32_t, int, int) {
+        texts.emplace_back(text);
+        return x;
+    };
+    SetHudInterfaceHooks(hooks);
+    Race& race = CreateCurrentRace();
+    PlainCar viewed;
+    struct Case {
+        int laps, done;
+        const char* counter;
+    } cases[] = {
+        {1, 0, "1/1"}, {1, 1, "1/1"}, {3, 0, "1/3"}, {3, 2, "3/3"}, {3, 3, "3/3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.laps) + " laps done");
+        race.raceLength = uint8_t(c.laps);
+        viewed.car.race.lapCount = c.done;
+        viewed.car.race.result.finished = c.done == c.laps ? 1 : 0;
+        texts.clear();
+        DrawLapTimingPanel(&viewed.car, 1.0f);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.counter), texts.end()) << "the counter drawn";
+    }
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// Trees, crowds, a marshal and a flag drawn through the world's drawing on
+// Trees, crowds, a marshal, a flag and a windmill drawn through the world's drawing on
 // OpenGL (Mesa's software renderer in a private X server), with the data
 // builder's figures: each is drawn where the world places it (its points
 // projected by hand hold its colours, and nothing is drawn outside the
@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/gfx_util.h"
+#include "site_content.h"
 #include "support/allocation_count.h"
 #include "support/built_game.h"
 #include "support/gl_device.h"
@@ -338,6 +339,76 @@ TEST_F(LivingSceneryGlTest, ADrawnFrameAllocatesNothing)
         DrawFrame();
     }
     EXPECT_EQ(StopCountingAllocations(), 0);
+}
+
+// A windmill placed as an instance of the site's shared model: its tower
+// stands where the world places it; it faces the wind's base direction, so
+// that turned a quarter from the view its sails show edge-on; the sails
+// turn with the race's steps only while the wind blows, by the square root
+// of its strength, catching up at most four steps after a pause.
+TEST_F(LivingSceneryGlTest, AWindmillFacesTheWindAndItsSailsTurnWithIt)
+{
+    // The data builder's site models, the windmill among them.
+    AddSiteModels(world);
+    const int windmillModel = ModelWindmill;
+    ASSERT_EQ(world.sharedModels[size_t(windmillModel)].model->subModels.size(), 1u) << "the sails";
+    auto& windmill = Add<InstanceObject>(14, 60);
+    windmill.world = &world;
+    windmill.model = windmillModel;
+    windmill.Init();
+    // How wide the sails show above the tower's top (12 m; the sails turn
+    // about a hub 11 m up and reach 5 m from it), in pixels.
+    const auto sailSpan = [&](const std::vector<Rgb>& pixels) {
+        double x, top, towerTop;
+        Project(14, 60, 16.5, x, top);
+        Project(14, 60, 12.3, x, towerTop);
+        int left = width, right = -1;
+        for (int y = std::max(0, int(top)); y < height && y < towerTop; y++)
+            for (int px = 0; px < width; px++)
+                if (!IsBackground(pixels[size_t(y) * width + px]) && InsideSphere(windmill, px, y)) {
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                }
+        return right - left;
+    };
+
+    world.wind.baseDirection = 0;
+    world.wind.rootBaseStrength = 0;
+    DrawFrame();
+    const std::vector<Rgb> still = ReadPixels();
+    EXPECT_FALSE(DrawnAround(still, 14, 60, 5).empty()) << "no tower where the windmill stands";
+    RaceSteps += 3;
+    DrawFrame();
+    EXPECT_EQ(ChangedInside(still, ReadPixels(), windmill), 0) << "without wind the sails stand still";
+
+    // A 4 m/s wind: two units of its root, 2 x 69.568099 units a step.
+    world.wind.rootBaseStrength = 2;
+    struct Step {
+        int steps, units;
+    } steps[] = {{1, 139}, {3, 417}, {200, 557}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.steps) + " steps");
+        const uint16_t before = windmill.spin;
+        RaceSteps += uint32_t(step.steps);
+        DrawFrame();
+        EXPECT_EQ(uint16_t(before - windmill.spin), step.units);
+    }
+    const std::vector<Rgb> turning = ReadPixels();
+    RaceSteps += 2;
+    DrawFrame();
+    EXPECT_GT(ChangedInside(turning, ReadPixels(), windmill), 20) << "the sails did not move";
+
+    // The sails as an X: facing the view they reach out to both sides;
+    // turned a quarter with the wind they show edge-on, narrow.
+    world.wind.rootBaseStrength = 0;
+    windmill.spin = 8192;
+    DrawFrame();
+    const int facing = sailSpan(ReadPixels());
+    world.wind.baseDirection = 1.5707963f;
+    DrawFrame();
+    const int edgeOn = sailSpan(ReadPixels());
+    EXPECT_GT(facing, 20) << "the sails face the view";
+    EXPECT_LT(edgeOn * 2, facing) << "turned a quarter, the sails show edge-on";
 }
 
 } // namespace

@@ -122,6 +122,24 @@ TEST_F(SessionViewsTest, GraphicsHearsOfEveryViewAndTheExternalCameraGoesWithAnO
     EXPECT_EQ(Watch.refreshes, 3);
 }
 
+// The camera is off the car in the views from above and from the track's
+// cameras and while the free camera runs; without a session in none.
+TEST_F(SessionViewsTest, TheCameraIsOffTheCarAboveAndOnTheTracksCamerasOnly)
+{
+    ViewPlayerCar();
+    for (int mode = 0; mode < ViewModeCount; ++mode) {
+        SCOPED_TRACE("view " + std::to_string(mode));
+        SetViewMode(session, mode);
+        session.freeCamera = 0;
+        EXPECT_EQ(IsCameraOffCar(), mode == ViewHeli || mode == ViewTrackCamera ? 1 : 0);
+        session.freeCamera = 1;
+        EXPECT_EQ(IsCameraOffCar(), 1) << "the free camera";
+        MutableSession.session = nullptr;
+        EXPECT_EQ(IsCameraOffCar(), 0) << "no session";
+        MutableSession.session = &session;
+    }
+}
+
 TEST_F(SessionViewsTest, ViewedCarsFollowTheRunningOrderThenTheSlotsExceptWhileQualifying)
 {
     race.runningOrder[0] = 2;
