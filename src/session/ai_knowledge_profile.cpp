@@ -436,26 +436,58 @@ float NodeFrontGripAccel(const KnowledgeNode& node, float scale, float vsq, floa
     return OnBank(node, scale, scale * AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
 }
 
+namespace {
+
+// The most one axle's brakes can slow the car by (m/s^2): both its wheels'
+// brake torque at the tyre.
+float AxleBrakeDecel(const CarObject& car, int axle)
+{
+    const Axle& a = car.axles[axle];
+    const float mass = EffectiveCarMass(car);
+    return a.tyreRadius > 0 && mass > 0 ? 2 * a.brakeTorque / a.tyreRadius / mass : 0;
+}
+
+} // namespace
+
 // Braking moves weight onto the front axle, driving onto the rear. The
-// grip of a level road: the bank's share is GripLeft's.
+// brakes share their force between the axles in a fixed balance, so the
+// car brakes hardest where the first axle reaches the grip of the load it
+// carries then: the shift gives the front what it takes from the rear.
+// The grip of a level road: the bank's share is GripLeft's.
 float BrakeGripAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift)
 {
-    return scale * FMin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
-                        AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift, node.gripA));
+    if (!knowledge.car)
+        return 0;
+    const CarObject& car = *knowledge.car;
+    const float wf = FMax(FrontAxleWeightShare(car), 0.01f), wr = FMax(1 - wf, 0.01f);
+    const float front = wf * scale * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift / wf, node.gripA);
+    const float rear = wr * scale * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift / wr, node.gripB);
+    // The brakes' reach in the grip's terms: braking grips harder than
+    // cornering by the surface's factor.
+    const float surface = SurfaceFactor(node);
+    const float frontBrakes = AxleBrakeDecel(car, FrontAxle) / surface, rearBrakes = AxleBrakeDecel(car, RearAxle) / surface;
+    float pedal = 1;
+    if (frontBrakes > 0)
+        pedal = FMin(pedal, front / frontBrakes);
+    if (rearBrakes > 0)
+        pedal = FMin(pedal, rear / rearBrakes);
+    return pedal * (frontBrakes + rearBrakes);
 }
 
 namespace {
 
-// The driving grip of both axles, and the driven axle's share of the grip
-// weighted by the axles' weight shares.
+// The driving grip of both axles on the load each carries (per unit of
+// the car's mass), and the driven axle's share of it: driving shifts
+// shift m/s^2 of the weight from the front axle onto the rear.
 float DriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift,
                 float wf, float wr, int drivenAxle, float& share)
 {
-    const float front = AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, -shift, node.gripA);
-    const float rear = AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, shift, node.gripB);
-    const float total = wf * front + wr * rear;
-    share = total > 0 ? (drivenAxle == FrontAxle ? wf * front : wr * rear) / total : 0;
-    return scale * FMin(front, rear);
+    wf = FMax(wf, 0.01f), wr = FMax(wr, 0.01f);
+    const float front = wf * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, -shift / wf, node.gripA);
+    const float rear = wr * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, shift / wr, node.gripB);
+    const float total = front + rear;
+    share = total > 0 ? (drivenAxle == FrontAxle ? front : rear) / total : 0;
+    return scale * total;
 }
 
 } // namespace
@@ -475,7 +507,8 @@ float RearDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, flo
 float AllDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift)
 {
     float share = 0;
-    return DriveGrip(knowledge, node, scale, vsq, shift, 0.5f, 0.5f, RearAxle, share);
+    const float wf = knowledge.car ? FrontAxleWeightShare(*knowledge.car) : 0.5f;
+    return DriveGrip(knowledge, node, scale, vsq, shift, wf, 1 - wf, RearAxle, share);
 }
 
 namespace {
@@ -575,7 +608,10 @@ float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const Kn
     const float frontRoll = rollSum > 0 ? knowledge.rollFront / rollSum : 0.5f;
     const float balance = (1.8f * frontRoll + 2.0f * wf) / 1.9f;
     const float surface = node.surfaceClass == 0 ? 1.0f : 2.0f;
-    return 0.35f * lat * FMin(1.0f, lat / frontGrip) * balance * surface;
+    // The tyres drag by the side force they carry: on a bank the slope
+    // carries g t of the cornering.
+    const float carried = std::fabs(lat - StandardGravity * BankSlopeIntoBend(node));
+    return 0.35f * carried * FMin(1.0f, lat / frontGrip) * balance * surface;
 }
 
 void UpdateKnowledge(AiKnowledge& knowledge, int displayMode, float scale, int exitNode, int closed,
