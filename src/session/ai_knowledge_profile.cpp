@@ -436,42 +436,15 @@ float NodeFrontGripAccel(const KnowledgeNode& node, float scale, float vsq, floa
     return OnBank(node, scale, scale * AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
 }
 
-namespace {
-
-// The most one axle's brakes can slow the car by (m/s^2): both its wheels'
-// brake torque at the tyre.
-float AxleBrakeDecel(const CarObject& car, int axle)
-{
-    const Axle& a = car.axles[axle];
-    const float mass = EffectiveCarMass(car);
-    return a.tyreRadius > 0 && mass > 0 ? 2 * a.brakeTorque / a.tyreRadius / mass : 0;
-}
-
-} // namespace
-
 // Braking moves weight onto the front axle, driving onto the rear. The
-// brakes share their force between the axles in a fixed balance, so the
-// car brakes hardest where the first axle reaches the grip of the load it
-// carries then: the shift gives the front what it takes from the rear.
-// The grip of a level road: the bank's share is GripLeft's.
+// grip of a level road: the bank's share is GripLeft's. Braking takes the
+// weaker axle's grip per unit of its shifted load for the whole car: the
+// AI brakes into corners as it turns in, where the front carries the most
+// of the cornering as well.
 float BrakeGripAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift)
 {
-    if (!knowledge.car)
-        return 0;
-    const CarObject& car = *knowledge.car;
-    const float wf = FMax(FrontAxleWeightShare(car), 0.01f), wr = FMax(1 - wf, 0.01f);
-    const float front = wf * scale * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift / wf, node.gripA);
-    const float rear = wr * scale * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift / wr, node.gripB);
-    // The brakes' reach in the grip's terms: braking grips harder than
-    // cornering by the surface's factor.
-    const float surface = SurfaceFactor(node);
-    const float frontBrakes = AxleBrakeDecel(car, FrontAxle) / surface, rearBrakes = AxleBrakeDecel(car, RearAxle) / surface;
-    float pedal = 1;
-    if (frontBrakes > 0)
-        pedal = FMin(pedal, front / frontBrakes);
-    if (rearBrakes > 0)
-        pedal = FMin(pedal, rear / rearBrakes);
-    return pedal * (frontBrakes + rearBrakes);
+    return scale * FMin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
+                        AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, shift, node.gripA));
 }
 
 namespace {

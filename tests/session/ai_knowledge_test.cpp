@@ -543,45 +543,6 @@ TEST(KnowledgeProfileTest, BrakesIntoTheCornerAsTheTyresAllow)
     EXPECT_EQ(knowledge.nodes[50].brakeByte, 0) << "not on the straight's first part";
 }
 
-// The brakes share their force between the axles in a fixed balance: the
-// car brakes hardest where the first axle reaches the grip of its load,
-// the front's half of the weight plus the shift h a / L, the rear's half
-// less it. Brakes balanced to the shifted load brake with the grip of the
-// whole weight; rear brakes short of their wheels' grip leave the front to
-// set the limit, and no balance brakes harder than the brakes themselves.
-TEST(KnowledgeProfileTest, BrakesUntilTheFirstAxleReachesItsGrip)
-{
-    struct Case {
-        const char* name;
-        float height, frontTorque, rearTorque;
-    } cases[] = {{"even, low", 0.1f, 5000, 5000},
-                 {"front-biased", 0.3f, 5000, 1667},
-                 {"weak rear brakes", 0.4f, 5000, 200},
-                 {"weak brakes", 0.4f, 500, 500}};
-    const double longitudinal = 1.15 / 0.95;  // braking grips harder than cornering on tarmac
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlainCar test;
-        AtTablePressure(test);
-        test.car.tuning.groundClearance = c.height;
-        test.car.axles[1].brakeTorque = c.frontTorque;
-        test.car.axles[0].brakeTorque = c.rearTorque;
-        const Path path = Stadium(30, 60);
-        const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
-        const double grip = TarmacGrip(test) * longitudinal, perLoad = grip / Gravity;
-        const double toFront = c.frontTorque + c.rearTorque;
-        const double lean = c.height * perLoad / 2.5;
-        // The rear's grip on (g / 2 - h a / L) sets a = kr grip_r, kr the
-        // brakes' sum over the rear's; the front's on (g / 2 + h a / L).
-        const double kr = toFront / c.rearTorque, kf = toFront / c.frontTorque;
-        const double byRear = kr * 0.5 * grip / (1 + kr * lean);
-        const double byFront = 1 - kf * lean > 0 ? kf * 0.5 * grip / (1 - kf * lean) : 1e9;
-        const double brakes = 2 * toFront / 0.3 / EffectiveCarMass(test.car);
-        const double expected = std::fmin(std::fmin(byRear, byFront), brakes);
-        EXPECT_NEAR(MaxBrakeDecel(knowledge, knowledge.nodes[100], 1.0f, 30 * 30), expected, expected * 0.01);
-    }
-}
-
 // Driving shifts weight onto the rear axle: a rear-driven car drives with
 // its rear tyres' grip on the rear's share of the weight and the shift
 // h a / L, a front-driven one with the front's less the shift, one driven
