@@ -437,7 +437,10 @@ float NodeFrontGripAccel(const KnowledgeNode& node, float scale, float vsq, floa
 }
 
 // Braking moves weight onto the front axle, driving onto the rear. The
-// grip of a level road: the bank's share is GripLeft's.
+// grip of a level road: the bank's share is GripLeft's. Braking takes the
+// weaker axle's grip per unit of its shifted load for the whole car: the
+// AI brakes into corners as it turns in, where the front carries the most
+// of the cornering as well.
 float BrakeGripAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift)
 {
     return scale * FMin(AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, -shift, node.gripB),
@@ -446,16 +449,18 @@ float BrakeGripAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, fl
 
 namespace {
 
-// The driving grip of both axles, and the driven axle's share of the grip
-// weighted by the axles' weight shares.
+// The driving grip of both axles on the load each carries (per unit of
+// the car's mass), and the driven axle's share of it: driving shifts
+// shift m/s^2 of the weight from the front axle onto the rear.
 float DriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift,
                 float wf, float wr, int drivenAxle, float& share)
 {
-    const float front = AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, -shift, node.gripA);
-    const float rear = AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, shift, node.gripB);
-    const float total = wf * front + wr * rear;
-    share = total > 0 ? (drivenAxle == FrontAxle ? wf * front : wr * rear) / total : 0;
-    return scale * FMin(front, rear);
+    wf = FMax(wf, 0.01f), wr = FMax(wr, 0.01f);
+    const float front = wf * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroFront, -shift / wf, node.gripA);
+    const float rear = wr * AxleGrip(vsq, node.verticalCurvature, knowledge.aeroRear, shift / wr, node.gripB);
+    const float total = front + rear;
+    share = total > 0 ? (drivenAxle == FrontAxle ? front : rear) / total : 0;
+    return scale * total;
 }
 
 } // namespace
@@ -475,7 +480,8 @@ float RearDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, flo
 float AllDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift)
 {
     float share = 0;
-    return DriveGrip(knowledge, node, scale, vsq, shift, 0.5f, 0.5f, RearAxle, share);
+    const float wf = knowledge.car ? FrontAxleWeightShare(*knowledge.car) : 0.5f;
+    return DriveGrip(knowledge, node, scale, vsq, shift, wf, 1 - wf, RearAxle, share);
 }
 
 namespace {
@@ -575,7 +581,10 @@ float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const Kn
     const float frontRoll = rollSum > 0 ? knowledge.rollFront / rollSum : 0.5f;
     const float balance = (1.8f * frontRoll + 2.0f * wf) / 1.9f;
     const float surface = node.surfaceClass == 0 ? 1.0f : 2.0f;
-    return 0.35f * lat * FMin(1.0f, lat / frontGrip) * balance * surface;
+    // The tyres drag by the side force they carry: on a bank the slope
+    // carries g t of the cornering.
+    const float carried = std::fabs(lat - StandardGravity * BankSlopeIntoBend(node));
+    return 0.35f * carried * FMin(1.0f, lat / frontGrip) * balance * surface;
 }
 
 void UpdateKnowledge(AiKnowledge& knowledge, int displayMode, float scale, int exitNode, int closed,

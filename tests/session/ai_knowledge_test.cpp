@@ -480,6 +480,45 @@ TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
     }
 }
 
+// The tyres' slip angles drag the car by the side force they carry: on a
+// bank the slope carries g t of the cornering, so a car at the speed the
+// bank alone holds feels no cornering drag where a level road's would.
+TEST(KnowledgeProfileTest, CorneringDragIsTheTyresSideForcesOnly)
+{
+    PlainCar test;
+    AtTablePressure(test);
+    constexpr double Radius = 100;
+    const Path path = TrackPath({{0, Radius, 2 * Pi}}, true);
+    struct Case {
+        double degrees;
+        bool drags;
+    } cases[] = {{0, true}, {20, false}, {-20, true}};
+    const double vsq = Gravity * std::tan(20 * Pi / 180) * Radius;  // the speed a 20 degree bank holds alone
+    float level = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        AiKnowledge knowledge;
+        ASSERT_EQ(BuildKnowledge(knowledge, path, 1.0f, PathWorld{}), 1);
+        for (KnowledgeNode& k : knowledge.nodes)
+            k.bank = float(std::sin(c.degrees * Pi / 180));
+        knowledge.car = &test.car;
+        ComputeCarCapability(knowledge);
+        UpdateKnowledge(knowledge, 0, 1.0f, -1, 1, nullptr);
+        const KnowledgeNode& k = knowledge.nodes[size_t(knowledge.nodeCount / 2)];
+        const float drag = CorneringDragDecel(knowledge, 0, k, float(vsq), 0.5f);
+        if (c.degrees == 0)
+            level = drag;
+        if (c.drags) {
+            EXPECT_GT(drag, 0.01f);
+        } else {
+            EXPECT_NEAR(drag, 0, 0.01f);
+        }
+        if (c.degrees < 0) {
+            EXPECT_GT(drag, level) << "a bank leaning out of the bend adds its share to the tyres'";
+        }
+    }
+}
+
 // Down the straight into the tight corner the profile slows the car as
 // v^2 = v_corner^2 + 2 a s, with a the braking the tyres allow plus the
 // rolling drag.
@@ -502,6 +541,38 @@ TEST(KnowledgeProfileTest, BrakesIntoTheCornerAsTheTyresAllow)
         EXPECT_GT(k.brakeByte, 200) << "braking hard";
     }
     EXPECT_EQ(knowledge.nodes[50].brakeByte, 0) << "not on the straight's first part";
+}
+
+// Driving shifts weight onto the rear axle: a rear-driven car drives with
+// its rear tyres' grip on the rear's share of the weight and the shift
+// h a / L, a front-driven one with the front's less the shift, one driven
+// on both axles with the grip on the whole weight.
+TEST(KnowledgeProfileTest, DrivesWithTheDrivenAxlesGripOnItsShiftedLoad)
+{
+    struct Case {
+        const char* name;
+        int driveAxles;
+        float height;
+    } cases[] = {{"rear, low", 1, 0.1f}, {"rear, high", 1, 0.5f}, {"front, high", 2, 0.5f}, {"both", 3, 0.5f}};
+    const float longitudinal = 1.15f / 0.95f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainCar test;
+        AtTablePressure(test);
+        test.car.tuning.groundClearance = c.height;
+        test.car.tuning.driveAxles = c.driveAxles;
+        const Path path = Stadium(30, 60);
+        const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
+        const float grip = TarmacGrip(test) * longitudinal;
+        const float lean = c.height * grip / Gravity / 2.5f;  // the shift per unit of acceleration, over the grip
+        const float expected = c.driveAxles == 1   ? 0.5f * grip / (1 - lean)
+                               : c.driveAxles == 2 ? 0.5f * grip / (1 + lean)
+                                                   : grip;
+        EXPECT_NEAR(MaxDriveAccel(knowledge, knowledge.nodes[100], 1.0f, 10 * 10, 0.5f, 0.5f, 100), expected,
+                    expected * 0.01f);
+        EXPECT_FLOAT_EQ(MaxDriveAccel(knowledge, knowledge.nodes[100], 1.0f, 10 * 10, 0.5f, 0.5f, 2), 2)
+            << "the engine's acceleration, where the tyres hold more";
+    }
 }
 
 // An open line starts and ends at walking pace and builds up from there
