@@ -327,32 +327,6 @@ bool CrossingMissesBand(int32_t pAcross, int32_t pUp, int32_t across, int32_t vz
     return n0 >= squared + slack && n1 >= squared + slack;
 }
 
-// The solid bands the walk must visit: all of them, or, where the bands'
-// reaches rise across in the walk's order and the window is told, only the
-// run whose reaches meet the window. Ordered so, the reaches clear of the
-// window's near side (their high ends short of it) come first and those
-// clear of its far side last, so two binary searches find the run; every
-// band left out is one the walk's reach test would skip.
-struct SolidBandRun {
-    const SolidBandReach* first;
-    const SolidBandReach* last;
-};
-
-SolidBandRun BandsInWindow(const CurvedSurfaceObject& surface, int32_t s, const AcrossWindow& window, int64_t width)
-{
-    const SolidBandReach* first = surface.solidBands.data();
-    const SolidBandReach* last = first + surface.solidBands.size();
-    if (!surface.reachOrdered || width == 0)
-        return {first, last};
-    first = std::partition_point(first, last, [&](const SolidBandReach& reach) {
-        return BeyondWindow(int64_t(s) - reach.high, window.above, width);
-    });
-    last = std::partition_point(first, last, [&](const SolidBandReach& reach) {
-        return !BeyondWindow(int64_t(reach.low) - s, window.below, width);
-    });
-    return {first, last};
-}
-
 // Each solid band: where the segment crosses the band's line in the
 // vertical section through P. Keeps the nearest crossing beyond the
 // record's depth; returns the band (-1 none) and its fraction along the band.
@@ -373,17 +347,21 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
     // every band, and the bands' reach counts only where it holds.
     const int64_t floorLevel = floor.told ? floor.floor : INT64_MIN;
     const int64_t reachWidth = section.reachHolds ? window.width : 0;
-    const SolidBandRun run = BandsInWindow(surface, s, window, reachWidth);
     int hitBand = -1;
-    for (const SolidBandReach* at = run.first; at != run.last; ++at) {
-        const SolidBandReach& reach = *at;
+    for (const SolidBandReach& reach : surface.solidBands) {
         if (floorLevel > reach.top)
             continue;
         // The band's reach holds its across fractions, so a reach clear of
         // the window is a band clear of it, told before they are taken.
-        if (BeyondWindow(int64_t(s) - reach.high, window.above, reachWidth) ||
-            BeyondWindow(int64_t(reach.low) - s, window.below, reachWidth))
+        if (BeyondWindow(int64_t(s) - reach.high, window.above, reachWidth))
             continue;
+        // Reaches that rise across in the walk's order: every band after
+        // one beyond the window's far side lies beyond it too.
+        if (BeyondWindow(int64_t(reach.low) - s, window.below, reachWidth)) {
+            if (surface.reachOrdered)
+                break;
+            continue;
+        }
         const SurfaceBand& band = surface.bands[size_t(reach.band)];
         const int32_t acrossA = AcrossAt(surface, section, band.first);
         const int32_t acrossB = AcrossAt(surface, section, band.second);

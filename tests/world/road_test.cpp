@@ -397,7 +397,7 @@ TEST_F(RoadSurfaceTest, TriangleBumpsBlendAndRestartOnAnotherTexture)
 
 // A road laid side by side across (walls, kerbs, a crowned carriageway)
 // lists its solid bands with reaches that rise across, and the query then
-// walks only the run of bands a segment's window meets. Every answer must
+// stops at the first band beyond a segment's window. Every answer must
 // be the one the walk of every band gives: segments down onto each band,
 // leaning across the seams, running into the walls and passing above
 // them, against the same surface with the ordered walk turned off. The
