@@ -155,6 +155,11 @@ public:
     std::vector<SolidBandReach> solidBands;
     bool acrossBounded = false, heightBounded = false;
     int32_t amongLow = 0, amongHigh = 0;  // across fractions, 16.16
+    // While acrossBounded: the solid bands' reaches rise across in the
+    // walk's order (neither end of one lies beyond that end of the next),
+    // as the bands of a road laid side by side do, so that the bands a
+    // segment may cross form one run of the walk.
+    bool reachOrdered = false;
 };
 
 // The plan point and height of every curve at t (16.16): the rows the

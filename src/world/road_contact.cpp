@@ -353,9 +353,15 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
             continue;
         // The band's reach holds its across fractions, so a reach clear of
         // the window is a band clear of it, told before they are taken.
-        if (BeyondWindow(int64_t(s) - reach.high, window.above, reachWidth) ||
-            BeyondWindow(int64_t(reach.low) - s, window.below, reachWidth))
+        if (BeyondWindow(int64_t(s) - reach.high, window.above, reachWidth))
             continue;
+        // Reaches that rise across in the walk's order: every band after
+        // one beyond the window's far side lies beyond it too.
+        if (BeyondWindow(int64_t(reach.low) - s, window.below, reachWidth)) {
+            if (surface.reachOrdered)
+                break;
+            continue;
+        }
         const SurfaceBand& band = surface.bands[size_t(reach.band)];
         const int32_t acrossA = AcrossAt(surface, section, band.first);
         const int32_t acrossB = AcrossAt(surface, section, band.second);
@@ -541,7 +547,7 @@ void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
 {
     surface.solidCurves.clear();
     surface.solidBands.clear();
-    surface.acrossBounded = surface.heightBounded = false;
+    surface.acrossBounded = surface.heightBounded = surface.reachOrdered = false;
     surface.amongLow = surface.amongHigh = 0;
     bool listed[256] = {};
     for (size_t i = 0; i < surface.bands.size(); i++) {
@@ -561,7 +567,7 @@ void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
 
 void BoundSurfaceSolidBands(CurvedSurfaceObject& surface)
 {
-    surface.acrossBounded = surface.heightBounded = false;
+    surface.acrossBounded = surface.heightBounded = surface.reachOrdered = false;
     for (SolidBandReach& reach : surface.solidBands)
         reach = {INT32_MIN, INT32_MAX, reach.band, INT32_MAX};
     if (surface.solidCurves.empty())
@@ -585,6 +591,11 @@ void BoundSurfaceSolidBands(CurvedSurfaceObject& surface)
     surface.amongLow = static_cast<int32_t>(amongLow);
     surface.amongHigh = static_cast<int32_t>(amongHigh);
     surface.acrossBounded = true;
+    surface.reachOrdered =
+        std::adjacent_find(surface.solidBands.begin(), surface.solidBands.end(),
+                           [](const SolidBandReach& before, const SolidBandReach& next) {
+                               return next.low < before.low || next.high < before.high;
+                           }) == surface.solidBands.end();
     BoundSurfaceHeights(surface);
 }
 

@@ -5,7 +5,9 @@
 // checkpoint area code and the road bumps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -392,3 +394,62 @@ TEST_F(RoadSurfaceTest, TriangleBumpsBlendAndRestartOnAnotherTexture)
 }
 
 } // namespace
+
+// A road laid side by side across (walls, kerbs, a crowned carriageway)
+// lists its solid bands with reaches that rise across, and the query then
+// stops at the first band beyond a segment's window. Every answer must
+// be the one the walk of every band gives: segments down onto each band,
+// leaning across the seams, running into the walls and passing above
+// them, against the same surface with the ordered walk turned off. The
+// same bands listed in the other order are not ordered, and walk them all.
+TEST_F(RoadSurfaceTest, TheOrderedBandWalkAnswersAsTheWalkOfEveryBand)
+{
+    const std::vector<ProfilePointSpec> points = {
+        {-7, 1.0, 0.05, EdgeLeft}, {-7, 0.0, 0.05, 0}, {-6, 0.1, 0.05, 0}, {-5, 0.0, 0.05, 0}, {0, 0.08, 0.05, 0},
+        {5, 0.0, 0.05, 0},         {6, 0.1, 0.05, 0},  {7, 0.0, 0.05, 0},  {7, 1.0, 0.05, EdgeRight}};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "bands listed right to left" : "bands listed left to right");
+        RoadPiece piece(points, points, 12, CurveStraightPlan);
+        CurvedSurfaceObject& surface = *piece.surface;
+        if (reversed) {
+            std::reverse(surface.bands.begin(), surface.bands.end());
+            surface.Init();
+        }
+        ASSERT_TRUE(surface.acrossBounded);
+        EXPECT_EQ(surface.reachOrdered, !reversed);
+        struct Lean {
+            double x, y, z;  // the segment, m
+        };
+        const Lean leans[] = {{0, 0, -1.5}, {0.6, 0.1, -1.2}, {-0.6, -0.2, -1.2}, {1.5, 0, -0.05}, {-1.5, 0, 0.05},
+                              {0.02, 0, -0.3}};
+        int hits = 0;
+        for (double x = -7.6; x <= 7.6; x += 0.19) {
+            for (double y : {0.3, 5.0, 11.7}) {
+                for (double z : {0.0, 0.09, 0.5, 1.1}) {
+                    for (const Lean& lean : leans) {
+                        ContactQueryRecord ordered;
+                        ordered.queryPosition = {FixedFromMetres(x), FixedFromMetres(y), FixedFromMetres(z + 0.05 * y)};
+                        ordered.queryDirection = {FixedFromMetres(lean.x), FixedFromMetres(lean.y), FixedFromMetres(lean.z)};
+                        ContactQueryRecord everyBand = ordered;
+                        const int met = surface.ContactQuery(ordered.queryPosition, ordered.queryDirection, ordered, nullptr);
+                        const bool wasOrdered = surface.reachOrdered;
+                        surface.reachOrdered = false;
+                        const int metWalkingAll =
+                            surface.ContactQuery(everyBand.queryPosition, everyBand.queryDirection, everyBand, nullptr);
+                        surface.reachOrdered = wasOrdered;
+                        SCOPED_TRACE(testing::Message() << "x " << x << " y " << y << " z " << z << " lean " << lean.x
+                                                        << "," << lean.y << "," << lean.z);
+                        ASSERT_EQ(met, metWalkingAll);
+                        EXPECT_EQ(ordered.hitDepth, everyBand.hitDepth);
+                        EXPECT_EQ(ordered.hitPosition, everyBand.hitPosition);
+                        EXPECT_EQ(std::memcmp(&ordered.hitNormal, &everyBand.hitNormal, sizeof(Vec3)), 0);
+                        hits += met;
+                    }
+                }
+            }
+        }
+        // The grid meets the road, the kerbs and the walls, and misses too.
+        EXPECT_GT(hits, 300);
+        EXPECT_LT(hits, 81 * 3 * 4 * 6);
+    }
+}
