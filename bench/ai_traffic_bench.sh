@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# How much traffic costs the AI's cars: on each configuration the 20 cars
+# race together with the program's AI drivers (the grid in the AI race
+# table's mixed order, so the fastest cars start at the back), and each car
+# also races alone. Each car's best lap in the field is printed beside its
+# best lap alone and their ratio; a line per configuration counts the cars
+# more than 15 % slower in the field than alone, with the field's contacts.
+# Built and run optimised.
+#   bench/ai_traffic_bench.sh
+# The environment may choose a subset and the load:
+#   QV_TRAFFIC_CONFIGS  "site:configuration" pairs (default: 0:1 1:3 4:1)
+#   QV_TRAFFIC_LAPS     laps of every race (default: 3)
+#   QV_TRAFFIC_JOBS     races run side by side (default: 2)
+#   QV_TRAFFIC_ALONE    a file of the laps alone ("alone site config car
+#                       best" lines, as this script prints them) kept from
+#                       an earlier run: the cars are not raced alone again
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/scripts/setup.sh"
+qv_build "$here/build" Release OFF headless_race mkdata
+game="$here/build/ai-traffic-game"
+qv_make_data "$here/build" "$game"
+program="$here/build/bin/headless_race"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+configs="${QV_TRAFFIC_CONFIGS:-0:1 1:3 4:1}"
+laps="${QV_TRAFFIC_LAPS:-3}"
+field="WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA"
+
+# One race in its own copy of the data folder: "kind site config car best"
+# per car, and for the field "contacts site config n".
+run_race() {
+  local kind="$1" site="$2" config="$3" cars="$4"
+  local folder="$work/$kind-$site-$config-$cars"
+  cp -r "$game" "$folder"
+  local count
+  count="$(tr ',' '\n' <<<"$cars" | grep -c .)"
+  "$program" "$folder" 100 "$count" "$laps" 1800 "$site" "$config" --ai --cars "$cars" --trace-every 0 2>&1 |
+    awk -v k="$kind" -v s="$site" -v c="$config" '
+      /^figures car/ { print k, s, c, $4, $7 }
+      /^figures finishers/ && k == "field" { print "contacts", s, c, $18 }' || true
+  rm -rf "$folder"
+}
+export -f run_race
+export program game work laps
+
+started=$SECONDS
+{
+  for pair in $configs; do
+    echo "field ${pair%%:*} ${pair##*:} $field"
+    [ -n "${QV_TRAFFIC_ALONE:-}" ] && continue
+    for car in ${field//,/ }; do echo "alone ${pair%%:*} ${pair##*:} $car"; done
+  done
+} | xargs -P "${QV_TRAFFIC_JOBS:-2}" -n 4 bash -c 'run_race "$@"' run_race >"$work/laps.txt"
+[ -z "${QV_TRAFFIC_ALONE:-}" ] || grep '^alone ' "$QV_TRAFFIC_ALONE" >>"$work/laps.txt"
+
+grep '^alone ' "$work/laps.txt" | sort -k2,2n -k3,3n -k4,4
+awk '
+  $1 == "alone" { alone[$2 " " $3 " " $4] = $5; next }
+  $1 == "field" { k = $2 " " $3 " " $4; best[k] = $5; order[++n] = k; next }
+  $1 == "contacts" { contacts[$2 " " $3] = $4 }
+  END {
+    for (i = 1; i <= n; i++) {
+      k = order[i]; split(k, p, " "); a = alone[k] + 0; b = best[k] + 0
+      ratio = (a > 0 && b > 0) ? b / a : 0
+      c = p[1] " " p[2]; cars[c]++
+      if (ratio > 1.15 || b <= 0) slow[c]++
+      printf "site %d config %d %s field %7.2f s alone %7.2f s ratio %.3f%s\n", p[1], p[2], p[3], b, a, ratio,
+             (ratio > 1.15 || b <= 0) ? "  slower" : ""
+    }
+    for (c in cars) {
+      split(c, p, " ")
+      printf "site %d config %d: %d of %d cars more than 15 %% slower than alone, contacts %d\n", p[1], p[2],
+             slow[c] + 0, cars[c], contacts[c] + 0
+    }
+  }' "$work/laps.txt"
+echo "races in $(( SECONDS - started )) s"
