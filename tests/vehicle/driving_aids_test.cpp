@@ -97,11 +97,7 @@ protected:
                 break;
             }
         }
-        for (CarObject* placed : cars)
-            DestroyCar(*placed);
-        for (CarObject* placed : cars)
-            delete placed;
-        cars.clear();
+        RemoveCars();
         return run;
     }
 };

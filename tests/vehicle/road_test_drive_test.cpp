@@ -344,11 +344,7 @@ TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
         const bool lockedLonger = f.brake100LockedM > f.brake100HelpM;
         EXPECT_EQ(lockedLonger, !IsOpen(ref.code, "locked longer"))
             << ref.code << " locked " << f.brake100LockedM << " m, brake help " << f.brake100HelpM << " m";
-        for (CarObject* placed : cars)
-            DestroyCar(*placed);
-        for (CarObject* placed : cars)
-            delete placed;
-        cars.clear();
+        RemoveCars();
     }
 }
 
