@@ -11,6 +11,8 @@ namespace {
 constexpr int Reverse = 0, Neutral = 1, FirstGear = 2;
 // Most change of the clutch, throttle and brake values per step.
 constexpr float PedalStep = 0.2f;
+// The clutch pedal below which the engine turns with its driven wheels.
+constexpr float CoupledClutch = 0.5f;
 // The brake help holds the braked wheels near the slip where their grip
 // peaks. A wheel locks within a few sub-steps, far faster than a 10 ms step
 // can see, so the help works on each axle in every sub-step: while both
@@ -166,8 +168,16 @@ void StepThrottleAndClutch(CarObject& car, float clutch, float dt)
         engine.throttle = 0;
         car.step.throttleCutTimer = CountDown(car.step.throttleCutTimer, dt);
     }
+    // After an upshift through neutral the throttle stays closed until the
+    // engine meets its new gear: at the road's speed, or once the clutch
+    // couples it to the driven wheels again (below half its travel, where
+    // the engine turns with them). Those turn a little faster than the road
+    // under power, so the road's speed alone held the throttle shut with the
+    // clutch let out: the clutch dragged the engine below its wheels and the
+    // car coasted on its engine's braking for a tenth of a second and more.
     if (car.step.waitForRevs) {
-        if (wheelsSpeed >= engine.speed)
+        const bool coupled = car.step.gear != Neutral && engine.clutchPedal < CoupledClutch;
+        if (wheelsSpeed >= engine.speed || coupled)
             car.step.waitForRevs = 0;
         else
             engine.throttle = 0;

@@ -144,13 +144,19 @@ protected:
     void TearDown() override
     {
         fedisableexcept(FE_ALL_EXCEPT);
+        RemoveCars();
+        SetBodySurroundings(nullptr);
+        CarTest::TearDown();
+    }
+
+    // Destroys every car placed so far.
+    void RemoveCars()
+    {
         for (CarObject* car : cars)
             DestroyCar(*car);
         for (CarObject* car : cars)
             delete car;
         cars.clear();
-        SetBodySurroundings(nullptr);
-        CarTest::TearDown();
     }
 
     // Loads car `index` (its built-in setup 0, or the caller's setup held

@@ -198,7 +198,7 @@ protected:
 
 // One car of each drive layout and each gearbox kind.
 const DriveCase DriveCases[] = {
-    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0x6f43ac851ff03d78ull},
+    {"WQG", "front drive, H pattern, automatic", Shifting::Automatic, 0xfcb56560a39f4f29ull},
     {"HLO", "four-wheel drive, H pattern, by hand", Shifting::ByHand, 0x904feca3041116abull},
     {"YAS", "rear drive, motorbike box, by hand", Shifting::ByHand, 0xa7be8b1f8539a07bull},
     {"KTA", "formula, sequential without cut, by hand", Shifting::ByHand, 0x10410ac28f8b0d0dull},

@@ -1,11 +1,14 @@
 // The driver's aids on every car of the folder, on flat tarmac with warm
-// tyres: the brake help keeps the wheels of each axle turning through a
-// stop from 100 km/h.
+// tyres: the automatic gearbox launches a car to 100 km/h about as quickly
+// as a driver who shifts by hand at the best moment, and the brake help
+// keeps the wheels of each axle turning through a stop from 100 km/h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "support/driving_fixture.h"
 #include "tyre_warmth.h"
@@ -17,6 +20,23 @@ constexpr int SettleSteps = 110;  // past the settle counter, so that gears can 
 constexpr double LaunchSpeed = 100 / 3.6;
 // Speeds above this the brake help watches its wheels (m/s).
 constexpr double HelpedSpeed = 5;
+constexpr int FirstGear = 2;
+constexpr int HPatternBox = 1;
+constexpr int LongestLaunchSteps = 3000;
+// How much slower than the best hand-shifted launch to 100 km/h the
+// automatic gearbox may be (s), and the cars it still trails (below).
+constexpr double LaunchMargin = 0.1, TrailingMargin = 0.4;
+// What a shift point between two of the hand-shifted launches' may gain (s).
+constexpr double ShiftPointStep = 0.05;
+// The most an H-pattern car's engine may turn below the road's speed in
+// its gear with the clutch engaged during the automatic launch, as a share
+// of that speed: the throttle takes a few steps to open again after a
+// change, while the engine brakes the wheels a little.
+constexpr double MostEngineBelowRoad = 0.02;
+// The hand-shifted launches' latest shift point, as a share of the engine's
+// most speed: just below the rev limiter, which the road's speed under the
+// driven wheels' slip never reaches.
+constexpr double LatestShift = 0.985;
 // The longest an axle may stay locked at a time under the brake help
 // (steps), and the most of a stop it may spend locked.
 constexpr int LongestLockSteps = 20;
@@ -36,7 +56,110 @@ protected:
         WarmWholeTyres(*car);
         return *car;
     }
+
+    // A standing start at full throttle in first gear to 100 km/h. With
+    // shiftAt 0 the automatic gearbox chooses the gears; otherwise the
+    // driver presses the shift-up word whenever the road speed turns the
+    // engine faster than shiftAt (rad/s) in the gear it is in, the clutch
+    // aid of the automatic gearbox engaging the gear.
+    struct LaunchRun {
+        double seconds = -1;  // to 100 km/h; -1 when not reached
+        // The most the engine turned below the road's speed in its gear
+        // with the clutch engaged, as a share of that speed.
+        double engineBelowRoad = 0;
+    };
+    LaunchRun Launch(int index, double shiftAt)
+    {
+        CarObject& car = SettledCar(index, 0);
+        ApplyPlayerAids(car, PlayerAidAutoGears | PlayerAidAutoClutch);
+        if (shiftAt > 0)
+            car.tuning.autoGears = 0;
+        car.step.gearTarget = FirstGear;
+        car.inputs.words[InputThrottle] = 65535;
+        LaunchRun run;
+        int pressedIn = -1;  // the gear the shift-up word is held in until it changes
+        for (int s = 1; s <= LongestLaunchSteps; s++) {
+            if (shiftAt > 0) {
+                if (pressedIn >= 0 && car.step.gear != pressedIn)
+                    pressedIn = -1;
+                else if (pressedIn < 0 && car.step.gear >= FirstGear && car.step.gear < car.data.gearCount - 1 &&
+                         GetEngineSpeedFromWheels(car) > shiftAt)
+                    pressedIn = car.step.gear;
+                car.inputs.words[InputShiftUp] = pressedIn >= 0 ? 1 : 0;
+            }
+            SelectGear(car);
+            Step();
+            const double road = GetEngineSpeedFromWheels(car);
+            if (car.step.gear >= FirstGear && car.engine.clutchPedal < 0.05f && road > 0)
+                run.engineBelowRoad = std::max(run.engineBelowRoad, (road - car.engine.speed) / road);
+            if (ForwardSpeed(car) >= LaunchSpeed) {
+                run.seconds = 0.01 * s;
+                break;
+            }
+        }
+        RemoveCars();
+        return run;
+    }
 };
+
+// Cars whose automatic launch still trails the best hand-shifted one by
+// more than the margin. Their H-pattern boxes change up through neutral
+// with the throttle cut: it stays shut while the automatic clutch is held
+// down for the change, about 0.15 s each time, where a driver shifting by
+// hand keeps it open and the engine's spin-up goes into the clutch, and a
+// change the automatic gearbox makes just short of 100 km/h costs its
+// whole length there. A launch that closes the gap must leave the list.
+constexpr const char* TrailingLaunches[] = {"WQG", "VOG", "VOT", "JB4", "HLO", "SN4", "SN6", "DY1", "QP5"};
+
+bool Trails(const char* code)
+{
+    return std::any_of(std::begin(TrailingLaunches), std::end(TrailingLaunches),
+                       [&](const char* open) { return std::string(open) == code; });
+}
+
+// Each car from a standing start to 100 km/h, once with the automatic
+// gearbox and once shifting by hand at each of six engine speeds from its
+// peak power to its rev limit. The automatic gearbox launches within 0.1 s
+// of the best of them, or, on the cars it still trails, within 0.4 s
+// (with the throttle held shut until the engine fell to the road's speed
+// it trailed by up to 0.6 s), and never beats them by more than the step between two shift
+// points could hide. On an H-pattern box the clutch lets the engine in at
+// its wheels' speed after a change and does not drag it below the road's
+// (a sequential box's cut closes the throttle with the gear in, as the
+// drive unloads for the change, and brakes the engine a little).
+TEST_F(DrivingAidsTest, TheAutomaticGearboxLaunchesAsFastAsTheBestHandShiftedLaunch)
+{
+    for (int index = 0; index < CarCount; index++) {
+        const char* code = CarNameTable[index].code;
+        SCOPED_TRACE(code);
+        OwnedCar probe;
+        ASSERT_TRUE(Load(probe.car, index));
+        const double peak = probe.car.engine.maxPowerSpeed, top = probe.car.engine.maxSpeed;
+        const LaunchRun automatic = Launch(index, 0);
+        double best = 1e9, bestAt = 0;
+        for (int k = 0; k <= 5; k++) {
+            const double at = peak + (LatestShift * top - peak) * k / 5;
+            const LaunchRun byHand = Launch(index, at);
+            if (byHand.seconds > 0 && byHand.seconds < best) {
+                best = byHand.seconds;
+                bestAt = at;
+            }
+        }
+        std::printf("%s (gearbox %d) automatic %.2f s, by hand %.2f s shifting at %.0f rad/s (peak power %.0f, "
+                    "limit %.0f); engine below the road by %.1f %%\n",
+                    code, probe.car.data.gearboxKind, automatic.seconds, best, bestAt, peak, top,
+                    100 * automatic.engineBelowRoad);
+        ASSERT_GT(automatic.seconds, 0) << "the automatic launch never reached 100 km/h";
+        ASSERT_LT(best, 1e9) << "no hand-shifted launch reached 100 km/h";
+        EXPECT_EQ(automatic.seconds > best + LaunchMargin, Trails(code))
+            << "automatic " << automatic.seconds << " s, by hand " << best << " s";
+        EXPECT_LE(automatic.seconds, best + TrailingMargin);
+        EXPECT_GE(automatic.seconds, best - ShiftPointStep);
+        if (probe.car.data.gearboxKind == HPatternBox) {
+            EXPECT_LE(automatic.engineBelowRoad, MostEngineBelowRoad);
+        }
+    }
+}
 
 // Full brake from 100 km/h with the brake help, down to 5 m/s: an axle
 // counts as locked while none of its wheels touching the ground slips less

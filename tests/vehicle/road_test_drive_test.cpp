@@ -79,6 +79,12 @@ struct RoadTestFigures {
 //   compounds (SLICK_R1 to R3, grip 1.46 to 1.52 on tarmac), where its
 //   kind runs on road tyres; of the other classes only the bike (a
 //   two-wheeler) and the buggy keep its 600 cc engine.
+// - VOG and SN6, the quarter mile (16.11 and 15.19 s against lows of 16.2
+//   and 15.2 s): shifted by hand at their best moment, with the throttle
+//   held open through the changes, they cover it in 15.99 and 15.07 s, so
+//   the cars are quicker than their kinds whatever the gearbox does. The
+//   automatic gearbox, which opens the throttle again as its clutch takes
+//   up the drive after a change, comes within 0.12 s of that.
 struct OpenFigure {
     const char* code;
     const char* figure;
@@ -88,12 +94,14 @@ constexpr OpenFigure OpenFigures[] = {
     {"WQG", "skidpad 50 m"},
     {"VOG", "braking"},
     {"VOG", "skidpad 50 m"},
+    {"VOG", "quarter mile"},
     {"VOT", "skidpad 50 m"},
     {"JB4", "skidpad 50 m"},
     {"HLO", "skidpad 50 m"},
     {"SN4", "braking"},
     {"SN4", "skidpad 50 m"},
     {"SN6", "skidpad 50 m"},
+    {"SN6", "quarter mile"},
     {"YAS", "braking"},
     {"YAS", "skidpad 50 m"},
     {"YAS", "skidpad 150 m"},
@@ -336,11 +344,7 @@ TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
         const bool lockedLonger = f.brake100LockedM > f.brake100HelpM;
         EXPECT_EQ(lockedLonger, !IsOpen(ref.code, "locked longer"))
             << ref.code << " locked " << f.brake100LockedM << " m, brake help " << f.brake100HelpM << " m";
-        for (CarObject* placed : cars)
-            DestroyCar(*placed);
-        for (CarObject* placed : cars)
-            delete placed;
-        cars.clear();
+        RemoveCars();
     }
 }
 
