@@ -351,6 +351,56 @@ TEST_F(SolidSceneryRaceTest, CarDrivenIntoEachKindOfSolidObjectStopsOrGlancesOff
     EXPECT_EQ(kindsRun.count("tyre_stack"), 1u) << "no run met a tyre stack";
 }
 
+// The barrier blocks of a site that stand on no ground, and where the
+// first of them stands.
+struct BarrierFooting {
+    int barriers = 0;
+    int withoutGround = 0;
+    std::string firstWithout;
+};
+BarrierFooting Footing;
+
+bool CheckBarrierFooting(Race&)
+{
+    const World& world = *CurrentWorld;
+    for (const SolidObject* solid : world.celledSolids) {
+        if (!solid->body || KindName(world, *solid) != "barrier")
+            continue;
+        Footing.barriers++;
+        const double x = XOf(solid->body->position), y = YOf(solid->body->position);
+        double ground = 0;
+        if (!GroundAt(x, y, solid->height, ground) && Footing.withoutGround++ == 0)
+            Footing.firstWithout = "at " + std::to_string(x) + ", " + std::to_string(y);
+    }
+    return true;
+}
+
+// The barrier blocks across the open ends of a site's surfaces stand on the
+// ground: a row standing beyond the end left a strip of no ground between
+// the surface and the barrier, down which a car sliding along the barrier
+// fell off the site (the autocross area's ends).
+TEST_F(SolidSceneryRaceTest, EveryBarrierStandsOnTheGround)
+{
+    int barriers = 0;
+    for (int site = 0; site < SiteCount; site++) {
+        SCOPED_TRACE(SiteTable[site].name);
+        Footing = {};
+        HeadlessRaceOptions options;
+        options.cars = 1;
+        options.laps = 1;
+        options.site = site;
+        options.frameMs = 20;
+        options.traceEvery = 0;
+        options.prepare = CheckBarrierFooting;
+        options.maxSeconds = 1;
+        const HeadlessRaceOutcome outcome = RunHeadlessRace(options);
+        ASSERT_EQ(outcome.loaded, 1);
+        EXPECT_EQ(Footing.withoutGround, 0) << Footing.firstWithout;
+        barriers += Footing.barriers;
+    }
+    EXPECT_GT(barriers, 0) << "no site has barrier blocks";
+}
+
 // What the AI race showed: the solids in the cells at the start, and the
 // car steps with a car's centre inside one of them.
 struct AiRaceWatch {

@@ -47,8 +47,11 @@ constexpr double TightCorner = 1.0 / 80.0;
 // A tyre stack stands wholly beyond the outer edge of every other road:
 // its radius (m).
 constexpr double TyreStackClearance = 0.6;
-// Barrier blocks (4 m long) across an open end, this far beyond it.
-constexpr double BarrierLength = 4, BarrierBeyondEnd = 2;
+// Barrier blocks (4 m long, 0.6 m thick) across an open end, their middle
+// this far inside it: they stand on the surface with their backs flush with
+// its end. Blocks standing beyond the end left a strip with no ground
+// between the surface and the barrier, down which cars fell off the site.
+constexpr double BarrierLength = 4, BarrierInsideEnd = 0.3;
 // Trees stand this far apart along the roads.
 constexpr double TreeSpacing = 50;
 
@@ -429,8 +432,15 @@ void AddEndBarriers(World& world, const RoadNetwork& roads)
             }
             if (continued)
                 continue;
-            const double s = start ? -BarrierBeyondEnd : section.length + BarrierBeyondEnd;
-            for (double q = -section.cross.Extent(0); q <= section.cross.Extent(1); q += BarrierLength) {
+            const double s = start ? BarrierInsideEnd : section.length - BarrierInsideEnd;
+            // The row spans the road and its first bands, its outer blocks
+            // within them: the bands beyond (a pit lane's) need not reach
+            // the end, and a block there stood on no ground.
+            const auto reach = [&](int side) {
+                const auto& bands = section.cross.side[side];
+                return section.cross.halfRoad + (bands.empty() ? 0.0 : bands[0].width) - BarrierLength / 2;
+            };
+            for (double q = -reach(0); q <= reach(1) + 1e-6; q += BarrierLength) {
                 const Spot at = SpotOn(section, s, q);
                 PlaceSolid(world, ModelBarrier, at, FacingHeading(at.heading), section.mask);
             }
