@@ -56,6 +56,10 @@ struct LayoutEditorScreen : Screen {
     // The course the camera is tracked along (a follower on the
     // configuration's path); null on a site without one.
     PathFollower* course = nullptr;
+    // The session's information panel as it was when the editor opened,
+    // or as last changed while the interface was hidden: shown again
+    // while the interface is hidden and when the editor closes.
+    int savedInfoPanel = 0;
     // What the option rows edit, copied from the settings each frame.
     float fov = 0, smoothing = 0;
     char followText[64] = {};
