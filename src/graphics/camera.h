@@ -163,6 +163,14 @@ int16_t FreeCameraHeading();
 // and its eye moved by a vector (a followed car's move).
 void SetFreeCameraRoll(int16_t roll);
 void ShiftFreeCameraEye(const FixedVector& by);
+// The objects the world shows in the free camera's view: those whose
+// byte in the table has the bit of the view's lateral band (0 to 7, the
+// eighth across the course the eye is in); every object of the
+// configuration while the table is null. The layout editor sets them from
+// its view's path follower, and clears them before it frees the follower.
+void SetFreeCameraLightStates(const uint8_t* table, int band);
+const uint8_t* FreeCameraLightTable();
+uint8_t FreeCameraLightBit();
 // The view of the free camera, with the editor's field of view (the one
 // its pointer rays use).
 void BuildEditorView();

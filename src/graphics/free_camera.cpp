@@ -35,6 +35,11 @@ constexpr int EditorOptionZoomToGround = 1;
 // ArrowHeldGame order.
 constexpr int ArrowUp = 0, ArrowDown = 1, ArrowRight = 2, ArrowLeft = 3;
 
+// The free camera view's light-state table (null: every object) and the
+// bit of its lateral band.
+const uint8_t* ViewLightTable = nullptr;
+uint8_t ViewLightBit = 1;
+
 float Metres(int32_t raw) { return static_cast<float>(raw) / 65536.0f; }
 int32_t Raw(float metres) { return static_cast<int32_t>(std::lround(double(metres) * 65536.0)); }
 
@@ -305,3 +310,12 @@ int PickGroundPointAtHeight(FixedVector& point, float height)
     const int* mouse = InputState.lastMousePixel;
     return PickAt(static_cast<float>(mouse[0]), static_cast<float>(mouse[1]), height, point);
 }
+
+void SetFreeCameraLightStates(const uint8_t* table, int band)
+{
+    ViewLightTable = table;
+    ViewLightBit = uint8_t(1u << std::clamp(band, 0, 7));
+}
+
+const uint8_t* FreeCameraLightTable() { return ViewLightTable; }
+uint8_t FreeCameraLightBit() { return ViewLightBit; }

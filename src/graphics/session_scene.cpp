@@ -264,8 +264,10 @@ void DrawSessionScene(InRaceSession& session, int mirrorPass, int freeCamera)
                             firstNode, endNode);
         ResetLightSetup();
         SortDrawable* racingLine = RacingLineDrawer(PrepareRacingLineDisplay(viewed), firstNode, endNode);
-        const ViewLightStates seen = FindViewLightStates(GetCurrentPath(), freeCamera ? nullptr : viewed,
-                                                         IsCameraOffCar(), CurrentCamera->position.z);
+        ViewLightStates seen = FindViewLightStates(GetCurrentPath(), freeCamera ? nullptr : viewed,
+                                                   IsCameraOffCar(), CurrentCamera->position.z);
+        if (freeCamera)
+            seen = {FreeCameraLightTable(), FreeCameraLightBit()};
         DrawWorld(*const_cast<World*>(CurrentWorld), seen.table, seen.bit, racingLine, firstNode, endNode);
     }
     ForgetShadowCars();

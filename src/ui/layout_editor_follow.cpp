@@ -58,17 +58,24 @@ void OpenEditorCourse(LayoutEditorScreen& editor)
 {
     CloseEditorCourse(editor);
     PathFollower* follower = CreatePathFollower();
-    if (follower && StartEditorFollower(*follower, FreeCameraEye())) {
-        editor.course = follower;
+    if (!follower || !StartEditorFollower(*follower, FreeCameraEye())) {
+        FreePathFollower(follower);
         return;
     }
-    FreePathFollower(follower);
+    editor.course = follower;
+    editor.view = CreatePathFollower();
+    const int objects = CurrentWorld ? int(CurrentWorld->objects.size()) : 0;
+    if (StartEditorViewFollower(*editor.view, FreeCameraEye(), objects))
+        SetFreeCameraLightStates(EditorViewLightTable(*editor.view, 1), 0);
 }
 
 void CloseEditorCourse(LayoutEditorScreen& editor)
 {
+    // The drawing must not read the tables once they are freed.
+    SetFreeCameraLightStates(nullptr, 0);
+    FreePathFollower(editor.view);
     FreePathFollower(editor.course);
-    editor.course = nullptr;
+    editor.view = editor.course = nullptr;
 }
 
 void PlaceEditorCamera(LayoutEditorScreen& editor)
@@ -78,11 +85,23 @@ void PlaceEditorCamera(LayoutEditorScreen& editor)
     int band = 0;
     const int onCourse = editor.course && TrackCameraOnPath(*editor.course, onPath, courseHeight, 0, band);
     float ground = editor.groundHeight;
-    if (!FindGroundAt(eye, onCourse, courseHeight, ground) && onCourse)
+    const int hit = FindGroundAt(eye, onCourse, courseHeight, ground);
+    if (!hit && onCourse)
         ground = courseHeight;
     editor.groundHeight = ground;
-    eye.z = FixedFromMetres(ground + editor.viewHeight[editor.highView]);
+    const float height = editor.viewHeight[editor.highView];
+    eye.z = FixedFromMetres(ground + height);
     MoveEyeTo(eye);
+    if (!editor.view)
+        return;
+    // The view follower goes along with the eye and tells the eighth
+    // across the course it is in; the table is the one for the eye's
+    // height over the ground.
+    FixedVector seen = eye;
+    float viewHeight = 0;
+    TrackCameraOnPath(*editor.view, seen, viewHeight, 1, band);
+    const int table = ChooseEditorLightTable(hit, editor.view->failed, height);
+    SetFreeCameraLightStates(EditorViewLightTable(*editor.view, table), band);
 }
 
 CarObject* EditorFollowedCar(const LayoutEditorScreen& editor)

@@ -405,6 +405,7 @@ void StepEditorCamera(LayoutEditorScreen& editor, float dt)
 void FreeLayoutEditor(LayoutEditorScreen* editor)
 {
     CloseEditorCourse(*editor);
+    SetHudInfoPanel(editor->savedInfoPanel);
     SetFreeCameraRoll(0);
     SetFreeCameraActive(0);
     if (Editor == editor)
@@ -469,8 +470,10 @@ void LayoutEditorKey(Screen* screen, int code)
         // Without Shift the finish line while placing, else the session's
         // key; with Shift the session's key while the interface is hidden.
         if (InputState.shiftHeld) {
-            if (editor.flags & EditorFlagHidden)
+            if (editor.flags & EditorFlagHidden) {
                 HandleSessionKey(CurrentSession, code);
+                editor.savedInfoPanel = HudState.infoPanel;
+            }
         } else if (placing) {
             HandleEditKeys(editor, code, cursor);
         } else {
@@ -512,8 +515,11 @@ void LayoutEditorKey(Screen* screen, int code)
         if (InputState.shiftHeld) {
             ChooseLayoutTab(state, state.tab + 1);
         } else {
+            // The information panel the editor's interface covers shows
+            // while the interface is hidden.
             editor.flags ^= EditorFlagHidden;
             SaveEditorFlags(editor);
+            SetHudInfoPanel(editor.flags & EditorFlagHidden ? editor.savedInfoPanel : 0);
         }
         break;
     case KeyEscape:
@@ -577,6 +583,9 @@ void OpenLayoutEditor(InRaceSession&)
     Editor = editor;
     editor->editPermitted = GetFrontEndHooks().layoutEditPermitted();
     editor->flags = Settings.screenFlags & EditorFlagMask;
+    editor->savedInfoPanel = HudState.infoPanel;
+    if (!(editor->flags & EditorFlagHidden))
+        SetHudInfoPanel(0);
     TakeFreeCamera(LowViewPitch);
     OpenEditorCourse(*editor);
     PlaceEditorCamera(*editor);

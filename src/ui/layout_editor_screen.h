@@ -56,6 +56,14 @@ struct LayoutEditorScreen : Screen {
     // The course the camera is tracked along (a follower on the
     // configuration's path); null on a site without one.
     PathFollower* course = nullptr;
+    // The follower whose light-state tables tell the world drawing which
+    // objects the view shows, and which eighth across the course the eye
+    // is in; null on a site without a course.
+    PathFollower* view = nullptr;
+    // The session's information panel as it was when the editor opened,
+    // or as last changed while the interface was hidden: shown again
+    // while the interface is hidden and when the editor closes.
+    int savedInfoPanel = 0;
     // What the option rows edit, copied from the settings each frame.
     float fov = 0, smoothing = 0;
     char followText[64] = {};
@@ -84,14 +92,16 @@ void SetEditorFollowing(LayoutEditorScreen& editor, int on);
 // The ground's height (m) under a point, looked for from 50 m above it
 // down to 200 m below; 0 when there is none.
 int FindGroundBelow(const FixedVector& point, float& height);
-// The course the camera is tracked along, from where the eye is; freed.
+// The course the camera is tracked along and the view's follower, from
+// where the eye is; freed (the view then shows every object again).
 void OpenEditorCourse(LayoutEditorScreen& editor);
 void CloseEditorCourse(LayoutEditorScreen& editor);
 // The eye put the view's height above the ground under it: the ground
 // about the course's height there first, so that under a bridge the road
 // below is found, and where no ground is found the course's height
 // serves. The eye is not held within the course's limits: an open area
-// beyond the course's road is where layouts are built.
+// beyond the course's road is where layouts are built. The view then
+// draws through the view follower's table for the eye's height.
 void PlaceEditorCamera(LayoutEditorScreen& editor);
 // The followed car; null when its slot holds none.
 CarObject* EditorFollowedCar(const LayoutEditorScreen& editor);

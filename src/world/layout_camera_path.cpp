@@ -129,6 +129,46 @@ int StartEditorFollower(PathFollower& follower, const FixedVector& point, const 
     return 1;
 }
 
+int StartEditorViewFollower(PathFollower& follower, const FixedVector& point, int objectCount)
+{
+    return StartEditorViewFollower(follower, point, objectCount, CurrentPathWorld());
+}
+
+int StartEditorViewFollower(PathFollower& follower, const FixedVector& point, int objectCount,
+                            const PathWorld& world)
+{
+    if (!StartEditorFollower(follower, point, world)) {
+        ResetPathFollower(follower, world);
+        follower.failed = 1;
+        return 0;
+    }
+    // The tables as a follower that came to this span along the path has
+    // them: the base lists, changed by every node up to its own.
+    const Path& path = *follower.path;
+    const int position = follower.position;
+    ResetPathFollower(follower, world);
+    follower.path = world.currentPath;
+    follower.position = position;
+    for (int k = 0; k < LightStateTableCount; k++)
+        for (const KeyedEntry& entry : path.baseLists[k].entries)
+            if (entry.object >= 0 && entry.object < LightStateTableSize)
+                follower.lightStates[k][entry.object] = entry.mask;
+    for (int i = 0; i <= position; i++)
+        ApplyNodeLightChanges(follower, i);
+    const int first = std::clamp(objectCount, 0, LightStateTableSize);
+    for (int k = 0; k < 2; k++)
+        std::fill(follower.lightStates[k] + first, follower.lightStates[k] + LightStateTableSize, uint8_t(0xFF));
+    return 1;
+}
+
+const uint8_t* EditorViewLightTable(const PathFollower& follower, int table)
+{
+    if (table < 0 || table >= LightStateTableCount || follower.failed || !follower.path ||
+        follower.path->baseLists[table].entries.empty())
+        return nullptr;
+    return follower.lightStates[table];
+}
+
 int ChooseEditorLightTable(int groundHit, int followerFailed, float height)
 {
     if (!groundHit || followerFailed)

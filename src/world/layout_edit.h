@@ -120,6 +120,20 @@ int TrackCameraOnPath(PathFollower& follower, FixedVector& point, float& pathHei
 // 1 when the follower has a path with nodes, else 0.
 int StartEditorFollower(PathFollower& follower, const FixedVector& point);
 int StartEditorFollower(PathFollower& follower, const FixedVector& point, const PathWorld& world);
+// The follower the editor's view draws through, placed at the point as
+// the camera's follower is (StartEditorFollower) with its light-state
+// tables rebuilt for the span it stands on; in its first two tables every
+// object from the world's object count on is shown (0xFF), so that the
+// objects the editor places are seen from wherever the camera is. 1 when
+// it has a path with nodes; else 0 and it is marked failed.
+int StartEditorViewFollower(PathFollower& follower, const FixedVector& point, int objectCount);
+int StartEditorViewFollower(PathFollower& follower, const FixedVector& point, int objectCount,
+                            const PathWorld& world);
+// The view follower's table the world drawing takes (table 0 or 1, -1
+// none): null for none, for a failed follower, and where the path lists
+// no object for that table (the configuration's own objects then show,
+// as for a view from a car).
+const uint8_t* EditorViewLightTable(const PathFollower& follower, int table);
 // The light-state table of the editor camera's follower that the view uses
 // at a height above the ground (m): the first below 1.2 m, the second
 // below 2.61 m; -1 (none) above, without ground under the camera or with

@@ -7,9 +7,10 @@
 //   layout_editor_window_driver
 // it writes "editor.state" (replaced whole) whenever the layout changes,
 // as one line "editor=E objects=N status=S route=R start=P name=NAME
-// drives=D view V" (E 1 while the free camera runs, N the layout objects,
-// S the layout's status, R the route's count, P 1 with a start position, D
-// the drives started, V the heading up the view in degrees), followed by
+// drives=D panel=I hud=M view V" (E 1 while the free camera runs, N the
+// layout objects, S the layout's status, R the route's count, P 1 with a
+// start position, D the drives started, I the session's information panel
+// and M its HUD mode, V the heading up the view in degrees), followed by
 // one line per layout object "object I kind K x X y Y heading H" (its
 // packed record). Whenever the texts of the
 // display list change it writes them, one a line, to "display.list". The
@@ -160,9 +161,11 @@ void ReportState(std::string& last, DriveCount& count, bool course)
     // the camera's heading word gives the way its back vector points, from
     // the looked-at point to the eye, half a turn from the view's.
     const double view = int16_t(FreeCameraHeading() + 32768) * 360.0 / 65536.0;
-    std::snprintf(line, sizeof line, "editor=%d objects=%d status=%d route=%d start=%d name=%s drives=%d view %.1f\n",
+    std::snprintf(line, sizeof line,
+                  "editor=%d objects=%d status=%d route=%d start=%d name=%s drives=%d panel=%d hud=%d view %.1f\n",
                   IsFreeCameraActive(), LayoutObjectCount(*CurrentWorld), LayoutState.status,
-                  LayoutState.route.count, LayoutState.route.startPresent, LayoutState.name, count.drives, view);
+                  LayoutState.route.count, LayoutState.route.startPresent, LayoutState.name, count.drives,
+                  HudState.infoPanel, SessionDisplayWords.hudMode, view);
     std::string text = line;
     if (course)
         text += CourseLines();

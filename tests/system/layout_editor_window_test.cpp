@@ -272,6 +272,62 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
     }
 }
 
+// The session's information panel under the editor: the editor's
+// interface covers it, so it is switched off while the interface shows and
+// back on while the interface is hidden (Space) and once the editor closes.
+// Shift with F while hidden is the session's key (the HUD mode changes) and
+// the panel as it then is kept; while the interface shows Shift with F
+// does nothing. An editor opened with its interface hidden leaves the
+// panel on.
+TEST_F(LayoutEditorWindowTest, TheInformationPanelIsKeptWhileTheEditorIsOpen)
+{
+    std::string session;
+    ASSERT_EQ(Run("sees 'editor=0'\n"
+                  "xdotool windowfocus --sync \"$window\"\n"
+                  "key F10; sees 'editor=0 .*panel=2 hud=1'\n"
+                  "key shift+u; sees 'editor=1 .*panel=0 hud=1'\n"
+                  "keep shown\n"
+                  "key space; sees 'editor=1 .*panel=2 hud=1'\n"
+                  "keep hidden\n"
+                  "key shift+f; sees 'editor=1 .*panel=2 hud=0'\n"
+                  "key space; sees 'editor=1 .*panel=0 hud=0'\n"
+                  "key shift+f\n"
+                  "key Escape; sees 'editor=0 .*panel=2 hud=0'\n"
+                  "keep closed\n"
+                  "key shift+u; sees 'editor=1 .*panel=0'\n"
+                  // Closed while hidden: the next editor opens hidden.
+                  "key space; sees 'editor=1 .*panel=2'\n"
+                  "key Escape; sees 'editor=0 .*panel=2'\n"
+                  "key F9; sees 'editor=0 .*panel=1 '\n"
+                  "key shift+u; sees 'editor=1 .*panel=1 hud=0'\n"
+                  "keep reopened\n"
+                  "key shift+f; sees 'editor=1 .*panel=1 hud=1'\n"
+                  "key space; sees 'editor=1 .*panel=0 hud=1'\n"
+                  "key Escape; sees 'editor=0 .*panel=1 hud=1'\n",
+                  session),
+              "");
+    ASSERT_NE(session.find("done"), std::string::npos)
+        << session << folder.ReadFile("program.out") << folder.ReadFile("editor.state");
+    // Hidden, none of the editor's rows shows; reopened hidden, still none.
+    EXPECT_NE(Kept("shown.list").find("Place objects :"), std::string::npos);
+    EXPECT_EQ(Kept("hidden.list").find("Place objects :"), std::string::npos);
+    EXPECT_EQ(Kept("reopened.list").find("Place objects :"), std::string::npos);
+    SessionShots shots(folder, session, std::string(QV_LAYOUT_EDITOR_ARTIFACTS) + "/panel");
+    for (const char* state : {"shown", "hidden", "closed", "reopened"})
+        EXPECT_FALSE(shots.Path(state).empty()) << state;
+    // The suspension panel's blocks in the bottom left corner: their light
+    // bars over the dark ground only while the interface is hidden.
+    const auto lightPixels = [&](const char* state) {
+        const std::vector<uint8_t> pixels = Region(shots.Path(state), -1.0f, 0.7f, -0.8f, 0.98f);
+        int count = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            count += pixels[i] > 150 && pixels[i + 1] > 150 && pixels[i + 2] > 150;
+        return count;
+    };
+    EXPECT_EQ(lightPixels("shown"), 0);
+    EXPECT_GT(lightPixels("hidden"), 20);
+}
+
 // A gate the car's timing counted, as the driver noted it.
 struct GatePass {
     int state = 0;

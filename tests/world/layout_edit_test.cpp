@@ -3,6 +3,7 @@
 // holds is checked, with the refusals and their messages; the selection,
 // heading and width rules; and the picking of the object a ray meets.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -517,6 +518,77 @@ TEST(LayoutCameraPathTest, TheFollowerStartsWhereTheCameraIs)
     EXPECT_EQ(StartEditorFollower(*follower, FixedVector{}, world), 0);
     world.loaded = 0;
     EXPECT_EQ(StartEditorFollower(*follower, FixedVector{}, world), 0);
+}
+
+// The view's follower on a straight path of four nodes up +y, objects 0
+// to 19 the configuration's and 20 to 24 the layout's: its tables are
+// those a follower that came along the path to the camera's span has,
+// except that in the first two every object from the object count on
+// shows, even one the path's lists name; off the road it takes the
+// nearest node's; without a path it fails.
+TEST(LayoutCameraPathTest, TheViewFollowerCarriesTheTablesOfItsSpan)
+{
+    Path path;
+    for (int i = 0; i < 4; i++) {
+        PathNode node;
+        node.centre = {Fixed(0), FixedFromMetres(10.0 * i), Fixed(0)};
+        node.direction = {0, 1, 0};
+        node.leftEdge = -4;
+        node.rightEdge = 4;
+        path.nodes.push_back(node);
+    }
+    path.nodes[1].states[1].entries.push_back({10, 0x01, 0});
+    path.nodes[3].states[1].entries.push_back({10, 0x04, 0});
+    for (KeyedByteList& list : path.baseLists) {
+        list.entries.push_back({10, 0x03, 0});
+        list.entries.push_back({30, 0x01, 0});
+    }
+    path.nodeCount = 4;
+    PathWorld world;
+    world.loaded = 1;
+    world.currentPath = &path;
+    world.firstLayoutObject = 20;
+    constexpr int Objects = 25;
+    struct Case {
+        const char* what;
+        double x, y;
+        int node, object10;
+    } cases[] = {
+        {"on the first span", 0, 5, 0, 0x03},
+        {"on the third span, node 1's change applied", 1, 25, 2, 0x02},
+        {"far beside the road: the nearest node's", 60, 12, 1, 0x02},
+    };
+    auto view = std::make_unique<PathFollower>();
+    auto reference = std::make_unique<PathFollower>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FixedVector point{FixedFromMetres(c.x), FixedFromMetres(c.y), Fixed(0)};
+        ASSERT_EQ(StartEditorViewFollower(*view, point, Objects, world), 1);
+        EXPECT_EQ(view->position, c.node);
+        EXPECT_EQ(view->failed, 0);
+        EXPECT_EQ(view->lightStates[1][10], c.object10);
+        EXPECT_EQ(view->lightStates[0][10], 0x03);
+        EXPECT_EQ(view->lightStates[1][5], 0) << "an object the path does not list";
+        EXPECT_EQ(view->lightStates[1][22], 0xFF) << "a layout object";
+        EXPECT_EQ(view->lightStates[0][30], 0xFF);
+        EXPECT_EQ(view->lightStates[1][30], 0xFF);
+        EXPECT_EQ(view->lightStates[2][30], 0x01) << "the third table as the path gives it";
+        EXPECT_EQ(EditorViewLightTable(*view, 1), view->lightStates[1]);
+        // On the road the tables are a full search's, but for the objects
+        // from the object count on.
+        if (c.x == 0 || c.x == 1) {
+            ASSERT_EQ(FindFollowerPosition(*reference, point, 1, world), c.node);
+            reference->lightStates[0][30] = reference->lightStates[1][30] = 0xFF;
+            EXPECT_EQ(std::memcmp(view->lightStates, reference->lightStates, sizeof view->lightStates), 0);
+        }
+    }
+    EXPECT_EQ(EditorViewLightTable(*view, -1), nullptr);
+    path.baseLists[0].entries.clear();
+    EXPECT_EQ(EditorViewLightTable(*view, 0), nullptr) << "the path lists nothing for the table";
+    world.currentPath = nullptr;
+    EXPECT_EQ(StartEditorViewFollower(*view, FixedVector{}, Objects, world), 0);
+    EXPECT_EQ(view->failed, 1);
+    EXPECT_EQ(EditorViewLightTable(*view, 1), nullptr);
 }
 
 // The table the view takes at the camera's height: exactly 1.2 m is the
