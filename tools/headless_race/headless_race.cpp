@@ -221,7 +221,11 @@ void ChooseShiftWords(CarObject& car, RobotMemory& memory)
         words[InputShiftUp] = car.step.gear <= NeutralGear ? 1 : 0;
         return;
     }
-    if (car.step.gear <= NeutralGear || engine.speed > 0.95f * engine.maxPowerSpeed)
+    // The revs count only once the clutch has taken up the drive again: while
+    // the automatic clutch slips after a change the engine runs free of the
+    // wheels, and read then it asked for every gear up to the top one.
+    const bool clutchIn = engine.clutchPedal < 0.05f;
+    if (car.step.gear <= NeutralGear || (clutchIn && engine.speed > 0.95f * engine.maxPowerSpeed))
         words[InputShiftUp] = 1;
     else if (car.step.gear > FirstGear && engine.speed < 0.45f * engine.maxPowerSpeed)
         words[InputShiftDown] = 1;
