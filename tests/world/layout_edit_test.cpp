@@ -379,6 +379,21 @@ TEST_F(LayoutEditTest, APickMeetsTheNearestObjectOnTheRay)
     }
 }
 
+// A straight road of nodes 10 m apart up +y, its edges 4 m to either side.
+Path StraightRoad(int nodes)
+{
+    Path path;
+    for (int i = 0; i < nodes; i++) {
+        PathNode node;
+        node.centre = {Fixed(0), FixedFromMetres(10.0 * i), Fixed(0)};
+        node.direction = {0, 1, 0};
+        node.leftEdge = -4;
+        node.rightEdge = 4;
+        path.nodes.push_back(node);
+    }
+    return path;
+}
+
 // The editor camera on a straight path of five nodes 10 m apart up +y,
 // each 1 m higher than the last, its limits 5 m to either side (right is
 // +x): where the follower ends, where the camera is put and the path's
@@ -482,15 +497,7 @@ TEST(LayoutCameraPathTest, TheBandAndTheLightStatesFollowTheCamera)
 // follow.
 TEST(LayoutCameraPathTest, TheFollowerStartsWhereTheCameraIs)
 {
-    Path path;
-    for (int i = 0; i < 5; i++) {
-        PathNode node;
-        node.centre = {Fixed(0), FixedFromMetres(10.0 * i), Fixed(0)};
-        node.direction = {0, 1, 0};
-        node.leftEdge = -4;
-        node.rightEdge = 4;
-        path.nodes.push_back(node);
-    }
+    Path path = StraightRoad(5);
     path.nodeCount = 5;
     PathWorld world;
     world.loaded = 1;
@@ -528,15 +535,7 @@ TEST(LayoutCameraPathTest, TheFollowerStartsWhereTheCameraIs)
 // nearest node's; without a path it fails.
 TEST(LayoutCameraPathTest, TheViewFollowerCarriesTheTablesOfItsSpan)
 {
-    Path path;
-    for (int i = 0; i < 4; i++) {
-        PathNode node;
-        node.centre = {Fixed(0), FixedFromMetres(10.0 * i), Fixed(0)};
-        node.direction = {0, 1, 0};
-        node.leftEdge = -4;
-        node.rightEdge = 4;
-        path.nodes.push_back(node);
-    }
+    Path path = StraightRoad(4);
     path.nodes[1].states[1].entries.push_back({10, 0x01, 0});
     path.nodes[3].states[1].entries.push_back({10, 0x04, 0});
     for (KeyedByteList& list : path.baseLists) {
