@@ -57,6 +57,9 @@ RacePlayer* CheckCarsPerConnection(Race& race, const PlayerDescriptor& descripto
 extern DriverNameEntry MutableDriverNameTable[DriverNameCount];
 extern char MutableMessageKeyTable[MessageKeyCount][MessageKeyLength];
 
+// The squared distance between two points in m² (session_cars.cpp).
+double SquaredMetresBetween(const FixedVector& a, const FixedVector& b);
+
 // The running session's cars (session_cars.cpp); exported read-only as
 // SessionCars.
 extern SessionCarState MutableSessionCars;

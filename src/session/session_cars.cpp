@@ -192,6 +192,14 @@ void OnCarHitPacket(const CarObject& car, int kind)
         GetRaceHooks().playInterfaceSound(kind == HardHitKind ? SoundHardCarHit : SoundCarHit);
 }
 
+double SquaredMetresBetween(const FixedVector& a, const FixedVector& b)
+{
+    const double dx = (double(a.x.raw) - double(b.x.raw)) / 65536.0;
+    const double dy = (double(a.y.raw) - double(b.y.raw)) / 65536.0;
+    const double dz = (double(a.z.raw) - double(b.z.raw)) / 65536.0;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 void ReportCarHitAt(const FixedVector& point, float radius)
 {
     const Race* race = CurrentRace;
@@ -204,9 +212,7 @@ void ReportCarHitAt(const FixedVector& point, float radius)
         if (!car)
             continue;
         const FixedVector at = ViewRaceCar(*car).position;
-        const double dx = (at.x - point.x).raw / 65536.0, dy = (at.y - point.y).raw / 65536.0,
-                     dz = (at.z - point.z).raw / 65536.0;
-        const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const double distance = std::sqrt(SquaredMetresBetween(at, point));
         if (distance < radius + GetCarRadius(*car) && (nearest < 0 || distance < nearestDistance)) {
             nearest = i;
             nearestDistance = distance;

@@ -6,14 +6,6 @@
 
 namespace {
 
-double SquaredMetres(const FixedVector& a, const FixedVector& b)
-{
-    const double dx = (double(a.x.raw) - double(b.x.raw)) / 65536.0;
-    const double dy = (double(a.y.raw) - double(b.y.raw)) / 65536.0;
-    const double dz = (double(a.z.raw) - double(b.z.raw)) / 65536.0;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // The list made again from a point: every car of the race's slots but the
 // one left out (with drawnOnly, only the cars the last frame drew).
 void ListNearestCars(InRaceSession& session, const FixedVector& from, const CarObject* leftOut, bool drawnOnly)
@@ -27,7 +19,7 @@ void ListNearestCars(InRaceSession& session, const FixedVector& from, const CarO
         const CarObject* car = race.players[slot].car;
         if (!car || car == leftOut || (drawnOnly && !car->drawing.drawn))
             continue;
-        InsertNearestCar(session.nearestCars, *car, float(SquaredMetres(car->position, from)));
+        InsertNearestCar(session.nearestCars, *car, float(SquaredMetresBetween(car->position, from)));
     }
 }
 
