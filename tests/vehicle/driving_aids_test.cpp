@@ -103,12 +103,22 @@ protected:
 };
 
 // Cars whose automatic launch still trails the best hand-shifted one by
-// more than the margin. Their H-pattern boxes change up through neutral
-// with the throttle cut: it stays shut while the automatic clutch is held
-// down for the change, about 0.15 s each time, where a driver shifting by
-// hand keeps it open and the engine's spin-up goes into the clutch, and a
-// change the automatic gearbox makes just short of 100 km/h costs its
-// whole length there. A launch that closes the gap must leave the list.
+// more than the margin, all with H-pattern boxes. What the automatic
+// gearbox is built to do costs the time at each change up:
+// - The throttle cut: the throttle stays shut from the moment the gear
+//   comes out until the clutch has half taken up the drive again (0.15 s),
+//   where the driver holds it open, the free engine runs up to its limiter
+//   and the clutch hands that spin to the wheels as it bites. With the
+//   throttle held open through its changes the automatic gearbox comes
+//   within 0.1 s of the best on six of the nine (it gains 0.13 to 0.30 s).
+// - Its shift points: it changes up where the next gear gives more power
+//   (WQG, VOG and JB4 at 691, 666 and 644 rad/s), their best drivers
+//   earlier (642, 623 and 611 rad/s of road speed). Shifting by hand at the
+//   automatic gearbox's points they take 8.76, 8.12 and 7.72 s against
+//   their best 8.64, 8.04 and 7.64 s, and WQG's automatic change into
+//   fourth falls at 27.7 m/s, just short of 100 km/h, so that its whole
+//   length counts.
+// A launch that closes the gap must leave the list.
 constexpr const char* TrailingLaunches[] = {"WQG", "VOG", "VOT", "JB4", "HLO", "SN4", "SN6", "DY1", "QP5"};
 
 bool Trails(const char* code)
