@@ -1,6 +1,6 @@
 // Two cars' four wheels side by side in one AVX register: lanes 0 to 3
 // the first car's, 4 to 7 the second's. Each helper is the four-lane
-// helper of the same name (core/float_lanes.h, vehicle/wheel_lanes.h) on
+// helper of the same name (core/float_lanes.h, vehicle/lane_vectors.h) on
 // both halves at once: the same single-precision operation, rounded
 // alike, and the same comparison (a NaN fails or passes it as there), so
 // that a car's wheels come out the same bits paired with another car or on
@@ -13,7 +13,7 @@
 
 #include <immintrin.h>
 
-#include "vehicle/wheel_lanes.h"
+#include "core/services.h"
 
 using PairedLanes = __m256;
 
@@ -58,13 +58,6 @@ inline PairedLanes Without(PairedLanes mask, PairedLanes other) { return _mm256_
 // Bit i set when lane i's mask is set: the first car's wheels in bits 0 to
 // 3, the second's in bits 4 to 7.
 inline int LaneMaskBits(PairedLanes mask) { return _mm256_movemask_ps(mask); }
-// The lanes whose bit is set in bits (lane i: bit i) all ones, the others
-// zero, as LanesOfBits gives each car's half.
-inline PairedLanes PairedLanesOfBits(int bits)
-{
-    return JoinLanes(LanesOfBits(bits & 0xF), LanesOfBits(bits >> 4 & 0xF));
-}
-
 // a where the mask is set, b elsewhere, bit by bit as the four-lane form.
 inline PairedLanes Select(PairedLanes mask, PairedLanes a, PairedLanes b)
 {

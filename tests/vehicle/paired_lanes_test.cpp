@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "vehicle/paired_lanes.h"
@@ -41,6 +42,10 @@ std::vector<float> TrialValues()
 
 #pragma GCC push_options
 #pragma GCC target("avx")
+// The vocabulary's eight-lane helpers are forced inline into the AVX code
+// below; the compiler's note on their ABI, given at the file's end, cannot
+// apply (lane_vectors.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 // A form taking two operands (the second ignored by forms of one), in
 // eight lanes and in four (the eight-lane one through references: its
@@ -169,12 +174,74 @@ void ExpectHalvesAndBitsInPlace()
         EXPECT_EQ(joined[j], static_cast<float>(j + 1));
     EXPECT_EQ(LaneMaskBits(Equal(JoinLanes(FirstLanes(pair), SecondLanes(pair)), pair)), 0xFF);
     for (int bits = 0; bits < 256; bits++) {
-        const PairedLanes mask = PairedLanesOfBits(bits);
+        const PairedLanes mask = LaneShape<8>::OfBits(bits);
         ASSERT_EQ(LaneMaskBits(mask), bits);
         EXPECT_EQ(LaneMaskBits(FirstLanes(mask)), bits & 0xF);
         EXPECT_EQ(LaneMaskBits(SecondLanes(mask)), bits >> 4);
         EXPECT_EQ(LaneMaskBits(Select(mask, PairedLanesOf(-1), PairedLanesOf(1))), bits);
     }
+}
+
+// Two cars' vectors in eight lanes against each car's in four: the
+// vocabulary written once over the lanes' count (products, sums, turns,
+// selections, the masks of every lane and none) gives each half the
+// four-lane bits.
+LaneVec3<8> JoinVectors(const Vec3Lanes& first, const Vec3Lanes& second)
+{
+    return {JoinLanes(first.x, second.x), JoinLanes(first.y, second.y), JoinLanes(first.z, second.z)};
+}
+
+void ExpectSameBits(const char* what, PairedLanes paired, FloatLanes first, FloatLanes second)
+{
+    for (int j = 0; j < 8; j++) {
+        const float four = j < 4 ? first[j] : second[j - 4];
+        EXPECT_EQ(std::bit_cast<uint32_t>(paired[j]), std::bit_cast<uint32_t>(four)) << what << " lane " << j;
+    }
+}
+
+void ExpectSameVectors(const char* what, const LaneVec3<8>& paired, const Vec3Lanes& first, const Vec3Lanes& second)
+{
+    ExpectSameBits(what, paired.x, first.x, second.x);
+    ExpectSameBits(what, paired.y, first.y, second.y);
+    ExpectSameBits(what, paired.z, first.z, second.z);
+}
+
+void ExpectVectorsGiveTheFourLaneBits()
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-40.0f, 40.0f);
+    auto vector = [&] {
+        Vec3Lanes v;
+        for (int j = 0; j < 4; j++)
+            SetLaneVector(v, j, {value(random), value(random), value(random)});
+        return v;
+    };
+    FloatMatrix R;
+    for (float& m : R.m)
+        m = value(random) * 0.025f;
+    for (int trial = 0; trial < 200; trial++) {
+        const Vec3Lanes a[2] = {vector(), vector()}, b[2] = {vector(), vector()};
+        const LaneVec3<8> pa = JoinVectors(a[0], a[1]), pb = JoinVectors(b[0], b[1]);
+        ExpectSameVectors("Cross", Cross(pa, pb), Cross(a[0], b[0]), Cross(a[1], b[1]));
+        ExpectSameBits("Dot", Dot(pa, pb), Dot(a[0], b[0]), Dot(a[1], b[1]));
+        ExpectSameVectors("Mul", Mul(pa.x, pb), Mul(a[0].x, b[0]), Mul(a[1].x, b[1]));
+        ExpectSameVectors("RotateLanes", RotateLanes(RotationLanesOf<8>(R), pa), RotateLanes(RotationLanesOf(R), a[0]),
+                          RotateLanes(RotationLanesOf(R), a[1]));
+        const int bits = trial & 0xFF;
+        ExpectSameVectors("Select", Select(LaneShape<8>::OfBits(bits), pa, pb),
+                          Select(LanesOfBits(bits & 0xF), a[0], b[0]), Select(LanesOfBits(bits >> 4), a[1], b[1]));
+        // The masks of every lane and of none, as ForLaneBits hands them (a
+        // lambda is not built for AVX with the function it stands in).
+        ForLaneBits<8>(bits, [&](auto mask) __attribute__((target("avx"))) {
+            const PairedLanes kept = Select(mask, pa.x, pb.x);
+            ExpectSameBits("ForLaneBits", kept, Select(LanesOfBits(bits & 0xF), a[0].x, b[0].x),
+                           Select(LanesOfBits(bits >> 4), a[1].x, b[1].x));
+        });
+        ExpectSameBits("Without", Without(EveryLane{}, LaneShape<8>::OfBits(bits)),
+                       Without(EveryLane{}, LanesOfBits(bits & 0xF)), Without(EveryLane{}, LanesOfBits(bits >> 4)));
+    }
+    ForLaneBits<8>(0xFF, [](auto mask) __attribute__((target("avx"))) { EXPECT_TRUE((std::is_same_v<decltype(mask), EveryLane>)); });
+    ForLaneBits<8>(0xF, [](auto mask) __attribute__((target("avx"))) { EXPECT_EQ(sizeof(mask), sizeof(PairedLanes)); });
 }
 
 #pragma GCC pop_options
@@ -195,6 +262,13 @@ TEST(PairedLanesTest, HalvesAndLaneBitsKeepTheirPlaces)
     if (!AvxHere())
         GTEST_SKIP() << "no AVX here";
     ExpectHalvesAndBitsInPlace();
+}
+
+TEST(PairedLanesTest, VectorsInEightLanesGiveTheFourLaneBitsOfEachHalf)
+{
+    if (!AvxHere())
+        GTEST_SKIP() << "no AVX here";
+    ExpectVectorsGiveTheFourLaneBits();
 }
 
 } // namespace
