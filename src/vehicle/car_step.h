@@ -25,6 +25,12 @@ constexpr uint8_t CarSettledSteps = 100;
 
 // The car's integrate operation: one step of dt seconds, gravity along z.
 void StepCar(CarObject& car, float dt, float gravity);
+// The car step's wheel lanes are built for SSE2 and for AVX, both giving
+// the same bits; the AVX build runs where the processor has it. Whether it
+// can run here, and the choice of it (where it can run) or of SSE2, which
+// returns the choice: for tests and tools that compare the two.
+bool CanRunWideLanes();
+bool ChooseWideLanes(bool wide);
 // Sets a light switch and writes its value to its targets.
 void SetCarLight(CarObject& car, int lightSwitch, int on);
 

@@ -6,6 +6,7 @@
 // other wheels or alone.
 #pragma once
 
+#include "vehicle/lane_vectors.h"
 #include "vehicle/services.h"
 
 // ---------------------------------------------------------------------------
@@ -16,12 +17,8 @@
 // lane selection one instruction. AVX without FMA: every lane takes the
 // same single-precision operations in the same order, so that both builds
 // give the same bits. The wide build runs where the processor and the
-// system have AVX, unless a test asks for SSE2.
+// system have AVX, unless a test asks for SSE2 (car_step.h).
 extern bool WideLanesChosen;
-// Whether the wide build can run here.
-bool CanRunWideLanes();
-// Chooses the wide build (where it can run) or SSE2; returns the choice.
-bool ChooseWideLanes(bool wide);
 
 // Runs phase with everything it calls in its own file built for AVX: the
 // phase's body and every inline function it reaches are taken into this
@@ -44,110 +41,9 @@ auto RunLanes(Args&&... args)
 // ---------------------------------------------------------------------------
 // Lanes of vectors and masks.
 
-// Three coordinates of up to four wheels, one wheel per lane. Without an
-// initialiser its lanes are left as they are.
-struct Vec3Lanes {
-    FloatLanes x, y, z;
-};
-inline Vec3Lanes ZeroVec3Lanes() { return {ZeroLanes(), ZeroLanes(), ZeroLanes()}; }
-inline Vec3Lanes Add(const Vec3Lanes& a, const Vec3Lanes& b) { return {Add(a.x, b.x), Add(a.y, b.y), Add(a.z, b.z)}; }
-inline Vec3Lanes Sub(const Vec3Lanes& a, const Vec3Lanes& b) { return {Sub(a.x, b.x), Sub(a.y, b.y), Sub(a.z, b.z)}; }
-// a x b lane by lane, term by term as Cross.
-inline Vec3Lanes Cross(const Vec3Lanes& a, const Vec3Lanes& b)
-{
-    return {Sub(Mul(a.y, b.z), Mul(a.z, b.y)), Sub(Mul(a.z, b.x), Mul(a.x, b.z)), Sub(Mul(a.x, b.y), Mul(a.y, b.x))};
-}
-// a . b lane by lane, summed left to right as Dot.
-inline FloatLanes Dot(const Vec3Lanes& a, const Vec3Lanes& b)
-{
-    return Add(Add(Mul(a.x, b.x), Mul(a.y, b.y)), Mul(a.z, b.z));
-}
-// Each lane's vector times that lane's scale.
-inline Vec3Lanes Mul(FloatLanes s, const Vec3Lanes& v) { return {Mul(s, v.x), Mul(s, v.y), Mul(s, v.z)}; }
-inline Vec3Lanes Select(FloatLanes mask, const Vec3Lanes& a, const Vec3Lanes& b)
-{
-    return {Select(mask, a.x, b.x), Select(mask, a.y, b.y), Select(mask, a.z, b.z)};
-}
-inline Vec3Lanes Vec3LanesOf(const Vec3& v) { return {LanesOf(v.x), LanesOf(v.y), LanesOf(v.z)}; }
-// Lane i's vector, and lane i set to a vector.
-inline Vec3 LaneVector(const Vec3Lanes& v, int i) { return {v.x[i], v.y[i], v.z[i]}; }
-inline void SetLaneVector(Vec3Lanes& v, int i, const Vec3& value)
-{
-    v.x[i] = value.x;
-    v.y[i] = value.y;
-    v.z[i] = value.z;
-}
-
-// A rotation's nine entries, each in every lane, taken once to turn many
-// lane vectors.
-struct RotationLanes {
-    FloatLanes m[9];
-};
-inline RotationLanes RotationLanesOf(const FloatMatrix& R)
-{
-    RotationLanes lanes;
-    for (int i = 0; i < 9; i++)
-        lanes.m[i] = LanesOf(R.m[i]);
-    return lanes;
-}
-// R v for each lane's vector, each row summed left to right as Rotate does.
-inline Vec3Lanes RotateLanes(const RotationLanes& R, const Vec3Lanes& v)
-{
-    auto row = [&](int i) { return Add(Add(Mul(R.m[i], v.x), Mul(R.m[i + 1], v.y)), Mul(R.m[i + 2], v.z)); };
-    return {row(0), row(3), row(6)};
-}
-
-// The lanes whose bit is set in bits (lane i: bit i) all ones, the others
-// zero: the mask a comparison would give.
-inline FloatLanes LanesOfBits(int bits)
-{
-    const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
-    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits));
-}
-// The mask of every lane and the mask of none, as types of their own: a
-// selection by either takes one side with no work. A phase that takes its
-// mask through ForLanes runs without its selections (and without the work
-// of the side no lane keeps) in the common cases, a condition that holds
-// in every lane or in none.
-struct EveryLane {};
-struct NoLane {};
-inline FloatLanes Select(EveryLane, FloatLanes a, FloatLanes) { return a; }
-inline FloatLanes Select(NoLane, FloatLanes, FloatLanes b) { return b; }
-inline Vec3Lanes Select(EveryLane, const Vec3Lanes& a, const Vec3Lanes&) { return a; }
-inline Vec3Lanes Select(NoLane, const Vec3Lanes&, const Vec3Lanes& b) { return b; }
-inline FloatLanes Both(EveryLane, FloatLanes other) { return other; }
-inline FloatLanes Both(NoLane, FloatLanes) { return ZeroLanes(); }
-// The lanes of mask but not of other.
-inline FloatLanes Without(FloatLanes mask, FloatLanes other) { return _mm_andnot_ps(other, mask); }
-inline FloatLanes Without(EveryLane, FloatLanes other)
-{
-    return _mm_andnot_ps(other, _mm_castsi128_ps(_mm_set1_epi32(-1)));
-}
-// phase(mask) for the lanes whose bit is set (lane i: bit i), the mask
-// EveryLane where every bit is set and NoLane where none is.
-template <typename Phase>
-void ForLaneBits(int bits, Phase&& phase)
-{
-    if (bits == 0xF)
-        phase(EveryLane{});
-    else if (bits == 0)
-        phase(NoLane{});
-    else
-        phase(LanesOfBits(bits));
-}
-// phase(mask), with the mask as EveryLane where it holds in every lane and
-// as NoLane where in none.
-template <typename Phase>
-void ForLanes(FloatLanes mask, Phase&& phase)
-{
-    const int bits = LaneMaskBits(mask);
-    if (bits == 0xF)
-        phase(EveryLane{});
-    else if (bits == 0)
-        phase(NoLane{});
-    else
-        phase(mask);
-}
+// Up to four wheels' vectors and the rotation that turns them, in lanes.
+using Vec3Lanes = LaneVec3<4>;
+using RotationLanes = LaneRotation<4>;
 
 // visit(i) for each lane i below count whose bit is set, in the lanes'
 // order: the scalar work of the few lanes that need it.
@@ -157,9 +53,6 @@ void ForEachLane(int bits, int count, Visit&& visit)
     for (bits &= (1 << count) - 1; bits; bits &= bits - 1)
         visit(__builtin_ctz(static_cast<unsigned>(bits)));
 }
-
-// -v lane by lane (the sign flipped, as the scalar negation does).
-inline FloatLanes Negate(FloatLanes v) { return _mm_xor_ps(v, LanesOf(-0.0f)); }
 
 // Three floats of each of four places into lanes, read four floats at a
 // time from at(i) (the fourth float, whatever follows, is dropped).

@@ -26,6 +26,7 @@
 
 #include "game_folder_fixture.h"
 #include "session/services.h"
+#include "vehicle/services.h"
 #include "world/services.h"
 
 namespace {
@@ -301,7 +302,7 @@ TEST_F(HeadlessRaceTest, HelpAndRefusedArguments)
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site]",
                              "--ai", "--skill 0..4", "--cars CODE", "--reversed", "--trace ", "--trace-every STEPS",
-                             "trace crc XXXXXXXX", "Exit code"})
+                             "--sse2", "trace crc XXXXXXXX", "Exit code"})
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
     // A line per site: its number and name, then its configurations'.
     for (int site = 0; site < SiteCount; ++site) {
@@ -456,6 +457,29 @@ TEST_F(HeadlessRaceTest, SameRaceInTheOtherBuild)
     ASSERT_EQ(here.exitCode, 1) << here.output;
     EXPECT_EQ(other.exitCode, here.exitCode);
     EXPECT_TRUE(other.output == here.output) << "the other build gives another race";
+}
+
+// The car step's lanes in their SSE2 build and in their AVX build give the
+// same races to the byte: a robot race and an AI race in mixed cars, every
+// packet and every car's state over the start and the first seconds of
+// racing. Where the processor has no AVX both runs take SSE2.
+TEST_F(HeadlessRaceTest, SameRaceInBothLaneBuilds)
+{
+    if (!CanRunWideLanes())
+        GTEST_SKIP() << "no AVX here: the SSE2 build alone";
+    const std::vector<std::vector<std::string>> races = {{"--trace"}, {"--ai", "--cars", RoadCars, "--trace"}};
+    for (const std::vector<std::string>& race : races) {
+        SCOPED_TRACE(race.size() == 1 ? "robots" : "AI drivers");
+        // The AI race's first run writes the knowledge files the second reads.
+        const ProcessResult wide = Run("16", ShortSeconds, race);
+        std::vector<std::string> narrowRace = race;
+        narrowRace.push_back("--sse2");
+        const ProcessResult narrow = Run("16", ShortSeconds, narrowRace);
+        ASSERT_EQ(wide.exitCode, 1) << wide.output;
+        EXPECT_EQ(narrow.exitCode, wide.exitCode);
+        EXPECT_NE(wide.output.find("\nstep "), std::string::npos) << "no cars' state in the trace";
+        EXPECT_TRUE(narrow.output == wide.output) << "the SSE2 build gives another race";
+    }
 }
 
 // An AI race's figures as the program prints them.

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* Usage =
     "usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] [configuration]\n"
     "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--hot-lap] [--player] [--trace]\n"
-    "                     [--trace-every STEPS] [--record NAME] [--route FILE] [--help]\n"
+    "                     [--trace-every STEPS] [--record NAME] [--route FILE] [--sse2] [--help]\n"
     "       headless_race <game folder> <frame ms> --play NAME [most seconds]\n";
 
 constexpr const char* Arguments =
@@ -59,6 +59,8 @@ constexpr const char* Arguments =
     "                      ground's height at both edges (m)\n"
     "  --play NAME         play data/spr/NAME.spr instead of racing: every checksum it holds\n"
     "                      is compared with the race the replay rebuilds\n"
+    "  --sse2              the car step's lanes in their SSE2 build where the processor has AVX\n"
+    "                      (the race and its trace are the same)\n"
     "  --help              this text\n";
 
 constexpr const char* Closing =
@@ -76,6 +78,7 @@ struct ProgramOptions {
     HeadlessRaceOptions race;
     bool help = false;
     bool printTrace = false;
+    bool sse2 = false;      // the SSE2 build of the car step's lanes even where AVX runs
     std::string playName;  // play this replay instead of racing
     std::string routeFile;  // the racing route is written here before the race
 };
@@ -97,6 +100,8 @@ bool ReadOptions(int argc, char** argv, ProgramOptions& options, std::vector<con
             wanted.playerCar = 1;
         else if (std::strcmp(argv[i], "--trace") == 0)
             options.printTrace = true;
+        else if (std::strcmp(argv[i], "--sse2") == 0)
+            options.sse2 = true;
         else if (std::strcmp(argv[i], "--skill") == 0 && i + 1 < argc)
             wanted.aiSkill = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--cars") == 0 && i + 1 < argc)
@@ -317,6 +322,8 @@ int main(int argc, char** argv)
         PrintHelp();
         return 0;
     }
+    if (program.sse2)
+        ChooseWideLanes(false);
     if (!program.playName.empty()) {
         options.frameMs = args.size() > 1 ? std::atoi(args[1]) : options.frameMs;
         options.maxSeconds = args.size() > 2 ? std::atoi(args[2]) : options.maxSeconds;
