@@ -35,9 +35,8 @@ void GatherWorld(AiRaceView& view)
     view.pitSpeedLimit = PitLaneSpeedLimit(world);
     view.pitBoxCount = GetCarRaceLogicHooks().pitBoxes(view.pitBoxes, MaxRacePlayers);
     if (world.startGrid) {
-        FixedVector point;
         view.hasStartGrid = 1;
-        GetGridPosition(*world.startGrid, 0, point, view.startGridHeading);
+        view.startGridHeading = GetGridHeading(*world.startGrid, 0);
     }
     view.pitPlace = SlotPitPlace;
     view.drawRandom = DrawWorldRandom;

@@ -21,8 +21,8 @@ bool IsExactlyZero(float value)
     return bits == 0;
 }
 
-// The cars whose wakes a follower may sit in: the race's cars, or without a
-// race (a hand-made set, the garage) the cars of the current set.
+}  // namespace
+
 int ListWakeCars(RigidBody** cars)
 {
     if (GetCarRaceHooks().raceRunning() || !MutablePhysicsStep.currentSet)
@@ -34,8 +34,6 @@ int ListWakeCars(RigidBody** cars)
             cars[count++] = set.members[i];
     return count;
 }
-
-}  // namespace
 
 int ListRaceCars(RigidBody** cars)
 {
@@ -63,9 +61,14 @@ void ClearCarRestCounter(RigidBody& body) { AsCar(body).step.restCounter = 0; }
 
 void GatherCarSlipstream(RigidBody& body)
 {
-    CarObject& follower = AsCar(body);
     RigidBody* cars[MaxRaceCars];
     const int count = ListWakeCars(cars);
+    GatherCarSlipstream(body, cars, count);
+}
+
+void GatherCarSlipstream(RigidBody& body, RigidBody* const* cars, int count)
+{
+    CarObject& follower = AsCar(body);
     for (int i = 0; i < count; ++i) {
         if (cars[i] == &body || !cars[i]->enabled)
             continue;

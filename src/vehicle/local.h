@@ -92,6 +92,12 @@ void ClearCarRestCounter(RigidBody& car);
 // other car of the current set) to the follower's aero points (before its
 // step).
 void GatherCarSlipstream(RigidBody& follower);
+// The cars whose wakes a follower may sit in: the race's cars, or without a
+// race (a hand-made set, the garage) the cars of the current set. The list
+// holds for a whole step (no car joins or leaves them while the bodies
+// move), so the step lists them once for all its followers.
+int ListWakeCars(RigidBody** cars);
+void GatherCarSlipstream(RigidBody& follower, RigidBody* const* wakeCars, int count);
 // Counts the car's step tick up by one, and starts its lap timing when the
 // layout has a start position and the tick reaches its pending start step.
 void CountCarStepTick(RigidBody& car, bool layoutStart);

@@ -255,10 +255,14 @@ void UpdatePhysicsObjects(ObjectSet& set, int drawnAfter)
     }
 
     bool layoutStart = world.LayoutHasStartPosition();
+    RigidBody* wakeCars[MaxRaceCars];
+    int wakeCount = -1;  // listed at the step's first car
     for (int i = 0; i < set.count; ++i) {
         RigidBody& body = *set.members[i];
         if (body.BodyKind() == 1) {
-            GatherCarSlipstream(body);
+            if (wakeCount < 0)
+                wakeCount = ListWakeCars(wakeCars);
+            GatherCarSlipstream(body, wakeCars, wakeCount);
             body.IntegrateBody(dt, gravity);
             CountCarStepTick(body, layoutStart);
         } else {

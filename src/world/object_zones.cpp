@@ -183,3 +183,15 @@ void GetGridPosition(const StartGridObject& grid, int n, FixedVector& point, flo
                             WrapAdd(WrapAdd(grid.y.raw, MetresToFixed(back * c)), MetresToFixed(across * s)), 0);
     heading = grid.heading;
 }
+
+float GetGridHeading(const StartGridObject& grid, int n)
+{
+    const int columns = grid.columns > 0 ? grid.columns : 1;
+    if ((grid.gridFlags & GridFlagCurved) && n / columns >= grid.straightRows) {
+        FixedVector point;
+        float heading = 0;
+        GetGridPosition(grid, n, point, heading);
+        return heading;
+    }
+    return grid.heading;
+}

@@ -101,9 +101,12 @@ int GetPitBoxPositions(FixedVector* boxes, int capacity)
     if (!CurrentWorld)
         return 0;
     const int count = std::min(CurrentWorld->pitBoxCount, capacity);
+    // A box's place is its plain position (no object type turns it); read
+    // without the object's own position call, since the AI drivers gather
+    // the boxes every step.
     for (int i = 0; i < count; i++) {
         float heading = 0;
-        CurrentWorld->pitBoxes[i]->GetPosition(boxes[i], heading);
+        GetPlainPosition(*CurrentWorld->pitBoxes[i], boxes[i], heading);
     }
     return count;
 }

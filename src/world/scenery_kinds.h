@@ -236,6 +236,10 @@ public:
 };
 // Start place n (0 first) of the grid: its point (height 0) and heading.
 void GetGridPosition(const StartGridObject& grid, int n, FixedVector& point, float& heading);
+// The heading alone of start place n: the one GetGridPosition gives, which
+// on the straight rows is the grid's own, so that a reader of the heading
+// every step takes no sine and cosine for it.
+float GetGridHeading(const StartGridObject& grid, int n);
 
 // ---------------------------------------------------------------------------
 // Trees (type 11), crowds (13), figure objects (6), flags (14) and instances (5).

@@ -402,6 +402,42 @@ TEST_F(SceneryTest, CurvedGridTurnsAfterItsStraightRows)
     EXPECT_GT(heading, -Pi / 2);
 }
 
+// The heading alone of a start place is the one its full place gives, on
+// straight rows (the grid's own) and on the rows that follow the curve,
+// the first place of a grid curved from its first row included.
+TEST_F(SceneryTest, GridHeadingIsThePlacesHeading)
+{
+    struct Case {
+        const char* what;
+        int32_t flags;
+        uint8_t columns, straightRows;
+        int place;
+    };
+    const Case cases[] = {
+        {"straight grid, first place", 0, 2, 0, 0},
+        {"straight grid, far place", GridFlagMirrored, 2, 0, 31},
+        {"curved grid, straight row", GridFlagCurved, 2, 3, 5},
+        {"curved grid, curved row", GridFlagCurved, 2, 3, 6},
+        {"curved from the first row, first place", GridFlagCurved, 1, 0, 0},
+        {"curved from the first row, later place", GridFlagCurved | GridFlagMirrored, 3, 0, 7},
+    };
+    for (const Case& c : cases) {
+        StartGridObject grid;
+        grid.gridFlags = c.flags;
+        grid.columns = c.columns;
+        grid.straightRows = c.straightRows;
+        grid.heading = 0.6f;
+        grid.endX = FixedFromMetres(-60);
+        grid.endY = FixedFromMetres(-90);
+        grid.endHeading = static_cast<float>(-Pi / 2);
+        grid.Init();
+        FixedVector place;
+        float heading = 0;
+        GetGridPosition(grid, c.place, place, heading);
+        EXPECT_EQ(GetGridHeading(grid, c.place), heading) << c.what;
+    }
+}
+
 TEST_F(SceneryTest, SpeedZoneHoldsItsTurnedRectangle)
 {
     SpeedZoneObject zone;
