@@ -139,9 +139,24 @@ inline void ClearIdlePoint(ContactPoint& point, const Vec3& p)
     point.state = 0;
 }
 
+// A point that sticks to another body's surface sticks to that surface as
+// it moves: the anchor goes along with the other body's point under it, so
+// that the friction between the two acts against their sliding on each
+// other. Left in the world, it acted against the point's own motion over
+// the road: a car pushing another's flank and riding up or down with it
+// dragged that flank along, which lifted the struck car's near side and
+// rolled it over (road cars pushed sideways at 8 m/s did).
+void CarryAnchorWithBody(ContactPoint& point, const RigidBody& other, const Vec3& c, const FixedVector& bodyPosition,
+                         float h)
+{
+    const Vec3 centre = OffsetFromFixed(other.position - bodyPosition) + Rotate(other.rotation, other.centreOfMass);
+    const Vec3 spin = AngularVelocity(other, other.rotation);
+    point.anchor += h * (other.velocity + Cross(spin, c - centre));
+}
+
 // One touching point's contact force for the sub-step: a point that does
 // not reach into its surface is cleared and its anchor placed at it.
-void SolvePointContact(ContactPoint& point, const ContactPose& pose, float h)
+void SolvePointContact(ContactPoint& point, const ContactPose& pose, float h, const FixedVector& bodyPosition)
 {
     point.sliding = 0;
     const Vec3 p = PlacePoint(point, pose);
@@ -157,6 +172,8 @@ void SolvePointContact(ContactPoint& point, const ContactPose& pose, float h)
         k = Smaller(k, other->stiffness);
         cd = Smaller(cd, other->damping);
     }
+    if (other)
+        CarryAnchorWithBody(point, *other, c, bodyPosition, h);
     // The friction spring acts in the contact plane only: its part along
     // the normal would add support that no friction gives (an anchor left
     // above the surface by the approach would hold the body up).
@@ -207,7 +224,7 @@ void SolvePointContacts(RigidBody& body, float h, bool placeIdlePoints)
     for (int i = 0; i < body.pointCount; ++i) {
         ContactPoint& point = body.points[i];
         if (point.contact)
-            SolvePointContact(point, pose, h);
+            SolvePointContact(point, pose, h, body.position);
         else if (placeIdlePoints)
             ClearIdlePoint(point, PlacePoint(point, pose));
     }
@@ -222,7 +239,8 @@ void SolvePointContacts(RigidBody& body, float h, int k, int subSteps, const Tou
     if (touching.count == 0)
         return;
     const ContactPose pose = ContactPoseOf(body);
-    ForEachTouchingPoint(body, touching, [&](ContactPoint& point) { SolvePointContact(point, pose, h); });
+    ForEachTouchingPoint(body, touching,
+                         [&](ContactPoint& point) { SolvePointContact(point, pose, h, body.position); });
 }
 
 void ListTouchingPoints(const RigidBody& body, TouchingPoints& touching)

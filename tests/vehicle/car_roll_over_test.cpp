@@ -1,11 +1,13 @@
 // Cars that stay on their wheels on flat tarmac: every car of the folder
 // thrown sideways at 10 m/s slides to a stop on its tyres, as real cars do
-// (they trip only over a kerb or with a high centre of mass), and two cars
-// of a kind at 50 m/s, one turning into the other's wheels, touch and run
-// on without either rolling over.
+// (they trip only over a kerb or with a high centre of mass), two cars of a
+// kind at 50 m/s, one turning into the other's wheels, touch and run on
+// without either rolling over, and a car struck square in its flank slides
+// away on its wheels.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "support/driving_fixture.h"
 #include "vehicle/local.h"
@@ -15,6 +17,17 @@ namespace {
 // The up axis's vertical component below which a car lies on its side:
 // 60 degrees of roll, past anything a car on its wheels leans.
 constexpr double OnItsSide = 0.5;
+// The least the up axis's vertical component of a car knocked sideways may
+// fall to: about 35 degrees of roll, a car leaning hard on its outer wheels.
+constexpr double OnItsWheels = 0.8;
+
+int CarIndexOf(const char* code)
+{
+    for (int index = 0; index < CarCount; index++)
+        if (std::strcmp(CarNameTable[index].code, code) == 0)
+            return index;
+    return -1;
+}
 
 class CarRollOverTest : public DrivingTest {
 protected:
@@ -74,6 +87,40 @@ TEST_F(CarRollOverTest, TwoCarsTouchingWheelsAtSpeedStayOnTheirWheels)
         }
         EXPECT_GT(least[0], OnItsSide) << "the car on the left rolled over";
         EXPECT_GT(least[1], OnItsSide) << "the car on the right rolled over";
+        ClearCurrentObjectSet();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A road car at 8 m/s drives square into the flank of another standing
+// across its way and keeps rolling into it as the other slides away. The
+// struck car slides on its wheels: the striker's nose, riding on its flank,
+// rubs along it and does not drag it up (every road car rolled over when
+// the friction between the two held each point to the road instead).
+TEST_F(CarRollOverTest, ACarPushedSidewaysByAnotherSlidesOnItsWheels)
+{
+    const char* const struckCars[] = {"WQG", "VOG", "VOT", "JB4", "HLO", "SN4", "SN6", "DY1", "ZEB", "QP5"};
+    for (const char* code : struckCars) {
+        SCOPED_TRACE(code);
+        CarObject* struck = Place(CarIndexOf(code), 0, 0, 1.5707964f);
+        ASSERT_NE(struck, nullptr);
+        CarObject* striking = Place(CarIndexOf("JB4"), 0, -(struck->maxX + 2.6), 0);
+        ASSERT_NE(striking, nullptr);
+        set = {};
+        AddToObjectSet(set, *struck);
+        AddToObjectSet(set, *striking);
+        SetCurrentObjectSet(&set);
+        for (int i = 0; i < 50; i++)
+            UpdatePhysicsObjects(set, 0);
+        Roll(*striking, 8);
+        double least = 1;
+        for (int s = 0; s < 300; s++) {
+            UpdatePhysicsObjects(set, 0);
+            least = std::fmin(least, CarUp(*struck).z);
+        }
+        EXPECT_GT(least, OnItsWheels) << "the struck car rolled over";
+        EXPECT_GT(std::fabs(FixedToMetres(struck->position.y)), 1.0) << "the struck car was not pushed away";
         ClearCurrentObjectSet();
         TearDown();
         SetUp();
