@@ -3,7 +3,11 @@
 // at 20 m/s into a solid object of each kind on every site (tyre stacks,
 // garages, grandstands, barriers) stops at it or glances off it and never
 // passes through; and in a race of AI drivers no car's centre is ever
-// inside a solid object.
+// inside a solid object. The walls and barriers at the sites' edges keep
+// every car on the world: a car thrown at a wall stays inside, one running
+// along the outer band of a wider section into a narrower one meets a
+// barrier, not the end of the ground; and a car below the world's ground is
+// put back on the road.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,14 +53,14 @@ std::string KindName(const World& world, const SolidObject& solid)
 double XOf(const FixedVector& v) { return v.x.raw / 65536.0; }
 double YOf(const FixedVector& v) { return v.y.raw / 65536.0; }
 
-// The height of the world's ground within 3 m of z at (x, y); false when
-// there is none there.
-bool GroundAt(double x, double y, double z, double& height)
+// The height of the world's ground within `within` m (3 unless given) of z
+// at (x, y); false when there is none there.
+bool GroundAt(double x, double y, double z, double& height, double within = 3)
 {
     ContactQueryRecord hit;
     const FixedVector bottom = MakeFixedVector(FixedFromMetres(float(x)).raw, FixedFromMetres(float(y)).raw,
-                                               FixedFromMetres(float(z - 3)).raw);
-    const FixedVector down = MakeFixedVector(0, 0, FixedFromMetres(-6).raw);
+                                               FixedFromMetres(float(z - within)).raw);
+    const FixedVector down = MakeFixedVector(0, 0, FixedFromMetres(float(-2 * within)).raw);
     if (!WorldPointQuery(bottom, down, hit))
         return false;
     height = hit.hitPosition.z.raw / 65536.0;
@@ -129,9 +133,22 @@ struct Approach {
     int insideSteps = 0;               // steps the car's centre was inside the target
 };
 
+// Whether a wall of the road stands across the way from (x, y) half a
+// metre on toward the run's target, half a metre above the ground.
+bool WallAhead(const Approach& run, double x, double y)
+{
+    ContactQueryRecord hit;
+    const float z = float(run.ground + 0.5);
+    const FixedVector from = MakeFixedVector(FixedFromMetres(float(x)).raw, FixedFromMetres(float(y)).raw,
+                                             FixedFromMetres(z).raw);
+    const FixedVector to = MakeFixedVector(FixedFromMetres(float(x + 0.5 * run.towardX)).raw,
+                                           FixedFromMetres(float(y + 0.5 * run.towardY)).raw, FixedFromMetres(z).raw);
+    return WorldPointQuery(to, to - from, hit) != 0;
+}
+
 // The car's way from the start until it reaches the target's plan is
-// clear: no other solid's plan and no other post within the car's half
-// width of it.
+// clear: no other solid's plan, no other post within the car's half width
+// of it and no wall across it (barriers stand against the walls' ends).
 bool LaneIsClear(const World& world, const Approach& run)
 {
     const double sideX = -run.towardY, sideY = run.towardX;
@@ -141,6 +158,8 @@ bool LaneIsClear(const World& world, const Approach& run)
         for (double side : {-LaneHalfWidth, 0.0, LaneHalfWidth}) {
             const double x = run.startX + along * run.towardX + side * sideX;
             const double y = run.startY + along * run.towardY + side * sideY;
+            if (WallAhead(run, x, y))
+                return false;
             for (const SolidObject* other : world.celledSolids)
                 if (other != run.target.object && other->body && OnPlan(*other->body, x, y, 0.3))
                     return false;
@@ -466,6 +485,340 @@ TEST_F(SolidSceneryRaceTest, AiRaceHasNoCarInsideASolidObject)
         EXPECT_GT(AiWatch.celledSolids, 0) << "the drive start built no object cells";
         EXPECT_GT(AiWatch.stepsWatched, 1000);
         EXPECT_EQ(AiWatch.insideSteps, 0) << AiWatch.firstInside;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The sites' edges.
+
+// The height of the ground below (x, y) from `above` down to 40 m under it;
+// false when there is none.
+bool GroundBelow(double x, double y, double above, double& height)
+{
+    return GroundAt(x, y, above - 20, height, 20);
+}
+
+// A place beside the route: the node's centre moved across it (m, right
+// positive) and the node's direction.
+struct RoutePlace {
+    double x = 0, y = 0, z = 0;
+    double alongX = 0, alongY = 0;
+};
+
+RoutePlace PlaceAcross(const PathNode& node, double across)
+{
+    RoutePlace at;
+    const double length = std::hypot(double(node.direction.x), double(node.direction.y));
+    at.alongX = node.direction.x / length;
+    at.alongY = node.direction.y / length;
+    at.x = XOf(node.centre) + across * at.alongY;
+    at.y = YOf(node.centre) - across * at.alongX;
+    at.z = node.centre.z.raw / 65536.0;
+    return at;
+}
+
+// How far across from the node's centre the ground reaches on a side
+// (sign -1 left, +1 right), stepping out 0.25 m at a time while the
+// ground stays within a metre and a half of the last step's.
+double GroundReach(const PathNode& node, double sign)
+{
+    const RoutePlace centre = PlaceAcross(node, 0);
+    double last = 0, height = 0;
+    if (!GroundAt(centre.x, centre.y, centre.z, height))
+        return 0;
+    for (double q = 0.25; q < 60; q += 0.25) {
+        const RoutePlace at = PlaceAcross(node, sign * q);
+        double next = 0;
+        if (!GroundAt(at.x, at.y, height, next, 1.5))
+            break;
+        height = next;
+        last = q;
+    }
+    return last;
+}
+
+// One run at a site's edge: the car set down at a place on the ground,
+// facing (dirX, dirY), then sent that way at a speed, with an upward speed
+// as a crash throws a car; then watched for the steps with no ground below
+// it (a car that went over the edge is lost and put back, so it is watched
+// from the step it leaves the ground).
+struct EdgeRun {
+    std::string where;
+    double x = 0, y = 0, z = 0;
+    double dirX = 0, dirY = 0;
+    float speed = 0, upward = 0;
+    int offGroundSteps = 0;
+};
+
+struct EdgeRuns {
+    std::vector<EdgeRun> runs;
+    size_t current = 0;
+    int step = 0;
+    int watchSteps = 0;
+};
+EdgeRuns Edge;
+
+// Every step once the lights are out: the runs one after another, the car
+// placed, settled, sent off and watched.
+void DriveEdgeRuns(Race& race)
+{
+    CarObject* car = GetRaceSlotCar(race, 0);
+    if (!car || Edge.current >= Edge.runs.size() || CurrentWorld->startLightState != StartLightsOut) {
+        if (car)
+            HoldStill(*car, true);
+        return;
+    }
+    EdgeRun& run = Edge.runs[Edge.current];
+    const int step = Edge.step++;
+    if (step == 0) {
+        Approach start;
+        start.startX = run.x;
+        start.startY = run.y;
+        start.ground = run.z;
+        start.towardX = run.dirX;
+        start.towardY = run.dirY;
+        PlaceAtStart(*car, start);
+    }
+    HoldStill(*car, step < SettleSteps);
+    if (step < SettleSteps)
+        return;
+    if (step == SettleSteps) {
+        RollCar(*car, run.speed);
+        car->velocity.z += run.upward;
+        return;
+    }
+    double ground = 0;
+    const double cx = XOf(car->position), cy = YOf(car->position), cz = car->position.z.raw / 65536.0;
+    if (!GroundBelow(cx, cy, cz + 2, ground) && run.offGroundSteps++ == 0)
+        run.where += " (at step " + std::to_string(step - SettleSteps) + ", " + std::to_string(cx) + ", " +
+                     std::to_string(cy) + ", " + std::to_string(cz) + (car->step.lost ? ", lost)" : ")");
+    if (step >= SettleSteps + Edge.watchSteps) {
+        Edge.current++;
+        Edge.step = 0;
+    }
+}
+
+// Races one car through the planned runs on a site's configuration.
+void RaceEdgeRuns(int site, int configuration, bool (*plan)(Race&), int watchSteps)
+{
+    Edge = {};
+    Edge.watchSteps = watchSteps;
+    HeadlessRaceOptions options;
+    options.cars = 1;
+    options.laps = 50;
+    options.site = site;
+    options.configuration = configuration;
+    options.frameMs = 20;
+    options.traceEvery = 0;
+    options.prepare = plan;
+    options.watch = DriveEdgeRuns;
+    options.maxSeconds = 1200;
+    const HeadlessRaceOutcome outcome = RunHeadlessRace(options);
+    // A practice configuration without a racing route has no race to run in.
+    if (outcome.worldLoaded && !outcome.racingRoute)
+        return;
+    ASSERT_EQ(outcome.loaded, 1);
+    // On an open course a run that carries the car over the finish ends
+    // the race; the runs made until then are judged.
+    if (!outcome.finished) {
+        EXPECT_EQ(Edge.current, Edge.runs.size()) << "the race ended before every run";
+    }
+    for (const EdgeRun& run : Edge.runs)
+        EXPECT_EQ(run.offGroundSteps, 0) << "no ground below the car " << run.where;
+}
+
+// Nodes of the route a run starts from on each side: this many spread
+// evenly round it.
+constexpr int ThrowsPerSide = 6;
+// A car thrown at a wall: 45 degrees off the road's direction at this
+// speed (m/s), with this much upward speed (m/s), watched this many steps.
+constexpr float ThrowSpeed = 35, ThrowUpward = 6;
+constexpr int ThrowSteps = 300;
+
+bool PlanThrows(Race&)
+{
+    const Path* route = CurrentWorld->racingPath;
+    if (!route || route->nodeCount == 0)
+        return true;
+    for (int k = 0; k < ThrowsPerSide; k++) {
+        const int n = (2 * k + 1) * route->nodeCount / (2 * ThrowsPerSide);
+        const PathNode& node = route->nodes[size_t(n)];
+        for (const double sign : {-1.0, 1.0}) {
+            const RoutePlace at = PlaceAcross(node, 0);
+            EdgeRun run;
+            run.where = "thrown from node " + std::to_string(n) + (sign < 0 ? " to the left" : " to the right");
+            run.x = at.x;
+            run.y = at.y;
+            if (!GroundAt(at.x, at.y, at.z, run.z))
+                continue;
+            const double c = std::sqrt(0.5);
+            run.dirX = c * (at.alongX + sign * at.alongY);
+            run.dirY = c * (at.alongY - sign * at.alongX);
+            run.speed = ThrowSpeed;
+            run.upward = ThrowUpward;
+            Edge.runs.push_back(run);
+        }
+    }
+    return true;
+}
+
+// The autocross area: its ground reaches past the contact grid that each
+// of its courses lays round itself, so a car thrown far off a course finds
+// no ground there; its runs wait until the area and the grids agree.
+constexpr int OpenAreaSite = 3;
+
+// On every configuration of every circuit, a car thrown at the walls on
+// either side of the road, fast and rising as after a crash, stays on the
+// world: walls of 1.2 m let such cars over, and beyond a wall there is no
+// ground.
+TEST_F(SolidSceneryRaceTest, WallsHoldACarThrownAtThemOnEverySite)
+{
+    for (int site = 0; site < SiteCount; site++)
+        for (int configuration = 1; configuration <= SiteTable[site].configCount && site != OpenAreaSite;
+             configuration++) {
+            SCOPED_TRACE(std::string(SiteTable[site].name) + " " + GetSiteConfigName(site, configuration));
+            RaceEdgeRuns(site, configuration, PlanThrows, ThrowSteps);
+        }
+}
+
+// A car running along the outer band of a section that is wider than the
+// next: from this many nodes back, at this speed (m/s), watched this many
+// steps; steps in the ground's reach of less than StepLeast (m) are none.
+constexpr int StepRunUpNodes = 4;
+constexpr float StepRunSpeed = 25;
+constexpr int StepRunSteps = 200;
+constexpr double StepLeast = 1.0;
+// Runs start within this far (m) beyond the route's outer limits: a car
+// farther out is lost by the race's rule for cars far off the road.
+constexpr double StepRunWithinLimits = 15;
+
+bool PlanStepRuns(Race&)
+{
+    const Path* route = CurrentWorld->racingPath;
+    if (!route || route->nodeCount < 2 * StepRunUpNodes)
+        return true;
+    for (int n = StepRunUpNodes; n + 1 < route->nodeCount; n++) {
+        const PathNode& node = route->nodes[size_t(n)];
+        const PathNode& next = route->nodes[size_t(n + 1)];
+        for (const double sign : {-1.0, 1.0}) {
+            const double here = GroundReach(node, sign), ahead = GroundReach(next, sign);
+            // Far beyond the route's limits (an open area's courses) a
+            // car is lost before it gets anywhere.
+            const double limit = sign < 0 ? -node.leftLimit : node.rightLimit;
+            if (here < ahead + StepLeast || (here + ahead) / 2 > limit + StepRunWithinLimits)
+                continue;
+            const PathNode& back = route->nodes[size_t(n - StepRunUpNodes)];
+            const RoutePlace at = PlaceAcross(back, sign * (here + ahead) / 2);
+            EdgeRun run;
+            run.where = "along the " + std::string(sign < 0 ? "left" : "right") + " band into node " +
+                        std::to_string(n + 1) + " " + std::to_string((here + ahead) / 2) + " m across";
+            run.x = at.x;
+            run.y = at.y;
+            if (!GroundAt(at.x, at.y, at.z, run.z))
+                continue;
+            run.dirX = at.alongX;
+            run.dirY = at.alongY;
+            run.speed = StepRunSpeed;
+            Edge.runs.push_back(run);
+        }
+    }
+    return true;
+}
+
+// Where a section meets a narrower one (the end of a pit lane's bands, a
+// wider run-off joining a narrow road), a car running along the wider
+// one's outer band meets a barrier: the bands ended there with no wall
+// across them, and cars on them drove off the ground.
+TEST_F(SolidSceneryRaceTest, GroundEndsOnlyAtAWallOrBarrierWhereSectionsMeet)
+{
+    int runs = 0;
+    for (int site = 0; site < SiteCount; site++)
+        for (int configuration = 1; configuration <= SiteTable[site].configCount; configuration++) {
+            SCOPED_TRACE(std::string(SiteTable[site].name) + " " + GetSiteConfigName(site, configuration));
+            RaceEdgeRuns(site, configuration, PlanStepRuns, StepRunSteps);
+            runs += int(Edge.runs.size());
+        }
+    EXPECT_GT(runs, 0) << "no site has a section meeting a narrower one";
+}
+
+// A car below the world's ground, fallen through it or past its edge, is
+// lost and put back on the road at its place on the route, standing.
+struct FallenCar {
+    const char* what;
+    double below;   // m under the road's centre
+    float falling;  // m/s downward
+};
+FallenCar Fallen;
+int FallenNode = -1;
+struct FallenWatch {
+    int step = 0;
+    bool lost = false;
+    bool putBack = false;
+    double across = 0, gap = 0;
+    float speed = 0;
+    int node = -1;
+} FallWatch;
+
+void DropCarBelowTheGround(Race& race)
+{
+    CarObject* car = GetRaceSlotCar(race, 0);
+    if (!car || CurrentWorld->startLightState != StartLightsOut || FallWatch.putBack)
+        return;
+    HoldStill(*car, true);
+    const Path* route = CurrentWorld->racingPath;
+    const int step = FallWatch.step++;
+    if (step == SettleSteps) {
+        FallenNode = GetCarPathNode(*car);
+        car->position.z = car->position.z - FixedFromMetres(float(Fallen.below));
+        car->predictedPosition = car->position;
+        car->velocity = {0, 0, -Fallen.falling};
+        return;
+    }
+    if (step <= SettleSteps)
+        return;
+    FallWatch.lost = FallWatch.lost || car->step.lost;
+    if (!FallWatch.lost || car->step.lost)
+        return;
+    // The lost car has been put back.
+    FallWatch.putBack = true;
+    FallWatch.node = GetCarPathNode(*car);
+    const PathNode& node = route->nodes[size_t(std::max(FallWatch.node, 0))];
+    FallWatch.across = (XOf(car->position) - XOf(node.centre)) * node.direction.y -
+                       (YOf(car->position) - YOf(node.centre)) * node.direction.x;
+    double ground = 0;
+    FallWatch.gap = GroundAt(XOf(car->position), YOf(car->position), car->position.z.raw / 65536.0, ground)
+                        ? car->position.z.raw / 65536.0 - ground
+                        : 99;
+    FallWatch.speed = std::hypot(car->velocity.x, car->velocity.y);
+}
+
+TEST_F(SolidSceneryRaceTest, ACarBelowTheWorldsGroundIsPutBackOnTheRoad)
+{
+    const FallenCar cases[] = {
+        {"below the world's lowest height", 40, 0},
+        {"falling through the ground under the road", 4, 12},
+    };
+    for (const FallenCar& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fallen = c;
+        FallWatch = {};
+        HeadlessRaceOptions options;
+        options.cars = 1;
+        options.laps = 5;
+        options.site = 6;
+        options.configuration = 1;
+        options.frameMs = 20;
+        options.traceEvery = 0;
+        options.watch = DropCarBelowTheGround;
+        options.maxSeconds = 40;
+        const HeadlessRaceOutcome outcome = RunHeadlessRace(options);
+        ASSERT_EQ(outcome.loaded, 1);
+        EXPECT_TRUE(FallWatch.lost) << "the car was never lost";
+        ASSERT_TRUE(FallWatch.putBack) << "the lost car was never put back";
+        EXPECT_NEAR(FallWatch.node, FallenNode, 2) << "put back away from its place on the route";
+        EXPECT_LT(std::fabs(FallWatch.across), 6.0) << "put back off the road";
+        EXPECT_LT(FallWatch.gap, 1.0) << "put back off the ground";
+        EXPECT_LT(FallWatch.speed, 0.5f) << "put back moving";
     }
 }
 

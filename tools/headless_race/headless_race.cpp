@@ -89,7 +89,18 @@ struct CarWatch {
     RouteProgressWatch progress;
     int overturned = 0;  // turned past its side and not yet upright again
     int lost = 0;        // the car's lost flag as last seen
+    float standingGap = 0;  // m: its centre over the ground as it stood on the grid
+    int gapKnown = 0;       // standingGap is measured
+    int offSurface = 0;     // off the surface and not yet back on it
 };
+
+// A car whose centre stands more than this (m) higher or lower over the
+// ground below it than on the grid, or has no ground below it, is off the
+// surface: airborne, fallen through or over the edge.
+constexpr float OffSurfaceMetres = 1.0f;
+// The ground is looked for from this far above the car's centre to this
+// far below it (m).
+constexpr float GroundLookAbove = 2.0f, GroundLookBelow = 40.0f;
 
 // A car's up axis whose vertical component falls below OverturnedUp has
 // turned past its side: a roll-over. It stands again above StandingUp.
@@ -109,6 +120,7 @@ struct RaceWatch {
     uint32_t lastTouch[32][32] = {};
     double outsideMetres = 0, drivenMetres = 0;
     int longestStuckSteps = 0;
+    uint32_t raceStep = 0;  // the step watched
 };
 RaceWatch Watch;
 
@@ -477,6 +489,24 @@ bool OnPitRoad(const Path& path, const FixedVector& point)
     return false;
 }
 
+// A line for the figures: what happened to the car and where.
+void NoteWorldEvent(const CarObject& car, const char* what, float gap)
+{
+    const Path* route = CurrentWorld ? CurrentWorld->racingPath : nullptr;
+    const int node = GetCarPathNode(car);
+    std::string line;
+    Append(line, "%s car %s second %.1f height %.1f m over ground %+.1f m", what, std::string(car.data.shortCode, strnlen(car.data.shortCode, sizeof car.data.shortCode)).c_str(),
+           double(Watch.raceStep) * 0.01, double(Metres(car.position.z)), double(gap));
+    if (route && node >= 0 && node < route->nodeCount) {
+        const PathNode& at = route->nodes[size_t(node)];
+        const float across = Metres(car.position.x - at.centre.x) * at.direction.y -
+                             Metres(car.position.y - at.centre.y) * at.direction.x;
+        Append(line, " node %d across %.1f m limits %.1f %.1f road z %.1f m", node, double(across),
+               double(at.leftLimit), double(at.rightLimit), double(Metres(at.centre.z)));
+    }
+    Watch.figures->worldEvents.push_back(line);
+}
+
 // Roll-overs and lost cars: each counted once as it happens.
 void WatchCarAttitude(CarWatch& watch, const CarObject& car)
 {
@@ -487,9 +517,48 @@ void WatchCarAttitude(CarWatch& watch, const CarObject& car)
     } else if (watch.overturned && up > StandingUp) {
         watch.overturned = 0;
     }
-    if (car.step.lost && !watch.lost)
+    if (car.step.lost && !watch.lost) {
         ++Watch.figures->lostCars;
+        NoteWorldEvent(car, "lost", 0);
+    }
     watch.lost = car.step.lost;
+}
+
+// The height (m) of the car's centre over the ground below it; false when
+// there is no ground below it.
+bool GapOverGround(const CarObject& car, float& gap)
+{
+    if (!CurrentWorld)
+        return false;
+    ContactQueryRecord hit;
+    // The segment runs from above the car down to its lowest point.
+    const FixedVector lowest = {car.position.x, car.position.y, car.position.z - FixedFromMetres(GroundLookBelow)};
+    const FixedVector down = {Fixed{}, Fixed{}, FixedFromMetres(-GroundLookAbove - GroundLookBelow)};
+    if (!WorldPointQuery(*CurrentWorld, lowest, down, hit))
+        return false;
+    gap = Metres(car.position.z - hit.hitPosition.z);
+    return true;
+}
+
+// Whether the car's centre stands off the surface, and by how much (m).
+void WatchCarOverGround(CarWatch& watch, const CarObject& car)
+{
+    float gap = 0;
+    const bool ground = GapOverGround(car, gap);
+    if (!watch.gapKnown) {
+        watch.standingGap = ground ? gap : 0;
+        watch.gapKnown = 1;
+        return;
+    }
+    const float off = ground ? std::fabs(gap - watch.standingGap) : GroundLookBelow;
+    if (off > OffSurfaceMetres) {
+        Watch.figures->farthestOffSurface = std::max(Watch.figures->farthestOffSurface, off);
+        if (!watch.offSurface) {
+            ++Watch.figures->offSurface;
+            NoteWorldEvent(car, ground ? "off the surface" : "no ground below", gap - watch.standingGap);
+        }
+    }
+    watch.offSurface = off > OffSurfaceMetres;
 }
 
 // One car's step as the race saw it: the distance it drove, the part of
@@ -511,6 +580,7 @@ void WatchCar(CarWatch& watch, const CarObject& car)
     watch.watched = 1;
     Watch.drivenMetres += moved;
     WatchCarAttitude(watch, car);
+    WatchCarOverGround(watch, car);
     if (node < 0 || !route || node >= route->nodeCount)
         return;
     const PathNode& at = route->nodes[size_t(node)];
@@ -529,6 +599,7 @@ void WatchAiRace(Race& race)
     if (!CurrentWorld || CurrentWorld->startLightState != StartLightsOut)
         return;
     const int slots = std::min(RaceSlotsInUse(race), 32);
+    Watch.raceStep = race.stepCounter;
     uint32_t touched[32] = {};
     for (int a = 0; a < slots; ++a)
         if (const CarObject* car = GetRaceSlotCar(race, a))

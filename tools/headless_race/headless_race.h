@@ -76,6 +76,12 @@ struct HeadlessRaceFigures {
     int rollOvers = 0;              // a car turned past its side, counted once till it stands again
     int lostCars = 0;               // cars the race found outside the world
     float deepestBelowRoad = 0;     // m: the farthest a car fell below the route's nearest node
+    int offSurface = 0;             // times a car's centre came more than OffSurfaceMetres off the ground
+    float farthestOffSurface = 0;   // m: the most a car's centre stood off its standing height over the ground
+    // A line per lost car and per time a car came off the surface: where it
+    // was (race second, route node, metres across the route and the route's
+    // outer limits there) and how far off the ground it stood.
+    std::vector<std::string> worldEvents;
     // Per slot: the car's code, its best lap and its knowledge's lap time
     // (s; 0 when none), the fuel it burned per lap over the laps it timed
     // from line to line and its knowledge's fuel per lap (litres; 0 when

@@ -233,6 +233,9 @@ void PrintFigures(const HeadlessRaceOptions& options, const HeadlessRaceFigures&
                 100.0 * double(figures.outsideShare), double(figures.distanceMetres), figures.contacts);
     std::printf("figures roll-overs %d lost %d deepest below the road %.1f m\n", figures.rollOvers, figures.lostCars,
                 double(figures.deepestBelowRoad));
+    std::printf("figures off the surface %d farthest %.1f m\n", figures.offSurface, double(figures.farthestOffSurface));
+    for (const std::string& event : figures.worldEvents)
+        std::printf("figures world %s\n", event.c_str());
     for (int slot = 0; slot < options.cars + options.playerCar && slot < 32; ++slot)
         std::printf("figures car %2d %s best lap %.2f s knowledge %.2f s fuel per lap %.3f l knowledge %.3f l\n", slot,
                     figures.carCode[slot].c_str(), double(figures.bestLapSeconds[slot]),

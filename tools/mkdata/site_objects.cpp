@@ -52,6 +52,12 @@ constexpr double TyreStackClearance = 0.6;
 // its end. Blocks standing beyond the end left a strip with no ground
 // between the surface and the barrier, down which cars fell off the site.
 constexpr double BarrierLength = 4, BarrierInsideEnd = 0.3;
+// Across a step in the ground where a section joins a narrower one: the
+// row's outer block stands this far inside the wider section's wall, its
+// inner one reaches this far past the narrower section's wall line; steps
+// narrower than StepBarrierLeast (m) are left open.
+constexpr double StepBarrierInsideWall = 0.1, StepBarrierOverlap = 0.2, StepBarrierLeast = 0.3;
+constexpr double RowSlack = 0.25;
 // Trees stand this far apart along the roads.
 constexpr double TreeSpacing = 50;
 
@@ -414,8 +420,105 @@ void AddStraightScenery(World& world, const SiteDesign& design)
     }
 }
 
+// Whether (x, y) lies within the outer edges of a surfaced section of one
+// of the configurations in mask, other than the two that meet.
+bool OnOtherGround(const RoadNetwork& roads, double x, double y, uint32_t mask, const RoadSection& a,
+                   const RoadSection& b)
+{
+    for (const RoadSection& section : roads.sections) {
+        if (!section.surfaced || !(section.mask & mask) || &section == &a || &section == &b)
+            continue;
+        const double reach = std::max(section.cross.Extent(0), section.cross.Extent(1));
+        for (const ProfileSample& p : section.profiles)
+            if ((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) < reach * reach)
+                return true;
+    }
+    return false;
+}
+
+// A row of barrier blocks across a section at s, its blocks' ends at
+// `first` and `last` metres across (right positive) and the blocks evenly
+// spaced between, as many as close the row (a row up to RowSlack m longer
+// than its blocks is closed to a few centimetres at its ends). Blocks whose way past them
+// along the section (`beyond` metres further along) leads onto other
+// ground of the configurations in mask are left out.
+void AddBarrierRow(World& world, const RoadNetwork& roads, const RoadSection& section, const RoadSection& other,
+                   double s, double beyond, double first, double last, uint32_t mask)
+{
+    const int blocks = std::max(1, static_cast<int>(std::ceil((last - first - RowSlack) / BarrierLength)));
+    const double from = first + BarrierLength / 2, to = last - BarrierLength / 2;
+    for (int k = 0; k < blocks; k++) {
+        const double q = blocks == 1 ? (first + last) / 2 : from + (to - from) * k / (blocks - 1);
+        const Spot past = SpotOn(section, s + beyond, q);
+        if (OnOtherGround(roads, past.x, past.y, mask, section, other))
+            continue;
+        double lowest = 0;
+        for (const SideBand& band : section.cross.side[q < 0 ? 0 : 1])
+            lowest = std::min(lowest, band.rise);
+        const Spot at = SpotOn(section, s, q);
+        PlaceSolid(world, ModelBarrier, at, FacingHeading(at.heading), mask, lowest);
+    }
+}
+
+// Across one side of a section's end at s, from `inner` to `outer` metres
+// from its centre line: the step where the section joins one narrower on
+// that side. The outer block stands just inside the section's wall, the
+// inner one reaches past the narrower section's wall line.
+void AddStepBarriers(World& world, const RoadNetwork& roads, const RoadSection& wide, const RoadSection& narrow,
+                     double s, double beyond, int side, double inner, double outer)
+{
+    const double sign = side == 0 ? -1 : 1;
+    const double a = sign * (inner - StepBarrierOverlap), b = sign * (outer - StepBarrierInsideWall);
+    AddBarrierRow(world, roads, wide, narrow, s, beyond, std::min(a, b), std::max(a, b), wide.mask & narrow.mask);
+}
+
+// Where two sections follow one another in a configuration and one is
+// wider on a side (a pit lane's bands, a wider run-off), the wider one's
+// bands end at the junction with no wall across them: a car on them drove
+// off the ground there. A row of barrier blocks closes each such step.
+void AddJunctionBarriers(World& world, const RoadNetwork& roads)
+{
+    std::vector<std::pair<int, int>> done;
+    for (const RoadLoop& loop : roads.loops) {
+        const size_t count = loop.sections.size();
+        for (size_t i = 0; i < count; i++) {
+            if (i + 1 == count && !loop.closed)
+                break;
+            const int from = loop.sections[i], to = loop.sections[(i + 1) % count];
+            const RoadSection& a = roads.sections[size_t(from)];
+            const RoadSection& b = roads.sections[size_t(to)];
+            if (from == to || !a.surfaced || !b.surfaced || a.to != b.from ||
+                std::find(done.begin(), done.end(), std::make_pair(from, to)) != done.end())
+                continue;
+            done.emplace_back(from, to);
+            for (int side = 0; side < 2; side++) {
+                const double ea = a.cross.Extent(side), eb = b.cross.Extent(side);
+                if (ea > eb + StepBarrierLeast)
+                    AddStepBarriers(world, roads, a, b, a.length - BarrierInsideEnd, BarrierInsideEnd + 1, side, eb, ea);
+                else if (eb > ea + StepBarrierLeast)
+                    AddStepBarriers(world, roads, b, a, BarrierInsideEnd, -BarrierInsideEnd - 1, side, ea, eb);
+            }
+        }
+    }
+}
+
+// How far across an open end's row of barriers reaches on a side: to the
+// wall, but over the road and its first band only on a side with a pit
+// lane, whose ground at the area's far corners lies outside the world's
+// contact grid: a block there stood on no ground.
+double EndRowReach(const CrossSection& cross, int side)
+{
+    const std::vector<SideBand>& bands = cross.side[side];
+    const bool pitLane =
+        std::any_of(bands.begin(), bands.end(), [](const SideBand& band) { return band.texture == TexPitLane; });
+    if (pitLane)
+        return cross.halfRoad + bands[0].width;
+    return cross.Extent(side) - StepBarrierInsideWall;
+}
+
 // A row of barrier blocks across every end of a surfaced section that no
-// other section continues (the ends of an open area).
+// other section continues (the ends of an open area), from wall to wall:
+// the blocks stand on the surface with their backs flush with its end.
 void AddEndBarriers(World& world, const RoadNetwork& roads)
 {
     for (size_t i = 0; i < roads.sections.size(); i++) {
@@ -433,17 +536,9 @@ void AddEndBarriers(World& world, const RoadNetwork& roads)
             if (continued)
                 continue;
             const double s = start ? BarrierInsideEnd : section.length - BarrierInsideEnd;
-            // The row spans the road and its first bands, its outer blocks
-            // within them: the bands beyond (a pit lane's) need not reach
-            // the end, and a block there stood on no ground.
-            const auto reach = [&](int side) {
-                const auto& bands = section.cross.side[side];
-                return section.cross.halfRoad + (bands.empty() ? 0.0 : bands[0].width) - BarrierLength / 2;
-            };
-            for (double q = -reach(0); q <= reach(1) + 1e-6; q += BarrierLength) {
-                const Spot at = SpotOn(section, s, q);
-                PlaceSolid(world, ModelBarrier, at, FacingHeading(at.heading), section.mask);
-            }
+            const double beyond = start ? -BarrierInsideEnd - 1 : BarrierInsideEnd + 1;
+            AddBarrierRow(world, roads, section, section, s, beyond, -EndRowReach(section.cross, 0),
+                          EndRowReach(section.cross, 1), section.mask);
         }
     }
 }
@@ -466,6 +561,7 @@ void AddSiteObjects(World& world, const SiteDesign& design)
     AddStraightScenery(world, design);
     AddScenery(world, design.roads);
     AddEndBarriers(world, design.roads);
+    AddJunctionBarriers(world, design.roads);
     for (WorldObject* o : world.objects)
         if (o->HasLitData())
             static_cast<LodObject*>(o)->lighting.assign(world.schemes.size(), LitSchemeRecord{});

@@ -228,8 +228,12 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     };
     const std::vector<Boundary> left = SideBoundaries(c, 0, p.curvature);
     const std::vector<Boundary> right = SideBoundaries(c, 1, p.curvature);
+    // A wall on the low side of a banked road stands its height above the
+    // road's middle, not only above its foot: a car thrown down the bank
+    // flew over one the bank had sunk.
+    const auto wallRise = [&](const Boundary& b) { return b.rise + c.wallHeight + std::max(0.0, -b.q * out.bank); };
     if (c.wall[0])
-        add(left.back().q, left.back().rise + c.wallHeight, c.wallTexture, EdgeLeft);
+        add(left.back().q, wallRise(left.back()), c.wallTexture, EdgeLeft);
     for (size_t i = left.size(); i-- > 0;)
         add(left[i].q, left[i].rise, i > 0 ? left[i].texture : c.roadTexture,
             i + 1 == left.size() && !c.wall[0] ? EdgeLeft : 0);
@@ -238,7 +242,7 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
         add(right[i].q, right[i].rise, texture, i + 1 == right.size() && !c.wall[1] ? EdgeRight : 0);
     }
     if (c.wall[1])
-        add(right.back().q, right.back().rise + c.wallHeight, c.wallTexture, EdgeRight);
+        add(right.back().q, wallRise(right.back()), c.wallTexture, EdgeRight);
     out.points = std::move(points);
 }
 

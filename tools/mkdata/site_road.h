@@ -36,13 +36,20 @@ struct SideBand {
     int straightTexture;
 };
 
+// The height (m) of the walls at a site's edges over the ground at their
+// foot: a barrier with its catch fence above it. Beyond a wall there is no
+// ground, so it must hold a car thrown at it in a crash, not only one
+// sliding into it on its wheels; at 1.2 m cars turned over onto it and
+// fell off the site.
+constexpr double SiteWallHeight = 4.0;
+
 // Across the road from left to right: a wall, the left bands (outermost
 // first), the road, the right bands and a wall.
 struct CrossSection {
     double halfRoad = 4.5;
     std::vector<SideBand> side[2];  // left, right: from the road edge outwards
     bool wall[2] = {false, false};
-    double wallHeight = 1.2;
+    double wallHeight = SiteWallHeight;
     double bankFactor = 0;          // bank slope per unit curvature (m)
     int roadTexture = 0, wallTexture = 0;
 

@@ -242,7 +242,10 @@ void AddSiteModels(World& world)
     rotor.offset = MakeFixedVector(0, 0, FixedFromMetres(11.0).raw);
     windmill.model->subModels.push_back(std::move(rotor));
     SharedModel& barrier = world.sharedModels[ModelBarrier] = Shared(0, 1, 300.0f);
-    barrier.model = Boxes("barrier", {{0, 0, 0.5, 2.0, 0.3, 0.5}}, Plain, Concrete, 1, "barrier");
+    // As high as the walls: the blocks close the ends and steps of the
+    // ground where no wall stands.
+    const double half = SiteWallHeight / 2;
+    barrier.model = Boxes("barrier", {{0, 0, half, 2.0, 0.3, half}}, Plain, Concrete, 1, "barrier");
 }
 
 namespace {
