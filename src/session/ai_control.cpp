@@ -281,6 +281,31 @@ int DrivenAxleSpins(const AiDriver& ai, const AiLineStep& step)
     return 0;
 }
 
+// A wheel braked past this many times its tyre's peak slip is locking: its
+// grip falls away, and a locked front wheel steers no more.
+constexpr float LockingSlipShare = 1.5f;
+// While a wheel locks the driver eases the brake to this share of the
+// pedal each step, and presses again as the wheel grips once more: the
+// pedal the speed profile asks for is what the tyres' model allows, and a
+// car whose brakes bite harder on one wheel than its load carries (a light
+// inside wheel, a front axle braked harder than the rear) locks it at that
+// pedal, running wide into the bend it brakes for.
+constexpr float LockEaseShare = 0.8f;
+
+float PedalShare(uint16_t word) { return float(word) / 65535.0f; }
+
+// Whether a wheel on the ground slides past its tyre's grip: under the
+// brake, one that locks.
+int BrakedWheelLocks(const CarObject& car)
+{
+    for (int i = 0; i < car.wheelCount; i++) {
+        const Wheel& wheel = car.wheels[i];
+        if (wheel.touching && wheel.combinedSlip > LockingSlipShare * wheel.peakSlip)
+            return 1;
+    }
+    return 0;
+}
+
 // The road speed (m/s) at which the wheels would turn the engine at w in
 // the engaged gear; 0 without a gear or a tyre radius.
 float RoadSpeedAtEngineSpeed(const CarObject& car, float w)
@@ -310,6 +335,8 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
             decel = FMin(MaxBrakeDecel(main, step.target, skill, v * v), -deficit / ai.lookAhead);
         }
         ai.brakeTarget = main.fullBrakeDecel > 0 ? FMin(1.0f, decel / main.fullBrakeDecel) : 1.0f;
+        if (step.speed > LaunchSpeed && BrakedWheelLocks(car))
+            ai.brakeTarget = FMin(ai.brakeTarget, LockEaseShare * PedalShare(car.inputs.words[InputBrake]));
         return;
     }
     ai.brakeTarget = 0;
