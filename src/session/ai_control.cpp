@@ -294,13 +294,16 @@ constexpr float LockEaseShare = 0.8f;
 
 float PedalShare(uint16_t word) { return float(word) / 65535.0f; }
 
-// Whether a wheel on the ground slides past its tyre's grip: under the
-// brake, one that locks.
+// Whether a wheel on a hard surface slides past its tyre's grip: under the
+// brake, one that locks. On gravel, grass and sand a locked wheel ploughs
+// into the loose ground and slows the car, as drivers there brake.
 int BrakedWheelLocks(const CarObject& car)
 {
     for (int i = 0; i < car.wheelCount; i++) {
         const Wheel& wheel = car.wheels[i];
-        if (wheel.touching && wheel.combinedSlip > LockingSlipShare * wheel.peakSlip)
+        const int loose = wheel.surfaceKind >= 0 && wheel.surfaceKind < SurfaceKindCount &&
+                          SurfaceKindTable[wheel.surfaceKind].loose;
+        if (wheel.touching && !loose && wheel.combinedSlip > LockingSlipShare * wheel.peakSlip)
             return 1;
     }
     return 0;
