@@ -148,12 +148,21 @@ template <int Count = 4>
         lanes.m[i] = LaneShape<Count>::Of(R.m[i]);
     return lanes;
 }
-// R v for each lane's vector, each row summed left to right as Rotate does.
+// Row i of R times each lane's vector, summed left to right as Rotate does.
+// A function forced inline, not a lambda: a lambda is not built for the
+// caller's instruction set, and one returning eight lanes from an AVX
+// phase would pass them by another convention than its caller expects.
+template <int Count>
+[[gnu::always_inline]] inline LanesOfCount<Count> RotateLaneRow(const LaneRotation<Count>& R, int i,
+                                                                const LaneVec3<Count>& v)
+{
+    return Add(Add(Mul(R.m[i], v.x), Mul(R.m[i + 1], v.y)), Mul(R.m[i + 2], v.z));
+}
+// R v for each lane's vector.
 template <int Count>
 [[gnu::always_inline]] inline LaneVec3<Count> RotateLanes(const LaneRotation<Count>& R, const LaneVec3<Count>& v)
 {
-    auto row = [&](int i) { return Add(Add(Mul(R.m[i], v.x), Mul(R.m[i + 1], v.y)), Mul(R.m[i + 2], v.z)); };
-    return {row(0), row(3), row(6)};
+    return {RotateLaneRow(R, 0, v), RotateLaneRow(R, 3, v), RotateLaneRow(R, 6, v)};
 }
 
 // ---------------------------------------------------------------------------
