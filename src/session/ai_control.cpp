@@ -292,8 +292,6 @@ constexpr float LockingSlipShare = 1.5f;
 // pedal, running wide into the bend it brakes for.
 constexpr float LockEaseShare = 0.8f;
 
-float PedalShare(uint16_t word) { return float(word) / 65535.0f; }
-
 // Whether a wheel on a hard surface slides past its tyre's grip: under the
 // brake, one that locks. On gravel, grass and sand a locked wheel ploughs
 // into the loose ground and slows the car, as drivers there brake.
@@ -339,7 +337,7 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
         }
         ai.brakeTarget = main.fullBrakeDecel > 0 ? FMin(1.0f, decel / main.fullBrakeDecel) : 1.0f;
         if (step.speed > LaunchSpeed && BrakedWheelLocks(car))
-            ai.brakeTarget = FMin(ai.brakeTarget, LockEaseShare * PedalShare(car.inputs.words[InputBrake]));
+            ai.brakeTarget = FMin(ai.brakeTarget, LockEaseShare * PedalShareOf(car.inputs.words[InputBrake]));
         return;
     }
     ai.brakeTarget = 0;

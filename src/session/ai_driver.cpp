@@ -315,6 +315,8 @@ int PlaceAiDriver(AiDriver& ai, const AiRaceView& view)
 
 } // namespace
 
+float PedalShareOf(uint16_t word) { return float(word) / 65535.0f; }
+
 int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)
 {
     int best = 0;
@@ -665,11 +667,11 @@ void AiApplyInputs(AiDriver& ai, float dt)
     }
     const float pedalStep = PedalRatePerSecond * dt;
     if (words[InputBrake] == 0) {
-        const float throttle = float(words[InputThrottle]) / 65535.0f;
+        const float throttle = PedalShareOf(words[InputThrottle]);
         words[InputThrottle] = PedalWordOf(MoveToward(throttle, Clamp(ai.throttleTarget, 0.0f, 1.0f), pedalStep));
     }
     if (words[InputThrottle] == 0) {
-        const float brake = float(words[InputBrake]) / 65535.0f;
+        const float brake = PedalShareOf(words[InputBrake]);
         words[InputBrake] = PedalWordOf(MoveToward(brake, Clamp(ai.brakeTarget, 0.0f, 1.0f), pedalStep));
     }
     const float steer = (float(words[InputSteer]) - 32768.0f) / 32767.0f;

@@ -75,6 +75,9 @@ int LoadChosenCarColours(ColourConfig& colours, const char* carCode, const char*
 int CopyKnowledgeSetupKey(CarSetup& setup, const char* carCode, char (&fileName)[KnowledgeFileNameSize]);
 // This computer hosts a multiplayer race (not a replay of one).
 int IsRaceHostLive();
+// A pedal's input word as a share of its full travel (0 to 1), as the AI
+// drivers read their own pedals back.
+float PedalShareOf(uint16_t word);
 // "<text> <subject>" on the message list: what the knowledge's loaders say
 // of a file they could not use.
 void ShowKnowledgeMessage(const char* text, const char* subject);

@@ -155,16 +155,28 @@ void StartGridObject::Init()
     SetCubic(curveY, endY.raw, curveStartY.raw, Mul16(endForwardY, q), Mul16(forward.y.raw, q));
 }
 
+namespace {
+
+int GridColumns(const StartGridObject& grid) { return grid.columns > 0 ? grid.columns : 1; }
+
+// Whether a grid row stands in the grid's curved part, past its straight rows.
+bool InCurvedRows(const StartGridObject& grid, int row)
+{
+    return (grid.gridFlags & GridFlagCurved) && row >= grid.straightRows;
+}
+
+} // namespace
+
 void GetGridPosition(const StartGridObject& grid, int n, FixedVector& point, float& heading)
 {
-    const int columns = grid.columns > 0 ? grid.columns : 1;
+    const int columns = GridColumns(grid);
     const int row = n / columns, column = n % columns;
     double across = 0;
     if (columns > 1) {
         const float e = float(column) / float(columns - 1);
         across = (grid.gridFlags & GridFlagMirrored) ? grid.width * (0.5f - e) : grid.width * (e - 0.5f);
     }
-    if ((grid.gridFlags & GridFlagCurved) && row >= grid.straightRows) {
+    if (InCurvedRows(grid, row)) {
         const double u = FixedDistanceXY({grid.curveStartX, grid.curveStartY, Fixed(0)}, {grid.endX, grid.endY, Fixed(0)});
         const double along = u - double(grid.spacing) * (row - grid.straightRows) - double(column) * grid.stagger;
         const int32_t v = u > 0 ? RoundToInt32(along / u * 65536.0) : 0;
@@ -186,8 +198,7 @@ void GetGridPosition(const StartGridObject& grid, int n, FixedVector& point, flo
 
 float GetGridHeading(const StartGridObject& grid, int n)
 {
-    const int columns = grid.columns > 0 ? grid.columns : 1;
-    if ((grid.gridFlags & GridFlagCurved) && n / columns >= grid.straightRows) {
+    if (InCurvedRows(grid, n / GridColumns(grid))) {
         FixedVector point;
         float heading = 0;
         GetGridPosition(grid, n, point, heading);
