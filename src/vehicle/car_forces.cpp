@@ -228,9 +228,13 @@ float SteerAngleFromWord(const CarObject& car, int word)
     return -(float(word - 32768) / 32768.0f) * lockDegrees * Pi / 180.0f;
 }
 
-void StepSteering(CarObject& car, float dt)
+float SteerLock(const CarObject& car)
 {
-    const float lock = car.data.setup ? float(car.data.setup->maxLock) * Pi / 180.0f : 0.0f;
+    return car.data.setup ? float(car.data.setup->maxLock) * Pi / 180.0f : 0.0f;
+}
+
+void StepSteering(CarObject& car, float dt, float lock)
+{
     if (car.data.carClass == 0) {
         const float roll = Dot(Column(car.rotation, 1), AngularVelocity(car, car.rotation));
         if (car.step.speed > BikeSteerSpeed && lock > 0) {
@@ -300,9 +304,10 @@ void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
     Vec3 centre = Rotate(car.rotation, car.centreOfMass);
     const IntegrationConstants constants = IntegrationConstantsOf(car, h, gravity);
     const bool balanced = IsBikeBalanced(car);
+    const float lock = SteerLock(car);
     for (int step = 0; step < SubSteps; ++step) {
         car.step.steerTargetNow += targetStep;
-        StepSteering(car, h);
+        StepSteering(car, h, lock);
         ApplyTractionControl(car, k);
         StepClutch(car.engine);
         float power = 0, revCut = 0;

@@ -198,8 +198,12 @@ void StepRestingCar(CarObject& car);
 int GetInputActivity(const CarObject& car);
 // The aerodynamic forces of the aero points, once per step.
 void ComputeAeroForces(CarObject& car);
-// One sub-step of the steering column (dt' = dt / 20).
-void StepSteering(CarObject& car, float dt);
+// rad: the set-up's steering lock either way (0 without a set-up); the
+// set-up holds still through a step, so its sub-steps take it once.
+float SteerLock(const CarObject& car);
+// One sub-step of the steering column (dt' = dt / 20) within lock (rad,
+// SteerLock).
+void StepSteering(CarObject& car, float dt, float lock);
 // The one-full-step steering: the wheels at the target angle.
 void SetSteeringDirect(CarObject& car);
 // rad: a steering word as an angle at the set-up's lock (above the centre

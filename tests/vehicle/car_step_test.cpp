@@ -144,7 +144,7 @@ TEST_F(CarRuleTest, SteeringColumnAtFullLockHoldsThereWithZeroRate)
         car.step.steerTargetRate = c.targetRate;
         car.step.steerRate = c.rate;
         for (int k = 0; k < 20; ++k)
-            StepSteering(car, 0.0005f);
+            StepSteering(car, 0.0005f, SteerLock(car));
         EXPECT_FLOAT_EQ(car.step.steerAngle, c.target * lock);
         EXPECT_EQ(car.step.steerRate, 0.0f);
         EXPECT_EQ(car.step.turnAngle, car.step.steerAngle);
