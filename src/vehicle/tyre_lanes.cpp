@@ -236,14 +236,17 @@ void PressTyresOnGround(TyreStep& t, Mask p, Vec3Lanes& load)
 
 // The suspension carries what its spring and damper hold; the rest of the
 // force along the travel moves the wheel (in the sub-steps). Returns the
-// travel axes (world) the force was taken along.
-Vec3Lanes CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
+// travel axes (world) the force was taken along: the frame's, which the
+// one-step form places again for the hubs it has just moved.
+const Vec3Lanes& CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
 {
     WheelLanes& lanes = t.lanes;
     WheelStateLanes& s = lanes.state;
     const WheelGeometryLanes& g = lanes.geometry;
     const FloatLanes travels = lanes.travels.mask;
-    const Vec3Lanes a = t.fullForm ? t.frame.travelAxis : RotateLanes(t.input.rotation, g.travelAxis);
+    if (!t.fullForm)
+        t.frame.travelAxis = RotateLanes(t.input.rotation, g.travelAxis);
+    const Vec3Lanes& a = t.frame.travelAxis;
     const FloatLanes damping = Select(Greater(s.travelRate, ZeroLanes()), g.bumpDamping, g.reboundDamping);
     const FloatLanes held = Sub(Add(Mul(damping, s.travelRate), Mul(g.springRate, s.travel)), s.springOffset);
     FloatLanes net = Sub(Dot(a, load), held);
@@ -317,7 +320,11 @@ void SumAligningTorques(TyreStep& t)
     const WheelStateLanes& s = lanes.state;
     const FloatLanes torque =
         Dot(Cross(Sub(s.patchPoint, t.input.hubPosition), s.wheelForce), t.frame.steerAxis);
-    ForEachLane(lanes.front.bits, lanes.count, [&](int i) { *t.input.alignTorque += torque[i]; });
+    // Summed in a local, which no store through another pointer can
+    // change, so the sum is not read back from memory for every wheel.
+    float sum = *t.input.alignTorque;
+    ForEachLane(lanes.front.bits, lanes.count, [&](int i) { sum += torque[i]; });
+    *t.input.alignTorque = sum;
 }
 
 // Spin: drive and tyre torque, then the brake, which can stop the wheel
@@ -389,7 +396,7 @@ void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& l
     const Vec3Lanes rimPoint = Add(input.hubPosition, Mul(lanes.geometry.rimReach, t.frame.spinAxis));
     ContactRims(lanes, *input.car, rimPoint, input.inverseH);
 
-    const Vec3Lanes a = CarrySuspensions(t, load);
+    const Vec3Lanes& a = CarrySuspensions(t, load);
     if (t.fullForm)
         BendOverloadedSuspensions(t, a);
     s.wheelForce = Add(s.wheelForce, weightedAero);
