@@ -161,8 +161,6 @@ void FollowPitLine(AiDriver& ai, AiLineStep& step)
     step.onPitLine = 1;
 }
 
-int InPitLane(const CarObject& car) { return car.pit.speedZone >= 0; }
-
 // The speed the driver aims at, with slow mode and the pit-lane limit; the
 // state may move on to stopping or standing still. -1 when the driver is
 // to do nothing this step.

@@ -107,18 +107,91 @@ float FollowingSpeed(float distance, float otherSpeed)
     return otherSpeed - AiFollowSpeedMargin * closeness;
 }
 
+// The road's way at the other car's node, horizontal and unit; the car's
+// own forward axis when it has no node.
+Vec3 RoadWayAt(const AiDriver& ai, const CarObject& other)
+{
+    const int node = CarNode(other);
+    if (node < 0 || node >= ai.mainKnowledge.nodeCount)
+        return AiForwardAxis(other);
+    return ai.mainKnowledge.nodes[size_t(node)].dir;
+}
+
+// A car spun: it points more than 45 degrees off the road's way, or
+// against it.
+bool IsSpun(const CarObject& other, const Vec3& way)
+{
+    const Vec3 f = AiForwardAxis(other);
+    return f.x * way.x + f.y * way.y < AiSameWayCosine;
+}
+
+// A car below this share of the line's speed at its place, and below the
+// crawl speed (m/s), crawls: it has been in a crash or off the road, or was
+// just put back on it. A slow car in a mixed field, or one at the head of
+// a queue, runs faster than the crawl and is passed as any slower car is.
+constexpr float WreckPaceShare = 0.5f, WreckCrawlSpeed = 20;
+// A wreck is passed this much wider (m) than a car side by side: it may
+// slide or turn on, and a passing car a few tenths off its line touched it.
+constexpr float WreckPassRoom = 1.5f;
+
+// A wreck: a car spun, or crawling far below the line's speed at its
+// place. The road's way is that at its node.
+bool IsWreck(const AiDriver& ai, const CarObject& other, const Vec3& way)
+{
+    const int node = CarNode(other);
+    if (IsSpun(other, way))
+        return true;
+    if (node < 0 || node >= ai.mainKnowledge.nodeCount)
+        return false;
+    const float crawl = FMin(WreckPaceShare * ai.mainKnowledge.nodes[size_t(node)].speed, WreckCrawlSpeed);
+    return AiCarSpeed(other) < crawl;
+}
+
+// How far the other car reaches across the road (m) from its centre. A
+// racing car takes its half width; a wreck may stand at any angle to the
+// road, with its corners (a spun one with its length) across it, and
+// passed at its half width it was hit by the passing car.
+float HalfWidthAcrossRoad(const AiDriver& ai, const CarObject& other, const Vec3& way)
+{
+    if (!IsWreck(ai, other, way))
+        return HalfWidth(other);
+    const Vec3 f = AiForwardAxis(other);
+    const float halfLength = FMax(other.maxY, -other.minY);
+    return std::fabs(f.x * way.x + f.y * way.y) * HalfWidth(other) +
+           std::fabs(f.x * way.y - f.y * way.x) * halfLength;
+}
+
 // How far apart across the road (m) two cars side by side keep their
 // centres: their half widths and the room kept between them.
-float SideBySideSpacing(const CarObject& car, const CarObject& other)
+float SideBySideSpacing(const AiDriver& ai, const CarObject& other)
 {
-    return (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
+    return (HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other))) * SideGapFactor;
 }
 
 // The other car keeps to a lane of its own: the two lie farther apart
 // across the road than cars side by side keep.
-bool ApartSideways(const CarObject& car, const CarObject& other)
+bool ApartSideways(const AiDriver& ai, const CarObject& other)
 {
-    return std::fabs(other.step.lateralOffset - car.step.lateralOffset) > SideBySideSpacing(car, other);
+    return std::fabs(other.step.lateralOffset - ai.car->step.lateralOffset) > SideBySideSpacing(ai, other);
+}
+
+// The offset from the line (m) beside a slower car at which the AI passes
+// it, within the seconds the pass may take: the side the AI is already on
+// first, then the other. 1 with the offset when either side has room on
+// the road, 0 when neither has.
+int FindPassingOffset(const AiDriver& ai, const Path& route, const CarObject& other, float speed, float seconds,
+                      float& offset)
+{
+    const float otherOffset = OffsetFromLine(ai, other);
+    const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
+    const Vec3 way = RoadWayAt(ai, other);
+    const float spacing = SideBySideSpacing(ai, other) + (IsWreck(ai, other, way) ? WreckPassRoom : 0);
+    for (const float side : {ownSide, -ownSide}) {
+        offset = otherOffset + side * spacing;
+        if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, seconds) == 2)
+            return 1;
+    }
+    return 0;
 }
 
 // A slower car ahead that the AI closes on: a side with room to pass, or
@@ -126,8 +199,7 @@ bool ApartSideways(const CarObject& car, const CarObject& other)
 void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const CarObject& other, float speed,
                     float otherSpeed)
 {
-    const CarObject& car = *ai.car;
-    if (ApartSideways(car, other)) {
+    if (ApartSideways(ai, other)) {
         record.countdown = RecheckSteps;
         return;
     }
@@ -146,23 +218,18 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
         urgency = 1 - closing / braking;
     }
     const float budget = Clamp(ai.otherDistance / dv, MinPassSeconds, MaxPassSeconds);
-    const float otherOffset = OffsetFromLine(ai, other);
-    const float ownSide = OffsetFromLine(ai, car) >= otherOffset ? 1.0f : -1.0f;
-    const float spacing = SideBySideSpacing(car, other);
-    for (const float side : {ownSide, -ownSide}) {
-        const float offset = otherOffset + side * spacing;
-        if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, budget) == 2) {
-            record.avoid = 1;
-            record.passOffset = offset;
-            record.countdown = 0;
-            // Still behind it in its lane (the early return above finds
-            // the AI clear of it sideways): the AI moves across before it
-            // closes in, or it drives into the other car's tail while its
-            // move has barely begun.
-            if (ai.otherDistance < AiFollowGap)
-                ai.speedCap = FMin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
-            return;
-        }
+    float offset = 0;
+    if (FindPassingOffset(ai, route, other, speed, budget, offset)) {
+        record.avoid = 1;
+        record.passOffset = offset;
+        record.countdown = 0;
+        // Still behind it in its lane (the early return above finds the
+        // AI clear of it sideways): the AI moves across before it closes
+        // in, or it drives into the other car's tail while its move has
+        // barely begun.
+        if (ai.otherDistance < AiFollowGap)
+            ai.speedCap = FMin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
+        return;
     }
     record.avoid = 0;
     ai.blocked = 1;
@@ -190,7 +257,7 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const 
         // hold the AI back behind a car it does not close on. On a grid
         // every car followed the one beside and ahead of it in the other
         // column, and the field left the line one car at a time.
-        if (ai.otherDistance < AiFollowGap && !ApartSideways(car, other)) {
+        if (ai.otherDistance < AiFollowGap && !ApartSideways(ai, other)) {
             ai.followFactor = 1;
             ai.speedCap = FMin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
             record.countdown = 0;
@@ -200,6 +267,102 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const 
         return;
     }
     JudgeSlowerCar(ai, route, record, other, speed, otherSpeed);
+}
+
+// Wrecks ahead. The judgement above looks 100 m ahead and looks again at a
+// car beyond that once a second, where a car at 80 m/s needs several
+// hundred metres to slow for one that stands on its line: the AI drove
+// into spun and stopped cars at full speed, and the blows threw cars over.
+// A car the AI closes on by more than this (m/s) along the road is looked
+// for as far as the AI needs to slow for it.
+constexpr float WreckClosingSpeed = 10;
+// The AI passes a wreck beside its way at the wreck's speed along the road
+// and this much (m/s): slow enough to steer round a car that slides or
+// turns on into its way.
+constexpr float WreckPassSpeed = 20;
+// The gap (m) the AI keeps to a wreck in its way that it cannot pass.
+constexpr float WreckStandoff = 5;
+// Room (m) between the sides of the AI and a wreck across the road: below
+// the first the wreck is in the AI's way, below the second it is beside it.
+constexpr float WreckInTheWayClearance = 0.5f, WreckBesideClearance = 3;
+
+// What the AI makes of a car ahead as a wreck: the distance along its line
+// to the car's node (m) and the car's speed along the road (m/s).
+struct WreckAhead {
+    float distance = 0;
+    float speedAlong = 0;
+};
+
+// 1 with the wreck's distance and speed when the other car is a wreck
+// ahead of the AI within reach (m) along the line: spun, or crawling, with
+// the AI closing on it fast. Cars in the pit lane keep its speed limit and
+// are not wrecks.
+int FindWreckAhead(const AiDriver& ai, const CarObject& other, float speed, float reach, WreckAhead& wreck)
+{
+    const int node = ai.follower.position, count = ai.mainKnowledge.nodeCount;
+    const int otherNode = CarNode(other);
+    if (otherNode < 0 || otherNode >= count || InPitLane(other))
+        return 0;
+    const int n = AiNodesAhead(node, otherNode, count);
+    if (n <= 0)
+        return 0;
+    const KnowledgeNode& at = ai.mainKnowledge.nodes[size_t(otherNode)];
+    const Vec3& v = other.velocity;
+    wreck.speedAlong = v.x * at.dir.x + v.y * at.dir.y;
+    if (speed - wreck.speedAlong <= WreckClosingSpeed)
+        return 0;
+    if (!IsWreck(ai, other, at.dir))
+        return 0;
+    wreck.distance = 0;
+    for (int k = 0, i = node; k < n; k++, i = i + 1 >= count ? 0 : i + 1) {
+        wreck.distance += ai.mainKnowledge.nodes[size_t(i)].length;
+        if (wreck.distance > reach)
+            return 0;
+    }
+    return 1;
+}
+
+// The AI slows for each wreck ahead on or beside its way: to the wreck's
+// speed less the following margin where the wreck is in its way and there
+// is no room to pass it, else to the passing speed, in time to get there
+// braking at the grip assumed behind a slower car (with the aero load at
+// that speed). A wreck within the traffic range in the AI's way is judged
+// at once, so that the AI moves across to pass it.
+void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
+{
+    const CarObject& car = *ai.car;
+    const float speed = AiCarSpeed(car);
+    if (speed <= WreckClosingSpeed)
+        return;
+    const float grip = AiBrakeGrip * StandardGravity;
+    const float lead = speed * ai.lookAhead + WreckStandoff + car.maxY;
+    const float reach = speed * speed / (2 * grip) + lead + ai.mainKnowledge.nodes[size_t(ai.follower.position)].length;
+    for (int slot = 0; slot < view.slotCount; slot++) {
+        const CarObject* other = view.cars[slot];
+        WreckAhead wreck;
+        if (!other || other == &car || !FindWreckAhead(ai, *other, speed, reach, wreck))
+            continue;
+        const Vec3 way = RoadWayAt(ai, *other);
+        AiOtherCar& record = ai.others[slot];
+        const float lineThere = ai.mainKnowledge.nodes[size_t(CarNode(*other))].offset;
+        const float planned = lineThere + (record.avoid ? record.passOffset : ai.lateralOffset);
+        const float clearance =
+            std::fabs(other->step.lateralOffset - planned) - HalfWidth(car) - HalfWidthAcrossRoad(ai, *other, way);
+        if (clearance >= WreckBesideClearance)
+            continue;
+        float goal = FMax(wreck.speedAlong, 0.0f) + WreckPassSpeed;
+        if (clearance < WreckInTheWayClearance) {
+            float offset = 0;
+            const float seconds = Clamp(wreck.distance / speed, MinPassSeconds, MaxPassSeconds);
+            if (!FindPassingOffset(ai, route, *other, speed, seconds, offset))
+                goal = FMax(wreck.speedAlong - AiFollowSpeedMargin, 0.0f);
+            if (wreck.distance < AiTrafficRange && record.countdown > 1)
+                record.countdown = 1;
+        }
+        const float grace = FMax(0.0f, wreck.distance - lead - FMax(other->maxY, -other->minY));
+        const float braking = grip + ai.mainKnowledge.aeroRear * goal * goal;
+        ai.speedCap = FMin(ai.speedCap, std::sqrt(goal * goal + 2 * braking * grace));
+    }
 }
 
 // Every other car: alongside ones narrow the room; when its countdown runs
@@ -473,6 +636,8 @@ void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view)
 {
     const Path& route = *view.pathWorld.currentPath;
     TrafficRoom room;
+    if (ai.state == AiRacing || ai.state == AiEndOfRun)
+        SlowForWrecksAhead(ai, view, route);
     ExamineOtherCars(ai, view, route, room);
     const int passing = ai.state == AiRacing && !ai.blocked ? MergePassingOffsets(ai, view) : 0;
     if (ai.state != AiStopping && ai.lateralOffset != 0)

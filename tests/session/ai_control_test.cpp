@@ -342,6 +342,116 @@ TEST_F(AiTrafficTest, AStoppingCarKeepsTheOffsetTowardItsEdge)
     EXPECT_FLOAT_EQ(ai->lateralOffset, 3);
 }
 
+// A car the AI closes on fast that has stopped or spun is a wreck: the AI
+// sees it as far ahead as it needs to slow for it, beyond the 100 m in
+// which other cars are judged, and slows to stop short of it where it
+// cannot pass, else to pass it at 20 m/s over its speed. The AI at 50 m/s
+// on a ring whose line runs at 30 m/s: a car below 15 m/s crawls.
+class AiWreckTest : public AiTrafficTest {
+protected:
+    static constexpr float FastSpeed = 50;
+    // Node 15 of the ring lies 147 m ahead along the line, 134 m away in a
+    // straight line: beyond the traffic range.
+    static constexpr int WreckNode = 15;
+
+    void SetUp() override
+    {
+        AiTrafficTest::SetUp();
+        car.velocity = Along(path.nodes[0], FastSpeed);
+    }
+    // The other car at a node, offset m to the right of the road's middle,
+    // moving along the road at speed, facing the road's way or turned
+    // across it.
+    void PutWreck(int node, float offset, float speed, bool across)
+    {
+        PutOther(node, speed);
+        const Vec3 dir = path.nodes[size_t(node)].direction;
+        const Vec3 right{dir.y, -dir.x, 0};
+        other.position = other.position + FixedFromOffset({right.x * offset, right.y * offset, 0});
+        other.step.lateralOffset = offset;
+        const Vec3 f = across ? right : dir;
+        // Forward axis f, side axis (f.y, -f.x), up +z.
+        other.rotation = FloatMatrix{{f.y, f.x, 0, -f.x, f.y, 0, 0, 0, 1}};
+    }
+    float LineMetres(int nodes) const
+    {
+        float metres = 0;
+        for (int i = 0; i < nodes; i++)
+            metres += ai->mainKnowledge.nodes[size_t(i)].length;
+        return metres;
+    }
+};
+
+TEST_F(AiWreckTest, TheAiSlowsInTimeForAWreckOnOrBesideItsWay)
+{
+    enum Answer { Ignores, Stops, Passes };
+    struct Case {
+        const char* what;
+        float roadHalfWidth;  // m
+        float offset, speed;  // the other car's, m and m/s
+        bool across, inPitLane;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"stopped on the line, no room beside it", 6, 0, 0, false, false, Stops},
+        {"stopped on the line, room beside it", 9, 0, 0, false, false, Passes},
+        {"crawling on the line", 9, 0, 10, false, false, Passes},
+        {"stopped within a car width of the AI's way", 9, 4.5f, 0, false, false, Passes},
+        {"stopped 3 m clear of the AI's way", 9, 5, 0, false, false, Ignores},
+        {"stopped there, turned across the road", 9, 5, 0, true, false, Passes},
+        {"at half the line's speed", 9, 0, 16, false, false, Ignores},
+        {"in the pit lane's speed zone", 9, 0, 0, false, true, Ignores},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(c.roadHalfWidth);
+        PutWreck(WreckNode, c.offset, c.speed, c.across);
+        other.pit.speedZone = c.inPitLane ? 0 : -1;
+        ai->others[1] = {};
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, 0) << "judged though beyond the traffic range";
+        if (c.answer == Ignores) {
+            EXPECT_EQ(ai->speedCap, 200);
+            continue;
+        }
+        // Braking at 0.6 g from the cap reaches the goal speed short of the
+        // wreck's tail by the AI's front (2 m), the 5 m kept, the look-ahead
+        // and the wreck's half length, and no more than a node short.
+        const float goal = c.answer == Stops ? 0 : c.speed + 20;
+        const float braking = (ai->speedCap * ai->speedCap - goal * goal) / (2 * 0.6f * StandardGravity);
+        const float room = LineMetres(WreckNode) - 2 - 5 - FastSpeed * ai->lookAhead - 2;
+        EXPECT_LT(ai->speedCap, FastSpeed);
+        EXPECT_NEAR(braking, room, 0.1f);
+    }
+}
+
+// Within the traffic range a wreck in the AI's way is judged at once, however
+// long its car's countdown still ran, and passed wider than a car side by
+// side is: by its length when it stands across the road.
+TEST_F(AiWreckTest, AWreckInTheWayIsJudgedAtOnceAndPassedWide)
+{
+    NarrowRoad(9);
+    struct Case {
+        const char* what;
+        bool across;
+        float passOffset;  // m
+    };
+    const Case cases[] = {
+        {"facing the road's way", false, (1 + 1) * 1.4f + 1.5f},
+        {"turned across it", true, (1 + 2) * 1.4f + 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutWreck(8, 0, 0, c.across);
+        ai->others[1] = {};
+        ai->others[1].countdown = 80;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, 1);
+        EXPECT_NEAR(std::fabs(ai->others[1].passOffset), c.passOffset, 0.01f);
+    }
+}
+
 // A car on its pit line in a lane one car wide: a straight pit line
 // through the AI car's place along the line's direction at node 0, its
 // nodes 4 m apart, driven at 25 m/s.
