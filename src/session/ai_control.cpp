@@ -330,8 +330,14 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
         if (ai.state == AiStopping) {
             decel = StoppingDecel(ai, view, step, dt, deficit);
         } else {
+            // The bend takes what it needs at the speed the car is to
+            // turn at, the profile's; the tyres hold what the car's own
+            // speed presses them with. Taken both at the profile's
+            // speed, the brakes were left nothing at the cornering limit,
+            // and a car over its profile in a bend could not brake there.
             const float v = FMin(step.target.speed, step.speed);
-            decel = FMin(MaxBrakeDecel(main, step.target, skill, v * v), -deficit / ai.lookAhead);
+            const float lat = std::fabs(step.target.curvature) * v * v;
+            decel = FMin(MaxBrakeDecelCornering(main, step.target, skill, step.vsq, lat), -deficit / ai.lookAhead);
         }
         ai.brakeTarget = main.fullBrakeDecel > 0 ? FMin(1.0f, decel / main.fullBrakeDecel) : 1.0f;
         if (step.speed > LaunchSpeed && BrakedWheelLocks(car))

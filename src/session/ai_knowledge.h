@@ -175,6 +175,11 @@ float RearDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, flo
 float AllDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float shift);
 // The hardest braking the node allows while cornering at vsq.
 float MaxBrakeDecel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq);
+// The same with the tyres loaded as at speed squared vsq (downforce) while
+// the bend takes lat (m/s^2 across the path): a car faster than the speed
+// it corners at has that much more grip for its brakes.
+float MaxBrakeDecelCornering(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq,
+                             float lat);
 // The strongest acceleration the node allows while cornering at vsq, at
 // most engineAccel (wf, wr: the axles' weight shares).
 float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float wf,

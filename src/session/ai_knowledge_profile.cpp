@@ -55,10 +55,11 @@ CarShape GetCarShape(const CarObject& car)
     return f;
 }
 
-// The most a node's grip lets the car brake, or drive with the engine's
-// acceleration at most, while it corners (m/s^2); for a knowledge with a car.
+// The most a node's grip lets the car brake while it corners at lat
+// (m/s^2 across its path), or drive with the engine's acceleration at most
+// while it corners on the node's bend (m/s^2); for a knowledge with a car.
 float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
-                        float vsq);
+                        float vsq, float lat);
 float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
                         float vsq, float wf, float wr, float engineAccel);
 
@@ -279,7 +280,7 @@ void BrakingPass(AiKnowledge& knowledge, const CarFigures& car, int displayMode,
         bool lowered = false;
         if (end.speed < before.speed && end.speed > 0) {
             const float vsq = end.speed * end.speed;
-            const float b = BrakeDecelOfShape(knowledge, car, end, scale, vsq);
+            const float b = BrakeDecelOfShape(knowledge, car, end, scale, vsq, std::fabs(end.curvature) * vsq);
             const float dt = before.length / end.speed;
             const float losses = dt * DrivingLosses(knowledge, car, displayMode, end, vsq);
             const float reachable = end.speed + dt * b + losses;
@@ -487,9 +488,8 @@ float AllDriveGrip(const AiKnowledge& knowledge, const KnowledgeNode& node, floa
 namespace {
 
 float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
-                        float vsq)
+                        float vsq, float lat)
 {
-    const float lat = std::fabs(node.curvature) * vsq;
     const float transfer = Transfer(car, lat);
     const float rollSum = knowledge.rollFront + knowledge.rollRear;
     const float rearRoll = rollSum > 0 ? 2 * knowledge.rollRear / rollSum : 1;
@@ -555,7 +555,13 @@ float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
 
 float MaxBrakeDecel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq)
 {
-    return knowledge.car ? BrakeDecelOfShape(knowledge, GetCarShape(*knowledge.car), node, scale, vsq) : 0;
+    return MaxBrakeDecelCornering(knowledge, node, scale, vsq, std::fabs(node.curvature) * vsq);
+}
+
+float MaxBrakeDecelCornering(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq,
+                             float lat)
+{
+    return knowledge.car ? BrakeDecelOfShape(knowledge, GetCarShape(*knowledge.car), node, scale, vsq, lat) : 0;
 }
 
 float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float wf,
