@@ -393,6 +393,22 @@ TEST_F(RoadSurfaceTest, TriangleBumpsBlendAndRestartOnAnotherTexture)
     EXPECT_EQ(other.height, 777);
 }
 
+// A road laid side by side across, its profiles sloping 1 in 20 along:
+// walls 1 m high at both edges, kerbs 0.1 m high and a crowned carriageway.
+std::vector<ProfilePointSpec> KerbedRoadBetweenWalls()
+{
+    return {{-7, 1.0, 0.05, EdgeLeft}, {-7, 0.0, 0.05, 0}, {-6, 0.1, 0.05, 0}, {-5, 0.0, 0.05, 0}, {0, 0.08, 0.05, 0},
+            {5, 0.0, 0.05, 0},         {6, 0.1, 0.05, 0},  {7, 0.0, 0.05, 0},  {7, 1.0, 0.05, EdgeRight}};
+}
+
+void ExpectSameAnswer(int met, const ContactQueryRecord& got, int expectedMet, const ContactQueryRecord& expected)
+{
+    ASSERT_EQ(met, expectedMet);
+    EXPECT_EQ(got.hitDepth, expected.hitDepth);
+    EXPECT_EQ(got.hitPosition, expected.hitPosition);
+    EXPECT_EQ(std::memcmp(&got.hitNormal, &expected.hitNormal, sizeof(Vec3)), 0);
+}
+
 } // namespace
 
 // A road laid side by side across (walls, kerbs, a crowned carriageway)
@@ -404,9 +420,7 @@ TEST_F(RoadSurfaceTest, TriangleBumpsBlendAndRestartOnAnotherTexture)
 // same bands listed in the other order are not ordered, and walk them all.
 TEST_F(RoadSurfaceTest, TheOrderedBandWalkAnswersAsTheWalkOfEveryBand)
 {
-    const std::vector<ProfilePointSpec> points = {
-        {-7, 1.0, 0.05, EdgeLeft}, {-7, 0.0, 0.05, 0}, {-6, 0.1, 0.05, 0}, {-5, 0.0, 0.05, 0}, {0, 0.08, 0.05, 0},
-        {5, 0.0, 0.05, 0},         {6, 0.1, 0.05, 0},  {7, 0.0, 0.05, 0},  {7, 1.0, 0.05, EdgeRight}};
+    const std::vector<ProfilePointSpec> points = KerbedRoadBetweenWalls();
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "bands listed right to left" : "bands listed left to right");
         RoadPiece piece(points, points, 12, CurveStraightPlan);
@@ -439,10 +453,7 @@ TEST_F(RoadSurfaceTest, TheOrderedBandWalkAnswersAsTheWalkOfEveryBand)
                         surface.reachOrdered = wasOrdered;
                         SCOPED_TRACE(testing::Message() << "x " << x << " y " << y << " z " << z << " lean " << lean.x
                                                         << "," << lean.y << "," << lean.z);
-                        ASSERT_EQ(met, metWalkingAll);
-                        EXPECT_EQ(ordered.hitDepth, everyBand.hitDepth);
-                        EXPECT_EQ(ordered.hitPosition, everyBand.hitPosition);
-                        EXPECT_EQ(std::memcmp(&ordered.hitNormal, &everyBand.hitNormal, sizeof(Vec3)), 0);
+                        ASSERT_NO_FATAL_FAILURE(ExpectSameAnswer(met, ordered, metWalkingAll, everyBand));
                         hits += met;
                     }
                 }
@@ -451,5 +462,49 @@ TEST_F(RoadSurfaceTest, TheOrderedBandWalkAnswersAsTheWalkOfEveryBand)
         // The grid meets the road, the kerbs and the walls, and misses too.
         EXPECT_GT(hits, 300);
         EXPECT_LT(hits, 81 * 3 * 4 * 6);
+    }
+}
+
+// The walk skips the bands whose top lies below the segment's floor. Every
+// answer must be the one the walk gives with no floor told (its surface's
+// heights taken as unbounded): segments down onto the road and the kerbs,
+// just clear of and just into the kerbs' and the walls' tops, leaning
+// across the seams. The same bands listed behind 60 copies of the right wall
+// (a list not ordered across, walked in full) answer alike.
+TEST_F(RoadSurfaceTest, BandsBelowTheSegmentsFloorAreSkippedWithTheSameAnswers)
+{
+    for (const bool behindWalls : {false, true}) {
+        SCOPED_TRACE(behindWalls ? "behind 60 copies of the right wall" : "the road's bands alone");
+        RoadPiece piece(KerbedRoadBetweenWalls(), KerbedRoadBetweenWalls(), 12, CurveStraightPlan);
+        CurvedSurfaceObject& surface = *piece.surface;
+        if (behindWalls) {
+            const SurfaceBand wall = surface.bands.back();
+            surface.bands.insert(surface.bands.begin(), 60, wall);
+            surface.Init();
+            ASSERT_FALSE(surface.reachOrdered);
+        }
+        ASSERT_TRUE(surface.heightBounded);
+        int hits = 0;
+        for (double x = -7.5; x <= 7.5; x += 0.23) {
+            for (double y : {0.5, 4.0, 11.5}) {
+                for (double z : {-0.1, 0.05, 0.12, 0.3, 0.95, 1.2}) {
+                    for (const double lean : {0.0, 0.4, -1.5}) {
+                        ContactQueryRecord bounded;
+                        bounded.queryPosition = {FixedFromMetres(x), FixedFromMetres(y), FixedFromMetres(z)};
+                        bounded.queryDirection = {FixedFromMetres(lean), Fixed(0), FixedFromMetres(-0.3)};
+                        ContactQueryRecord unbounded = bounded;
+                        const int met = surface.ContactQuery(bounded.queryPosition, bounded.queryDirection, bounded, nullptr);
+                        surface.heightBounded = false;
+                        const int expectedMet =
+                            surface.ContactQuery(unbounded.queryPosition, unbounded.queryDirection, unbounded, nullptr);
+                        surface.heightBounded = true;
+                        SCOPED_TRACE(testing::Message() << "x " << x << " y " << y << " z " << z << " lean " << lean);
+                        ASSERT_NO_FATAL_FAILURE(ExpectSameAnswer(met, bounded, expectedMet, unbounded));
+                        hits += met;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(hits, 300);
     }
 }
