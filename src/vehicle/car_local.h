@@ -215,7 +215,8 @@ void UpdateBlinkers(CarObject& car);
 // headlights, indicators) of a local car with a player slot.
 void HandlePlayerRequests(CarObject& car, int slot);
 // Brake help, after each (sub-)step's tyres: eases the foot brake of an
-// axle that slips past its grip's peak and brings it back while it grips.
+// axle while a wheel of it slips past its grip's peak and brings it back
+// while both grip.
 void CheckWheelLock(CarObject& car, float dt);
 // Dents from the new hard body-point contacts of a local car with a slot.
 void ApplyImpactDamage(CarObject& car, int slot);

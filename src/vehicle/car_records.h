@@ -237,7 +237,7 @@ struct CarStepState {
     uint8_t starterSound = 0;
     float brake = 0, handbrake = 0;  // 0..1
     // The share of the foot brake the brake help lets through to each
-    // axle (rear, front), 1/3..1; eased in the sub-steps while the axle locks.
+    // axle (rear, front), 0.05..1; eased in the sub-steps while a wheel of it locks.
     float brakeHelpShare[2] = {1, 1};
     // Steering: targets from the steering word, the column's angle and rate.
     float steerTargetPrevious = 0, steerTarget = 0;  // rad

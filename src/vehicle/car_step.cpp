@@ -15,9 +15,9 @@ constexpr float PedalStep = 0.2f;
 constexpr float CoupledClutch = 0.5f;
 // The brake help holds the braked wheels near the slip where their grip
 // peaks. A wheel locks within a few sub-steps, far faster than a 10 ms step
-// can see, so the help works on each axle in every sub-step: while both
-// wheels of an axle slip past their peak it eases that axle's brake fast,
-// and while one grips it brings the brake back twice as slowly, so that
+// can see, so the help works on each axle in every sub-step: while a
+// wheel of an axle slips past its peak it eases that axle's brake fast,
+// and while both grip it brings the brake back twice as slowly, so that
 // the wheels spend most of the cycle just below the peak. Eased only once
 // a step, the wheels spent most of every cycle sliding at the grip of a
 // locked tyre and the help stopped a car in a longer distance than locked
@@ -360,21 +360,30 @@ void StepRestingCar(CarObject& car)
 
 void CheckWheelLock(CarObject& car, float dt)
 {
-    // An axle is locked unless a wheel of it grips the ground below its
-    // curve's peak slip; an axle without wheels never is. Below 5 m/s a
-    // lock eases nothing, so that a car comes to rest on its full brake.
-    bool present[2] = {false, false}, gripping[2] = {false, false};
+    // An axle is locking while a wheel of it on the ground slips past its
+    // curve's peak slip, or while none of its wheels touches the ground; an
+    // axle without wheels never is. Both wheels of an axle share its brake,
+    // so the help eases it for the wheel that slides first: eased only once
+    // both slid, the wheel with the lighter load stayed locked through a
+    // whole stop while its partner held the brake near the peak. Below
+    // 5 m/s a lock eases nothing, so that a car comes to rest on its full
+    // brake.
+    bool present[2] = {false, false}, touching[2] = {false, false}, sliding[2] = {false, false};
     for (int i = 0; i < car.wheelCount; ++i) {
         const Wheel& wheel = car.wheels[i];
         const int axle = wheel.axleIndex == 1 ? 1 : 0;
         present[axle] = true;
-        if (wheel.touching && wheel.combinedSlip < wheel.curveSlip)
-            gripping[axle] = true;
+        if (wheel.touching) {
+            touching[axle] = true;
+            if (wheel.combinedSlip >= wheel.curveSlip)
+                sliding[axle] = true;
+        }
     }
     const bool fast = car.step.speed > AntiLockSpeed;
     for (int axle = 0; axle < 2; ++axle) {
         float& share = car.step.brakeHelpShare[axle];
-        if (fast && present[axle] && !gripping[axle] && car.step.brake > 0) {
+        const bool locking = sliding[axle] || !touching[axle];
+        if (fast && present[axle] && locking && car.step.brake > 0) {
             share = Larger(share - AntiLockEasePerSecond * dt, AntiLockLeast);
             car.step.antiLockTimer = AntiLockSeconds;
         } else {

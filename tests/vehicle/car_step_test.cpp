@@ -260,11 +260,12 @@ TEST_F(CarRuleTest, PedalsRampByAFifthPerStep)
 }
 
 // The brake help works on each axle in every sub-step: an axle counts as
-// locked once both its wheels slip past their grip's peak (or leave the
-// ground); its brake share then falls at 20 per second, never below a
-// third, and climbs back at 10 per second while a wheel grips. Below 5 m/s
-// or with the foot off the brake nothing is eased; without the help the
-// shares are full.
+// locking once one of its wheels on the ground slips past its grip's peak
+// (or none touches the ground); its brake share then falls at 20 per
+// second, never below a twentieth, and climbs back at 10 per second while
+// its wheels grip. A wheel in the air beside one that grips eases nothing.
+// Below 5 m/s or with the foot off the brake nothing is eased; without the
+// help the shares are full.
 TEST_F(CarRuleTest, AntiLockEasesTheLockedAxleInEverySubStep)
 {
     constexpr float SubStep = 0.0005f;
@@ -286,18 +287,17 @@ TEST_F(CarRuleTest, AntiLockEasesTheLockedAxleInEverySubStep)
             if (wheel.axleIndex == axle)
                 wheel.combinedSlip = slip;
     };
-    // Below the peak on both axles, or past it on one wheel of an axle
-    // only: both shares stay full.
+    // Below the peak on both axles: both shares stay full.
     setSlip(0, 0.09f);
     setSlip(1, 0.09f);
-    wheels[2].combinedSlip = 0.15f;
     CheckWheelLock(car, SubStep);
     EXPECT_EQ(car.step.brakeHelpShare[0], 1.0f);
     EXPECT_EQ(car.step.brakeHelpShare[1], 1.0f);
     EXPECT_EQ(car.step.antiLockTimer, 0.0f);
-    // Both front wheels past the peak: only the front share falls, by 20
-    // per second, and the timer shows the help at work.
-    setSlip(1, 0.15f);
+    // One front wheel past the peak while the other grips: the front share
+    // falls, by 20 per second, and the timer shows the help at work; the
+    // rear, gripping, keeps its full share.
+    wheels[2].combinedSlip = 0.15f;
     CheckWheelLock(car, SubStep);
     EXPECT_NEAR(car.step.brakeHelpShare[1], 1 - 20 * SubStep, 1e-6f);
     EXPECT_EQ(car.step.brakeHelpShare[0], 1.0f);
@@ -315,6 +315,10 @@ TEST_F(CarRuleTest, AntiLockEasesTheLockedAxleInEverySubStep)
         ++subSteps;
     }
     EXPECT_NEAR(subSteps, 0.95f / (10 * SubStep), 2);
+    wheels[3].touching = 0;
+    wheels[3].combinedSlip = 1;
+    CheckWheelLock(car, SubStep);
+    EXPECT_EQ(car.step.brakeHelpShare[1], 1.0f);
     // Wheels off the ground count as locked, but not below 5 m/s nor with
     // the foot off the brake.
     for (Wheel& wheel : wheels)

@@ -1,7 +1,7 @@
 // The driver's aids on every car of the folder, on flat tarmac with warm
 // tyres: the automatic gearbox launches a car to 100 km/h about as quickly
 // as a driver who shifts by hand at the best moment, and the brake help
-// keeps the wheels of each axle turning through a stop from 100 km/h.
+// keeps every wheel turning through a stop at any pedal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ constexpr double MostEngineBelowRoad = 0.02;
 // most speed: just below the rev limiter, which the road's speed under the
 // driven wheels' slip never reaches.
 constexpr double LatestShift = 0.985;
-// The longest an axle may stay locked at a time under the brake help
+// The longest a wheel may stay locked at a time under the brake help
 // (steps), and the most of a stop it may spend locked.
 constexpr int LongestLockSteps = 20;
 constexpr double MostLockedShare = 0.25;
@@ -171,47 +171,57 @@ TEST_F(DrivingAidsTest, TheAutomaticGearboxLaunchesAsFastAsTheBestHandShiftedLau
     }
 }
 
-// Full brake from 100 km/h with the brake help, down to 5 m/s: an axle
-// counts as locked while none of its wheels touching the ground slips less
-// than twice its curve's peak slip. The help lets each axle's wheels turn
-// again within a moment, on the car whose front brakes lock its wheels at
-// a third of their torque as on the rest.
-TEST_F(DrivingAidsTest, TheBrakeHelpKeepsEveryAxleTurning)
+// Stops with the brake help, from a speed down to 5 m/s, at full pedal and
+// at the part pedals the AI drivers brake with into bends. A wheel counts
+// as locked while it touches the ground and slips more than twice its
+// curve's peak slip. The help lets every wheel turn again within a moment:
+// on the car whose front brakes lock its wheels at a third of their
+// torque, on a car braked harder at one front wheel than its load carries,
+// and on the winged car braked gently from high speed, where its light
+// front wheels lock while the wings still press the rear down.
+struct HelpedStop {
+    double kmh;
+    double pedal;
+};
+constexpr HelpedStop HelpedStops[] = {{100, 1}, {190, 1}, {190, 0.69}, {190, 0.37}};
+
+TEST_F(DrivingAidsTest, TheBrakeHelpKeepsEveryWheelTurning)
 {
-    for (int index = 0; index < CarCount; index++) {
-        SCOPED_TRACE(CarNameTable[index].code);
-        CarObject& car = SettledCar(index, 300.0 * index);
-        ApplyPlayerAids(car, PlayerAidBrakeHelp);
-        Roll(car, LaunchSpeed);
-        car.inputs.words[InputThrottle] = 0;
-        car.inputs.words[InputBrake] = 65535;
-        int lockedRun[2] = {}, longest[2] = {};
-        int fast = 0, lockedSteps[2] = {};
-        for (int s = 0; s < 1000 && ForwardSpeed(car) > HelpedSpeed; s++) {
-            Step();
-            fast++;
-            for (int axle = 0; axle < 2; axle++) {
-                bool turning = false, present = false;
+    for (const HelpedStop& stop : HelpedStops) {
+        for (int index = 0; index < CarCount; index++) {
+            const char* code = CarNameTable[index].code;
+            SCOPED_TRACE(code);
+            SCOPED_TRACE(stop.kmh);
+            SCOPED_TRACE(stop.pedal);
+            CarObject& car = SettledCar(index, 300.0 * index);
+            ApplyPlayerAids(car, PlayerAidBrakeHelp);
+            Roll(car, stop.kmh / 3.6);
+            car.inputs.words[InputThrottle] = 0;
+            car.inputs.words[InputBrake] = PedalWord(stop.pedal);
+            int lockedRun[MaxCarWheels] = {}, longest[MaxCarWheels] = {}, lockedSteps[MaxCarWheels] = {};
+            int fast = 0;
+            for (int s = 0; s < 2000 && ForwardSpeed(car) > HelpedSpeed; s++) {
+                Step();
+                fast++;
                 for (int k = 0; k < car.wheelCount; k++) {
                     const Wheel& w = car.wheels[k];
-                    if (w.axleIndex != axle)
-                        continue;
-                    present = true;
-                    turning = turning || (w.touching && w.combinedSlip < 2 * w.curveSlip);
+                    const bool locked = w.touching && w.combinedSlip >= 2 * w.curveSlip;
+                    lockedRun[k] = locked ? lockedRun[k] + 1 : 0;
+                    lockedSteps[k] += locked ? 1 : 0;
+                    longest[k] = std::max(longest[k], lockedRun[k]);
                 }
-                const bool locked = present && !turning;
-                lockedRun[axle] = locked ? lockedRun[axle] + 1 : 0;
-                lockedSteps[axle] += locked ? 1 : 0;
-                longest[axle] = std::max(longest[axle], lockedRun[axle]);
             }
-        }
-        std::printf("%s brake help: longest lock rear %.2f s front %.2f s, locked %d and %d of %d steps\n",
-                    CarNameTable[index].code, 0.01 * longest[0], 0.01 * longest[1], lockedSteps[0], lockedSteps[1],
-                    fast);
-        for (int axle = 0; axle < 2; axle++) {
-            SCOPED_TRACE(axle == 1 ? "front" : "rear");
-            EXPECT_LE(longest[axle], LongestLockSteps);
-            EXPECT_LE(lockedSteps[axle], MostLockedShare * fast);
+            std::printf("%s from %.0f km/h at %.2f pedal:", code, stop.kmh, stop.pedal);
+            for (int k = 0; k < car.wheelCount; k++)
+                std::printf(" wheel %d longest lock %.2f s, %d of %d steps;", k, 0.01 * longest[k], lockedSteps[k],
+                            fast);
+            std::printf("\n");
+            for (int k = 0; k < car.wheelCount; k++) {
+                SCOPED_TRACE(k);
+                EXPECT_LE(longest[k], LongestLockSteps);
+                EXPECT_LE(lockedSteps[k], MostLockedShare * fast);
+            }
+            RemoveCars();
         }
     }
 }

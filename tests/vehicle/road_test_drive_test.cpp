@@ -72,8 +72,11 @@ struct RoadTestFigures {
 //   brake at about their cornering grip. Only a brake balance that leaves
 //   the rear brakes short of their wheels' grip lengthens both (76 to 82 %
 //   at the front on the small front-driven cars). QPZ, whose locked wheels
-//   stop in 30.7 m, brakes 10 % shorter with the help, as its kind's other
-//   cars do (3 to 11 %); its range would need at most 6 %.
+//   stop in 30.7 m, brakes 14 % shorter with the help, as its kind's other
+//   cars do (3 to 10 %); its range would need at most 6 %. VOT and SN6,
+//   whose locked wheels stop inside their range (38.9 m), brake 9 % shorter
+//   with the help (35.7 and 35.6 m against a low of 36 m), as the other
+//   road cars do (7 to 12 %); their range would allow 8 %.
 // - YAS, the motorbike-engined car: its class, the one for light
 //   single-seaters with 400 to 1000 cc engines, allows only the slick
 //   compounds (SLICK_R1 to R3, grip 1.46 to 1.52 on tarmac), where its
@@ -95,11 +98,13 @@ constexpr OpenFigure OpenFigures[] = {
     {"VOG", "braking"},
     {"VOG", "skidpad 50 m"},
     {"VOG", "quarter mile"},
+    {"VOT", "braking"},
     {"VOT", "skidpad 50 m"},
     {"JB4", "skidpad 50 m"},
     {"HLO", "skidpad 50 m"},
     {"SN4", "braking"},
     {"SN4", "skidpad 50 m"},
+    {"SN6", "braking"},
     {"SN6", "skidpad 50 m"},
     {"SN6", "quarter mile"},
     {"YAS", "braking"},
