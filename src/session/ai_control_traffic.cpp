@@ -147,18 +147,23 @@ bool IsWreck(const AiDriver& ai, const CarObject& other, const Vec3& way)
     return AiCarSpeed(other) < crawl;
 }
 
-// How far the other car reaches across the road (m) from its centre. A
-// racing car takes its half width; a wreck may stand at any angle to the
-// road, with its corners (a spun one with its length) across it, and
-// passed at its half width it was hit by the passing car.
-float HalfWidthAcrossRoad(const AiDriver& ai, const CarObject& other, const Vec3& way)
+// How far a wreck reaches across the road (m) from its centre: it may
+// stand at any angle to the road's way, with its corners (a spun one with
+// its length) across it, and passed at its half width it was hit by the
+// passing car.
+float WreckReachAcross(const CarObject& other, const Vec3& way)
 {
-    if (!IsWreck(ai, other, way))
-        return HalfWidth(other);
     const Vec3 f = AiForwardAxis(other);
     const float halfLength = FMax(other.maxY, -other.minY);
     return std::fabs(f.x * way.x + f.y * way.y) * HalfWidth(other) +
            std::fabs(f.x * way.y - f.y * way.x) * halfLength;
+}
+
+// How far the other car reaches across the road (m) from its centre: a
+// racing car its half width, a wreck its reach across.
+float HalfWidthAcrossRoad(const AiDriver& ai, const CarObject& other, const Vec3& way)
+{
+    return IsWreck(ai, other, way) ? WreckReachAcross(other, way) : HalfWidth(other);
 }
 
 // How far apart across the road (m) two cars side by side keep their
@@ -286,9 +291,10 @@ constexpr float WreckStandoff = 5;
 // the first the wreck is in the AI's way, below the second it is beside it.
 constexpr float WreckInTheWayClearance = 0.5f, WreckBesideClearance = 3;
 
-// What the AI makes of a car ahead as a wreck: the distance along its line
-// to the car's node (m) and the car's speed along the road (m/s).
+// What the AI makes of a car ahead as a wreck: its node, the distance
+// along the AI's line to it (m) and the car's speed along the road (m/s).
 struct WreckAhead {
+    int node = 0;
     float distance = 0;
     float speedAlong = 0;
 };
@@ -313,6 +319,7 @@ int FindWreckAhead(const AiDriver& ai, const CarObject& other, float speed, floa
         return 0;
     if (!IsWreck(ai, other, at.dir))
         return 0;
+    wreck.node = otherNode;
     wreck.distance = 0;
     for (int k = 0, i = node; k < n; k++, i = i + 1 >= count ? 0 : i + 1) {
         wreck.distance += ai.mainKnowledge.nodes[size_t(i)].length;
@@ -342,12 +349,11 @@ void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
         WreckAhead wreck;
         if (!other || other == &car || !FindWreckAhead(ai, *other, speed, reach, wreck))
             continue;
-        const Vec3 way = RoadWayAt(ai, *other);
+        const KnowledgeNode& there = ai.mainKnowledge.nodes[size_t(wreck.node)];
         AiOtherCar& record = ai.others[slot];
-        const float lineThere = ai.mainKnowledge.nodes[size_t(CarNode(*other))].offset;
-        const float planned = lineThere + (record.avoid ? record.passOffset : ai.lateralOffset);
+        const float planned = there.offset + (record.avoid ? record.passOffset : ai.lateralOffset);
         const float clearance =
-            std::fabs(other->step.lateralOffset - planned) - HalfWidth(car) - HalfWidthAcrossRoad(ai, *other, way);
+            std::fabs(other->step.lateralOffset - planned) - HalfWidth(car) - WreckReachAcross(*other, there.dir);
         if (clearance >= WreckBesideClearance)
             continue;
         float goal = FMax(wreck.speedAlong, 0.0f) + WreckPassSpeed;
