@@ -409,6 +409,7 @@ void ResetAiTrail(AiDriver& ai)
         ai.trail[i] = {Fixed(i * TrailSpacing), Fixed(0), Fixed(0)};
     ai.trailSteps = AiTrailSampleSteps;
     ai.progressSteps = ai.progressMisses = 0;
+    ai.pinnedSteps = 0;
 }
 
 void ResetAiDriver(AiDriver& ai, int startKind, uint16_t (*drawRandom)())
@@ -549,7 +550,8 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
         RequestCarReset(car, 0);
     AiAskResetWhileWedged(ai, view);
     const int stood = AiTrackRecentPositions(ai, car.position);
-    if (!AiWatchProgress(ai) && !stood)
+    const int pinned = AiWatchPinned(ai, view);
+    if (!AiWatchProgress(ai) && !stood && !pinned)
         return;
     if (car.follower && car.follower->position >= 0 && car.follower->position < ai.mainKnowledge.nodeCount)
         ai.follower.position = car.follower->position;

@@ -93,6 +93,9 @@ struct AiDriver {
     int32_t routeNode = -1;
     int32_t routeShortfall = 0;
     int32_t nowhereSteps = 0;
+    // Steps the car has been held against another car or a wall while it
+    // drives (AiWatchPinned).
+    int32_t pinnedSteps = 0;
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
@@ -197,6 +200,16 @@ constexpr int32_t AiProgressWindowSteps = 300;
 // beside the road (past its edge) in one window, on the road in two in a
 // row, where cars also queue behind others for a while.
 int AiWatchProgress(AiDriver& ai);
+// A racing car held against another car or a wall (its nose in a car's
+// side, a car pressing on it, its bumper on a barrier) does not move while
+// it drives, and its wheels only push it harder in: a driver notices that
+// within a second and backs away, long before the trail or the progress
+// watch would call the car stuck. 1 when the car has been held for
+// AiPinnedSteps steps while slower than AiPinnedSpeed, in a forward gear,
+// off the brake, its engine running; the count starts again then.
+constexpr int32_t AiPinnedSteps = 100;
+constexpr float AiPinnedSpeed = 0.5f;  // m/s
+int AiWatchPinned(AiDriver& ai, const AiRaceView& view);
 // Racing cars that get no farther along the route for this many steps ask
 // to be put back on the road.
 constexpr int32_t AiNowhereResetSteps = 500;
