@@ -78,20 +78,6 @@ bool OffTheWorld(const CarObject& car)
     return touching > 0;
 }
 
-// A car stuck beside the road, past its edge: in a gravel trap, on grass or
-// against the barrier of the run-off. Its wheels seldom free it there, and
-// a car backing away across loose ground only digs in: it asks at once to
-// be put back on the road. A car in the pit lane stands beside the racing
-// road by right and is left to its pit manoeuvre.
-bool StuckBesideTheRoad(const AiDriver& ai)
-{
-    const CarObject& car = *ai.car;
-    if (ai.onPitLine || car.pit.speedZone >= 0 || !car.route.onPath)
-        return false;
-    const float offset = car.step.lateralOffset;
-    return offset < car.route.leftEdge || offset > car.route.rightEdge;
-}
-
 // How far the car is from where its last backing away began, squared (m^2).
 float SquaredMetresBackedAway(const AiDriver& ai)
 {
@@ -205,6 +191,7 @@ void AiReverseOut(AiDriver& ai, const AiRaceView& view)
     ai.throttleTarget = ai.reversePhase ? 0.0f : 0.5f;
     const Vec3& v = car.velocity;
     const float speed = AiCarSpeed(car);
+    AiBackAwaySlowWhileWedged(ai, view, speed);
     if (speed >= ReverseSteerSpeed) {
         const float lockRad = float(car.data.setup ? car.data.setup->maxLock : 0) * (Pi / 180);
         const float across = ai.lineDir.y * v.x / speed - ai.lineDir.x * v.y / speed;
@@ -316,6 +303,15 @@ int PlaceAiDriver(AiDriver& ai, const AiRaceView& view)
 } // namespace
 
 float PedalShareOf(uint16_t word) { return float(word) / 65535.0f; }
+
+int AiStuckBesideTheRoad(const AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    if (ai.onPitLine || car.pit.speedZone >= 0 || !car.route.onPath)
+        return false;
+    const float offset = car.step.lateralOffset;
+    return offset < car.route.leftEdge || offset > car.route.rightEdge;
+}
 
 int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)
 {
@@ -491,7 +487,7 @@ int AiWatchProgress(AiDriver& ai)
         ai.progressMisses = 0;
         return 0;
     }
-    if (StuckBesideTheRoad(ai))
+    if (AiStuckBesideTheRoad(ai))
         return 1;
     if (++ai.progressMisses < 2)
         return 0;
@@ -579,7 +575,7 @@ void AiHandleStuck(AiDriver& ai, const AiRaceView& view)
         // once: its wheels may not free it.
         AiCheckWedged(ai, view, NoWayRoundMetres);
         AiBeginReverse(ai);
-        if (Beached(car) || StuckBesideTheRoad(ai)) {
+        if (Beached(car) || AiStuckBesideTheRoad(ai)) {
             ai.wedged = 1;
             AiAskResetWhileWedged(ai, view);
         }

@@ -207,9 +207,29 @@ int AiWatchProgress(AiDriver& ai);
 // watch would call the car stuck. 1 when the car has been held for
 // AiPinnedSteps steps while slower than AiPinnedSpeed, in a forward gear,
 // off the brake, its engine running; the count starts again then.
+//
+// A car stuck beside the road is held there as well: by the run-off's
+// sand or grass, or a slope its wheels only spin on, which may even let it
+// slide back while it drives. There it counts once it makes no headway
+// (its speed along its own heading below AiPinnedSpeed) for as long,
+// sliding slower than AiPinnedSlideSpeed: faster, it is still spinning off
+// the road, not held.
 constexpr int32_t AiPinnedSteps = 100;
-constexpr float AiPinnedSpeed = 0.5f;  // m/s
+constexpr float AiPinnedSpeed = 0.5f;       // m/s
+constexpr float AiPinnedSlideSpeed = 2.0f;  // m/s
 int AiWatchPinned(AiDriver& ai, const AiRaceView& view);
+// A wedged car backing away while it waits to be put back on the road
+// keeps slower than a car may be reset at (it stands for its reset; a car
+// backing down a slope at half throttle would outrun it): above
+// AiWedgedBackingSpeed it lifts off and brakes. speed in m/s.
+constexpr float AiWedgedBackingSpeed = 1.5f;  // m/s, below the 2 m/s of a stopped car
+void AiBackAwaySlowWhileWedged(AiDriver& ai, const AiRaceView& view, float speed);
+// A car stuck beside the road, past its edge: in a gravel trap, on grass or
+// against the barrier of the run-off. Its wheels seldom free it there, and
+// a car backing away across loose ground only digs in: it asks at once to
+// be put back on the road. A car in the pit lane stands beside the racing
+// road by right and is left to its pit manoeuvre.
+int AiStuckBesideTheRoad(const AiDriver& ai);
 // Racing cars that get no farther along the route for this many steps ask
 // to be put back on the road.
 constexpr int32_t AiNowhereResetSteps = 500;

@@ -1,6 +1,7 @@
-// The AI driver's watch for a car held against another car or a wall:
-// a car that drives and does not move while it touches one backs away at
-// once instead of pushing until its trail calls it stuck.
+// The AI driver's watch for a car held against another car or a wall, or
+// in the run-off: a car that drives and does not move while it touches one
+// backs away at once instead of pushing until its trail calls it stuck;
+// and a wedged car backs away no faster than it may be put back.
 #include <cmath>
 
 #include "session/ai_driver_record.h"
@@ -52,6 +53,14 @@ bool DrivesOn(const AiDriver& ai)
            car.step.gear >= AiFirstGear && car.inputs.words[InputBrake] == 0;
 }
 
+// The car's speed along its own heading (m/s): negative while it slides
+// or rolls back.
+float HeadwaySpeed(const CarObject& car)
+{
+    const Vec3 f = AiForwardAxis(car);
+    return car.velocity.x * f.x + car.velocity.y * f.y + car.velocity.z * f.z;
+}
+
 } // namespace
 
 int AiWatchPinned(AiDriver& ai, const AiRaceView& view)
@@ -59,16 +68,27 @@ int AiWatchPinned(AiDriver& ai, const AiRaceView& view)
     const CarObject& car = *ai.car;
     if (view.paused)
         return 0;
-    if (!DrivesOn(ai) || !(AiCarSpeed(car) < AiPinnedSpeed)) {
+    const bool beside = AiStuckBesideTheRoad(ai) != 0;
+    const float speed = AiCarSpeed(car);
+    const bool slow = beside ? HeadwaySpeed(car) < AiPinnedSpeed && speed < AiPinnedSlideSpeed : speed < AiPinnedSpeed;
+    if (!DrivesOn(ai) || !slow) {
         ai.pinnedSteps = 0;
         return 0;
     }
     // A bounce may part the cars for a step or two while one still holds
     // the other: a step without a touch keeps the count where it was.
-    if (!BodyTouchesObstacle(car) && !PressedByOtherCar(car, view))
+    if (!beside && !BodyTouchesObstacle(car) && !PressedByOtherCar(car, view))
         return 0;
     if (++ai.pinnedSteps < AiPinnedSteps)
         return 0;
     ai.pinnedSteps = 0;
     return 1;
+}
+
+void AiBackAwaySlowWhileWedged(AiDriver& ai, const AiRaceView& view, float speed)
+{
+    if (!ai.wedged || !view.resetsAllowed || speed < AiWedgedBackingSpeed)
+        return;
+    ai.throttleTarget = 0;
+    ai.brakeTarget = 1;
 }

@@ -1,7 +1,8 @@
-// A racing AI car held against another car or a wall while it drives backs
-// away within a second, well before its trail would call it stuck; a car
-// that waits on its brake, moves, or only rests its body on the ground
-// drives on.
+// A racing AI car held against another car or a wall, or by the run-off,
+// while it drives backs away within a second, well before its trail would
+// call it stuck; a car that waits on its brake, moves, or only rests its
+// body on the ground drives on. A wedged car backs away no faster than it
+// may be put back on the road.
 #include <gtest/gtest.h>
 
 #include "ai_driver_fixture.h"
@@ -41,9 +42,10 @@ TEST_F(AiPinnedTest, ACarHeldWhileItDrivesBacksAwayWithinASecond)
     struct Case {
         const char* what;
         Touch touch;
-        float speed;        // m/s along the line
+        float speed;        // m/s along the line, the way the car points
         uint16_t brake;     // brake word
         bool backsAway;
+        bool besideRoad = false;  // past the road's edge, in the run-off
     };
     const Case cases[] = {
         {"its nose in another car's side", OwnOnOtherCar, 0.1f, 0, true},
@@ -53,6 +55,10 @@ TEST_F(AiPinnedTest, ACarHeldWhileItDrivesBacksAwayWithinASecond)
         {"standing free of everything", None, 0.0f, 0, false},
         {"waiting on its brake behind a car", OwnOnOtherCar, 0.0f, 30000, false},
         {"pushing a car along", OwnOnOtherCar, 1.0f, 0, false},
+        {"sliding back down the run-off as it drives", None, -1.5f, 0, true, true},
+        {"crawling in the run-off", None, 0.2f, 0, true, true},
+        {"driving out of the run-off", None, 1.0f, 0, false, true},
+        {"still spinning off the road", None, -10.0f, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,6 +79,11 @@ TEST_F(AiPinnedTest, ACarHeldWhileItDrivesBacksAwayWithinASecond)
             otherPoint.query.hitBody = &car;
             otherPoint.query.hitNormal = {1, 0, 0};
         }
+        car.route.onPath = 1;
+        car.route.leftEdge = -6;
+        car.route.rightEdge = 6;
+        car.step.lateralOffset = c.besideRoad ? 9.0f : 3.0f;
+        car.pit.speedZone = -1;
         car.velocity = {0, c.speed, 0};
         car.inputs.words[InputThrottle] = c.brake ? 0 : 40000;
         car.inputs.words[InputBrake] = c.brake;
@@ -84,6 +95,36 @@ TEST_F(AiPinnedTest, ACarHeldWhileItDrivesBacksAwayWithinASecond)
         // samples.
         ASSERT_LT(AiPinnedSteps, 3 * AiTrailSampleSteps);
         EXPECT_EQ(ai->state, c.backsAway ? AiReversing : AiRacing);
+    }
+}
+
+// A wedged car backs away while it waits to be put back on the road: it
+// stays slower than a car may be reset at, braking once it reaches the
+// limit (down a slope half throttle in reverse would carry it away).
+TEST_F(AiPinnedTest, AWedgedCarBacksAwayNoFasterThanItMayBeReset)
+{
+    struct Case {
+        const char* what;
+        int wedged, resetsAllowed;
+        float speed;  // m/s backward
+        bool brakes;
+    };
+    const Case cases[] = {
+        {"wedged, backing slowly", 1, 1, 1.0f, false},
+        {"wedged, backing too fast to be reset", 1, 1, 3.0f, true},
+        {"not wedged", 0, 1, 3.0f, false},
+        {"wedged where resets are not allowed", 1, 0, 3.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeginBackingAwayOnLine();
+        ai->wedged = uint8_t(c.wedged);
+        view.resetsAllowed = c.resetsAllowed;
+        car.velocity = {0, -c.speed, 0};
+        StepAiDriver(*ai, view, 0.01f);
+        ASSERT_EQ(ai->state, AiReversing);
+        EXPECT_EQ(ai->brakeTarget, c.brakes ? 1.0f : 0.0f);
+        EXPECT_EQ(ai->throttleTarget, c.brakes ? 0.0f : 0.5f);
     }
 }
 
