@@ -308,9 +308,9 @@ int AiStuckBesideTheRoad(const AiDriver& ai)
 {
     const CarObject& car = *ai.car;
     if (ai.onPitLine || car.pit.speedZone >= 0 || !car.route.onPath)
-        return false;
+        return 0;
     const float offset = car.step.lateralOffset;
-    return offset < car.route.leftEdge || offset > car.route.rightEdge;
+    return offset < car.route.leftEdge || offset > car.route.rightEdge ? 1 : 0;
 }
 
 int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point)

@@ -93,8 +93,8 @@ struct AiDriver {
     int32_t routeNode = -1;
     int32_t routeShortfall = 0;
     int32_t nowhereSteps = 0;
-    // Steps the car has been held against another car or a wall while it
-    // drives (AiWatchPinned).
+    // Steps the car has been held against another car or a wall, or in
+    // the run-off, while it drives (AiWatchPinned).
     int32_t pinnedSteps = 0;
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
