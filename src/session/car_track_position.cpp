@@ -172,17 +172,24 @@ void FollowPath(CarObject& car, bool fullStep)
             FollowPastLastNode(car, node, count);
         return;
     }
+    bool stepped = false;
     if (Dot(car.velocity, here.direction) > 0) {
-        if (DistancePastLine(car.position, ahead) > 0)
+        if (DistancePastLine(car.position, ahead) > 0) {
             FollowForward(car, node, count, looped);
-        else if (fullStep && car.route.laysRubber && !car.race.result.finished)
+            stepped = true;
+        } else if (fullStep && car.route.laysRubber && !car.race.result.finished) {
             LayRubberOnPathNode(car, node);
+        }
     } else {
         CountWrongWayTurn(car, here);
-        if (DistancePastLine(car.position, here) < 0)
+        if (DistancePastLine(car.position, here) < 0) {
             FollowBackward(car, node, here, count, looped);
+            stepped = true;
+        }
     }
-    if (!ReadSpan(car, node, here, ahead))
+    // Only a step over a node moves the follower or the car (the rubber
+    // leaves the roads as they were): the span is read again after one.
+    if (stepped && !ReadSpan(car, node, here, ahead))
         return;
     const float pastStart = DistancePastLine(car.position, here);
     const float pastEnd = DistancePastLine(car.position, ahead);

@@ -33,8 +33,8 @@ Vec3 UnitOrZero(const Vec3& v)
     return l2 > 0 ? (1.0f / std::sqrt(l2)) * v : Vec3{};
 }
 
-// The column's angle for the front wheels' turn (AckermannAngle): within
-// StraightAngle the wheels point straight ahead.
+// The column's angle for the front wheels' turn (their Ackermann angles):
+// within StraightAngle the wheels point straight ahead.
 void SetTurnGeometry(CarObject& car)
 {
     const float angle = car.step.steerAngle;

@@ -105,9 +105,9 @@ int IsFlashActive(const PlayerControlState& controls);
 // ---------------------------------------------------------------------------
 // The drivetrain (drivetrain.cpp).
 
-// rad, left positive: the Ackermann angle of a front wheel for the car's
-// turn direction and radius (0 driving straight).
-float AckermannAngle(const CarObject& car, const Wheel& wheel);
+// ComputeFloatAtan lane by lane, each lane with the scalar form's bits: the
+// front wheels' Ackermann angles are worked side by side with it.
+FloatLanes ComputeFloatAtanLanes(FloatLanes x);
 // The driver aids of a step: clutch and throttle from the clutch demand
 // (the clutch word and hold timer), the brake with the anti-lock brakes.
 void StepThrottleAndClutch(CarObject& car, float clutchDemand, float dt);

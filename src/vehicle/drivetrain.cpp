@@ -90,24 +90,6 @@ float WrapAngle(float a)
     return a;
 }
 
-} // namespace
-
-// The wheel at lateral x points at the turn's centre on the rear axle's
-// line: its direction (s, c + s x / L) against the column's (s, c), for s
-// and c the sine and cosine of the column's angle, differs by the angle
-// whose tangent is x s^2 / (L + x s c), a small one, whose denominator
-// stays positive for any wheel within twice the wheelbase of the middle.
-float AckermannAngle(const CarObject& car, const Wheel& wheel)
-{
-    const CarStepState& step = car.step;
-    if (step.turnAngle == 0)
-        return 0;
-    const float x = wheel.mountPosition.x;
-    return step.turnAngle - ComputeFloatAtan(x * step.turnSineSquared / (car.tuning.wheelbase + x * step.turnSineCosine));
-}
-
-namespace {
-
 // The gearbox's output through the centre differential to the axles, and
 // each axle's anti-roll bar and differential to its wheels.
 void DriveAxles(CarObject& car, float dt)
@@ -153,21 +135,57 @@ void MoveSuspensions(WheelLanes& lanes, float dt)
     PlaceHubsForTravel(lanes, lanes.travels.bits);
 }
 
+} // namespace
+
+// The inline series of ComputeFloatAtan worked in the lanes, with its
+// operations in its order, when every lane's argument is within its 1/16;
+// the scalar form lane after lane when one is not.
+FloatLanes ComputeFloatAtanLanes(FloatLanes x)
+{
+    const FloatLanes small = Both(LessOrEqual(x, LanesOf(0.0625f)), GreaterOrEqual(x, LanesOf(-0.0625f)));
+    if (LaneMaskBits(small) != 0xF) {
+        alignas(16) float lane[4];
+        StoreLanes(lane, x);
+        return _mm_setr_ps(ComputeFloatAtan(lane[0]), ComputeFloatAtan(lane[1]), ComputeFloatAtan(lane[2]),
+                           ComputeFloatAtan(lane[3]));
+    }
+    const FloatLanes x2 = Mul(x, x);
+    const FloatLanes inner = Add(LanesOf(1.0f / 5), Mul(x2, LanesOf(-1.0f / 7)));
+    return Add(x, Mul(x, Mul(x2, Add(LanesOf(-1.0f / 3), Mul(x2, inner)))));
+}
+
+namespace {
+
+// The Ackermann angle of every front lane, 0 in the others. The wheel at
+// lateral x points at the turn's centre on the rear axle's line: its
+// direction (s, c + s x / L) against the column's (s, c), for s and c the
+// sine and cosine of the column's angle, differs by the angle whose
+// tangent is x s^2 / (L + x s c), a small one, whose denominator stays
+// positive for any wheel within twice the wheelbase of the middle. The
+// wheels' mount positions are the lanes' for the whole step.
+FloatLanes AckermannLanes(const CarObject& car, const WheelLanes& lanes)
+{
+    const CarStepState& step = car.step;
+    if (step.turnAngle == 0)
+        return ZeroLanes();
+    const FloatLanes front = lanes.front.mask;
+    const FloatLanes x = Both(front, lanes.geometry.mount.x);
+    // The other lanes divide 0 by 1, whatever the car's wheelbase.
+    const FloatLanes across =
+        Select(front, Add(LanesOf(car.tuning.wheelbase), Mul(x, LanesOf(step.turnSineCosine))), LanesOf(1));
+    const FloatLanes turn = Div(Mul(x, LanesOf(step.turnSineSquared)), across);
+    return Both(front, Sub(LanesOf(step.turnAngle), ComputeFloatAtanLanes(turn)));
+}
+
 // The wheels' steering angles: the front wheels' from the steering (the
 // Ackermann angle blended with the parallel one), each with its toe.
 void SteerWheels(const CarObject& car, WheelLanes& lanes)
 {
     const CarSetup* setup = car.data.setup;
     const float parallel = setup ? setup->parallelSteer * 0.01f : 0;
-    // The lanes are put together in registers: written one float at a time
-    // into memory and read back as one vector, they would wait for the
-    // separate writes to reach the cache first.
-    auto steer = [&](int i) {
-        return lanes.front.Has(i)
-                   ? AckermannAngle(car, *lanes.wheels[i]) * (1 - parallel) + parallel * car.step.steerAngle
-                   : 0.0f;
-    };
-    lanes.state.steerAngle = Add(_mm_setr_ps(steer(0), steer(1), steer(2), steer(3)), lanes.geometry.toeSide);
+    const FloatLanes blended =
+        Add(Mul(AckermannLanes(car, lanes), LanesOf(1 - parallel)), LanesOf(parallel * car.step.steerAngle));
+    lanes.state.steerAngle = Add(Both(lanes.front.mask, blended), lanes.geometry.toeSide);
 }
 
 // The brake torque on each wheel: its share of the foot brake as the brake

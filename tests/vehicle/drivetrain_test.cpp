@@ -7,6 +7,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 
 #include "support/car_fixture.h"
 #include "vehicle/local.h"
@@ -234,6 +235,34 @@ TEST_F(DrivetrainTest, BrakeTorqueHasAFloor)
                 << "wheel " << i;
         }
     }
+}
+
+// The front wheels' arc tangents side by side give every lane the scalar
+// form's bits, whether the four lanes take the inline series or one lane
+// (at the series' edge, beyond it, or NaN) sends the four to the scalar form.
+TEST(DrivetrainLanes, ArcTangentLanesGiveTheScalarBits)
+{
+    const float cases[][4] = {
+        {0.0f, -0.0f, 1e-30f, -0.0312f},
+        {0.0625f, -0.0625f, 0.0624999963f, -0.0001f},
+        {0.0625001f, 0.01f, -0.02f, 0.03f},
+        {-3.0f, 0.25f, INFINITY, 0.001f},
+        {NAN, 0.04f, -0.05f, 0.06f},
+    };
+    auto expectScalarBits = [](const float (&x)[4]) {
+        alignas(16) float got[4];
+        StoreLanes(got, ComputeFloatAtanLanes(_mm_setr_ps(x[0], x[1], x[2], x[3])));
+        for (int i = 0; i < 4; ++i) {
+            const float expected = ComputeFloatAtan(x[i]);
+            EXPECT_EQ(std::memcmp(&got[i], &expected, sizeof(float)), 0) << x[i] << " gave " << got[i];
+        }
+    };
+    for (const auto& row : cases)
+        expectScalarBits(row);
+    // The series' whole range, four neighbours at a time.
+    for (int i = -4096; i < 4096; i += 4)
+        expectScalarBits({float(i) / 65536.0f, float(i + 1) / 65536.0f, float(i + 2) / 65536.0f,
+                          float(i + 3) / 65536.0f});
 }
 
 TEST_F(DrivetrainTest, WheelsTurnTheEngineSide)
