@@ -112,6 +112,10 @@ struct Section {
     int32_t wx = 0, wy = 0, w = 0;
     int32_t across = 0;
     bool acrossSmall = false;  // every used curve's across fraction within AcrossLimit of zero
+    // P's across fraction within AcrossLimit and the width within
+    // SectionWidthLimit: what both the band walk's window and its floor
+    // need of the section.
+    bool sectionSmall = false;
     bool reachHolds = false;   // the solid bands' reach holds at t
     uint64_t acrossTaken = 0, heightTaken = 0;  // bit i: at[i]'s field is taken
     CurveAt at[MaxSurfaceCurves];
@@ -165,9 +169,10 @@ SegmentFloor SegmentFloorAt(const CurvedSurfaceObject& surface, const Section& s
     const int64_t vx = std::abs(int64_t(direction.x.raw)), vy = std::abs(int64_t(direction.y.raw)),
                   vz = direction.z.raw;
     SegmentFloor floor;
-    floor.told = surface.heightBounded && section.reachHolds && std::abs(int64_t(section.s)) < AcrossLimit &&
-                 section.w < SectionWidthLimit && vx < HeightLimit && vy < HeightLimit && std::abs(vz) < HeightLimit &&
-                 std::abs(int64_t(pz)) < HeightLimit;
+    // None of the sizes is below zero and the limit is a power of two: all
+    // lie within it exactly when the bits they have between them do.
+    floor.told = surface.heightBounded && section.reachHolds && section.sectionSmall &&
+                 (vx | vy | std::abs(vz) | std::abs(int64_t(pz))) < HeightLimit;
     if (floor.told)
         floor.floor = std::min<int64_t>(pz, pz - vz) - 512 - ((vx + vy + std::abs(vz)) >> 15);
     return floor;
@@ -240,6 +245,7 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     section.wx = wx;
     section.wy = wy;
     section.w = w;
+    section.sectionSmall = std::abs(int64_t(s)) < AcrossLimit && w < SectionWidthLimit;
     section.across = Div16((int64_t(direction.x.raw) * wx + int64_t(direction.y.raw) * wy) >> 16, w);
     return true;
 }
@@ -291,8 +297,8 @@ AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
     constexpr int64_t RunLimit = int64_t(1) << 30;
     const int64_t run = std::abs(int64_t(section.across)), rise = std::abs(int64_t(vz));
     AcrossWindow window;
-    if (std::abs(int64_t(section.s)) >= AcrossLimit || !section.acrossSmall || section.w >= SectionWidthLimit ||
-        run >= RunLimit || rise >= RunLimit)
+    // Both sizes at least zero, the limit a power of two (as in the floor).
+    if (!section.sectionSmall || !section.acrossSmall || (run | rise) >= RunLimit)
         return window;
     const int64_t margin = 256 + ((run + rise) >> 15);
     window.below = (margin + 2 - std::min<int64_t>(0, section.across)) * 65536;
