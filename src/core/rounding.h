@@ -36,12 +36,21 @@ inline std::int32_t RoundToInt32(double value)
     // added without a branch: a simulated value's fraction lies above a half
     // as often as below, and a branch on it would be guessed wrong every
     // other time.
+    //
+    // A half moves an odd whole part and leaves an even one, so the
+    // fraction is compared with a threshold chosen by the parity: a half
+    // for an even part (only more moves it), and the double just below a
+    // half, 0.5 - 2^-54, for an odd one. An odd part is 1 or more in size,
+    // so the value's unit in the last place is 2^-52 or more and so is
+    // every step of its fraction: none lies strictly between that double
+    // and a half, and "above it" is "a half or more". One comparison a
+    // side instead of two.
     if (std::fabs(value) < 2147483647.0) {
+        static constexpr double HalfByParity[2] = {0.5, 0.5 - 0x1p-54};
         std::int64_t whole = static_cast<std::int64_t>(value);
         const double rest = value - static_cast<double>(whole);
-        const std::int64_t odd = whole & 1;
-        whole += std::int64_t(rest > 0.5) | (std::int64_t(rest == 0.5) & odd);
-        whole -= std::int64_t(rest < -0.5) | (std::int64_t(rest == -0.5) & odd);
+        const double half = HalfByParity[whole & 1];
+        whole += std::int64_t(rest > half) - std::int64_t(rest < -half);
         return std::int32_t(whole);
     }
     double rounded = RoundHalfEven(value);

@@ -145,6 +145,10 @@ void LinkStartLightCells(World& world, ObjectModel& model);
 // once the curves are fitted.
 void ListSurfaceSolidBands(CurvedSurfaceObject& surface);
 void BoundSurfaceSolidBands(CurvedSurfaceObject& surface);
+// The plan quadrilateral in metres from the surface's corners and across
+// vectors (road_contact.cpp): Init sets it whenever it sets those, and
+// before, for a surface it leaves without them.
+void PlanSurfaceContact(CurvedSurfaceObject& surface);
 
 // Race services the loader prepares, and prepares again for every change
 // of configuration.

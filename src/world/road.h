@@ -74,6 +74,25 @@ FixedVector HeadingAxis(float heading);
 // ---------------------------------------------------------------------------
 // Curved drivable surfaces (type 9).
 
+// The plan quadrilateral P0 + t d + s (E0 + t e) in metres, as the contact
+// query finds a point's place on it: d = P1 - P0 and e = E1 - E0, each
+// 16.16 value taken to a float once, with the products and choices that do
+// not depend on the point. Every number is the one the query would work
+// out for itself from P0, P1, E0 and E1, so that its answers keep their
+// bits.
+struct SurfacePlanMetres {
+    float dx = 0, dy = 0, ex = 0, ey = 0, e0x = 0, e0y = 0;  // m
+    float squareTerm = 0;              // dx ey - dy ex: t^2's factor in the along solve, m^2
+    float dxE0y = 0, dyE0x = 0;        // dx e0y and dy e0x, of t's factor there, m^2
+    bool alongLinear = true;           // squareTerm too small to solve with: t from the linear terms
+    // Across fractions are measured along x where E0 is longer in x than in
+    // y, else along y: the across vector's measured component at t is
+    // acrossBase + t acrossSlope (m), and the point's offset from the
+    // reference side the measured component of r less t alongSlope.
+    bool acrossAlongX = false;
+    float acrossBase = 0, acrossSlope = 0, alongSlope = 0;  // m
+};
+
 // A surface holds at most this many curves (the row and query tables).
 constexpr int MaxSurfaceCurves = 64;
 // Surface flags.
@@ -140,6 +159,7 @@ public:
     // at every section of a surface whose two across vectors are the same
     // in plan, which the contact query takes instead of measuring it.
     int32_t startWidth = 0;
+    SurfacePlanMetres plan;            // set from p0, p1, e0 and e1 by Init
     int32_t length = 0;                // 16.16 m
     World* world = nullptr;      // textures and bump map
     // The contact query's lists, set by Init: the curves the solid bands

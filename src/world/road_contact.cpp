@@ -4,6 +4,7 @@
 // a car wheel feels.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "world/local.h"
 
@@ -24,15 +25,16 @@ int32_t CubicSlope(const Cubic& c, int32_t s)
     return (Fixed(Mul16(a3, s2)) + Fixed(Mul16(b2, s)) + Fixed(c.c)).raw;
 }
 
-// The along parameter t of the plan point r (from P0) on the quadrilateral
-// P0 + t d + s (E0 + t e): the root of (r - t d) x (E0 + t e) = 0 that stays
-// finite as the end lines become parallel. False when there is none.
-bool SolveAlong(float rx, float ry, float dx, float dy, float ex, float ey, float e0x, float e0y, float& t)
+// The along parameter t of the plan point r (from P0, m) on the surface's
+// plan quadrilateral P0 + t d + s (E0 + t e): the root of
+// (r - t d) x (E0 + t e) = 0 that stays finite as the end lines become
+// parallel. False when there is none.
+bool SolveAlong(const SurfacePlanMetres& plan, float rx, float ry, float& t)
 {
-    const float a = dx * ey - dy * ex;
-    const float b = ry * ex - rx * ey + dx * e0y - dy * e0x;
-    const float c = ry * e0x - rx * e0y;
-    if (std::fabs(a) < 0.001f) {
+    const float a = plan.squareTerm;
+    const float b = ry * plan.ex - rx * plan.ey + plan.dxE0y - plan.dyE0x;
+    const float c = ry * plan.e0x - rx * plan.e0y;
+    if (plan.alongLinear) {
         if (std::fabs(b) < 0.001f)
             return false;
         t = -c / b;
@@ -110,6 +112,10 @@ struct Section {
     int32_t wx = 0, wy = 0, w = 0;
     int32_t across = 0;
     bool acrossSmall = false;  // every used curve's across fraction within AcrossLimit of zero
+    // P's across fraction within AcrossLimit and the width within
+    // SectionWidthLimit: what both the band walk's window and its floor
+    // need of the section.
+    bool sectionSmall = false;
     bool reachHolds = false;   // the solid bands' reach holds at t
     uint64_t acrossTaken = 0, heightTaken = 0;  // bit i: at[i]'s field is taken
     CurveAt at[MaxSurfaceCurves];
@@ -163,9 +169,10 @@ SegmentFloor SegmentFloorAt(const CurvedSurfaceObject& surface, const Section& s
     const int64_t vx = std::abs(int64_t(direction.x.raw)), vy = std::abs(int64_t(direction.y.raw)),
                   vz = direction.z.raw;
     SegmentFloor floor;
-    floor.told = surface.heightBounded && section.reachHolds && std::abs(int64_t(section.s)) < AcrossLimit &&
-                 section.w < SectionWidthLimit && vx < HeightLimit && vy < HeightLimit && std::abs(vz) < HeightLimit &&
-                 std::abs(int64_t(pz)) < HeightLimit;
+    // None of the sizes is below zero and the limit is a power of two: all
+    // lie within it exactly when the bits they have between them do.
+    floor.told = surface.heightBounded && section.reachHolds && section.sectionSmall &&
+                 (vx | vy | std::abs(vz) | std::abs(int64_t(pz))) < HeightLimit;
     if (floor.told)
         floor.floor = std::min<int64_t>(pz, pz - vz) - 512 - ((vx + vy + std::abs(vz)) >> 15);
     return floor;
@@ -180,23 +187,23 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
                    Section& section)
 {
     const FixedVector &p0 = surface.p0, &p1 = surface.p1, &e0 = surface.e0, &e1 = surface.e1;
+    const SurfacePlanMetres& plan = surface.plan;
     const int32_t rx = WrapSub(position.x.raw, p0.x.raw), ry = WrapSub(position.y.raw, p0.y.raw);
     const int32_t dx = WrapSub(p1.x.raw, p0.x.raw), dy = WrapSub(p1.y.raw, p0.y.raw);
     const int32_t ex = WrapSub(e1.x.raw, e0.x.raw), ey = WrapSub(e1.y.raw, e0.y.raw);
+    const float rxMetres = Metres(rx), ryMetres = Metres(ry);
     float tf = 0;
-    if (!SolveAlong(Metres(rx), Metres(ry), Metres(dx), Metres(dy), Metres(ex), Metres(ey), Metres(e0.x.raw),
-                    Metres(e0.y.raw), tf))
+    if (!SolveAlong(plan, rxMetres, ryMetres, tf))
         return false;
     const int32_t t = RoundToInt32(double(tf) * 65536.0);
     if (surface.solidCurves.empty())
         return false;
 
     // Across: P's across fraction at t, and the across unit there.
-    const bool useX = std::abs(int64_t(e0.x.raw)) > std::abs(int64_t(e0.y.raw));
-    const float denominator = useX ? Metres(e0.x.raw) + tf * Metres(ex) : Metres(e0.y.raw) + tf * Metres(ey);
+    const float denominator = plan.acrossBase + tf * plan.acrossSlope;
     if (std::fabs(denominator) < 0.001f)
         return false;
-    const float offAlong = useX ? Metres(rx) - tf * Metres(dx) : Metres(ry) - tf * Metres(dy);
+    const float offAlong = (plan.acrossAlongX ? rxMetres : ryMetres) - tf * plan.alongSlope;
     const int32_t s = RoundToInt32(double(offAlong) * 65536.0 / double(denominator));
     const int32_t wx = (e0.x + Fixed(Mul16(t, ex))).raw, wy = (e0.y + Fixed(Mul16(t, ey))).raw;
     section.t = t;
@@ -238,6 +245,7 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     section.wx = wx;
     section.wy = wy;
     section.w = w;
+    section.sectionSmall = std::abs(int64_t(s)) < AcrossLimit && w < SectionWidthLimit;
     section.across = Div16((int64_t(direction.x.raw) * wx + int64_t(direction.y.raw) * wy) >> 16, w);
     return true;
 }
@@ -289,8 +297,8 @@ AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
     constexpr int64_t RunLimit = int64_t(1) << 30;
     const int64_t run = std::abs(int64_t(section.across)), rise = std::abs(int64_t(vz));
     AcrossWindow window;
-    if (std::abs(int64_t(section.s)) >= AcrossLimit || !section.acrossSmall || section.w >= SectionWidthLimit ||
-        run >= RunLimit || rise >= RunLimit)
+    // Both sizes at least zero, the limit a power of two (as in the floor).
+    if (!section.sectionSmall || !section.acrossSmall || (run | rise) >= RunLimit)
         return window;
     const int64_t margin = 256 + ((run + rise) >> 15);
     window.below = (margin + 2 - std::min<int64_t>(0, section.across)) * 65536;
@@ -348,7 +356,17 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
     const int64_t floorLevel = floor.told ? floor.floor : INT64_MIN;
     const int64_t reachWidth = section.reachHolds ? window.width : 0;
     int hitBand = -1;
-    for (const SolidBandReach& reach : surface.solidBands) {
+    // Reaches that rise across in the walk's order: the bands the first
+    // test of the reach below would leave (their reach wholly across short
+    // of the window) form the walk's first run, found by halving, and the
+    // walk starts after it.
+    const SolidBandReach* first = surface.solidBands.data();
+    const SolidBandReach* const last = first + surface.solidBands.size();
+    if (surface.reachOrdered && reachWidth != 0)
+        first = std::partition_point(first, last, [&](const SolidBandReach& reach) {
+            return BeyondWindow(int64_t(s) - reach.high, window.above, reachWidth);
+        });
+    for (const SolidBandReach& reach : std::span(first, last)) {
         if (floorLevel > reach.top)
             continue;
         // The band's reach holds its across fractions, so a reach clear of
@@ -542,6 +560,27 @@ void BoundSurfaceHeights(CurvedSurfaceObject& surface)
 }
 
 } // namespace
+
+void PlanSurfaceContact(CurvedSurfaceObject& surface)
+{
+    const FixedVector &p0 = surface.p0, &p1 = surface.p1, &e0 = surface.e0, &e1 = surface.e1;
+    SurfacePlanMetres plan;
+    plan.dx = Metres(WrapSub(p1.x.raw, p0.x.raw));
+    plan.dy = Metres(WrapSub(p1.y.raw, p0.y.raw));
+    plan.ex = Metres(WrapSub(e1.x.raw, e0.x.raw));
+    plan.ey = Metres(WrapSub(e1.y.raw, e0.y.raw));
+    plan.e0x = Metres(e0.x.raw);
+    plan.e0y = Metres(e0.y.raw);
+    plan.squareTerm = plan.dx * plan.ey - plan.dy * plan.ex;
+    plan.dxE0y = plan.dx * plan.e0y;
+    plan.dyE0x = plan.dy * plan.e0x;
+    plan.alongLinear = std::fabs(plan.squareTerm) < 0.001f;
+    plan.acrossAlongX = std::abs(int64_t(e0.x.raw)) > std::abs(int64_t(e0.y.raw));
+    plan.acrossBase = plan.acrossAlongX ? plan.e0x : plan.e0y;
+    plan.acrossSlope = plan.acrossAlongX ? plan.ex : plan.ey;
+    plan.alongSlope = plan.acrossAlongX ? plan.dx : plan.dy;
+    surface.plan = plan;
+}
 
 void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
 {

@@ -311,6 +311,7 @@ void SetSurfaceLevels(CurvedSurfaceObject& surface)
 void CurvedSurfaceObject::Init()
 {
     ListSurfaceSolidBands(*this);
+    PlanSurfaceContact(*this);
     lowest = highest = 0;
     levelCount = 0;
     for (LodLevel& level : levels)
@@ -357,6 +358,7 @@ void CurvedSurfaceObject::Init()
     e0 = ScaleAxis(d0, width[0]);
     e1 = ScaleAxis(d1, width[1]);
     startWidth = IntLength2(e0.x.raw, e0.y.raw);
+    PlanSurfaceContact(*this);
 
     for (SurfaceCurve& c : curves)
         FitSurfaceCurve(*this, c, a, b, reference, width);

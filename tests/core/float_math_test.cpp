@@ -234,6 +234,20 @@ TEST_F(FloatMathTest, RoundingIsHalfEvenInEveryMode)
         values.push_back(spread(random));
         values.push_back(std::floor(spread(random)) + 0.5);  // ties
     }
+    // The doubles either side of a half, beside whole numbers odd and even,
+    // small and near the edge of the 32-bit range: a half decides by the
+    // parity, its neighbours never do.
+    std::vector<double> halves = {0.5, 1.5, 2.5, 3.5, 1023.5, 1024.5, 2147483645.5, 2147483646.5, 1073741824.5};
+    std::uniform_int_distribution<std::int64_t> wholes(-2147483647, 2147483646);
+    for (int i = 0; i < 2000; ++i)
+        halves.push_back(double(wholes(random)) + 0.5);
+    for (double half : halves) {
+        for (double sign : {1.0, -1.0}) {
+            values.push_back(sign * half);
+            values.push_back(sign * std::nextafter(half, 0.0));
+            values.push_back(sign * std::nextafter(half, 1e300));
+        }
+    }
     std::vector<double> expected;
     for (double v : values)
         expected.push_back(std::nearbyint(v));
@@ -242,7 +256,7 @@ TEST_F(FloatMathTest, RoundingIsHalfEvenInEveryMode)
         for (std::size_t i = 0; i < values.size(); ++i) {
             EXPECT_EQ(RoundHalfEven(values[i]), expected[i]) << values[i] << " in mode " << mode;
             // The int form rounds the values within its range on its own.
-            if (std::fabs(values[i]) < 2e9) {
+            if (std::fabs(values[i]) < 2147483647.0) {
                 EXPECT_EQ(RoundToInt32(values[i]), std::int32_t(expected[i])) << values[i] << " in mode " << mode;
             }
         }

@@ -143,6 +143,54 @@ TEST_F(RoadSurfaceTest, FlatRectangleIsHitAtItsHeightWithAnUprightNormal)
     EXPECT_EQ(hit.hitDepth, depth);
 }
 
+// The surface's plan turned to every quarter and between, its far end line
+// parallel or twisted and its far end wider or not: a flat road is met at
+// its height wherever a point lies on it, and missed beside it. Each piece
+// is first built straight along y and then turned and initialised again,
+// so a place on the plan found from the first corners would miss.
+TEST_F(RoadSurfaceTest, TurnedAndTwistedPlansAreMetWhereTheRoadLies)
+{
+    constexpr double Length = 10, Height = 0.3;
+    int hits = 0;
+    for (const double heading : {0.0, 0.4, 1.2, 1.5707963, 2.0, 3.1, 3.9, 4.7, 5.5}) {
+        for (const double twist : {0.0, 0.1, -0.15}) {
+            for (const double farHalf : {2.0, 2.6}) {
+                SCOPED_TRACE(testing::Message() << "heading " << heading << " twist " << twist << " far half width "
+                                                << farHalf);
+                RoadPiece piece(Flat(2, Height), Flat(farHalf, Height), Length, CurveStraight);
+                const FixedVector axis = HeadingAxis(static_cast<float>(heading));
+                const double ax = axis.x.raw / Metre, ay = axis.y.raw / Metre;
+                // Along the road: the lateral axis turned a quarter left.
+                const double tx = -ay, ty = ax;
+                piece.a->heading = static_cast<float>(heading);
+                piece.b->heading = static_cast<float>(heading + twist);
+                piece.b->x = FixedFromMetres(Length * tx);
+                piece.b->y = FixedFromMetres(Length * ty);
+                piece.a->Init();
+                piece.b->Init();
+                piece.surface->Init();
+                for (const double along : {0.5, 5.0, 9.5}) {
+                    for (const double across : {-3.5, -1.5, 0.0, 1.5, 3.5}) {
+                        SCOPED_TRACE(testing::Message() << "along " << along << " across " << across);
+                        const double x = across * ax + along * tx, y = across * ay + along * ty;
+                        ContactQueryRecord hit;
+                        const bool met = piece.Down(x, y, hit, 2, -1);
+                        ASSERT_EQ(met, std::fabs(across) < 2);
+                        if (!met)
+                            continue;
+                        EXPECT_NEAR(hit.hitPosition.z.raw / Metre, Height, 3.0 / Metre);
+                        EXPECT_NEAR(hit.hitPosition.x.raw / Metre, x, 2.0 / Metre);
+                        EXPECT_NEAR(hit.hitPosition.y.raw / Metre, y, 2.0 / Metre);
+                        EXPECT_NEAR(hit.hitNormal.z, 1.0f, 1e-5);
+                        hits++;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(hits, 9 * 3 * 2 * 3 * 3);
+}
+
 // A damaged world file may give profiles wider or taller than the 32-bit
 // range of 16.16 metres: the surface still initialises and answers queries
 // (whatever it answers), its differences wrapping as every 16.16 one does.
