@@ -176,19 +176,14 @@ void RunBodyContacts(RigidBody& body, float, int recordForCar)
 void RigidBody::ContactWorldObject(WorldObject& object, int whenAbove, int whenFront, int whenRear)
 {
     BodySurroundings& world = GetBodySurroundings();
-    if (whenAbove && whenFront && whenRear) {
-        // Every point asks, as a local car's and a scenery body's always do.
-        for (int i = 0; i < pointCount; ++i) {
-            ContactQueryRecord& query = points[i].query;
-            world.ObjectContactQuery(object, query.queryPosition, query.queryDirection, query);
-        }
-        return;
-    }
+    // Every point asks when all three do, as a local car's and a scenery
+    // body's always do: the choice point by point is then skipped.
+    const bool everyPoint = whenAbove && whenFront && whenRear;
     for (int i = 0; i < pointCount; ++i) {
         ContactPoint& point = points[i];
-        int selector = point.local.z > centreOfMass.z ? whenAbove : point.local.y > 0 ? whenFront : whenRear;
-        if (selector)
-            world.ObjectContactQuery(object, point.query.queryPosition, point.query.queryDirection, point.query);
+        if (!everyPoint && !(point.local.z > centreOfMass.z ? whenAbove : point.local.y > 0 ? whenFront : whenRear))
+            continue;
+        world.ObjectContactQuery(object, point.query.queryPosition, point.query.queryDirection, point.query);
     }
 }
 
