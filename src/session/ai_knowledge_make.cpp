@@ -14,21 +14,6 @@ namespace {
 // Cars whose half widths round up to the same step share one line (m).
 constexpr float HalfWidthStep = 0.1f;
 
-// The key segments of a line as the knowledge keeps them.
-std::vector<KnowledgeSegment> MakeKeySegments(const std::vector<RacingLineKey>& keys)
-{
-    std::vector<KnowledgeSegment> segments(keys.size());
-    for (size_t k = 0; k < keys.size(); k++) {
-        KnowledgeSegment& segment = segments[k];
-        segment.id = static_cast<int16_t>(k);
-        segment.startNode = keys[k].startNode;
-        segment.endNode = keys[k].endNode;
-        segment.endAngle = keys[k].endAngle;
-        segment.endOffset = keys[k].endOffset;
-    }
-    return segments;
-}
-
 } // namespace
 
 float KnowledgeHalfWidthClass(float carHalfWidth)
@@ -39,7 +24,7 @@ float KnowledgeHalfWidthClass(float carHalfWidth)
 int MakeKnowledgeLine(AiKnowledge& line, const Path& route, float halfWidth, const PathWorld& world)
 {
     const std::vector<float> offsets = FitRacingLine(route, halfWidth);
-    line.keys = MakeKeySegments(ChooseRacingLineKeys(route, offsets, halfWidth));
+    line.keys = RacingLineKeySegments(ChooseRacingLineKeys(route, offsets, halfWidth));
     line.keyCount = static_cast<int32_t>(line.keys.size());
     return BuildKnowledge(line, route, halfWidth, world);
 }
