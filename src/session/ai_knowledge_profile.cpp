@@ -22,9 +22,6 @@ constexpr float KmhToMs = 0.2777778f;
 constexpr int NoSpeedLimit = 255;
 // The refinements of a cornering speed and of a load shift.
 constexpr int CorneringPasses = 8;
-// Halvings of the span where a grip that falls with speed meets the bend:
-// enough to settle a float.
-constexpr int CrestSplitPasses = 24;
 constexpr int LoadShiftPasses = 5;
 // A tyre's rolling resistance per newton of load on a hard surface.
 constexpr float TyreRollingCoefficient = 0.015f;
@@ -214,28 +211,7 @@ private:
     int lastSurface_ = -1;
 };
 
-// The squared speed (m2/s2) at which the grip through the node meets the
-// bend, between low, where the grip holds more than the bend asks, and
-// high, where it holds less: for a grip that falls with speed, as over a
-// crest that unloads the car faster than downforce loads it.
-float CorneringSpeedSqBetween(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float k, float low,
-                              float high)
-{
-    for (int pass = 0; pass < CrestSplitPasses; pass++) {
-        const float middle = (low + high) / 2;
-        if (NodeGripAccel(node, scale, middle, knowledge.aeroFront, knowledge.aeroRear) / k >= middle)
-            low = middle;
-        else
-            high = middle;
-    }
-    return low;
-}
-
 // The fastest speed through the node that the tyres hold, at most vmax.
-// Each pass asks the grip at the speed the last pass found; where downforce
-// adds grip the passes climb to the speed, but where the grip falls with
-// speed they would swing above and below it and could stop at vmax, so the
-// first pass that falls is followed by halving the span it swung over.
 float CorneringSpeed(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vmax)
 {
     const float k = std::fabs(node.curvature);
@@ -247,8 +223,6 @@ float CorneringSpeed(const AiKnowledge& knowledge, const KnowledgeNode& node, fl
     for (int pass = 0; pass < CorneringPasses; pass++) {
         const float before = vsq;
         vsq = NodeGripAccel(node, scale, vsq, knowledge.aeroFront, knowledge.aeroRear) / k;
-        if (vsq < before)
-            return std::sqrt(CorneringSpeedSqBetween(knowledge, node, scale, k, vsq, before));
         if (vsq >= vmaxSq)
             return vmax;
         // A pass that leaves the speed as it was leaves it so for the rest.

@@ -27,8 +27,6 @@ constexpr float RebuildSlack = 0.05f;
 // Each pass of the key check halves the spans it refuses; a span of one
 // node has nothing between its keys, so a handful of passes settles.
 constexpr int MaxKeyPasses = 12;
-// A key's tension is a signed byte; below -100 a tangent would turn round.
-constexpr int MinTension = -99, MaxTension = 127;
 
 bool IsClosedPath(const Path& path) { return (path.flags & PathClosedLoop) != 0; }
 
@@ -227,15 +225,6 @@ void LinePoint(const Path& path, const std::vector<float>& offsets, int i, doubl
     y = FixedToMetres(node.centre.y) - double(offsets[size_t(i)]) * node.direction.x;
 }
 
-// The horizontal distance (m) from the path's node i to the next.
-double NodeSpacing(const Path& path, int i)
-{
-    const PathNode& a = path.nodes[size_t(i)];
-    const PathNode& b = path.nodes[size_t(WrapNode(i + 1, path.nodeCount))];
-    const double dx = FixedToMetres(b.centre.x - a.centre.x), dy = FixedToMetres(b.centre.y - a.centre.y);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 // The line's heading at node i relative to the node's direction (radians,
 // left positive), from its points at the neighbouring nodes.
 float LineAngleAt(const Path& path, const std::vector<float>& offsets, int i)
@@ -252,35 +241,6 @@ float LineAngleAt(const Path& path, const std::vector<float>& offsets, int i)
     return float(ComputeAtan2(dx * ly - dy * lx, dx * lx + dy * ly));
 }
 
-// The tension (percent added to 100) that gives a tangent the base length
-// (m) times the factor, within what a key's signed byte holds.
-int8_t TensionFor(double factor)
-{
-    return static_cast<int8_t>(Clamp(std::floor(factor * 100 + 0.5) - 100, double(MinTension), double(MaxTension)));
-}
-
-// The key's tensions: the game's cubic takes each end tangent as the path's
-// node spacing at that end times the span's node count, the length of the
-// centre line; a tangent of the line's own length over the span bends the
-// cubic as the line bends, where a longer one would flatten it at the keys
-// and sharpen it between them.
-void SetKeyTensions(const Path& path, const std::vector<float>& offsets, RacingLineKey& key)
-{
-    const int n = path.nodeCount;
-    const int span = WrapNode(key.endNode - key.startNode, n);
-    double lineLength = 0;
-    for (int k = 0; k < span; k++) {
-        double x0, y0, x1, y1;
-        LinePoint(path, offsets, WrapNode(key.startNode + k, n), x0, y0);
-        LinePoint(path, offsets, WrapNode(key.startNode + k + 1, n), x1, y1);
-        lineLength += std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
-    }
-    const double entry = NodeSpacing(path, key.startNode) * span;
-    const double exit = NodeSpacing(path, WrapNode(key.endNode - 1, n)) * span;
-    key.entryTension = entry > 0 ? TensionFor(lineLength / entry) : 0;
-    key.exitTension = exit > 0 ? TensionFor(lineLength / exit) : 0;
-}
-
 // The keys ending at the given nodes (ascending), each taking the fitted
 // line's offset and heading there.
 std::vector<RacingLineKey> MakeKeys(const Path& path, const std::vector<float>& offsets, const std::vector<int>& ends)
@@ -293,7 +253,6 @@ std::vector<RacingLineKey> MakeKeys(const Path& path, const std::vector<float>& 
         key.endNode = ends[k];
         key.endOffset = offsets[size_t(key.endNode)];
         key.endAngle = LineAngleAt(path, offsets, key.endNode);
-        SetKeyTensions(path, offsets, key);
     }
     return keys;
 }
@@ -398,8 +357,6 @@ std::vector<KnowledgeSegment> RacingLineKeySegments(const std::vector<RacingLine
         segment.endNode = keys[k].endNode;
         segment.endAngle = keys[k].endAngle;
         segment.endOffset = keys[k].endOffset;
-        segment.entryTension = keys[k].entryTension;
-        segment.exitTension = keys[k].exitTension;
     }
     return segments;
 }

@@ -14,13 +14,10 @@
 // One key of a line: the line runs from the previous key's end node (or the
 // path's first node) to endNode, which it passes at endOffset (m across the
 // node, right positive) heading endAngle (radians, left positive) from the
-// node's direction. The tensions (percent added to 100) give the cubic's
-// end tangents the length of the line itself over the span rather than
-// that of the path's centre, which is longer on the inside of a bend.
+// node's direction.
 struct RacingLineKey {
     int startNode = 0, endNode = 0;
     float endAngle = 0, endOffset = 0;
-    int8_t entryTension = 0, exitTension = 0;
 };
 
 // The key segments of a line as the knowledge keeps them.

@@ -171,52 +171,6 @@ TEST(RacingLineTest, KeysChainAndTheRebuiltLineKeepsToTheFitInsideTheLimits)
     }
 }
 
-// The sharpest bend (1/m) of a line of offsets over the path's nodes from
-// first to last: the circle through each node's point and its neighbours'.
-double PeakCurvature(const Path& path, const std::vector<float>& offsets, int first, int last)
-{
-    auto point = [&](int i, double& x, double& y) {
-        const PathNode& node = path.nodes[size_t(i)];
-        x = FixedToMetres(node.centre.x) + double(offsets[size_t(i)]) * node.direction.y;
-        y = FixedToMetres(node.centre.y) - double(offsets[size_t(i)]) * node.direction.x;
-    };
-    double peak = 0;
-    for (int i = first; i <= last; i++) {
-        double ax, ay, bx, by, cx, cy;
-        point(i - 1, ax, ay);
-        point(i, bx, by);
-        point(i + 1, cx, cy);
-        const double cross = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-        const double sides = std::hypot(bx - ax, by - ay) * std::hypot(cx - bx, cy - by) * std::hypot(cx - ax, cy - ay);
-        peak = std::max(peak, std::fabs(2 * cross / sides));
-    }
-    return peak;
-}
-
-// A slow bend bends the line the game rebuilds from the keys no more than
-// the fitted line of least curvature: a cubic whose end tangents were as
-// long as the centre line over the span, longer than the line on the
-// inside, would flatten the line at each key and sharpen it between them,
-// and the car would have to take the apex slower.
-TEST(RacingLineTest, RebuiltLineBendsAsTheFitAtASlowBend)
-{
-    struct Bend {
-        const char* name;
-        double radius, turn;
-    } bends[] = {{"hairpin", 15, Pi}, {"right angle", 25, Pi / 2}, {"long right", 40, -Pi * 0.75}};
-    for (const Bend& b : bends) {
-        SCOPED_TRACE(b.name);
-        const Path path = MakeRoadPath({{100, 0}, {b.radius * std::fabs(b.turn), b.turn}, {100, 0}}, false);
-        const std::vector<float> fitted = FitRacingLine(path, 0.9f);
-        const std::vector<float> rebuilt = RebuildRacingLine(path, ChooseRacingLineKeys(path, fitted, 0.9f), 0.9f);
-        const int last = path.nodeCount - 2;
-        const double fitPeak = PeakCurvature(path, fitted, 1, last);
-        const double rebuiltPeak = PeakCurvature(path, rebuilt, 1, last);
-        EXPECT_LE(rebuiltPeak, fitPeak * 1.03);
-        EXPECT_GE(rebuiltPeak, fitPeak * 0.9) << "the line still turns through the bend";
-    }
-}
-
 TEST(RacingLineTest, CentreLineOfAStraightNeedsNoKeys)
 {
     const Path path = MakeRoadPath({{400, 0}}, false);
@@ -230,15 +184,7 @@ TEST(RacingLineTest, SamePathGivesTheSameKeysOnEveryRun)
     const std::vector<RacingLineKey> first = ChooseRacingLineKeys(path, FitRacingLine(path, 1.0f), 1.0f);
     const std::vector<RacingLineKey> second = ChooseRacingLineKeys(path, FitRacingLine(path, 1.0f), 1.0f);
     ASSERT_EQ(first.size(), second.size());
-    for (size_t k = 0; k < first.size(); k++) {
-        EXPECT_EQ(first[k].startNode, second[k].startNode);
-        EXPECT_EQ(first[k].endNode, second[k].endNode);
-        EXPECT_EQ(std::memcmp(&first[k].endAngle, &second[k].endAngle, sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(&first[k].endOffset, &second[k].endOffset, sizeof(float)), 0);
-        EXPECT_EQ(first[k].entryTension, second[k].entryTension);
-        EXPECT_EQ(first[k].exitTension, second[k].exitTension);
-    }
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(RacingLineKey)), 0);
 }
 
 } // namespace
-

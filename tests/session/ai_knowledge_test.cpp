@@ -480,39 +480,6 @@ TEST(KnowledgeProfileTest, BanksHoldTheCarByTheSlopeLaw)
     }
 }
 
-// Over a crest the road falls away under the car and unloads its tyres by
-// v^2 times the crest's bend, so a bend on a crest holds the speed where
-// the lightened grip meets v^2 k, below the level road's, whichever way the
-// passes that look for it would swing.
-TEST(KnowledgeProfileTest, CrestsHoldTheSpeedWhereTheLightenedGripMeetsTheBend)
-{
-    PlainCar test;
-    AtTablePressure(test);
-    constexpr double Radius = 100;
-    const Path path = TrackPath({{0, Radius, 2 * Pi}}, true);
-    float levelSpeed = 0;
-    // Crest bends (1/m, negative over a crest) from none to one that
-    // unloads the car faster than the bend loads it.
-    for (const float crest : {0.0f, -0.004f, -0.012f, -0.03f}) {
-        SCOPED_TRACE(crest);
-        AiKnowledge knowledge;
-        ASSERT_EQ(BuildKnowledge(knowledge, path, 1.0f, PathWorld{}), 1);
-        for (KnowledgeNode& k : knowledge.nodes)
-            k.verticalCurvature = crest;
-        knowledge.car = &test.car;
-        ComputeCarCapability(knowledge);
-        UpdateKnowledge(knowledge, 0, 1.0f, -1, 1, nullptr);
-        const KnowledgeNode& k = knowledge.nodes[size_t(knowledge.nodeCount / 2)];
-        const float vsq = k.speed * k.speed;
-        const float grip = NodeGripAccel(k, 1.0f, vsq, knowledge.aeroFront, knowledge.aeroRear);
-        EXPECT_NEAR(vsq * std::fabs(k.curvature), grip, grip * 0.005f);
-        if (crest == 0)
-            levelSpeed = k.speed;
-        else
-            EXPECT_LT(k.speed, levelSpeed);
-    }
-}
-
 // The tyres' slip angles drag the car by the side force they carry: on a
 // bank the slope carries g t of the cornering, so a car at the speed the
 // bank alone holds feels no cornering drag where a level road's would.
