@@ -5,7 +5,12 @@ The route is the headless race's --route file: per node the centre, the
 direction, the road's edges and the ground's height at both edges. The car
 is its road-test table line (the vehicle tests' road test prints it): mass
 and power, 0-100 and 0-200 km/h, top speed, the stop from 100 km/h with the
-brake help and the steady cornering limit on circles of 50 m and 150 m.
+brake help, the steady cornering limit on circles of 50 m and 150 m and the
+cornering drag: on those circles the road test measures how much more the
+tyres pull along their rolling directions than they push the car along its
+travel (their side forces' share against the travel at their slip angles),
+and prints it over the side force at the cornering limit, fitted as growing
+with the share of the limit in use (a table without it reads as no drag).
 
 The lap:
 - the line: a minimum-curvature line inside the road's edges, less the
@@ -18,7 +23,8 @@ The lap:
 - braking: the stop from 100 km/h's deceleration, rising with the grip;
 - driving: the engine's power at the wheels over the speed against the drag
   that holds the car at its top speed, within a traction limit fitted to
-  its 0-100 km/h time;
+  its 0-100 km/h time, less the cornering drag in bends: the tyres' side
+  force times the drag figure times the share of their grip it uses;
 - the grade: the slope's share of the weight along the line;
 - braking and driving share the grip with cornering on a friction circle.
 A flying lap on a closed route; a standing one on an open route.
@@ -55,6 +61,7 @@ def read_car(table, code):
                 "mass": float(head[1]), "power": float(head[2]) * 1000,
                 "to100": value(cells[1]), "to200": value(cells[2]), "top": value(cells[4]) / 3.6,
                 "brake100": value(cells[5]), "skid50": value(cells[7]), "skid150": value(cells[8]),
+                "drag": max(0.0, value(cells[10])) if len(cells) > 10 else 0.0,
             }
             return fig
     raise SystemExit(f"no road-test line for {code} in {table}")
@@ -180,6 +187,15 @@ def lap_time(nodes, closed, line, car):
     if not closed:
         vmax[0] = 0.0
 
+    def cornering_drag(i, v):  # m/s^2 against the travel
+        need = v * v * abs(curv[i])
+        t = bank[i]
+        # The tyres carry what the bank does not, on the load the bank and
+        # the turn press them with.
+        side = abs(need - G * t)
+        use = min(1.0, side / (grip(v) * (G + need * t))) if G + need * t > 0 else 1.0
+        return car["drag"] * use * side
+
     def share_left(i, v):
         need = v * v * abs(curv[i])
         have = lateral_limit(i, v)
@@ -195,7 +211,7 @@ def lap_time(nodes, closed, line, car):
         j = nxt(i)
         if not closed and j == 0:
             break
-        acc = accel(v[i], p, traction * share_left(i, v[i])) - G * grade[i]
+        acc = accel(v[i], p, traction * share_left(i, v[i])) - G * grade[i] - cornering_drag(i, v[i])
         reach = math.sqrt(max(0.0, v[i] ** 2 + 2 * acc * seg[i]))
         v[j] = min(v[j], reach)
     for step in range(rounds * n):

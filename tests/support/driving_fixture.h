@@ -100,6 +100,11 @@ struct SkidpadSample {
     Point3 centre;       // centre of mass
     double speed = 0;
     double lateral = 0;  // N: the wheels' horizontal forces across the velocity, to the left
+    // N: how much more the tyres pull along their own rolling directions
+    // than they push the car along its travel: on a circle, the side
+    // forces' share against the travel at the tyres' slip angles (the
+    // cornering drag the engine must overcome).
+    double corneringDrag = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -270,8 +275,12 @@ protected:
             sample.centre = CentreOfMass(car);
             sample.speed = std::hypot(car.velocity.x, car.velocity.y);
             const double lx = -car.velocity.y / sample.speed, ly = car.velocity.x / sample.speed;
-            for (int k = 0; k < car.wheelCount; k++)
-                sample.lateral += TyreGroundForce(car.wheels[k]).x * lx + TyreGroundForce(car.wheels[k]).y * ly;
+            for (int k = 0; k < car.wheelCount; k++) {
+                const Vec3 force = TyreGroundForce(car.wheels[k]);
+                const Vec3 rolling = car.wheels[k].contactForward;
+                sample.lateral += force.x * lx + force.y * ly;
+                sample.corneringDrag += Dot(force, rolling) - (force.x * ly - force.y * lx);
+            }
             samples.push_back(sample);
             if (std::hypot(sample.centre.x - cx, sample.centre.y - cy) > R + wide)
                 break;

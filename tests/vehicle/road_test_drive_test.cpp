@@ -2,7 +2,8 @@
 // warm tyres and half fuel: a standing start at full throttle with the
 // automatic gears and clutch (0-100 and 0-200 km/h, the quarter mile, the
 // top speed), stops from 100 km/h with and without the brake help, and the
-// steady cornering limit on circles of 50 m and 150 m. Each figure is held
+// steady cornering limit on circles of 50 m and 150 m, with the drag the
+// tyres' slip angles cost on those circles. Each figure is held
 // against the car's reference range; the program prints the whole table
 // (QV_ROAD_TEST_FULL=1 runs the launch and the circles longer). Slicks as
 // a reset leaves them, 20 K below their best temperature, warm through
@@ -37,6 +38,10 @@ struct RoadTestFigures {
     double to100S = -1, to200S = -1, quarterMileS = -1, topSpeedKmh = -1;
     double brake100HelpM = -1, brake100LockedM = -1;
     double skidpad50G = -1, skidpad150G = -1;
+    // The cornering drag at the limit: the tyres' force against the travel
+    // over their side force when the car corners at its limit, from the
+    // share of the limit it used on both circles (below).
+    double corneringDragShare = -1;
     // Slicks: the tread's mean temperature change over 40 s round the 50 m
     // circle near its limit, and over 40 s rolling straight at that speed.
     double cornerTreadK = 0, straightTreadK = 0;
@@ -132,6 +137,30 @@ bool IsOpen(const char* code, const char* figure)
 
 // Longer runs and every car's table line when QV_ROAD_TEST_FULL is set.
 bool FullRun() { return std::getenv("QV_ROAD_TEST_FULL") != nullptr; }
+
+// Cornering drag grows with the side force and with the slip angle, which
+// grows with the share of the grip in use: drag / side force = share ×
+// (share of the limit in use), fitted through the origin over the circles'
+// samples between these shares of their limits (below them the side force
+// is small and the ratio noisy; above them the car starts to slide).
+constexpr double DragFitLowest = 0.3, DragFitHighest = 0.95;
+
+// Sums of the least-squares fit of the drag share over one or more circles.
+struct CorneringDragFit {
+    double ratioTimesUse = 0, useSquared = 0;
+
+    void Add(const std::vector<SkidpadSample>& samples, double massKg, double limitG)
+    {
+        for (const SkidpadSample& a : samples) {
+            const double use = a.lateral / (massKg * Gravity * limitG);
+            if (use < DragFitLowest || use > DragFitHighest)
+                continue;
+            ratioTimesUse += a.corneringDrag / a.lateral * use;
+            useSquared += use * use;
+        }
+    }
+    double Share() const { return useSquared > 0 ? ratioTimesUse / useSquared : -1; }
+};
 
 class RoadTestDriveTest : public DrivingTest {
 protected:
@@ -233,8 +262,9 @@ protected:
     // lags behind the target reaches endG late: a run that stopped with the
     // target's end would read where the car happened to be, below its
     // limit. A car still gaining at three times the usual length has not
-    // shown its limit, and the figure is -1.
-    double SkidpadG(int index, double R, double startG, double endG, double x)
+    // shown its limit, and the figure is -1. The run's cornering drag is
+    // added to `drag`.
+    double SkidpadG(int index, double R, double startG, double endG, double x, CorneringDragFit& drag)
     {
         CarObject& car = SettledCar(index, x);
         const double v0 = std::sqrt(startG * Gravity * R);
@@ -261,6 +291,8 @@ protected:
             if (i >= 99)
                 best = std::fmax(best, sum / 100);
         }
+        if (best > 0)
+            drag.Add(samples, car.mass, best / Gravity);
         return best / Gravity;
     }
 };
@@ -294,7 +326,8 @@ std::string Cell(double value, const FigureRange& range)
 TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
 {
     std::printf("car  kg    kW   | 0-100 s              | 0-200 s              | 1/4 mile s           | top km/h             "
-                "| brake help m         | locked m (x)   | 50 m g               | 150 m g              | slicks K corner/straight\n");
+                "| brake help m         | locked m (x)   | 50 m g               | 150 m g              | slicks K corner/straight "
+                "| drag/side at limit\n");
     int index = 0;
     for (const RoadTestReference& ref : RoadTestReferences) {
         SCOPED_TRACE(ref.code);
@@ -315,20 +348,23 @@ TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
         // wide circle's reaches 1.32 times the low end by then, above every
         // range too, and rises more slowly, as a car at its higher speeds
         // needs the time to settle.
-        f.skidpad50G = SkidpadG(car, 50, ref.skidpad50G.low * 0.6, ref.skidpad50G.high * 1.25, 2000);
-        f.skidpad150G = SkidpadG(car, 150, ref.skidpad150G.low * 0.6, ref.skidpad150G.low * 0.6 * 2.2, 3000);
+        CorneringDragFit drag;
+        f.skidpad50G = SkidpadG(car, 50, ref.skidpad50G.low * 0.6, ref.skidpad50G.high * 1.25, 2000, drag);
+        f.skidpad150G = SkidpadG(car, 150, ref.skidpad150G.low * 0.6, ref.skidpad150G.low * 0.6 * 2.2, 3000, drag);
+        f.corneringDragShare = drag.Share();
         OwnedCar probe;
         const bool slicks = Load(probe.car, car) && probe.car.axles[0].tyreType < FirstRoadCompound;
         if (slicks) {
             f.cornerTreadK = TreadChangeK(car, f.skidpad50G, true, 4000);
             f.straightTreadK = TreadChangeK(car, f.skidpad50G, false, 5000);
         }
-        std::printf("%s %5.0f %5.0f |%s|%s|%s|%s|%s| %6.2f (%4.2f) |%s|%s| %+5.1f %+5.1f\n", ref.code, f.massKg, f.powerKw,
+        std::printf("%s %5.0f %5.0f |%s|%s|%s|%s|%s| %6.2f (%4.2f) |%s|%s| %+5.1f %+5.1f | %5.3f\n", ref.code, f.massKg,
+                    f.powerKw,
                     Cell(f.to100S, ref.to100S).c_str(), Cell(f.to200S, ref.to200S).c_str(),
                     Cell(f.quarterMileS, ref.quarterMileS).c_str(), Cell(f.topSpeedKmh, ref.topSpeedKmh).c_str(),
                     Cell(f.brake100HelpM, ref.brake100M).c_str(), f.brake100LockedM, f.brake100LockedM / f.brake100HelpM,
                     Cell(f.skidpad50G, ref.skidpad50G).c_str(), Cell(f.skidpad150G, ref.skidpad150G).c_str(),
-                    f.cornerTreadK, f.straightTreadK);
+                    f.cornerTreadK, f.straightTreadK, f.corneringDragShare);
         std::fflush(stdout);
         CheckFigure(ref, "0-100", ref.to100S, f.to100S);
         CheckFigure(ref, "0-200", ref.to200S, f.to200S);
@@ -337,6 +373,10 @@ TEST_F(RoadTestDriveTest, EveryCarDrivesLikeItsKind)
         CheckFigure(ref, "braking", ref.brake100M, f.brake100HelpM);
         CheckFigure(ref, "skidpad 50 m", ref.skidpad50G, f.skidpad50G);
         CheckFigure(ref, "skidpad 150 m", ref.skidpad150G, f.skidpad150G);
+        // A side force at a slip angle holds the car back by its sine:
+        // tyres near their limit slip by some 2 to 15 degrees.
+        EXPECT_TRUE(f.corneringDragShare > 0.035 && f.corneringDragShare < 0.26)
+            << ref.code << " cornering drag " << f.corneringDragShare << " of the side force at the limit";
         // Hard cornering warms fresh slicks, and more than rolling straight.
         if (slicks) {
             EXPECT_EQ(f.cornerTreadK > 0 && f.cornerTreadK > f.straightTreadK, !IsOpen(ref.code, "slicks warm in corners"))
