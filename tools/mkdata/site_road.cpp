@@ -16,9 +16,15 @@ constexpr int ArcTableSteps = 2000;
 // A band is painted with its corner texture where the road turns tighter
 // than this radius.
 constexpr double CornerCurvature = 1.0 / 400.0;
-// Banking follows the curvature averaged over this distance either side,
-// fades in over this distance from a section's ends, and is limited.
-constexpr double BankWindow = 20, BankFade = 25, SteepestBank = 0.35;
+// Banking follows the curvature averaged over this distance either side
+// and is limited. Where a road's own bank differs from the bank at a
+// junction, it turns from one to the other over this distance (or the
+// section, if shorter; half of it where both ends turn), so that a banked
+// bend is met by a straight whose end already leans and completes its bank
+// over its own first metres: a bank that began at the bend's first metre
+// and was full 25 m in tilted the road so fast that its high side rose as
+// a crest across the racing line.
+constexpr double BankWindow = 20, BankTransition = 120, SteepestBank = 0.35;
 // Sections must keep this clear of each other, away from their junctions.
 constexpr double Clearance = 1.0, JunctionZone = 45;
 // In a corner a piece spans at most this many radians of it, and is never
@@ -166,13 +172,63 @@ double SmoothedCurvature(const RoadNetwork& net, const RoadSection& section, dou
     return n ? sum / n : 0;
 }
 
-double BankAt(const RoadNetwork& net, const RoadSection& section, double s)
+// The section's own bank at s: its curvature nearby times its bank factor.
+double OwnBankAt(const RoadNetwork& net, const RoadSection& section, double s)
 {
     if (section.cross.bankFactor == 0)
         return 0;
-    const double fade = std::min({1.0, s / BankFade, (section.length - s) / BankFade});
-    return std::clamp(section.cross.bankFactor * SmoothedCurvature(net, section, s), -SteepestBank, SteepestBank) *
-           std::max(fade, 0.0);
+    return std::clamp(section.cross.bankFactor * SmoothedCurvature(net, section, s), -SteepestBank, SteepestBank);
+}
+
+// 0 at x <= 0 rising to 1 at x >= 1, level at both ends (a smooth step), so
+// that a bank turning over a transition leaves no kink in the road.
+double SmoothStep(double x)
+{
+    const double t = std::clamp(x, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Every junction's bank: midway between the steepest and the least steep
+// own banks of the banked sections that start or end there (level where
+// none is banked), so that a bend's bank is half turned in over the
+// straight's end and half over the bend's first metres (the whole bank at
+// the straight's end would drop the far edge of a wide side, such as the
+// pit lane's, by its width times the bank, and cars thrown there ran off
+// its end beyond the bend's narrower side). Every section meeting at a
+// junction leans by this much there, so the road has no step in its bank
+// where one section hands over to the next.
+std::vector<double> JunctionBanks(const RoadNetwork& net)
+{
+    std::vector<double> lowest(net.junctions.size(), 0.0), highest(net.junctions.size(), 0.0);
+    std::vector<bool> banked(net.junctions.size(), false);
+    const auto vote = [&](int junction, double bank) {
+        const size_t j = size_t(junction);
+        lowest[j] = banked[j] ? std::min(lowest[j], bank) : bank;
+        highest[j] = banked[j] ? std::max(highest[j], bank) : bank;
+        banked[j] = true;
+    };
+    for (const RoadSection& section : net.sections) {
+        if (section.cross.bankFactor == 0)
+            continue;
+        vote(section.from, OwnBankAt(net, section, 0));
+        vote(section.to, OwnBankAt(net, section, section.length));
+    }
+    std::vector<double> banks(net.junctions.size(), 0.0);
+    for (size_t j = 0; j < banks.size(); j++)
+        banks[j] = (lowest[j] + highest[j]) / 2;
+    return banks;
+}
+
+double BankAt(const RoadNetwork& net, const RoadSection& section, double s)
+{
+    const double own = OwnBankAt(net, section, s);
+    if (net.junctionBanks.empty() || section.length <= 0)
+        return own;
+    const double atStart = net.junctionBanks[size_t(section.from)] - OwnBankAt(net, section, 0);
+    const double atEnd = net.junctionBanks[size_t(section.to)] - OwnBankAt(net, section, section.length);
+    // A short section turning at both ends gives each end half its length.
+    const double transition = std::min(BankTransition, atStart != 0 && atEnd != 0 ? section.length / 2 : section.length);
+    return own + atStart * SmoothStep(1 - s / transition) + atEnd * SmoothStep(1 - (section.length - s) / transition);
 }
 
 // The boundaries across one side, from the road edge outwards: offset,
@@ -425,6 +481,7 @@ int RoadNetwork::AddConnector(int from, int to, const CrossSection& cross,
 
 bool RoadNetwork::Prepare(std::string& error)
 {
+    junctionBanks = JunctionBanks(*this);
     for (size_t i = 0; i < sections.size(); i++) {
         RoadSection& section = sections[i];
         const Elevation elevation = MakeElevation(*this, section);

@@ -112,6 +112,10 @@ public:
     std::vector<RoadPose> junctions;
     std::vector<RoadSection> sections;
     std::vector<RoadLoop> loops;
+    // Filled as the network is prepared: each junction's bank (rise of the
+    // road's right side per metre across), which every section meeting
+    // there takes at its end.
+    std::vector<double> junctionBanks;
 
     int AddJunction(const RoadPose& pose);
     // A section of steps from a junction, ending at a new junction of the
