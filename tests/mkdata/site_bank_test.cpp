@@ -2,7 +2,7 @@
 // bank turns in and out over the straights' ends and the bends' first
 // metres, never faster than a small step per metre and without a crest on
 // the high side; and on every site the roads that meet at a junction lean
-// alike there.
+// alike there, with the ground beyond its edges level at every end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,6 +136,43 @@ TEST_F(SiteBankTest, RoadsMeetingAtAJunctionLeanAlikeThere)
         for (size_t j = 0; j < banks.size(); j++)
             for (double bank : banks[j])
                 EXPECT_NEAR(bank, banks[j].front(), 1e-9) << "junction " << j;
+    }
+}
+
+// At every section's ends the ground beyond the road's edges lies level
+// with the edge on its side, however much the road leans there: a straight
+// whose end leans into the next bend sank its pit lane's side (wider than
+// the bend's) below the bend it meets, where the bend has neither ground
+// nor wall.
+TEST_F(SiteBankTest, SidesBeyondTheRoadLieLevelAtEverySectionsEnds)
+{
+    for (int site = 0; site < SiteCount; site++) {
+        SCOPED_TRACE("site " + std::to_string(site));
+        SiteDesign design;
+        std::string error;
+        ASSERT_TRUE(DesignSite(site, design, error)) << error;
+        for (size_t index = 0; index < design.roads.sections.size(); index++) {
+            const RoadSection& section = design.roads.sections[index];
+            for (const ProfileSample* end : {&section.profiles.front(), &section.profiles.back()}) {
+                for (int side = 0; side < 2; side++) {
+                    const double sign = side == 0 ? -1 : 1;
+                    const double edgeZ = end->z + sign * section.cross.halfRoad * end->bank;
+                    // Each band's outer boundary, at the band's rise.
+                    double q = section.cross.halfRoad;
+                    for (const SideBand& band : section.cross.side[side]) {
+                        q += band.width;
+                        // The ground there, not a wall's top above it.
+                        double groundZ = INFINITY;
+                        for (const ProfilePoint& p : end->points)
+                            if (std::fabs(p.q - sign * q) < 1e-9)
+                                groundZ = std::min(groundZ, p.h);
+                        ASSERT_TRUE(std::isfinite(groundZ));
+                        EXPECT_NEAR(groundZ - band.rise, edgeZ, 1e-9)
+                            << "section " << index << " at " << end->s << " m, " << sign * q << " m across";
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cstdio>
 
+double LeanRise(const CrossSection& cross, const ProfileSample& profile, double q)
+{
+    const double onRoad = std::clamp(q, -cross.halfRoad, cross.halfRoad);
+    return onRoad * profile.bank + (q - onRoad) * profile.sideBank;
+}
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -25,6 +31,12 @@ constexpr double CornerCurvature = 1.0 / 400.0;
 // and was full 25 m in tilted the road so fast that its high side rose as
 // a crest across the racing line.
 constexpr double BankWindow = 20, BankTransition = 120, SteepestBank = 0.35;
+// Beyond the road's edges the sides lean by the section's own bank only,
+// faded in over this distance from its ends, so that they are level (from
+// the road's edge) at every junction: a wide side, such as the pit lane's,
+// tilted with the road's bank over a straight's end sank below the
+// narrower section it meets, where that section has no ground and no wall.
+constexpr double SideBankFade = 25;
 // Sections must keep this clear of each other, away from their junctions.
 constexpr double Clearance = 1.0, JunctionZone = 45;
 // In a corner a piece spans at most this many radians of it, and is never
@@ -231,6 +243,14 @@ double BankAt(const RoadNetwork& net, const RoadSection& section, double s)
     return own + atStart * SmoothStep(1 - s / transition) + atEnd * SmoothStep(1 - (section.length - s) / transition);
 }
 
+// The lean of the section's sides beyond the road's edges at s: its own
+// bank, level at either end.
+double SideBankAt(const RoadNetwork& net, const RoadSection& section, double s)
+{
+    const double fade = std::clamp(std::min(s, section.length - s) / SideBankFade, 0.0, 1.0);
+    return OwnBankAt(net, section, s) * fade;
+}
+
 // The boundaries across one side, from the road edge outwards: offset,
 // height above the road's plane and the texture of the band inside it.
 struct Boundary {
@@ -263,12 +283,23 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     out.curvature = p.curvature;
     elevation.At(s, out.z, out.grade);
     out.bank = BankAt(net, section, s);
-    const double bankSlope = (BankAt(net, section, std::min(s + 0.5, section.length)) -
-                              BankAt(net, section, std::max(s - 0.5, 0.0))) /
-                             (std::min(s + 0.5, section.length) - std::max(s - 0.5, 0.0));
+    const double before = std::max(s - 0.5, 0.0), after = std::min(s + 0.5, section.length);
+    const double bankSlope = (BankAt(net, section, after) - BankAt(net, section, before)) / (after - before);
+    const double sideBank = SideBankAt(net, section, s);
+    const double sideBankSlope =
+        (SideBankAt(net, section, after) - SideBankAt(net, section, before)) / (after - before);
     double sh, ch;
     SinCos(p.heading, sh, ch);
     const CrossSection& c = section.cross;
+    // The height a point q across stands above or below the road's middle
+    // for the bank, and how fast that changes along the road: the road
+    // leans by its bank out to its edges, the sides beyond by their own.
+    out.sideBank = sideBank;
+    const auto leanRise = [&](double q) { return LeanRise(c, out, q); };
+    const auto leanSlope = [&](double q) {
+        const double onRoad = std::clamp(q, -c.halfRoad, c.halfRoad);
+        return onRoad * bankSlope + (q - onRoad) * sideBankSlope;
+    };
     // Left to right; each point carries the texture of the band to its right.
     std::vector<ProfilePoint> points;
     auto add = [&](double q, double rise, int texture, uint8_t edge) {
@@ -276,8 +307,8 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
         point.q = q;
         point.x = p.x + q * sh;
         point.y = p.y - q * ch;
-        point.h = out.z + q * out.bank + rise;
-        point.gradient = (out.grade + q * bankSlope) / (1 + p.curvature * q);
+        point.h = out.z + leanRise(q) + rise;
+        point.gradient = (out.grade + leanSlope(q)) / (1 + p.curvature * q);
         point.edge = edge;
         point.texture = texture;
         points.push_back(point);
@@ -287,7 +318,7 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     // A wall on the low side of a banked road stands its height above the
     // road's middle, not only above its foot: a car thrown down the bank
     // flew over one the bank had sunk.
-    const auto wallRise = [&](const Boundary& b) { return b.rise + c.wallHeight + std::max(0.0, -b.q * out.bank); };
+    const auto wallRise = [&](const Boundary& b) { return b.rise + c.wallHeight + std::max(0.0, -leanRise(b.q)); };
     if (c.wall[0])
         add(left.back().q, wallRise(left.back()), c.wallTexture, EdgeLeft);
     for (size_t i = left.size(); i-- > 0;)

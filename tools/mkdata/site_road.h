@@ -71,8 +71,15 @@ struct ProfileSample {
     double s = 0;                // m along the section
     double x = 0, y = 0, z = 0;  // centre
     double heading = 0, curvature = 0, grade = 0, bank = 0;
+    // The lean of the sides beyond the road's edges (rise per metre
+    // outwards to the right), which may differ from the road's bank.
+    double sideBank = 0;
     std::vector<ProfilePoint> points;
 };
+
+// How far the ground q metres across (right positive) stands above the
+// centre of a profile of a section of this cross-section, for its lean.
+double LeanRise(const CrossSection& cross, const ProfileSample& profile, double q);
 
 struct RoadSection {
     int from = -1, to = -1;                        // junctions
