@@ -78,7 +78,11 @@ Spot SpotOn(const RoadSection& section, double s, double q)
     double sh, ch;
     ComputeSinCos(a->heading, sh, ch);
     const double along = s - a->s;
-    return {a->x + along * ch + q * sh, a->y + along * sh - q * ch, a->z + along * a->grade, a->heading};
+    // On a banked road the ground q across stands above or below the
+    // centre: a barrier placed at the centre's height floated over a
+    // banked side's low edge, and cars passed below it.
+    return {a->x + along * ch + q * sh, a->y + along * sh - q * ch,
+            a->z + along * a->grade + LeanRise(section.cross, *a, q), a->heading};
 }
 
 // Whether (x, y) lies farther than margin beyond the outer edge of every

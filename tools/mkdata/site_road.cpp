@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cstdio>
 
+double LeanRise(const CrossSection& cross, const ProfileSample& profile, double q)
+{
+    const double onRoad = std::clamp(q, -cross.halfRoad, cross.halfRoad);
+    return onRoad * profile.bank + (q - onRoad) * profile.sideBank;
+}
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -16,9 +22,21 @@ constexpr int ArcTableSteps = 2000;
 // A band is painted with its corner texture where the road turns tighter
 // than this radius.
 constexpr double CornerCurvature = 1.0 / 400.0;
-// Banking follows the curvature averaged over this distance either side,
-// fades in over this distance from a section's ends, and is limited.
-constexpr double BankWindow = 20, BankFade = 25, SteepestBank = 0.35;
+// Banking follows the curvature averaged over this distance either side
+// and is limited. Where a road's own bank differs from the bank at a
+// junction, it turns from one to the other over this distance (or the
+// section, if shorter; half of it where both ends turn), so that a banked
+// bend is met by a straight whose end already leans and completes its bank
+// over its own first metres: a bank that began at the bend's first metre
+// and was full 25 m in tilted the road so fast that its high side rose as
+// a crest across the racing line.
+constexpr double BankWindow = 20, BankTransition = 120, SteepestBank = 0.35;
+// Beyond the road's edges the sides lean by the section's own bank only,
+// faded in over this distance from its ends, so that they are level (from
+// the road's edge) at every junction: a wide side, such as the pit lane's,
+// tilted with the road's bank over a straight's end sank below the
+// narrower section it meets, where that section has no ground and no wall.
+constexpr double SideBankFade = 25;
 // Sections must keep this clear of each other, away from their junctions.
 constexpr double Clearance = 1.0, JunctionZone = 45;
 // In a corner a piece spans at most this many radians of it, and is never
@@ -166,13 +184,71 @@ double SmoothedCurvature(const RoadNetwork& net, const RoadSection& section, dou
     return n ? sum / n : 0;
 }
 
-double BankAt(const RoadNetwork& net, const RoadSection& section, double s)
+// The section's own bank at s: its curvature nearby times its bank factor.
+double OwnBankAt(const RoadNetwork& net, const RoadSection& section, double s)
 {
     if (section.cross.bankFactor == 0)
         return 0;
-    const double fade = std::min({1.0, s / BankFade, (section.length - s) / BankFade});
-    return std::clamp(section.cross.bankFactor * SmoothedCurvature(net, section, s), -SteepestBank, SteepestBank) *
-           std::max(fade, 0.0);
+    return std::clamp(section.cross.bankFactor * SmoothedCurvature(net, section, s), -SteepestBank, SteepestBank);
+}
+
+// 0 at x <= 0 rising to 1 at x >= 1, level at both ends (a smooth step), so
+// that a bank turning over a transition leaves no kink in the road.
+double SmoothStep(double x)
+{
+    const double t = std::clamp(x, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Every junction's bank: midway between the steepest and the least steep
+// own banks of the banked sections that start or end there (level where
+// none is banked), so that a bend's bank is half turned in over the
+// straight's end and half over the bend's first metres (the whole bank at
+// the straight's end would drop the far edge of a wide side, such as the
+// pit lane's, by its width times the bank, and cars thrown there ran off
+// its end beyond the bend's narrower side). Every section meeting at a
+// junction leans by this much there, so the road has no step in its bank
+// where one section hands over to the next.
+std::vector<double> JunctionBanks(const RoadNetwork& net)
+{
+    std::vector<double> lowest(net.junctions.size(), 0.0), highest(net.junctions.size(), 0.0);
+    std::vector<bool> banked(net.junctions.size(), false);
+    const auto vote = [&](int junction, double bank) {
+        const size_t j = size_t(junction);
+        lowest[j] = banked[j] ? std::min(lowest[j], bank) : bank;
+        highest[j] = banked[j] ? std::max(highest[j], bank) : bank;
+        banked[j] = true;
+    };
+    for (const RoadSection& section : net.sections) {
+        if (section.cross.bankFactor == 0)
+            continue;
+        vote(section.from, OwnBankAt(net, section, 0));
+        vote(section.to, OwnBankAt(net, section, section.length));
+    }
+    std::vector<double> banks(net.junctions.size(), 0.0);
+    for (size_t j = 0; j < banks.size(); j++)
+        banks[j] = (lowest[j] + highest[j]) / 2;
+    return banks;
+}
+
+double BankAt(const RoadNetwork& net, const RoadSection& section, double s)
+{
+    const double own = OwnBankAt(net, section, s);
+    if (net.junctionBanks.empty() || section.length <= 0)
+        return own;
+    const double atStart = net.junctionBanks[size_t(section.from)] - OwnBankAt(net, section, 0);
+    const double atEnd = net.junctionBanks[size_t(section.to)] - OwnBankAt(net, section, section.length);
+    // A short section turning at both ends gives each end half its length.
+    const double transition = std::min(BankTransition, atStart != 0 && atEnd != 0 ? section.length / 2 : section.length);
+    return own + atStart * SmoothStep(1 - s / transition) + atEnd * SmoothStep(1 - (section.length - s) / transition);
+}
+
+// The lean of the section's sides beyond the road's edges at s: its own
+// bank, level at either end.
+double SideBankAt(const RoadNetwork& net, const RoadSection& section, double s)
+{
+    const double fade = std::clamp(std::min(s, section.length - s) / SideBankFade, 0.0, 1.0);
+    return OwnBankAt(net, section, s) * fade;
 }
 
 // The boundaries across one side, from the road edge outwards: offset,
@@ -207,12 +283,23 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     out.curvature = p.curvature;
     elevation.At(s, out.z, out.grade);
     out.bank = BankAt(net, section, s);
-    const double bankSlope = (BankAt(net, section, std::min(s + 0.5, section.length)) -
-                              BankAt(net, section, std::max(s - 0.5, 0.0))) /
-                             (std::min(s + 0.5, section.length) - std::max(s - 0.5, 0.0));
+    const double before = std::max(s - 0.5, 0.0), after = std::min(s + 0.5, section.length);
+    const double bankSlope = (BankAt(net, section, after) - BankAt(net, section, before)) / (after - before);
+    const double sideBank = SideBankAt(net, section, s);
+    const double sideBankSlope =
+        (SideBankAt(net, section, after) - SideBankAt(net, section, before)) / (after - before);
     double sh, ch;
     SinCos(p.heading, sh, ch);
     const CrossSection& c = section.cross;
+    // The height a point q across stands above or below the road's middle
+    // for the bank, and how fast that changes along the road: the road
+    // leans by its bank out to its edges, the sides beyond by their own.
+    out.sideBank = sideBank;
+    const auto leanRise = [&](double q) { return LeanRise(c, out, q); };
+    const auto leanSlope = [&](double q) {
+        const double onRoad = std::clamp(q, -c.halfRoad, c.halfRoad);
+        return onRoad * bankSlope + (q - onRoad) * sideBankSlope;
+    };
     // Left to right; each point carries the texture of the band to its right.
     std::vector<ProfilePoint> points;
     auto add = [&](double q, double rise, int texture, uint8_t edge) {
@@ -220,8 +307,8 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
         point.q = q;
         point.x = p.x + q * sh;
         point.y = p.y - q * ch;
-        point.h = out.z + q * out.bank + rise;
-        point.gradient = (out.grade + q * bankSlope) / (1 + p.curvature * q);
+        point.h = out.z + leanRise(q) + rise;
+        point.gradient = (out.grade + leanSlope(q)) / (1 + p.curvature * q);
         point.edge = edge;
         point.texture = texture;
         points.push_back(point);
@@ -231,7 +318,7 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     // A wall on the low side of a banked road stands its height above the
     // road's middle, not only above its foot: a car thrown down the bank
     // flew over one the bank had sunk.
-    const auto wallRise = [&](const Boundary& b) { return b.rise + c.wallHeight + std::max(0.0, -b.q * out.bank); };
+    const auto wallRise = [&](const Boundary& b) { return b.rise + c.wallHeight + std::max(0.0, -leanRise(b.q)); };
     if (c.wall[0])
         add(left.back().q, wallRise(left.back()), c.wallTexture, EdgeLeft);
     for (size_t i = left.size(); i-- > 0;)
@@ -425,6 +512,7 @@ int RoadNetwork::AddConnector(int from, int to, const CrossSection& cross,
 
 bool RoadNetwork::Prepare(std::string& error)
 {
+    junctionBanks = JunctionBanks(*this);
     for (size_t i = 0; i < sections.size(); i++) {
         RoadSection& section = sections[i];
         const Elevation elevation = MakeElevation(*this, section);

@@ -71,8 +71,15 @@ struct ProfileSample {
     double s = 0;                // m along the section
     double x = 0, y = 0, z = 0;  // centre
     double heading = 0, curvature = 0, grade = 0, bank = 0;
+    // The lean of the sides beyond the road's edges (rise per metre
+    // outwards to the right), which may differ from the road's bank.
+    double sideBank = 0;
     std::vector<ProfilePoint> points;
 };
+
+// How far the ground q metres across (right positive) stands above the
+// centre of a profile of a section of this cross-section, for its lean.
+double LeanRise(const CrossSection& cross, const ProfileSample& profile, double q);
 
 struct RoadSection {
     int from = -1, to = -1;                        // junctions
@@ -112,6 +119,10 @@ public:
     std::vector<RoadPose> junctions;
     std::vector<RoadSection> sections;
     std::vector<RoadLoop> loops;
+    // Filled as the network is prepared: each junction's bank (rise of the
+    // road's right side per metre across), which every section meeting
+    // there takes at its end.
+    std::vector<double> junctionBanks;
 
     int AddJunction(const RoadPose& pose);
     // A section of steps from a junction, ending at a new junction of the
