@@ -184,6 +184,12 @@ float MaxBrakeDecelCornering(const AiKnowledge& knowledge, const KnowledgeNode& 
 // most engineAccel (wf, wr: the axles' weight shares).
 float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float wf,
                     float wr, float engineAccel);
+// The same that the car's driven wheels hold as they are loaded now: each
+// one's grip on its own load, less its share of the bend's need at vsq,
+// summed. What the driver asks of the throttle; the profile, which knows
+// no wheel's load, takes MaxDriveAccel.
+float MaxDriveAccelEachWheel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq,
+                             float engineAccel);
 // The drag of the tyres' slip angles while cornering at vsq.
 float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const KnowledgeNode& node, float vsq,
                          float wf);

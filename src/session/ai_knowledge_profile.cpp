@@ -571,6 +571,42 @@ float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, flo
                          : 0;
 }
 
+float MaxDriveAccelEachWheel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq,
+                             float engineAccel)
+{
+    if (!knowledge.car)
+        return 0;
+    const CarObject& car = *knowledge.car;
+    const float mass = EffectiveCarMass(car);
+    if (!(mass > 0) || !car.wheels)
+        return 0;
+    // The bend needs m (lat - g t) across the road's plane, cos the bank's
+    // angle of it; each axle takes its share of the weight of that, as the
+    // car's yaw balance asks, and within the axle each wheel its share of
+    // the axle's load.
+    const float lat = std::fabs(node.curvature) * vsq;
+    const float sine = std::fabs(node.bank);
+    const float cosine = std::sqrt(FMax(1 - sine * sine, MinBankCosineSq));
+    const float across = car.mass * std::fabs(lat - StandardGravity * BankSlopeIntoBend(node)) * cosine;
+    const float front = FrontAxleWeightShare(car);
+    float axleLoad[2] = {};
+    for (int i = 0; i < car.wheelCount; i++)
+        if (car.wheels[i].touching)
+            axleLoad[car.wheels[i].axleIndex == FrontAxle ? FrontAxle : RearAxle] += car.wheels[i].load;
+    float drive = 0;
+    for (int i = 0; i < car.wheelCount; i++) {
+        const Wheel& wheel = car.wheels[i];
+        const int axle = wheel.axleIndex == FrontAxle ? FrontAxle : RearAxle;
+        if (!wheel.touching || !(car.tuning.driveAxles & (1 << axle)) || !(axleLoad[axle] > 0))
+            continue;
+        const float grip = scale * (axle == FrontAxle ? node.gripA : node.gripB) * wheel.load;
+        const float side = across * (axle == FrontAxle ? front : 1 - front) * wheel.load / axleLoad[axle];
+        if (grip > side)
+            drive += std::sqrt(grip * grip - side * side);
+    }
+    return FMin(drive * SurfaceFactor(node) / mass, engineAccel);
+}
+
 float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const KnowledgeNode& node, float vsq, float wf)
 {
     (void)displayMode;

@@ -575,6 +575,69 @@ TEST(KnowledgeProfileTest, DrivesWithTheDrivenAxlesGripOnItsShiftedLoad)
     }
 }
 
+// Out of a bend the driver asks of the throttle what the driven wheels hold
+// as they are loaded: each wheel's grip mu N, less its share of the bend's
+// m v^2 k (the axle's share of the weight, split between its wheels by
+// their loads), by the friction circle, summed. The profile's estimate,
+// which lets the lightened inside wheel carry the drive, stays below it: a
+// rear-driven car in a bend at half its grip, its rear load leaning 70 to
+// 30 onto the outside wheel. A bend that takes all the grip leaves none.
+TEST(KnowledgeProfileTest, TheDriverDrivesWithWhatEachDrivenWheelHolds)
+{
+    PlainCar test;
+    AtTablePressure(test);
+    const Path path = Stadium(30, 60);
+    const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
+    const KnowledgeNode& bend = knowledge.nodes[200 + 24];
+    // The bend turns left: the right wheels (side +1) are the outside.
+    ASSERT_GT(bend.curvature, 0);
+    const float k = bend.curvature;
+    const float mu = bend.gripB;
+    const float weight = test.car.mass * Gravity;
+    const float mass = EffectiveCarMass(test.car);
+    const float longitudinal = 1.15f / 0.95f;
+    struct Case {
+        const char* what;
+        float bend;             // the bend's need, a share of the grip
+        float inside, outside;  // the rear wheels' loads, shares of the weight
+        bool insideTouching;
+        float engine;           // m/s^2
+        bool profileBelow;      // the profile's estimate is well below
+    } cases[] = {
+        {"both rear wheels loaded", 0.5f, 0.15f, 0.35f, true, 100, true},
+        {"the inside wheel lifted", 0.5f, 0.0f, 0.5f, false, 100, true},
+        {"the engine weaker than the tyres", 0.5f, 0.15f, 0.35f, true, 1, false},
+        {"a bend at the grip's limit", 1.01f, 0.25f, 0.25f, true, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float vsq = c.bend * mu * Gravity / k;
+        // The rear axle's side force: half the car's m v^2 k.
+        const float rearSide = 0.5f * test.car.mass * k * vsq;
+        for (int i = 0; i < 4; i++) {
+            test.wheels[i].touching = 1;
+            test.wheels[i].load = 0.25f * weight;
+        }
+        test.wheels[0].load = c.inside * weight;
+        test.wheels[0].touching = c.insideTouching;
+        test.wheels[1].load = c.outside * weight;
+        float held = 0;
+        for (const float share : {c.inside, c.outside}) {
+            const float grip = mu * share * weight;
+            const float side = rearSide * share / (c.inside + c.outside);
+            if (grip > side)
+                held += std::sqrt(grip * grip - side * side);
+        }
+        const float expected = std::fmin(held * longitudinal / mass, c.engine);
+        const float each = MaxDriveAccelEachWheel(knowledge, bend, 1.0f, vsq, c.engine);
+        EXPECT_NEAR(each, expected, expected * 0.002f);
+        if (c.profileBelow) {
+            EXPECT_LT(MaxDriveAccel(knowledge, bend, 1.0f, vsq, 0.5f, 0.5f, c.engine), 0.9f * each)
+                << "the profile's estimate holds the throttle back";
+        }
+    }
+}
+
 // An open line starts and ends at walking pace and builds up from there
 // (as far as the corner it ends in leaves grip for braking).
 TEST(KnowledgeProfileTest, OpenLineEndsAtWalkingPace)
