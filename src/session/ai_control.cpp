@@ -318,7 +318,7 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
 {
     CarObject& car = *ai.car;
     const AiKnowledge& main = ai.mainKnowledge;
-    const float front = FrontAxleWeightShare(car), rear = 1 - front;
+    const float front = FrontAxleWeightShare(car);
     const float mass = EffectiveCarMass(car);
     const float drag = mass > 0 ? car.tuning.dragSum * step.vsq / mass : 0;
     const float slope = step.target.slope * StandardGravity;
@@ -350,7 +350,7 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
         const float torque = EngineTorqueAt(car.engine, w), friction = EngineFrictionAt(car.engine, w);
         const float driveForce = AiDriveForce(car, w, torque, friction);
         const float driveAccel = mass > 0 ? driveForce / mass : 0;
-        const float traction = MaxDriveAccel(main, step.target, skill, step.vsq, front, rear, driveAccel);
+        const float traction = MaxDriveAccelEachWheel(main, step.target, skill, step.vsq, driveAccel);
         if (traction > 0) {
             if (driveForce >= 1) {
                 const float wanted = FMin(traction, deficit / ai.lookAhead);

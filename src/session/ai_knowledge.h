@@ -184,6 +184,15 @@ float MaxBrakeDecelCornering(const AiKnowledge& knowledge, const KnowledgeNode& 
 // most engineAccel (wf, wr: the axles' weight shares).
 float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq, float wf,
                     float wr, float engineAccel);
+// The same that the car's driven wheels hold, each with its own grip on
+// its own load (its axle's share of the weight, downforce, the road's dip
+// and bank, the load moved onto the outside wheels) less its share of the
+// bend's need at vsq, summed: the drive a differential that lets each
+// wheel drive by its own grip gets. 0 for a driven axle in the air. What
+// the driver asks of the throttle out of a bend; the profile keeps
+// MaxDriveAccel.
+float MaxDriveAccelEachWheel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq,
+                             float engineAccel);
 // The drag of the tyres' slip angles while cornering at vsq.
 float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const KnowledgeNode& node, float vsq,
                          float wf);

@@ -571,6 +571,58 @@ float MaxDriveAccel(const AiKnowledge& knowledge, const KnowledgeNode& node, flo
                          : 0;
 }
 
+float MaxDriveAccelEachWheel(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vsq,
+                             float engineAccel)
+{
+    if (!knowledge.car)
+        return 0;
+    const CarObject& car = *knowledge.car;
+    const float mass = EffectiveCarMass(car);
+    if (!(mass > 0) || !car.wheels)
+        return 0;
+    const CarShape shape = GetCarShape(car);
+    // The bend needs m (lat - g t) across the road's plane, cos the bank's
+    // angle of it; the bank presses the car into it by lat t more (per
+    // unit of mass), and the load moves onto the outside wheels by the
+    // need across and each axle's share of the roll stiffness.
+    const float lat = std::fabs(node.curvature) * vsq;
+    const float sine = std::fabs(node.bank);
+    const float cosine = std::sqrt(FMax(1 - sine * sine, MinBankCosineSq));
+    const float across = car.mass * std::fabs(lat - StandardGravity * BankSlopeIntoBend(node)) * cosine;
+    const float transfer = Transfer(shape, std::fabs(lat - StandardGravity * BankSlopeIntoBend(node)));
+    const float rollSum = knowledge.rollFront + knowledge.rollRear;
+    const float front = FrontAxleWeightShare(car);
+    // An axle whose wheels touch the ground with no load between them is
+    // in the air: it drives nothing.
+    float axleLoad[2] = {};
+    for (int i = 0; i < car.wheelCount; i++)
+        if (car.wheels[i].touching)
+            axleLoad[car.wheels[i].axleIndex == FrontAxle ? FrontAxle : RearAxle] += car.wheels[i].load;
+    float drive = 0;
+    for (int i = 0; i < car.wheelCount; i++) {
+        const Wheel& wheel = car.wheels[i];
+        const int axle = wheel.axleIndex == FrontAxle ? FrontAxle : RearAxle;
+        if (!wheel.touching || !(car.tuning.driveAxles & (1 << axle)) || !(axleLoad[axle] > 0))
+            continue;
+        const float roll = axle == FrontAxle ? knowledge.rollFront : knowledge.rollRear;
+        const float outsideShare = rollSum > 0 ? 2 * roll / rollSum : 1;
+        const float weightShare = axle == FrontAxle ? front : 1 - front;
+        const float aero = axle == FrontAxle ? knowledge.aeroFront : knowledge.aeroRear;
+        const float support = FMax(0.0f, StandardGravity + vsq * (node.verticalCurvature + aero) +
+                                             lat * BankSlopeIntoBend(node));
+        // The bend turning left (positive curvature) leans the car onto
+        // its right wheels (side +1).
+        const bool outside = node.curvature > 0 ? wheel.side > 0 : wheel.side < 0;
+        const float share = FMax(0.0f, 1 + (outside ? 1 : -1) * outsideShare * transfer);
+        const float load = car.mass * weightShare * 0.5f * support * share;
+        const float grip = scale * (axle == FrontAxle ? node.gripA : node.gripB) * load;
+        const float side = across * weightShare * 0.5f * share;
+        if (grip > side)
+            drive += std::sqrt(grip * grip - side * side);
+    }
+    return FMin(drive * SurfaceFactor(node) / mass, engineAccel);
+}
+
 float CorneringDragDecel(const AiKnowledge& knowledge, int displayMode, const KnowledgeNode& node, float vsq, float wf)
 {
     (void)displayMode;

@@ -575,6 +575,67 @@ TEST(KnowledgeProfileTest, DrivesWithTheDrivenAxlesGripOnItsShiftedLoad)
     }
 }
 
+// Out of a bend the driver asks of the throttle what the driven wheels hold:
+// each wheel its grip on its own load, less its share of the bend's need,
+// by the friction circle, summed. However the load leans onto the outside
+// wheel, the driven axle then holds mu on its share of the weight, less
+// its share of m v^2 k: on a bank into the bend the load grows by lat t
+// and the need across the road falls to (lat - g t) cos. The profile's
+// estimate, which lets the lightened inside wheel carry the drive, stays
+// well below that; an axle in the air drives nothing.
+TEST(KnowledgeProfileTest, TheDriverDrivesWithWhatEachDrivenWheelHolds)
+{
+    PlainCar test;
+    AtTablePressure(test);
+    const Path path = Stadium(30, 60);
+    const AiKnowledge knowledge = CentreLineProfile(path, test.car, 1.0f);
+    const KnowledgeNode& level = knowledge.nodes[200 + 24];
+    ASSERT_GT(level.curvature, 0);
+    const float k = level.curvature;
+    const float mu = level.gripB;
+    const float rearShare = 0.5f;
+    const float mass = EffectiveCarMass(test.car);
+    const float longitudinal = 1.15f / 0.95f;
+    struct Case {
+        const char* what;
+        float bend;           // the bend's need, a share of the level grip
+        float bank;           // sine of the bank into the bend
+        bool rearTouching;
+        float engine;         // m/s^2
+        bool profileBelow;    // the profile's estimate is well below
+    } cases[] = {
+        {"a level bend at half the grip", 0.5f, 0, true, 100, true},
+        {"a bank into the bend", 0.9f, 0.2f, true, 100, true},
+        {"the engine weaker than the tyres", 0.5f, 0, true, 1, false},
+        {"a level bend at the grip's limit", 1.01f, 0, true, 100, false},
+        {"the driven axle in the air", 0.5f, 0, false, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KnowledgeNode bend = level;
+        bend.bank = c.bank;
+        const float lat = c.bend * mu * Gravity;
+        const float vsq = lat / k;
+        for (int i = 0; i < 4; i++) {
+            test.wheels[i].touching = i >= 2 || c.rearTouching;
+            test.wheels[i].load = 0.25f * test.car.mass * Gravity;
+        }
+        const float t = c.bank / std::sqrt(1 - c.bank * c.bank);
+        const float load = Gravity + lat * t;
+        const float across = std::fabs(lat - Gravity * t) * std::sqrt(1 - c.bank * c.bank);
+        float expected = 0;
+        if (c.rearTouching && mu * load > across)
+            expected = rearShare * test.car.mass * std::sqrt(mu * load * mu * load - across * across);
+        expected = std::fmin(expected * longitudinal / mass, c.engine);
+        const float each = MaxDriveAccelEachWheel(knowledge, bend, 1.0f, vsq, c.engine);
+        EXPECT_NEAR(each, expected, 0.002f * expected + 1e-6f);
+        if (c.profileBelow) {
+            EXPECT_LT(MaxDriveAccel(knowledge, bend, 1.0f, vsq, 0.5f, 0.5f, c.engine), 0.9f * each)
+                << "the profile's estimate holds the throttle back";
+        }
+    }
+}
+
 // An open line starts and ends at walking pace and builds up from there
 // (as far as the corner it ends in leaves grip for braking).
 TEST(KnowledgeProfileTest, OpenLineEndsAtWalkingPace)

@@ -36,6 +36,7 @@ struct WreckWatch {
     float approachSpeed = 0;   // m/s, the follower's most within the look distance
     float uponSpeed = 0;       // m/s, the follower's most within the upon distance
     float nearest = 1e9f;      // m, centre to centre
+    int touchingSteps = 0;     // steps the two cars' bodies met, while the leader is held
 };
 WreckWatch Watch;
 
@@ -43,6 +44,16 @@ float Distance(const CarObject& a, const CarObject& b)
 {
     const Vec3 d = OffsetFromFixed(a.position - b.position);
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// Whether any of the car's contact points met the other car's body in
+// the last step.
+bool Touches(const CarObject& car, const CarObject& other)
+{
+    for (int p = 0; p < car.pointCount; ++p)
+        if (car.points[p].contact != 0 && car.points[p].query.hitBody == &other)
+            return true;
+    return false;
 }
 
 void HoldLeader(CarObject& car)
@@ -60,6 +71,8 @@ void WatchWreck(Race& race)
     if (++Watch.steps < StopStep)
         return;
     HoldLeader(*leader);
+    if (Touches(*leader, *follower) || Touches(*follower, *leader))
+        ++Watch.touchingSteps;
     if (!Watch.stopped) {
         Watch.stopped = leader->step.speed < 0.1f;
         return;
@@ -87,7 +100,9 @@ TEST_F(AiWreckRaceTest, ACarSlowsForACarStoppedOnItsLine)
     EXPECT_TRUE(Watch.passed) << "the follower never came upon the stopped car and drove on";
     EXPECT_GT(Watch.uponSpeed, 0) << "the follower stayed " << Watch.nearest << " m away";
     EXPECT_LT(Watch.uponSpeed, SafePassSpeed) << "upon the stopped car at " << Watch.uponSpeed << " m/s";
-    EXPECT_EQ(outcome.figures.contacts, 0) << "the follower hit the stopped car";
+    // Only while the leader is held: once the follower is past it, the
+    // leader races on and may meet it again as any two cars do.
+    EXPECT_EQ(Watch.touchingSteps, 0) << "the follower hit the stopped car";
 }
 
 }  // namespace
