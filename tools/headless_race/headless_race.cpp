@@ -507,23 +507,6 @@ void NoteWorldEvent(const CarObject& car, const char* what, float gap)
     Watch.figures->worldEvents.push_back(line);
 }
 
-// Roll-overs and lost cars: each counted once as it happens.
-void WatchCarAttitude(CarWatch& watch, const CarObject& car)
-{
-    const float up = car.rotation.m[8];
-    if (!watch.overturned && up < OverturnedUp) {
-        watch.overturned = 1;
-        ++Watch.figures->rollOvers;
-    } else if (watch.overturned && up > StandingUp) {
-        watch.overturned = 0;
-    }
-    if (car.step.lost && !watch.lost) {
-        ++Watch.figures->lostCars;
-        NoteWorldEvent(car, "lost", 0);
-    }
-    watch.lost = car.step.lost;
-}
-
 // The height (m) of the car's centre over the ground below it; false when
 // there is no ground below it.
 bool GapOverGround(const CarObject& car, float& gap)
@@ -538,6 +521,27 @@ bool GapOverGround(const CarObject& car, float& gap)
         return false;
     gap = Metres(car.position.z - hit.hitPosition.z);
     return true;
+}
+
+// Roll-overs and lost cars: each counted once as it happens, with a line
+// saying where (a roll-over's line gives the centre's height over the
+// ground against its height on the grid).
+void WatchCarAttitude(CarWatch& watch, const CarObject& car)
+{
+    const float up = car.rotation.m[8];
+    if (!watch.overturned && up < OverturnedUp) {
+        watch.overturned = 1;
+        ++Watch.figures->rollOvers;
+        float gap = 0;
+        NoteWorldEvent(car, "roll-over", GapOverGround(car, gap) ? gap - watch.standingGap : 0.0f);
+    } else if (watch.overturned && up > StandingUp) {
+        watch.overturned = 0;
+    }
+    if (car.step.lost && !watch.lost) {
+        ++Watch.figures->lostCars;
+        NoteWorldEvent(car, "lost", 0);
+    }
+    watch.lost = car.step.lost;
 }
 
 // Whether the car's centre stands off the surface, and by how much (m).
