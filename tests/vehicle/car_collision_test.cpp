@@ -168,6 +168,34 @@ TEST_F(CarCollisionTest, EveryCarsShellSitsOnItsWheels)
     }
 }
 
+// Braking hard from speed pitches a car onto its front springs; its shell,
+// a hand's width over the road at rest (a formula car's a few centimetres),
+// must still clear flat road, or the floor would scrape and catch on the
+// ground whenever a car stops.
+TEST_F(CarCollisionTest, NoCarsShellTouchesFlatRoadUnderBraking)
+{
+    constexpr double FromSpeed = 25;  // m/s
+    for (int index = 0; index < CarCount; index++) {
+        SCOPED_TRACE(CarNameTable[index].code);
+        CarObject* car = Place(index, 0, 0, 0);
+        ASSERT_NE(car, nullptr);
+        Step(100);
+        Roll(*car, FromSpeed);
+        car->inputs.words[InputThrottle] = 0;
+        car->inputs.words[InputBrake] = PedalWord(1);
+        double floor = 1e9;
+        for (int i = 0; i < 600 && Speed(*car) > 1; i++) {
+            Step();
+            for (int p = 0; p < car->pointCount; p++)
+                floor = std::fmin(floor, CarPointInWorld(*car, car->points[p].local).z);
+        }
+        EXPECT_LT(Speed(*car), 1) << "the car did not stop";
+        EXPECT_GT(floor, 0.0) << "the shell touched the road";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(CarCollisionTest, ACarRunningIntoAParkedCarPushesItAndNeverPassesThrough)
 {
     struct Case {

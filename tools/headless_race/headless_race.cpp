@@ -236,8 +236,13 @@ void ChooseShiftWords(CarObject& car, RobotMemory& memory)
     // The revs count only once the clutch has taken up the drive again: while
     // the automatic clutch slips after a change the engine runs free of the
     // wheels, and read then it asked for every gear up to the top one.
+    // A car that crawls with its engine at peak revs spins its driven wheels
+    // (on grass or gravel, say): a higher gear would only bog it down where
+    // it stands, so it keeps its gear until the wheels bite and it rolls.
     const bool clutchIn = engine.clutchPedal < 0.05f;
-    if (car.step.gear <= NeutralGear || (clutchIn && engine.speed > 0.95f * engine.maxPowerSpeed))
+    const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
+    const bool rolling = speed > LooseGroundSpeed;
+    if (car.step.gear <= NeutralGear || (clutchIn && rolling && engine.speed > 0.95f * engine.maxPowerSpeed))
         words[InputShiftUp] = 1;
     else if (car.step.gear > FirstGear && engine.speed < 0.45f * engine.maxPowerSpeed)
         words[InputShiftDown] = 1;
