@@ -3,8 +3,8 @@
 # drivers over 5 laps that together cover every site, in mixed cars and in
 # fields of road, GT and formula cars. Per race its figures line of
 # roll-overs, lost cars and falls, and how often a car's centre came more
-# than 1 m off the ground; then a line per lost car and per time off the
-# surface, with its place on the route. Built and run optimised.
+# than 1 m off the ground; then a line per lost car, per roll-over and per
+# time off the surface, with its place on the route. Built and run optimised.
 #   scripts/world_edge_survey.sh
 # The environment may choose the load and the races:
 #   QV_EDGE_JOBS    races run side by side (default: 2)

@@ -700,11 +700,18 @@ int AiRestartStalledEngine(AiDriver& ai, const AiRaceView& view)
     return 1;
 }
 
-void AiTakeUpAfterReset(AiDriver& ai)
+void AiTakeUpAfterReset(AiDriver& ai, float dt)
 {
     const CarObject& car = *ai.car;
     if ((ai.state != AiRacing && ai.state != AiReversing) || !IsCarSettling(car))
         return;
+    // Put down in neutral where the road slopes, the car would roll away
+    // from its new place while it settles: off the road's edge, where it
+    // is at once stuck beside the road and put back there again, time
+    // after time. Its driver holds it on the brake until it may drive.
+    ai.throttleTarget = 0;
+    ai.brakeTarget = 1;
+    AiApplyInputs(ai, dt);
     ResetAiTrail(ai);
     ai.reverseTried = ai.wedged = 0;
     // Put back, the car has got as far as it ever did from its new place.

@@ -258,8 +258,9 @@ void AiResumeRacing(AiDriver& ai);
 // was doing where it stood (backing away from a wall, waiting to be
 // found stuck, pulling out of its box) no longer holds. The race calls it
 // in place of the driver's step while the car settles on its springs,
-// when no gear can be chosen, so the car is not counted stuck either.
-void AiTakeUpAfterReset(AiDriver& ai);
+// when no gear can be chosen, so the car is not counted stuck either. The
+// driver holds the car on its brake meanwhile (dt: the step, s).
+void AiTakeUpAfterReset(AiDriver& ai, float dt);
 void AiShiftUp(AiDriver& ai);
 void AiShiftDown(AiDriver& ai);
 // Moves the input words toward the targets within their rate limits.

@@ -103,9 +103,10 @@ void UpdateAiDrivers(Race& race, const CarObject*)
         if (!slot.ai || !slot.car)
             continue;
         // A car settling where a reset put it is not driven; its driver
-        // takes up the race from the new place meanwhile.
+        // takes up the race from the new place meanwhile, holding it on
+        // the brake.
         if (!ViewRaceCar(*slot.car).settled) {
-            AiTakeUpAfterReset(*slot.ai);
+            AiTakeUpAfterReset(*slot.ai, AiStepSeconds);
             continue;
         }
         if (!gathered) {

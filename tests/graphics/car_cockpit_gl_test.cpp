@@ -156,7 +156,7 @@ protected:
     std::vector<CarObject*> cars;
 };
 
-// A closed car seen from ahead and above: its driver shows through the
+// A closed car seen from ahead and a little above: its driver shows through the
 // windscreen (the picture changes where his head is when he sits in the
 // car), and the windows are drawn blended over the cabin once the car's
 // solid parts are drawn, not with them.
@@ -167,7 +167,8 @@ TEST_F(CarCockpitGlTest, TheDriverShowsThroughTheWindscreen)
     const int figure = car->data.driverAnimation;
     ASSERT_GE(figure, 0);
     // The driver's eyes as his figure sits (in his seat's frame), and an
-    // eye ahead of the car looking down at them.
+    // eye ahead of the car looking down at them through the windscreen (from
+    // higher up the roof hides his head, which sits a hand's width below it).
     const Vec3 seat = car->data.mirrorDriver ? Vec3{-car->data.driverSeat.x, car->data.driverSeat.y,
                                                     car->data.driverSeat.z}
                                              : car->data.driverSeat;
@@ -176,7 +177,7 @@ TEST_F(CarCockpitGlTest, TheDriverShowsThroughTheWindscreen)
     Vec3 eyes;
     ASSERT_GT(PoseDriverFigure(*car, bodies.data(), MaxSkeletonBodies, &eyes), 0);
     const Vec3 head = seat + eyes;
-    const Vec3 eye = {seat.x, seat.y + 4.5f, head.z + 1.6f};
+    const Vec3 eye = {seat.x, seat.y + 4.5f, head.z + 0.6f};
     auto draw = [&](bool windows, CarDrawReport& report) {
         Look(eye, head, 0.5f);
         DrawCar(*car, CarDrawOutside, nullptr, &report);

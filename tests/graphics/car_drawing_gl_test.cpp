@@ -760,6 +760,19 @@ TEST_F(CarDrawingGlTest, LampsLightWithBrakeAndLightsSwitchEachInItsOwnColour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A pixel in the lamp's own light.
+        auto inShade = [&c](uint32_t p) {
+            const int pr = int(p >> 16 & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p & 0xFF);
+            return c.shade == Shade::Red ? pr > 200 && pg < 80 && pb < 80 : std::min({pr, pg, pb}) > 200;
+        };
+        // How far a pixel changed from the dark picture (the largest change
+        // of its three colours).
+        auto changed = [](uint32_t p, uint32_t q) {
+            int change = 0;
+            for (int shift : {16, 8, 0})
+                change = std::max(change, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
+            return change;
+        };
         CarDrawReport report;
         const std::vector<uint32_t> dark = shot(c.heading, report);
         EXPECT_EQ(report.lampsLit, 0);
@@ -769,23 +782,27 @@ TEST_F(CarDrawingGlTest, LampsLightWithBrakeAndLightsSwitchEachInItsOwnColour)
         drive(c.control, 0);
         const std::vector<uint32_t> after = shot(c.heading, report);
         EXPECT_EQ(report.lampsLit, 0);
-        EXPECT_TRUE(after == dark) << "the lamp is dark again once switched off";
-        // The pixels that lit: how many and their mean colour.
+        // Pixels that shine in the lamp's light where the dark picture did
+        // not, once it is switched off and while it shines. A pixel or two
+        // of the car may change besides as it steps (its driver's pose, a
+        // lens edge where the lamp and the body meet), never into the
+        // lamp's light.
+        int stillShining = 0, shining = 0;
         double n = 0, r = 0, g = 0, b = 0;
         for (size_t i = 0; i < lit.size(); i++) {
-            const uint32_t p = lit[i], q = dark[i];
-            int change = 0;
-            for (int shift : {16, 8, 0})
-                change = std::max(change, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
-            if (change < 40)
+            stillShining += changed(after[i], dark[i]) >= 40 && inShade(after[i]) ? 1 : 0;
+            const uint32_t p = lit[i];
+            if (changed(p, dark[i]) < 40)
                 continue;
             n += 1;
+            shining += inShade(p) ? 1 : 0;
             r += p >> 16 & 0xFF;
             g += p >> 8 & 0xFF;
             b += p & 0xFF;
         }
+        EXPECT_EQ(stillShining, 0) << "the lamp is dark again once switched off";
         if (!c.seen) {
-            EXPECT_EQ(n, 0) << "no lamp seen from here lights";
+            EXPECT_EQ(shining, 0) << "no lamp seen from here lights";
             continue;
         }
         ASSERT_GT(n, 30) << "the lit lamps show";

@@ -327,6 +327,31 @@ TEST_F(AiDriverTest, ACarThatGetsNowhereAlongItsLineIsStuck)
     }
 }
 
+// A car put back by a reset settles in neutral before its driver may drive
+// it: the driver, racing flat out a moment ago, holds it on the brake with
+// the throttle shut, so that where the road slopes it stays where it was
+// put instead of rolling off the road's edge (where it was at once stuck
+// beside the road and put back again, over and over). A car on the grid
+// is left as its start holds it.
+TEST_F(AiDriverTest, ACarSettlingAfterAResetIsHeldOnTheBrake)
+{
+    MakeReadyToDrive();
+    for (const int32_t state : {AiRacing, AiReversing, AiWaitingOnGrid}) {
+        SCOPED_TRACE(state);
+        PlaceOnLine();
+        SetAiState(*ai, state);
+        car.inputs.words[InputThrottle] = 65535;
+        car.inputs.words[InputBrake] = 0;
+        car.step.settleCounter = 0;
+        // The pedals move at their rate: 0.1 s to shut, 0.1 s to press.
+        for (int step = 0; step < 25; step++)
+            AiTakeUpAfterReset(*ai, 0.01f);
+        const bool held = state != AiWaitingOnGrid;
+        EXPECT_EQ(Word(car, InputThrottle), held ? 0 : 65535);
+        EXPECT_EQ(Word(car, InputBrake), held ? 65535 : 0);
+    }
+}
+
 // Whatever holds it, a racing car that has got no farther along the route
 // than it ever came for the watch's whole time asks to be put back on the
 // road, and not a step sooner. Rocking to and fro across a node is no
@@ -377,7 +402,7 @@ TEST_F(AiDriverTest, ACarThatGetsNoFartherAlongTheRouteAsksForAReset)
             if (step == c.putBackAt) {
                 // The reset's settling, seen by the driver.
                 car.step.settleCounter = 0;
-                AiTakeUpAfterReset(*ai);
+                AiTakeUpAfterReset(*ai, 0.01f);
                 while (IsCarSettling(car))
                     car.step.settleCounter++;
             }

@@ -53,7 +53,7 @@ constexpr unsigned ShortestLap = 1400 * 100 / 60;
 // and the sanitizer builds. A change of the robots, the site or the car's
 // step changes it on purpose: print it with
 //   headless_race <game folder> 16 20 3 500 6 4 | tail -n 1
-constexpr const char* RaceTraceCrc = "trace crc 935b75ae";
+constexpr const char* RaceTraceCrc = "trace crc 4acc8097";
 
 // Cars of one class that the AI races take in turn.
 constexpr const char* RoadCars = "WQG,VOG,VOT,JB4,HLO,SN4,SN6,DY1,ZEB,QP5";

@@ -142,6 +142,60 @@ TEST_F(CarCollisionTest, EveryCarHasAClosedConvexShell)
     }
 }
 
+// Every car's shell sits on its wheels: standing on flat ground, its
+// lowest point is a floor's height over the road (a formula car's a few
+// centimetres, a saloon's a hand's width) and below its centre of mass,
+// so that cars meet body to body where real cars do. A shell that rode
+// above its wheels was met at its centre of mass or higher, and a car
+// struck in its flank tipped over its far wheels.
+TEST_F(CarCollisionTest, EveryCarsShellSitsOnItsWheels)
+{
+    constexpr double LowestFloor = 0.02, HighestFloor = 0.2;  // m over the road
+    for (int index = 0; index < CarCount; index++) {
+        SCOPED_TRACE(CarNameTable[index].code);
+        CarObject* car = Place(index, 0, 0, 0);
+        ASSERT_NE(car, nullptr);
+        for (int i = 0; i < 100; i++)
+            UpdatePhysicsObjects(set, 0);
+        double floor = 1e9;
+        for (int i = 0; i < car->pointCount; i++)
+            floor = std::fmin(floor, CarPointInWorld(*car, car->points[i].local).z);
+        EXPECT_GT(floor, LowestFloor);
+        EXPECT_LT(floor, HighestFloor);
+        EXPECT_LT(floor, CentreOfMass(*car).z);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Braking hard from speed pitches a car onto its front springs; its shell,
+// a hand's width over the road at rest (a formula car's a few centimetres),
+// must still clear flat road, or the floor would scrape and catch on the
+// ground whenever a car stops.
+TEST_F(CarCollisionTest, NoCarsShellTouchesFlatRoadUnderBraking)
+{
+    constexpr double FromSpeed = 25;  // m/s
+    for (int index = 0; index < CarCount; index++) {
+        SCOPED_TRACE(CarNameTable[index].code);
+        CarObject* car = Place(index, 0, 0, 0);
+        ASSERT_NE(car, nullptr);
+        Step(100);
+        Roll(*car, FromSpeed);
+        car->inputs.words[InputThrottle] = 0;
+        car->inputs.words[InputBrake] = PedalWord(1);
+        double floor = 1e9;
+        for (int i = 0; i < 600 && Speed(*car) > 1; i++) {
+            Step();
+            for (int p = 0; p < car->pointCount; p++)
+                floor = std::fmin(floor, CarPointInWorld(*car, car->points[p].local).z);
+        }
+        EXPECT_LT(Speed(*car), 1) << "the car did not stop";
+        EXPECT_GT(floor, 0.0) << "the shell touched the road";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(CarCollisionTest, ACarRunningIntoAParkedCarPushesItAndNeverPassesThrough)
 {
     struct Case {

@@ -3,11 +3,12 @@
 // (they trip only over a kerb or with a high centre of mass), two cars of a
 // kind at 50 m/s, one turning into the other's wheels, touch and run on
 // without either rolling over, and a car struck square in its flank slides
-// away on its wheels.
+// away on its wheels without being lifted.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "support/driving_fixture.h"
 #include "vehicle/local.h"
@@ -93,19 +94,39 @@ TEST_F(CarRollOverTest, TwoCarsTouchingWheelsAtSpeedStayOnTheirWheels)
     }
 }
 
-// A road car at 8 m/s drives square into the flank of another standing
-// across its way and keeps rolling into it as the other slides away. The
-// struck car slides on its wheels: the striker's nose, riding on its flank,
-// rubs along it and does not drag it up (every road car rolled over when
-// the friction between the two held each point to the road instead).
-TEST_F(CarRollOverTest, ACarPushedSidewaysByAnotherSlidesOnItsWheels)
+// A car drives square into the flank of another standing across its way
+// and keeps rolling into it as the other slides away: a road car at 8 m/s
+// into every road car, a GT racer at 12 m/s into every GT racer. The
+// struck car slides away on its wheels and is not lifted: cars meet body
+// to body near their wheels' height, below their centres of mass. The
+// striker's nose, riding on the flank, rubs along it and does not drag it
+// up (every road car rolled over when the friction between the two held
+// each point to the road instead). Bodies that rode a quarter of a metre
+// above their wheels met above the struck car's centre of mass: it tipped
+// over its far wheels and the striker's nose lifted it, road cars by up
+// to 0.36 m and GT racers by 0.9 m, some onto their side.
+TEST_F(CarRollOverTest, ACarStruckInItsFlankByAnotherStaysOnItsWheels)
 {
-    const char* const struckCars[] = {"WQG", "VOG", "VOT", "JB4", "HLO", "SN4", "SN6", "DY1", "ZEB", "QP5"};
-    for (const char* code : struckCars) {
-        SCOPED_TRACE(code);
-        CarObject* struck = Place(CarIndexOf(code), 0, 0, 1.5707964f);
+    // The most the struck car's frame may rise: a car leaning on its far
+    // wheels lifts its near side a little, a car thrown up by the blow far
+    // more.
+    constexpr double MostRise = 0.15;
+    struct Case {
+        const char* struck;
+        const char* striking;
+        double speed;  // m/s
+    } cases[] = {
+        {"WQG", "JB4", 8}, {"VOG", "JB4", 8}, {"VOT", "JB4", 8}, {"JB4", "JB4", 8},
+        {"HLO", "JB4", 8}, {"SN4", "JB4", 8}, {"SN6", "JB4", 8}, {"DY1", "JB4", 8},
+        {"ZEB", "JB4", 8}, {"QP5", "JB4", 8},
+        {"WQR", "WQR", 12}, {"DYR", "WQR", 12}, {"HLU", "WQR", 12}, {"VOQ", "WQR", 12},
+        {"QPZ", "WQR", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.struck) + " struck by " + c.striking);
+        CarObject* struck = Place(CarIndexOf(c.struck), 0, 0, 1.5707964f);
         ASSERT_NE(struck, nullptr);
-        CarObject* striking = Place(CarIndexOf("JB4"), 0, -(struck->maxX + 2.6), 0);
+        CarObject* striking = Place(CarIndexOf(c.striking), 0, -(struck->maxX + 2.6), 0);
         ASSERT_NE(striking, nullptr);
         set = {};
         AddToObjectSet(set, *struck);
@@ -113,13 +134,16 @@ TEST_F(CarRollOverTest, ACarPushedSidewaysByAnotherSlidesOnItsWheels)
         SetCurrentObjectSet(&set);
         for (int i = 0; i < 50; i++)
             UpdatePhysicsObjects(set, 0);
-        Roll(*striking, 8);
-        double least = 1;
+        const double standing = FixedToMetres(struck->position.z);
+        Roll(*striking, c.speed);
+        double least = 1, highest = standing;
         for (int s = 0; s < 300; s++) {
             UpdatePhysicsObjects(set, 0);
             least = std::fmin(least, CarUp(*struck).z);
+            highest = std::fmax(highest, FixedToMetres(struck->position.z));
         }
         EXPECT_GT(least, OnItsWheels) << "the struck car rolled over";
+        EXPECT_LT(highest - standing, MostRise) << "the struck car was lifted";
         EXPECT_GT(std::fabs(FixedToMetres(struck->position.y)), 1.0) << "the struck car was not pushed away";
         ClearCurrentObjectSet();
         TearDown();

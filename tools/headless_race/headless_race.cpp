@@ -236,8 +236,13 @@ void ChooseShiftWords(CarObject& car, RobotMemory& memory)
     // The revs count only once the clutch has taken up the drive again: while
     // the automatic clutch slips after a change the engine runs free of the
     // wheels, and read then it asked for every gear up to the top one.
+    // A car that crawls with its engine at peak revs spins its driven wheels
+    // (on grass or gravel, say): a higher gear would only bog it down where
+    // it stands, so it keeps its gear until the wheels bite and it rolls.
     const bool clutchIn = engine.clutchPedal < 0.05f;
-    if (car.step.gear <= NeutralGear || (clutchIn && engine.speed > 0.95f * engine.maxPowerSpeed))
+    const float speed = std::sqrt(car.velocity.x * car.velocity.x + car.velocity.y * car.velocity.y);
+    const bool rolling = speed > LooseGroundSpeed;
+    if (car.step.gear <= NeutralGear || (clutchIn && rolling && engine.speed > 0.95f * engine.maxPowerSpeed))
         words[InputShiftUp] = 1;
     else if (car.step.gear > FirstGear && engine.speed < 0.45f * engine.maxPowerSpeed)
         words[InputShiftDown] = 1;
@@ -507,23 +512,6 @@ void NoteWorldEvent(const CarObject& car, const char* what, float gap)
     Watch.figures->worldEvents.push_back(line);
 }
 
-// Roll-overs and lost cars: each counted once as it happens.
-void WatchCarAttitude(CarWatch& watch, const CarObject& car)
-{
-    const float up = car.rotation.m[8];
-    if (!watch.overturned && up < OverturnedUp) {
-        watch.overturned = 1;
-        ++Watch.figures->rollOvers;
-    } else if (watch.overturned && up > StandingUp) {
-        watch.overturned = 0;
-    }
-    if (car.step.lost && !watch.lost) {
-        ++Watch.figures->lostCars;
-        NoteWorldEvent(car, "lost", 0);
-    }
-    watch.lost = car.step.lost;
-}
-
 // The height (m) of the car's centre over the ground below it; false when
 // there is no ground below it.
 bool GapOverGround(const CarObject& car, float& gap)
@@ -538,6 +526,27 @@ bool GapOverGround(const CarObject& car, float& gap)
         return false;
     gap = Metres(car.position.z - hit.hitPosition.z);
     return true;
+}
+
+// Roll-overs and lost cars: each counted once as it happens, with a line
+// saying where (a roll-over's line gives the centre's height over the
+// ground against its height on the grid).
+void WatchCarAttitude(CarWatch& watch, const CarObject& car)
+{
+    const float up = car.rotation.m[8];
+    if (!watch.overturned && up < OverturnedUp) {
+        watch.overturned = 1;
+        ++Watch.figures->rollOvers;
+        float gap = 0;
+        NoteWorldEvent(car, "roll-over", GapOverGround(car, gap) ? gap - watch.standingGap : 0.0f);
+    } else if (watch.overturned && up > StandingUp) {
+        watch.overturned = 0;
+    }
+    if (car.step.lost && !watch.lost) {
+        ++Watch.figures->lostCars;
+        NoteWorldEvent(car, "lost", 0);
+    }
+    watch.lost = car.step.lost;
 }
 
 // Whether the car's centre stands off the surface, and by how much (m).

@@ -78,9 +78,10 @@ struct HeadlessRaceFigures {
     float deepestBelowRoad = 0;     // m: the farthest a car fell below the route's nearest node
     int offSurface = 0;             // times a car's centre came more than OffSurfaceMetres off the ground
     float farthestOffSurface = 0;   // m: the most a car's centre stood off its standing height over the ground
-    // A line per lost car and per time a car came off the surface: where it
-    // was (race second, route node, metres across the route and the route's
-    // outer limits there) and how far off the ground it stood.
+    // A line per lost car, per roll-over and per time a car came off the
+    // surface: where it was (race second, route node, metres across the
+    // route and the route's outer limits there) and how far off the ground
+    // it stood.
     std::vector<std::string> worldEvents;
     // Per slot: the car's code, its best lap and its knowledge's lap time
     // (s; 0 when none), the fuel it burned per lap over the laps it timed

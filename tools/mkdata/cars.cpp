@@ -465,6 +465,66 @@ int CheckCar(int car, CarObject& carObject)
     return 1;
 }
 
+// Steps of 10 ms a car is given to come to rest on its springs after it
+// is set down with its tyres just clear of the ground.
+constexpr int SettleSteps = 300;
+
+// How high the car's frame stands over flat ground when the car rests on
+// its wheels (m, to the centimetre): the car as the game reads it, set
+// down on the plain ground that stands in for a world, and left to
+// settle. 1 when measured.
+int MeasureStandingHeight(int car, double& height)
+{
+    CarObject probe;
+    int ok = CheckCar(car, probe);
+    if (ok) {
+        probe.position = MakeFixedVector(0, 0, 0);
+        ResetCar(probe, 0, 0, 1);
+        probe.awake = 1;
+        ObjectSet set;
+        AddToObjectSet(set, probe);
+        SetCurrentObjectSet(&set);
+        for (int step = 0; step < SettleSteps; step++)
+            UpdatePhysicsObjects(set, 0);
+        ClearCurrentObjectSet();
+        height = std::round(FixedToMetres(probe.position.z) * 100.0) / 100.0;
+        ok = height > 0 && height < 1;
+        if (!ok)
+            BuilderFail("Car does not come to rest on its wheels : %s (frame at %.2f m)", CarNameTable[car].code,
+                        height);
+    }
+    DestroyCar(probe);
+    return ok;
+}
+
+// Texture projections that take the height (z) as their second coordinate.
+bool ProjectsHeight(int kind) { return kind >= 1 && kind <= 4; }
+
+// The body model is drawn round the ground its wheels stand on (its
+// wheels' places are their radius above z = 0), while the car's frame
+// stands `height` above the ground (its wheels hang from the frame's
+// origin). Lowers the body by that height so that it sits on the car's
+// wheels: its points, the projections of its textures and its parts, but
+// for the parts of kinds 6 to 9, whose places the car reads as its aero
+// points in its own frame (as it reads the car data's seats and masses).
+// Left where the model draws it, the body and the collision shell made of
+// it rode a quarter of a metre above the wheels: cars met each other at or
+// above their centres of mass, and the driver sat below the waistline.
+void LowerBodyModel(ObjectModel& body, double height)
+{
+    const Fixed drop = FixedFromMetres(height);
+    for (ModelPoint& point : body.points)
+        point.position.z -= drop;
+    for (TextureMapping& mapping : body.mappings)
+        if (ProjectsHeight(mapping.kind)) {
+            mapping.tMin -= drop.raw;
+            mapping.tMax -= drop.raw;
+        }
+    for (ObjectModel& part : body.subModels)
+        if (part.kind < 6 || part.kind > 9)
+            part.offset.z -= drop;
+}
+
 // Every built-in setup must lie inside the limits the car derives.
 int CheckSetupLimits(const CarObject& car, const char* code)
 {
@@ -547,7 +607,13 @@ int BuildCar(int car)
         }
         DestroyCar(probe);
     }
-    int ok = WriteCarData(car, data, body, path);
+    // The body set down onto the wheels of the car as it stands.
+    double standing = 0;
+    int ok = WriteCarData(car, data, body, path) && MeasureStandingHeight(car, standing);
+    if (ok) {
+        LowerBodyModel(body, standing);
+        ok = WriteCarData(car, data, body, path);
+    }
     FreeObjectModel(body);
     if (!ok)
         return BuilderFail("Could not write : %s", path);
