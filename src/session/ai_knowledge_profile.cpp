@@ -588,8 +588,10 @@ float MaxDriveAccelEachWheel(const AiKnowledge& knowledge, const KnowledgeNode& 
     const float lat = std::fabs(node.curvature) * vsq;
     const float sine = std::fabs(node.bank);
     const float cosine = std::sqrt(FMax(1 - sine * sine, MinBankCosineSq));
-    const float across = car.mass * std::fabs(lat - StandardGravity * BankSlopeIntoBend(node)) * cosine;
-    const float transfer = Transfer(shape, std::fabs(lat - StandardGravity * BankSlopeIntoBend(node)));
+    const float t = BankSlopeIntoBend(node);
+    const float need = std::fabs(lat - StandardGravity * t);
+    const float across = car.mass * need * cosine;
+    const float transfer = Transfer(shape, need);
     const float rollSum = knowledge.rollFront + knowledge.rollRear;
     const float front = FrontAxleWeightShare(car);
     // An axle whose wheels touch the ground with no load between them is
@@ -608,8 +610,7 @@ float MaxDriveAccelEachWheel(const AiKnowledge& knowledge, const KnowledgeNode& 
         const float outsideShare = rollSum > 0 ? 2 * roll / rollSum : 1;
         const float weightShare = axle == FrontAxle ? front : 1 - front;
         const float aero = axle == FrontAxle ? knowledge.aeroFront : knowledge.aeroRear;
-        const float support = FMax(0.0f, StandardGravity + vsq * (node.verticalCurvature + aero) +
-                                             lat * BankSlopeIntoBend(node));
+        const float support = FMax(0.0f, StandardGravity + vsq * (node.verticalCurvature + aero) + lat * t);
         // The bend turning left (positive curvature) leans the car onto
         // its right wheels (side +1).
         const bool outside = node.curvature > 0 ? wheel.side > 0 : wheel.side < 0;

@@ -33,6 +33,16 @@ protected:
     void TearDown() override { ResetCoreTables(); }
 };
 
+// The site as the data builder lays it out; a site it cannot lay out fails
+// the test (and leaves no roads to look at).
+SiteDesign Designed(int site)
+{
+    SiteDesign design;
+    std::string error;
+    EXPECT_TRUE(DesignSite(site, design, error)) << "site " << site << ": " << error;
+    return design;
+}
+
 // One profile along a loop: metres from the loop's start, the bank and the
 // height of the road's right edge.
 struct LoopProfile {
@@ -64,9 +74,8 @@ std::vector<LoopProfile> ProfilesAlong(const RoadNetwork& roads, const RoadLoop&
 
 TEST_F(SiteBankTest, OvalBankTurnsInSmoothlyWithoutACrest)
 {
-    SiteDesign design;
-    std::string error;
-    ASSERT_TRUE(DesignSite(OvalSite, design, error)) << error;
+    const SiteDesign design = Designed(OvalSite);
+    ASSERT_GT(design.roads.loops.size(), size_t(OvalLoop));
     const RoadLoop& loop = design.roads.loops[OvalLoop];
     const std::vector<LoopProfile> profiles = ProfilesAlong(design.roads, loop);
     ASSERT_GT(profiles.size(), 100u);
@@ -124,9 +133,7 @@ TEST_F(SiteBankTest, RoadsMeetingAtAJunctionLeanAlikeThere)
 {
     for (int site = 0; site < SiteCount; site++) {
         SCOPED_TRACE("site " + std::to_string(site));
-        SiteDesign design;
-        std::string error;
-        ASSERT_TRUE(DesignSite(site, design, error)) << error;
+        const SiteDesign design = Designed(site);
         const RoadNetwork& roads = design.roads;
         std::vector<std::vector<double>> banks(roads.junctions.size());
         for (const RoadSection& section : roads.sections) {
@@ -148,9 +155,7 @@ TEST_F(SiteBankTest, SidesBeyondTheRoadLieLevelAtEverySectionsEnds)
 {
     for (int site = 0; site < SiteCount; site++) {
         SCOPED_TRACE("site " + std::to_string(site));
-        SiteDesign design;
-        std::string error;
-        ASSERT_TRUE(DesignSite(site, design, error)) << error;
+        const SiteDesign design = Designed(site);
         for (size_t index = 0; index < design.roads.sections.size(); index++) {
             const RoadSection& section = design.roads.sections[index];
             for (const ProfileSample* end : {&section.profiles.front(), &section.profiles.back()}) {
