@@ -8,10 +8,22 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+
+// Of a lean that is `road` per metre out to the road's edges (halfRoad
+// either side of the middle) and `side` per metre beyond them, what it
+// adds up to q metres across (right positive).
+double LeanAcross(double halfRoad, double q, double road, double side)
+{
+    const double onRoad = std::clamp(q, -halfRoad, halfRoad);
+    return onRoad * road + (q - onRoad) * side;
+}
+
+} // namespace
+
 double LeanRise(const CrossSection& cross, const ProfileSample& profile, double q)
 {
-    const double onRoad = std::clamp(q, -cross.halfRoad, cross.halfRoad);
-    return onRoad * profile.bank + (q - onRoad) * profile.sideBank;
+    return LeanAcross(cross.halfRoad, q, profile.bank, profile.sideBank);
 }
 
 namespace {
@@ -296,10 +308,7 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     // leans by its bank out to its edges, the sides beyond by their own.
     out.sideBank = sideBank;
     const auto leanRise = [&](double q) { return LeanRise(c, out, q); };
-    const auto leanSlope = [&](double q) {
-        const double onRoad = std::clamp(q, -c.halfRoad, c.halfRoad);
-        return onRoad * bankSlope + (q - onRoad) * sideBankSlope;
-    };
+    const auto leanSlope = [&](double q) { return LeanAcross(c.halfRoad, q, bankSlope, sideBankSlope); };
     // Left to right; each point carries the texture of the band to its right.
     std::vector<ProfilePoint> points;
     auto add = [&](double q, double rise, int texture, uint8_t edge) {
