@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "support/driving_fixture.h"
 #include "tyre_warmth.h"
@@ -23,9 +24,14 @@ constexpr double HelpedSpeed = 5;
 constexpr int FirstGear = 2;
 constexpr int HPatternBox = 1;
 constexpr int LongestLaunchSteps = 3000;
+// Gear indexes a car may have: reverse, neutral and up to seven forward.
+constexpr int GearSlots = std::extent_v<decltype(CarTuning::gearRatios)>;
 // How much slower than the best hand-shifted launch to 100 km/h the
 // automatic gearbox may be (s), and the cars it still trails (below).
 constexpr double LaunchMargin = 0.1, TrailingMargin = 0.4;
+// What the automatic gearbox's step through neutral at a change up may cost
+// a launch (s): the step, with a step to spare.
+constexpr double NeutralStepLag = 0.02;
 // What a shift point between two of the hand-shifted launches' may gain (s).
 constexpr double ShiftPointStep = 0.05;
 // The most an H-pattern car's engine may turn below the road's speed in
@@ -57,37 +63,72 @@ protected:
         return *car;
     }
 
-    // A standing start at full throttle in first gear to 100 km/h. With
-    // shiftAt 0 the automatic gearbox chooses the gears; otherwise the
-    // driver presses the shift-up word whenever the road speed turns the
-    // engine faster than shiftAt (rad/s) in the gear it is in, the clutch
+    // The kind of car index's gearbox; 0 when the car does not load.
+    int GearboxKind(int index)
+    {
+        OwnedCar probe;
+        return Load(probe.car, index) ? probe.car.data.gearboxKind : 0;
+    }
+
+    // How a launch changes up: the automatic gearbox, with its throttle cut
+    // or without, or a driver who presses the shift-up word once the road's
+    // speed turns the engine as fast as the gear's shift point, the clutch
     // aid of the automatic gearbox engaging the gear.
+    struct Shifting {
+        bool byHand = false;
+        bool throttleCut = true;         // the automatic gearbox's, at each change up
+        double shiftAt[GearSlots] = {};  // by hand: rad/s of road speed, by gear; 0 never
+    };
+    static Shifting ByHand(const double (&shiftAt)[GearSlots])
+    {
+        Shifting shifting;
+        shifting.byHand = true;
+        std::copy(std::begin(shiftAt), std::end(shiftAt), shifting.shiftAt);
+        return shifting;
+    }
+    static Shifting ByHandAt(double shiftAt)
+    {
+        double points[GearSlots];
+        std::fill(std::begin(points), std::end(points), shiftAt);
+        return ByHand(points);
+    }
+
+    // A standing start at full throttle in first gear to 100 km/h.
     struct LaunchRun {
         double seconds = -1;  // to 100 km/h; -1 when not reached
         // The most the engine turned below the road's speed in its gear
         // with the clutch engaged, as a share of that speed.
         double engineBelowRoad = 0;
+        // The road's speed in the engine (rad/s) where the gear above was
+        // asked for, by gear; 0 where it was not.
+        double shiftedAt[GearSlots] = {};
     };
-    LaunchRun Launch(int index, double shiftAt)
+    LaunchRun Launch(int index, const Shifting& shifting)
     {
         CarObject& car = SettledCar(index, 0);
         ApplyPlayerAids(car, PlayerAidAutoGears | PlayerAidAutoClutch);
-        if (shiftAt > 0)
+        if (shifting.byHand)
             car.tuning.autoGears = 0;
+        if (!shifting.throttleCut)
+            car.tuning.throttleCut = 0;
         car.step.gearTarget = FirstGear;
         car.inputs.words[InputThrottle] = 65535;
         LaunchRun run;
         int pressedIn = -1;  // the gear the shift-up word is held in until it changes
         for (int s = 1; s <= LongestLaunchSteps; s++) {
-            if (shiftAt > 0) {
-                if (pressedIn >= 0 && car.step.gear != pressedIn)
+            const int gear = car.step.gear;
+            const double roadBefore = GetEngineSpeedFromWheels(car);
+            if (shifting.byHand) {
+                if (pressedIn >= 0 && gear != pressedIn)
                     pressedIn = -1;
-                else if (pressedIn < 0 && car.step.gear >= FirstGear && car.step.gear < car.data.gearCount - 1 &&
-                         GetEngineSpeedFromWheels(car) > shiftAt)
-                    pressedIn = car.step.gear;
+                else if (pressedIn < 0 && gear >= FirstGear && gear < car.data.gearCount - 1 &&
+                         shifting.shiftAt[gear] > 0 && roadBefore >= shifting.shiftAt[gear])
+                    pressedIn = gear;
                 car.inputs.words[InputShiftUp] = pressedIn >= 0 ? 1 : 0;
             }
             SelectGear(car);
+            if (gear >= FirstGear && car.step.gearTarget > gear && run.shiftedAt[gear] == 0)
+                run.shiftedAt[gear] = roadBefore;
             Step();
             const double road = GetEngineSpeedFromWheels(car);
             if (car.step.gear >= FirstGear && car.engine.clutchPedal < 0.05f && road > 0)
@@ -103,21 +144,23 @@ protected:
 };
 
 // Cars whose automatic launch still trails the best hand-shifted one by
-// more than the margin, all with H-pattern boxes. What the automatic
-// gearbox is built to do costs the time at each change up:
+// more than the margin, all with H-pattern boxes. The time goes at each
+// change up, in what the automatic gearbox is built to do; its change itself
+// costs no more than its step through neutral (the test below):
 // - The throttle cut: the throttle stays shut from the moment the gear
 //   comes out until the clutch has half taken up the drive again (0.15 s),
 //   where the driver holds it open, the free engine runs up to its limiter
-//   and the clutch hands that spin to the wheels as it bites. With the
-//   throttle held open through its changes the automatic gearbox comes
-//   within 0.1 s of the best on six of the nine (it gains 0.13 to 0.30 s).
+//   and the clutch hands that spin to the wheels as it bites. It costs
+//   these cars 0.13 to 0.30 s; without it the automatic gearbox comes
+//   within 0.1 s of the best on six of the nine.
 // - Its shift points: it changes up where the next gear gives more power
-//   (WQG, VOG and JB4 at 691, 666 and 644 rad/s), their best drivers
-//   earlier (642, 623 and 611 rad/s of road speed). Shifting by hand at the
-//   automatic gearbox's points they take 8.76, 8.12 and 7.72 s against
-//   their best 8.64, 8.04 and 7.64 s, and WQG's automatic change into
-//   fourth falls at 27.7 m/s, just short of 100 km/h, so that its whole
-//   length counts.
+//   at the engine's speed, which turns its slipping wheels a few percent
+//   above the road's (WQG, VOG and JB4 out of first at 667, 642 and 622
+//   rad/s of road speed), their best drivers earlier (642, 623 and 611
+//   rad/s). Shifting by hand at the automatic gearbox's points they take
+//   8.80, 8.14 and 7.76 s against their best 8.64, 8.04 and 7.64 s, and
+//   WQG's change into fourth falls just short of 100 km/h, so that its
+//   whole length counts.
 // A launch that closes the gap must leave the list.
 constexpr const char* TrailingLaunches[] = {"WQG", "VOG", "VOT", "JB4", "HLO", "SN4", "SN6", "DY1", "QP5"};
 
@@ -132,11 +175,12 @@ bool Trails(const char* code)
 // peak power to its rev limit. The automatic gearbox launches within 0.1 s
 // of the best of them, or, on the cars it still trails, within 0.4 s
 // (with the throttle held shut until the engine fell to the road's speed
-// it trailed by up to 0.6 s), and never beats them by more than the step between two shift
-// points could hide. On an H-pattern box the clutch lets the engine in at
-// its wheels' speed after a change and does not drag it below the road's
-// (a sequential box's cut closes the throttle with the gear in, as the
-// drive unloads for the change, and brakes the engine a little).
+// it trailed by up to 0.6 s), and never beats them by more than the step
+// between two shift points could hide. On an H-pattern box the clutch lets
+// the engine in at its wheels' speed after a change and does not drag it
+// below the road's (a sequential box's cut closes the throttle with the
+// gear in, as the drive unloads for the change, and brakes the engine a
+// little).
 TEST_F(DrivingAidsTest, TheAutomaticGearboxLaunchesAsFastAsTheBestHandShiftedLaunch)
 {
     for (int index = 0; index < CarCount; index++) {
@@ -145,11 +189,11 @@ TEST_F(DrivingAidsTest, TheAutomaticGearboxLaunchesAsFastAsTheBestHandShiftedLau
         OwnedCar probe;
         ASSERT_TRUE(Load(probe.car, index));
         const double peak = probe.car.engine.maxPowerSpeed, top = probe.car.engine.maxSpeed;
-        const LaunchRun automatic = Launch(index, 0);
+        const LaunchRun automatic = Launch(index, Shifting{});
         double best = 1e9, bestAt = 0;
         for (int k = 0; k <= 5; k++) {
             const double at = peak + (LatestShift * top - peak) * k / 5;
-            const LaunchRun byHand = Launch(index, at);
+            const LaunchRun byHand = Launch(index, ByHandAt(at));
             if (byHand.seconds > 0 && byHand.seconds < best) {
                 best = byHand.seconds;
                 bestAt = at;
@@ -168,6 +212,34 @@ TEST_F(DrivingAidsTest, TheAutomaticGearboxLaunchesAsFastAsTheBestHandShiftedLau
         if (probe.car.data.gearboxKind == HPatternBox) {
             EXPECT_LE(automatic.engineBelowRoad, MostEngineBelowRoad);
         }
+    }
+}
+
+// The automatic change itself on each H-pattern car: without its throttle
+// cut the automatic gearbox launches as quickly as a driver who shifts by
+// hand at the very speeds it chose, its clutch aid engaging each gear. What
+// it adds beyond that is one step in neutral at each change up, where the
+// gear comes out in one step and goes in the next with the clutch pressed
+// again. All the rest that the automatic launch gives away to the best
+// hand-shifted one is its throttle cut and its shift points.
+TEST_F(DrivingAidsTest, WithoutItsThrottleCutTheAutomaticGearboxChangesAsQuicklyAsADriver)
+{
+    for (int index = 0; index < CarCount; index++) {
+        if (GearboxKind(index) != HPatternBox)
+            continue;
+        const char* code = CarNameTable[index].code;
+        SCOPED_TRACE(code);
+        Shifting uncut;
+        uncut.throttleCut = false;
+        const LaunchRun automatic = Launch(index, uncut);
+        const LaunchRun byHand = Launch(index, ByHand(automatic.shiftedAt));
+        const auto changes = std::count_if(std::begin(automatic.shiftedAt), std::end(automatic.shiftedAt),
+                                           [](double at) { return at > 0; });
+        std::printf("%s without the throttle cut: automatic %.2f s, by hand at its points %.2f s; changes up: %d\n",
+                    code, automatic.seconds, byHand.seconds, int(changes));
+        ASSERT_GT(automatic.seconds, 0) << "the automatic launch never reached 100 km/h";
+        ASSERT_GT(byHand.seconds, 0) << "the hand-shifted launch never reached 100 km/h";
+        EXPECT_LE(automatic.seconds, byHand.seconds + NeutralStepLag * changes);
     }
 }
 
