@@ -134,6 +134,21 @@ template <int Count>
     v.z[i] = value.z;
 }
 
+#pragma GCC push_options
+#pragma GCC target("avx")
+// Two cars' vectors in eight lanes, the first car's low, and each car's
+// half again.
+[[gnu::always_inline]] inline LaneVec3<8> JoinVectorLanes(const LaneVec3<4>& first, const LaneVec3<4>& second)
+{
+    return {JoinLanes(first.x, second.x), JoinLanes(first.y, second.y), JoinLanes(first.z, second.z)};
+}
+template <bool Second>
+[[gnu::always_inline]] inline LaneVec3<4> HalfVectorLanes(const LaneVec3<8>& v)
+{
+    return {HalfLanes<Second>(v.x), HalfLanes<Second>(v.y), HalfLanes<Second>(v.z)};
+}
+#pragma GCC pop_options
+
 // A rotation's nine entries, each in every lane, taken once to turn many
 // lane vectors.
 template <int Count>

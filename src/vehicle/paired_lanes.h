@@ -27,6 +27,12 @@ inline PairedLanes JoinLanes(FloatLanes first, FloatLanes second)
 }
 inline FloatLanes FirstLanes(PairedLanes v) { return _mm256_castps256_ps128(v); }
 inline FloatLanes SecondLanes(PairedLanes v) { return _mm256_extractf128_ps(v, 1); }
+// The first car's half (Second false) or the second's.
+template <bool Second>
+inline FloatLanes HalfLanes(PairedLanes v)
+{
+    return Second ? SecondLanes(v) : FirstLanes(v);
+}
 
 inline PairedLanes PairedLanesOf(float v) { return _mm256_set1_ps(v); }
 inline PairedLanes ZeroPairedLanes() { return _mm256_setzero_ps(); }

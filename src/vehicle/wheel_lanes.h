@@ -260,6 +260,13 @@ void PlaceTyreFrames(const WheelLanes& lanes, const RotationLanes& R, const Vec3
 // The ground part of the frames, from each wheel's ground contact and the
 // tread of its segment on the ground.
 void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segment, TyreFrameLanes& frame);
+// MeetGroundSideBySide of two cars' wheels at once, the first car's four
+// lanes and the second's in one eight-lane vector where the AVX build is
+// chosen (each frame the same bits as on its own), else one car after the
+// other.
+void MeetGroundSideBySidePaired(const WheelLanes& first, const TreadSegmentLanes& firstSegment,
+                                TyreFrameLanes& firstFrame, const WheelLanes& second,
+                                const TreadSegmentLanes& secondSegment, TyreFrameLanes& secondFrame);
 
 // What the car gives its wheels' tyres for one (sub-)step.
 struct TyreLaneInput {

@@ -186,11 +186,6 @@ void ExpectHalvesAndBitsInPlace()
 // vocabulary written once over the lanes' count (products, sums, turns,
 // selections, the masks of every lane and none) gives each half the
 // four-lane bits.
-LaneVec3<8> JoinVectors(const Vec3Lanes& first, const Vec3Lanes& second)
-{
-    return {JoinLanes(first.x, second.x), JoinLanes(first.y, second.y), JoinLanes(first.z, second.z)};
-}
-
 void ExpectSameBits(const char* what, PairedLanes paired, FloatLanes first, FloatLanes second)
 {
     for (int j = 0; j < 8; j++) {
@@ -221,7 +216,7 @@ void ExpectVectorsGiveTheFourLaneBits()
         m = value(random) * 0.025f;
     for (int trial = 0; trial < 200; trial++) {
         const Vec3Lanes a[2] = {vector(), vector()}, b[2] = {vector(), vector()};
-        const LaneVec3<8> pa = JoinVectors(a[0], a[1]), pb = JoinVectors(b[0], b[1]);
+        const LaneVec3<8> pa = JoinVectorLanes(a[0], a[1]), pb = JoinVectorLanes(b[0], b[1]);
         ExpectSameVectors("Cross", Cross(pa, pb), Cross(a[0], b[0]), Cross(a[1], b[1]));
         ExpectSameBits("Dot", Dot(pa, pb), Dot(a[0], b[0]), Dot(a[1], b[1]));
         ExpectSameVectors("Mul", Mul(pa.x, pb), Mul(a[0].x, b[0]), Mul(a[1].x, b[1]));
