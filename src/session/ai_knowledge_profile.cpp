@@ -63,6 +63,19 @@ float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
 float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const KnowledgeNode& node, float scale,
                         float vsq, float wf, float wr, float engineAccel);
 
+// What a node's bank does to its cornering grip at one grip scale, taken
+// once for all the speeds asked of the node: the bank's slope into the
+// bend (0 level or leaning out by less than a trace) and the divisor
+// OnBank takes with it.
+struct BankHold {
+    float slope = 0;
+    float divisor = 1;
+};
+BankHold BankHoldOf(const KnowledgeNode& node, float scale);
+// NodeGripAccel with the node's bank taken already.
+float NodeGripAccelOnBank(const KnowledgeNode& node, const BankHold& bank, float scale, float vsq, float aeroFront,
+                          float aeroRear);
+
 // The figures of the car that the profile reads, gathered once.
 struct CarFigures : CarShape {
     float mass = 1;            // kg, the effective mass
@@ -123,10 +136,10 @@ float NodeFriction(const KnowledgeNode& node, float scale) { return scale * FMin
 // cornering, g t, and the bend presses the car into the slope, adding
 // lat t to the tyres' load: they hold mu (load + lat t) of which the
 // cornering needs lat - g t. Level, that is grip^2 - lat^2. 0 when the
-// grip does not hold the corner.
-float GripLeft(const KnowledgeNode& node, float grip, float friction, float lat)
+// grip does not hold the corner. t: the node's BankSlopeIntoBend, taken
+// once by callers that ask again for other loads.
+float GripLeft(float t, float grip, float friction, float lat)
 {
-    const float t = BankSlopeIntoBend(node);
     const float held = grip + friction * lat * t;
     const float across = std::fabs(lat - StandardGravity * t);
     if (!(held > across))
@@ -215,14 +228,15 @@ private:
 float CorneringSpeed(const AiKnowledge& knowledge, const KnowledgeNode& node, float scale, float vmax)
 {
     const float k = std::fabs(node.curvature);
-    const float g0 = NodeGripAccel(node, scale, 0, 0, 0);
+    const BankHold bank = BankHoldOf(node, scale);
+    const float g0 = NodeGripAccelOnBank(node, bank, scale, 0, 0, 0);
     const float vmaxSq = vmax * vmax;
     if (g0 / vmaxSq >= k)
         return vmax;
     float vsq = g0 / k;
     for (int pass = 0; pass < CorneringPasses; pass++) {
         const float before = vsq;
-        vsq = NodeGripAccel(node, scale, vsq, knowledge.aeroFront, knowledge.aeroRear) / k;
+        vsq = NodeGripAccelOnBank(node, bank, scale, vsq, knowledge.aeroFront, knowledge.aeroRear) / k;
         if (vsq >= vmaxSq)
             return vmax;
         // A pass that leaves the speed as it was leaves it so for the rest.
@@ -414,27 +428,39 @@ namespace {
 // and presses the car into it as it corners, so that a slope with friction
 // mu holds (grip + g t) / (1 - mu t); one leaning out of the bend takes
 // that share away.
-float OnBank(const KnowledgeNode& node, float scale, float grip)
+float OnBank(const BankHold& bank, float grip)
 {
-    const float t = BankSlopeIntoBend(node);
-    if (t == 0)
+    if (bank.slope == 0)
         return grip;
-    const float divisor = FMax(MinBankDivisor, 1 - NodeFriction(node, scale) * t);
-    return FMax(1.0f, (grip + StandardGravity * t) / divisor);
+    return FMax(1.0f, (grip + StandardGravity * bank.slope) / bank.divisor);
+}
+
+BankHold BankHoldOf(const KnowledgeNode& node, float scale)
+{
+    BankHold bank;
+    bank.slope = BankSlopeIntoBend(node);
+    if (bank.slope != 0)
+        bank.divisor = FMax(MinBankDivisor, 1 - NodeFriction(node, scale) * bank.slope);
+    return bank;
+}
+
+float NodeGripAccelOnBank(const KnowledgeNode& node, const BankHold& bank, float scale, float vsq, float aeroFront,
+                          float aeroRear)
+{
+    return OnBank(bank, scale * FMin(AxleGrip(vsq, node.verticalCurvature, aeroRear, 0, node.gripB),
+                                     AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA)));
 }
 
 } // namespace
 
 float NodeGripAccel(const KnowledgeNode& node, float scale, float vsq, float aeroFront, float aeroRear)
 {
-    return OnBank(node, scale,
-                  scale * FMin(AxleGrip(vsq, node.verticalCurvature, aeroRear, 0, node.gripB),
-                               AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA)));
+    return NodeGripAccelOnBank(node, BankHoldOf(node, scale), scale, vsq, aeroFront, aeroRear);
 }
 
 float NodeFrontGripAccel(const KnowledgeNode& node, float scale, float vsq, float aeroFront)
 {
-    return OnBank(node, scale, scale * AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
+    return OnBank(BankHoldOf(node, scale), scale * AxleGrip(vsq, node.verticalCurvature, aeroFront, 0, node.gripA));
 }
 
 // Braking moves weight onto the front axle, driving onto the rear. The
@@ -494,6 +520,7 @@ float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
     const float rollSum = knowledge.rollFront + knowledge.rollRear;
     const float rearRoll = rollSum > 0 ? 2 * knowledge.rollRear / rollSum : 1;
     const float available = (1 - rearRoll * transfer) * SurfaceFactor(node);
+    const float bankSlope = BankSlopeIntoBend(node), friction = NodeFriction(node, scale);
     float r = 0, lastShift = 0;
     for (int pass = 0; pass <= LoadShiftPasses; pass++) {
         const float shift = pass == 0 ? 0 : car.height * FMin(r, knowledge.fullBrakeDecel) / car.wheelbase;
@@ -502,7 +529,7 @@ float BrakeDecelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
         if (pass > 0 && shift == lastShift)
             break;
         lastShift = shift;
-        const float left = GripLeft(node, BrakeGripAccel(knowledge, node, scale, vsq, shift), NodeFriction(node, scale), lat);
+        const float left = GripLeft(bankSlope, BrakeGripAccel(knowledge, node, scale, vsq, shift), friction, lat);
         if (left <= 0)
             return 0;
         r = available * left;
@@ -528,6 +555,7 @@ float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
         if (setup && setup->axles[driven].diffType == 3)
             locking = setup->axles[driven].powerLocking / 100.0f;
     }
+    const float bankSlope = BankSlopeIntoBend(node), friction = NodeFriction(node, scale);
     float r = 0, lastShift = 0;
     for (int pass = 0; pass <= LoadShiftPasses; pass++) {
         const float shift = pass == 0 ? 0 : FMin(r, engineAccel) * car.height / car.wheelbase;
@@ -540,7 +568,7 @@ float DriveAccelOfShape(const AiKnowledge& knowledge, const CarShape& car, const
         const float g = driven == FrontAxle  ? FrontDriveGrip(knowledge, node, scale, vsq, shift, wf, wr, share)
                         : driven == RearAxle ? RearDriveGrip(knowledge, node, scale, vsq, shift, wf, wr, share)
                                              : AllDriveGrip(knowledge, node, scale, vsq, shift);
-        const float left = GripLeft(node, g, NodeFriction(node, scale), lat);
+        const float left = GripLeft(bankSlope, g, friction, lat);
         if (left <= 0)
             return 0;
         const float u = left * share * SurfaceFactor(node);

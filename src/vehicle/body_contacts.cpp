@@ -175,7 +175,13 @@ void RunBodyContacts(RigidBody& body, float, int recordForCar)
 
 void RigidBody::ContactWorldObject(WorldObject& object, int whenAbove, int whenFront, int whenRear)
 {
-    BodySurroundings& world = GetBodySurroundings();
+    ContactQueryBatch batch(object);
+    BatchPointQueries(batch, whenAbove, whenFront, whenRear);
+    batch.Send();
+}
+
+void RigidBody::BatchPointQueries(ContactQueryBatch& batch, int whenAbove, int whenFront, int whenRear)
+{
     // Every point asks when all three do, as a local car's and a scenery
     // body's always do: the choice point by point is then skipped.
     const bool everyPoint = whenAbove && whenFront && whenRear;
@@ -183,7 +189,7 @@ void RigidBody::ContactWorldObject(WorldObject& object, int whenAbove, int whenF
         ContactPoint& point = points[i];
         if (!everyPoint && !(point.local.z > centreOfMass.z ? whenAbove : point.local.y > 0 ? whenFront : whenRear))
             continue;
-        world.ObjectContactQuery(object, point.query.queryPosition, point.query.queryDirection, point.query);
+        batch.Add(point.query);
     }
 }
 

@@ -125,6 +125,7 @@ void RebuildCarShape(CarObject& car)
 void CarObject::ContactWorldObject(WorldObject& object, int whenAbove, int whenFront, int whenRear)
 {
     CarObject& car = *this;
+    ContactQueryBatch batch(object);
     bool skipWheels = false;
     if (car.net.oneFullStep) {
         const float up = car.rotation.m[8];
@@ -138,25 +139,23 @@ void CarObject::ContactWorldObject(WorldObject& object, int whenAbove, int whenF
                     (wheel.axleIndex == 0 ? rear : front) = 1;
             }
             if (rear || front)
-                RigidBody::ContactWorldObject(object, 0, front, rear);
+                BatchPointQueries(batch, 0, front, rear);
         } else {
             skipWheels = up < -UprightLimit;
-            RigidBody::ContactWorldObject(object, 1, 1, 1);
+            BatchPointQueries(batch, 1, 1, 1);
         }
     } else {
-        RigidBody::ContactWorldObject(object, whenAbove, whenFront, whenRear);
+        BatchPointQueries(batch, whenAbove, whenFront, whenRear);
     }
-    if (skipWheels)
-        return;
-    BodySurroundings& world = GetBodySurroundings();
-    for (int i = 0; i < car.wheelCount; ++i) {
-        Wheel& wheel = car.wheels[i];
-        world.ObjectContactQuery(object, wheel.groundProbe.queryPosition, wheel.groundProbe.queryDirection,
-                                 wheel.groundProbe);
-        if (wheel.side != 0)
-            world.ObjectContactQuery(object, wheel.sideProbe.queryPosition, wheel.sideProbe.queryDirection,
-                                     wheel.sideProbe);
+    if (!skipWheels) {
+        for (int i = 0; i < car.wheelCount; ++i) {
+            Wheel& wheel = car.wheels[i];
+            batch.Add(wheel.groundProbe);
+            if (wheel.side != 0)
+                batch.Add(wheel.sideProbe);
+        }
     }
+    batch.Send();
 }
 
 // Every wheel's ground probe meets the faces of a body that is not a car,

@@ -126,6 +126,35 @@ float SlipstreamDepth(const CarWake& wake, const FixedVector& leaderPosition,
 // The rigid bodies' step (rigid_body.cpp, body_contacts.cpp,
 // body_integration.cpp).
 
+// A body's contact queries against one world object, handed to the
+// surroundings a batch at a time (one call instead of one a point). Each
+// query writes only its own record, so a batch answers as the queries
+// asked one by one in the same order do.
+class ContactQueryBatch {
+public:
+    explicit ContactQueryBatch(WorldObject& object) : object_(object) {}
+    void Add(ContactQueryRecord& record)
+    {
+        if (count_ == Capacity)
+            Send();
+        records_[count_++] = &record;
+    }
+    // Queries what is left; call once every record is added.
+    void Send()
+    {
+        if (count_ > 0)
+            GetBodySurroundings().ObjectContactQueries(object_, records_, count_);
+        count_ = 0;
+    }
+
+private:
+    // A car's points (24 at most) and its wheels' probes fit in one batch.
+    static constexpr int Capacity = 48;
+    WorldObject& object_;
+    int count_ = 0;
+    ContactQueryRecord* records_[Capacity];
+};
+
 // Empties both arrays without freeing them (for arrays owned elsewhere).
 void ClearBodyArrays(RigidBody& body);
 // The two sub-step helpers: contact forces of every point, and the pose

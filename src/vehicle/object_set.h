@@ -92,6 +92,14 @@ public:
     virtual bool ObjectContainsPoint(WorldObject&, Fixed, Fixed, Fixed) { return false; }
     virtual void ObjectContactQuery(WorldObject&, const FixedVector&, const FixedVector&,
                                     ContactQueryRecord&) {}
+    // The object's contact query for each record in turn, from its own
+    // query position and direction: one call for a body's points, so that
+    // the object takes what it needs of itself once for all of them.
+    virtual void ObjectContactQueries(WorldObject& object, ContactQueryRecord* const* records, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ObjectContactQuery(object, records[i]->queryPosition, records[i]->queryDirection, *records[i]);
+    }
     // Up to capacity distinct radius objects of the map squares that the
     // square of half-side halfSide around the centre covers whose own
     // square overlaps it.

@@ -55,6 +55,8 @@ struct BodyFace {
     ContactPoint* corners[3] = {};  // counter-clockwise seen from outside
 };
 
+class ContactQueryBatch;
+
 // Largest numbers of scenery objects one body gathers per step.
 constexpr int MaxContactObjects = 64;
 constexpr int MaxRadiusObjects = 64;
@@ -128,6 +130,9 @@ public:
 protected:
     RigidBody() = default;
     ~RigidBody() = default;
+    // Adds the query of every point whose selector is set (as
+    // ContactWorldObject chooses them) to the batch.
+    void BatchPointQueries(ContactQueryBatch& batch, int whenAbove, int whenFront, int whenRear);
 };
 
 // A plain body: loose scenery objects. All operations are the base ones.

@@ -132,6 +132,7 @@ public:
     int ContainsPoint(Fixed px, Fixed py, Fixed margin) const override;
     int ContactQuery(const FixedVector& position, const FixedVector& direction, ContactQueryRecord& record,
                      SurfaceBump* bump) override;
+    void ContactQueries(ContactQueryRecord* const* records, int count) override;
     bool Load(RecordReading& in) override;
     void Save(DataFile& writer) const override;
     int GetType() const override { return ObjectTypeSurface; }

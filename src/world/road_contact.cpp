@@ -525,6 +525,14 @@ void BoundSurfaceHeights(CurvedSurfaceObject& surface)
     surface.heightBounded = true;
 }
 
+// Whether the point lies beyond either end line of the surface, by more
+// than the slack: the surface does not answer for it.
+bool BeyondEndLines(const CurvedSurfaceObject& surface, const FixedVector& position)
+{
+    return SideOfLine(position.x, position.y, surface.p1, surface.d1) > EndLineSlack ||
+           SideOfLine(position.x, position.y, surface.p0, -surface.d0) > EndLineSlack;
+}
+
 // The query of a point that lies between the surface's end lines. Kept out
 // of line: about half the points a car asks of a surface lie beyond an end
 // line, and their answer is quicker without this part's set-up.
@@ -641,10 +649,18 @@ void BoundSurfaceSolidBands(CurvedSurfaceObject& surface)
 int CurvedSurfaceObject::ContactQuery(const FixedVector& position, const FixedVector& direction,
                                       ContactQueryRecord& record, SurfaceBump* bump)
 {
-    if (curves.empty() || !world)
-        return 0;
-    if (SideOfLine(position.x, position.y, p1, d1) > EndLineSlack ||
-        SideOfLine(position.x, position.y, p0, -d0) > EndLineSlack)
+    if (curves.empty() || !world || BeyondEndLines(*this, position))
         return 0;
     return QueryBetweenEndLines(*this, position, direction, record, bump);
+}
+
+void CurvedSurfaceObject::ContactQueries(ContactQueryRecord* const* records, int count)
+{
+    if (curves.empty() || !world)
+        return;
+    for (int i = 0; i < count; i++) {
+        ContactQueryRecord& record = *records[i];
+        if (!BeyondEndLines(*this, record.queryPosition))
+            QueryBetweenEndLines(*this, record.queryPosition, record.queryDirection, record, nullptr);
+    }
 }

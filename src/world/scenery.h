@@ -67,6 +67,13 @@ public:
     // the object's surface; fills the record and answers 1 on a deeper hit.
     // A car wheel passes its bump state, other callers null.
     virtual int ContactQuery(const FixedVector&, const FixedVector&, ContactQueryRecord&, SurfaceBump*) { return 0; }
+    // ContactQuery for each record in turn, from its own query position and
+    // direction and without a bump state: a body's points asked together.
+    virtual void ContactQueries(ContactQueryRecord* const* records, int count)
+    {
+        for (int i = 0; i < count; i++)
+            ContactQuery(records[i]->queryPosition, records[i]->queryDirection, *records[i], nullptr);
+    }
     // Reads the kind's part of the record (after the header); false when it
     // does not fit or holds a bad value (the reading says why).
     virtual bool Load(RecordReading& in) = 0;

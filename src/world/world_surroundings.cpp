@@ -66,6 +66,11 @@ public:
         object.ContactQuery(position, direction, record, nullptr);
     }
 
+    void ObjectContactQueries(WorldObject& object, ContactQueryRecord* const* records, int count) override
+    {
+        object.ContactQueries(records, count);
+    }
+
     int CollectRadiusPosts(const FixedVector& centre, Fixed halfSide, RadiusPost* posts, int capacity) override
     {
         CellRange range;

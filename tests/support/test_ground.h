@@ -75,6 +75,13 @@ public:
         bool split = splitKind >= 0 && record.hitPosition.x.raw / 65536.0 < splitX;
         record.hitSurface = reinterpret_cast<WorldTexture*>(split ? surfaces[1] : surfaces[0]);
     }
+    // A body's records together, as a world's surface answers them: each
+    // in turn without a call through the table (the ground is final).
+    void ObjectContactQueries(WorldObject& object, ContactQueryRecord* const* records, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            ObjectContactQuery(object, records[i]->queryPosition, records[i]->queryDirection, *records[i]);
+    }
     int SurfaceKind(const WorldTexture& texture) const override
     {
         return reinterpret_cast<const unsigned char*>(&texture) == surfaces[1] ? splitKind : kind;

@@ -406,6 +406,58 @@ TEST_F(RoadSurfaceTest, AreaCodeIsReportedOnlyDuringTheCheckpointSearchOfItsConf
     MutableLoadedWorld.checkpointSearchBit = 0;
 }
 
+// A body's points asked together: each record gets the answer it gets
+// alone, whatever the others in the batch hit or miss, and one beyond an
+// end line or already holding a deeper hit keeps what it held.
+TEST_F(RoadSurfaceTest, PointsAskedTogetherEachGetTheAnswerTheyGetAlone)
+{
+    const std::vector<ProfilePointSpec> rampStart = {{-5, 0.0, 0.1, EdgeLeft}, {5, 0.0, 0.1, 0}, {5, 1.5, 0.1, EdgeRight}};
+    const std::vector<ProfilePointSpec> rampEnd = {{-5, 1.0, 0.1, EdgeLeft}, {5, 1.0, 0.1, 0}, {5, 2.5, 0.1, EdgeRight}};
+    RoadPiece piece(rampStart, rampEnd, 10, CurveStraightPlan);
+    struct Point {
+        double x, y, z;        // m, the segment's low end
+        double dx, dy, dz;     // m, the segment
+        double heldDepth;      // the record's depth before the query
+    };
+    const Point points[] = {
+        {0, 5, 0.3, 0, 0, -1, 0},        // through the ramp
+        {0, 5, 1.5, 0, 0, -0.5, 0},      // above it
+        {0, -0.5, -1, 0, 0, -2, 0},      // beyond the near end line
+        {4.5, 9, 0.8, 0.3, 0, -1, 0},    // leaning towards the wall
+        {0, 10.5, 0, 0, 0, -2, 0},       // beyond the far end line
+        {-2, 3, 0.2, 0, -0.2, -0.6, 0},  // slanting down the ramp
+        {0, 5, 0.3, 0, 0, -1, 0.9},      // a deeper hit already held
+        {5.2, 2, 0.5, 0.4, 0, -0.2, 0},  // through the wall
+    };
+    std::vector<ContactQueryRecord> alone, together;
+    for (const Point& p : points) {
+        ContactQueryRecord record;
+        record.queryPosition = {FixedFromMetres(p.x), FixedFromMetres(p.y), FixedFromMetres(p.z)};
+        record.queryDirection = {FixedFromMetres(p.dx), FixedFromMetres(p.dy), FixedFromMetres(p.dz)};
+        record.hitDepth = FixedFromMetres(p.heldDepth);
+        alone.push_back(record);
+        together.push_back(record);
+    }
+    int hits = 0;
+    for (ContactQueryRecord& record : alone)
+        hits += piece.surface->ContactQuery(record.queryPosition, record.queryDirection, record, nullptr);
+    ASSERT_GE(hits, 3) << "the table asks too few points that meet the road";
+    std::vector<ContactQueryRecord*> batch;
+    for (ContactQueryRecord& record : together)
+        batch.push_back(&record);
+    piece.surface->ContactQueries(batch.data(), static_cast<int>(batch.size()));
+    for (size_t i = 0; i < alone.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "point " << i);
+        EXPECT_EQ(together[i].hitDepth.raw, alone[i].hitDepth.raw);
+        EXPECT_TRUE(together[i].hitPosition == alone[i].hitPosition);
+        EXPECT_EQ(std::memcmp(&together[i].hitNormal, &alone[i].hitNormal, sizeof(Vec3)), 0);
+        EXPECT_EQ(together[i].hitSurface, alone[i].hitSurface);
+    }
+    EXPECT_EQ(together[2].hitDepth.raw, 0) << "beyond the near end line";
+    EXPECT_EQ(together[4].hitDepth.raw, 0) << "beyond the far end line";
+    EXPECT_EQ(together[6].hitDepth.raw, FixedFromMetres(0.9).raw) << "the deeper hit held";
+}
+
 // Kind 1 bumps: a triangle wave of whole periods along the surface.
 TEST_F(RoadSurfaceTest, TriangleBumpsBlendAndRestartOnAnotherTexture)
 {
