@@ -263,7 +263,8 @@ void MeetGroundSideBySide(const WheelLanes& lanes, const TreadSegmentLanes& segm
 // MeetGroundSideBySide of two cars' wheels at once, the first car's four
 // lanes and the second's in one eight-lane vector where the AVX build is
 // chosen (each frame the same bits as on its own), else one car after the
-// other.
+// other. Not called by the car step yet, which steps each car on its own:
+// two cars in step together touch each other's bodies within the step.
 void MeetGroundSideBySidePaired(const WheelLanes& first, const TreadSegmentLanes& firstSegment,
                                 TyreFrameLanes& firstFrame, const WheelLanes& second,
                                 const TreadSegmentLanes& secondSegment, TyreFrameLanes& secondFrame);
