@@ -24,6 +24,9 @@ namespace {
 // Steps over the driver's "screen.txt":
 //   "shows TEXT" waits until an item shows the text (ten minutes at most);
 //   "state WHAT" waits until the first line holds WHAT;
+//   "hides TEXT" waits until no item shows the text, so that a key typed
+//     next reaches the screen beneath a closed one (a key that arrives
+//     while a screen closes is dropped);
 //   "press TEXT" clicks the clickable item with the text, the press and the
 //     release each in a pass of their own;
 //   "pressleft TEXT" clicks the clickable item that ends where the item with
@@ -41,22 +44,24 @@ nextpass() {
   done
   stop "no pass after $p"
 }
-shows() {
+# waits WHAT COMMAND...: until the command succeeds (ten minutes at most).
+waits() {
+  local what="$1"; shift
   for i in $(seq 1 6000); do
-    awk -F'\t' -v t="$1" '$1=="item" && $9==t {f=1} END {exit !f}' screen.txt 2>/dev/null && return 0
-    kill -0 $pid 2>/dev/null || stop "the program ended before $1"
+    "$@" && return 0
+    kill -0 $pid 2>/dev/null || stop "the program ended before $what"
     sleep 0.1
   done
-  stop "no $1 within ten minutes"
+  stop "no $what within ten minutes: $(head -1 screen.txt)"
 }
-state() {
-  for i in $(seq 1 6000); do
-    head -1 screen.txt 2>/dev/null | grep -q -- "$1" && return 0
-    kill -0 $pid 2>/dev/null || stop "the program ended before $1"
-    sleep 0.1
-  done
-  stop "no state $1 within ten minutes: $(head -1 screen.txt)"
-}
+# onscreen TEXT: succeeds when an item shows the text; fails with 1 when
+# none does, with 2 when there is no screen yet.
+onscreen() { awk -F'\t' -v t="$1" '$1=="item" && $9==t {f=1} END {exit !f}' screen.txt 2>/dev/null; }
+hidden() { onscreen "$1"; [ $? -eq 1 ]; }
+shows() { waits "$1" onscreen "$1"; }
+hides() { waits "$1 gone" hidden "$1"; }
+instate() { head -1 screen.txt 2>/dev/null | grep -q -- "$1"; }
+state() { waits "state $1" instate "$1"; }
 clickat() {
   at $1 $2
   nextpass; xdotool mousedown 1; nextpass; nextpass
@@ -273,6 +278,7 @@ TEST_F(RaceSetupWindowTest, OverTheRaceTheDriverTabShowsTheFigureAndTheMenuLeave
                   "shows 'Options - Audio'\n"
                   "keep audio-again\n"
                   "key Escape\n"
+                  "hides 'Options - Audio'\n"
                   "state 'session=1'\n"
                   "key Escape\n"
                   "shows 'end race'\n"
