@@ -81,6 +81,13 @@ void QueueGamePacket(const uint8_t* packet, int length)
 void QueueGamePacketRecorded(const uint8_t* packet, int length)
 {
     RecordSprPacket(packet, length);
+    // A playing single-player replay queues the file's copy of every packet
+    // its recording queued this way, at the step it was recorded. The race
+    // it rebuilds sends many of them again (a pit stop from the car's step),
+    // and an outside sender must not change a recorded race: the file's
+    // copy is the only one that acts.
+    if (GameKind == GameKindReplay)
+        return;
     QueueGamePacket(packet, length);
 }
 

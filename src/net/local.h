@@ -284,8 +284,9 @@ int IsPositionInWorld(const FixedVector& position);
 // and its total time (hundredths): the laps of a lap race, the hours of a
 // timed race; never in practice.
 int HasFinished(const Race& race, int laps, uint32_t totalTime);
-// 1 once a race runs and its start countdown has passed: timing packets
-// from before it are stale reports of the last drive.
+// 1 once a race runs, or a single-player replay plays one again, and its
+// start countdown has passed: timing packets from before it are stale
+// reports of the last drive.
 int HasRaceStarted();
 
 // The handlers of the connection and synchronisation packets.
