@@ -2,8 +2,9 @@
 // session: the replay queues the packets its race recorded (each stop and
 // its work) from its file, while the cars it drives through the same steps
 // come to the same stops again. Every packet the race handled is handled
-// once by the replay, in the same frame; the late stop's penalty, the laps
-// and the results follow as they did in the race.
+// once by the replay, in the same frame, also when two cars stop in one
+// step and the second stop went out with a bundle of its own; the
+// penalties, the laps and the results follow as they did in the race.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +20,9 @@
 namespace {
 
 constexpr const char* ReplayName = "stops";
-// Three AI drivers over three laps of the club loop with a pit stop
-// required: two of them stop, the third never does and is penalised for it
-// on its last lap.
-constexpr int CarsInRace = 3, Laps = 3;
-constexpr int RaceStops = 2;
+// Twenty AI drivers over three laps of the club loop with a pit stop
+// required: most of them stop, two in the same step.
+constexpr int CarsInRace = 20, Laps = 3;
 constexpr int PitStopPacket = 60;
 
 // Before the first step the race options are made to require a pit stop,
@@ -59,6 +58,23 @@ int CountPackets(const std::vector<std::string>& lines, int type)
                              [&](const std::string& line) { return line.find(named) != std::string::npos; }));
 }
 
+// Whether two stops went out in frames one after the other: two cars
+// stopped in one step, each stop sent with its own bundle.
+bool HasStopsInFramesInARow(const std::vector<std::string>& lines)
+{
+    const std::string named = " type " + std::to_string(PitStopPacket) + " ";
+    long last = -2;
+    for (const std::string& line : lines) {
+        if (line.find(named) == std::string::npos)
+            continue;
+        const long frame = std::stol(line.substr(7));
+        if (frame == last + 1)
+            return true;
+        last = frame;
+    }
+    return false;
+}
+
 using PitStopReplayTest = InGameFolderTest;
 
 TEST_F(PitStopReplayTest, EveryRecordedPacketActsOnceInTheFrameItActedInTheRace)
@@ -67,7 +83,9 @@ TEST_F(PitStopReplayTest, EveryRecordedPacketActsOnceInTheFrameItActedInTheRace)
         RunClubLoopAiRace(folder.Path(), CarsInRace, Laps, RequireStop, nullptr, ReplayName);
     ASSERT_TRUE(race.loaded && race.recorded);
     const std::vector<std::string> raced = PacketLines(race.trace, GpRaceOptions);
-    ASSERT_EQ(CountPackets(raced, PitStopPacket), RaceStops);
+    const int raceStops = CountPackets(raced, PitStopPacket);
+    ASSERT_GT(raceStops, 0);
+    ASSERT_TRUE(HasStopsInFramesInARow(raced)) << "no two cars stopped in one step";
 
     const HeadlessReplayOutcome played = PlayHeadlessReplay(ReplayName, 10, 600);
     ASSERT_TRUE(played.opened);
@@ -76,7 +94,7 @@ TEST_F(PitStopReplayTest, EveryRecordedPacketActsOnceInTheFrameItActedInTheRace)
     EXPECT_EQ(played.steps, race.steps);
 
     const std::vector<std::string> replayed = PacketLines(played.trace);
-    EXPECT_EQ(CountPackets(replayed, PitStopPacket), RaceStops);
+    EXPECT_EQ(CountPackets(replayed, PitStopPacket), raceStops);
     for (size_t i = 0; i < raced.size() && i < replayed.size(); ++i)
         ASSERT_EQ(replayed[i], raced[i]) << "the replay's packet " << i << " differs from the race's";
     EXPECT_EQ(replayed.size(), raced.size());
@@ -89,7 +107,7 @@ TEST_F(PitStopReplayTest, EveryRecordedPacketActsOnceInTheFrameItActedInTheRace)
         EXPECT_EQ(played.results[row], race.results[row]);
         stops += played.results[row].pitStops;
     }
-    EXPECT_EQ(stops, RaceStops);
+    EXPECT_EQ(stops, raceStops);
 }
 
 }  // namespace
