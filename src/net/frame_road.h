@@ -80,7 +80,8 @@ constexpr int MaxProcessingDelay = 100;
 // frame. A packet longer than any bundle can carry is refused.
 void QueueGamePacket(const uint8_t* packet, int length);
 // The same, and the packet also goes into the single-player replay while one
-// is recorded.
+// is recorded. While one plays, the file's copy of the packet is queued in
+// its place.
 void QueueGamePacketRecorded(const uint8_t* packet, int length);
 // 1 when queueing length more bytes would leave fewer than 2048 free bytes
 // in the own ring.

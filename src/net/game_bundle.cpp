@@ -81,6 +81,15 @@ void QueueGamePacket(const uint8_t* packet, int length)
 void QueueGamePacketRecorded(const uint8_t* packet, int length)
 {
     RecordSprPacket(packet, length);
+    // A playing single-player replay holds the file's copy of every packet
+    // its recording queued this way. The race it rebuilds sends many of
+    // them again (a pit stop from the car's step): the file's copy goes out
+    // in its place, at the same point of the step. A packet the file does
+    // not hold is not the recorded race's and is dropped.
+    if (GameKind == GameKindReplay) {
+        ClaimSprPacket(packet, length);
+        return;
+    }
     QueueGamePacket(packet, length);
 }
 
@@ -104,6 +113,7 @@ int QueueIfRoom(const uint8_t* packet, int length)
 
 void SendGameBundle(int forced)
 {
+    ReleaseHeldSprPackets();
     uint8_t* bundle = MutableGameBundle.bytes;
     if (FrameClock.sessionState != SessionRunning) {
         // The session ends or restarts: nothing is sent or stored any more.

@@ -241,6 +241,13 @@ uint32_t MprBaseFrame();
 // A game packet kept in the single-player replay being recorded
 // (spr_recording.cpp).
 void RecordSprPacket(const uint8_t* packet, int length);
+// While a single-player replay plays, a packet the race sends again in the
+// recorded form: the file's copy held for this step is queued now; 1 when
+// the step holds one (spr_playback.cpp).
+int ClaimSprPacket(const uint8_t* packet, int length);
+// Once the step they were held in has ended, the held packets that the
+// race did not send again are queued; called before every bundle goes out.
+void ReleaseHeldSprPackets();
 // Pending: the download queue's tick; nothing queued until built.
 void TickDownloads();
 // Pending: the host console's redraw marks; no console window until built.
@@ -284,8 +291,9 @@ int IsPositionInWorld(const FixedVector& position);
 // and its total time (hundredths): the laps of a lap race, the hours of a
 // timed race; never in practice.
 int HasFinished(const Race& race, int laps, uint32_t totalTime);
-// 1 once a race runs and its start countdown has passed: timing packets
-// from before it are stale reports of the last drive.
+// 1 once a race runs, or a single-player replay plays one again, and its
+// start countdown has passed: timing packets from before it are stale
+// reports of the last drive.
 int HasRaceStarted();
 
 // The handlers of the connection and synchronisation packets.

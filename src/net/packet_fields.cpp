@@ -75,7 +75,9 @@ int HasFinished(const Race& race, int laps, uint32_t totalTime)
 
 int HasRaceStarted()
 {
-    if (GameKind != GameKindRacing || !CurrentRace)
+    // A single-player replay plays its race's timing and penalty packets as
+    // the race handled them: they shape the race state it rebuilds.
+    if ((GameKind != GameKindRacing && GameKind != GameKindReplay) || !CurrentRace)
         return 0;
     return CurrentRace->stepCounter >= static_cast<uint32_t>(CurrentRace->startCountdown) * StepsPerSecond;
 }

@@ -168,6 +168,7 @@ void ReadSprRecordHead(DataFile& reader, SprRecordReader& records)
 int PlaySprRecords(DataFile& reader, SprRecordReader& records, uint32_t step, int apply, const SprRecordSink& sink)
 {
     const uint16_t wanted = static_cast<uint16_t>(step);
+    records.inputsPlayed = 0;
     while (records.nextType != SprEndRecord && records.nextStep == wanted) {
         int result = SprPlayGoesOn;
         switch (records.nextType) {
@@ -176,6 +177,7 @@ int PlaySprRecords(DataFile& reader, SprRecordReader& records, uint32_t step, in
             result = PlayPacketRecord(reader, records, records.nextType, records.nextByte, apply, sink);
             break;
         case SprChecksumRecord: {
+            records.inputsPlayed = 1;
             const uint32_t stored = ReadWord(reader);
             if (apply && !sink.checksum(stored)) {
                 records.firstDifferentStep = step;
@@ -184,6 +186,7 @@ int PlaySprRecords(DataFile& reader, SprRecordReader& records, uint32_t step, in
             break;
         }
         case SprControlRecord:
+            records.inputsPlayed = 1;
             result = PlayControlRecord(reader, records, records.nextByte, apply, sink);
             break;
         default:

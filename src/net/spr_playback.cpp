@@ -35,6 +35,71 @@ struct SprPlaybackRecord {
 SprPlaybackRecord Playback;
 DataFile SprReader;
 
+// The packets the recording queued in the step being played, in the order
+// it queued them. Those it queued before the cars' step (an AI driver's
+// reset, a penalty given from outside the cars) are queued at once. Those
+// the cars' step queued are held: the race the replay rebuilds sends them
+// again from the same point of the step (a car's pit stop), and the
+// file's copy is queued there in their place, so that it goes out with
+// the bundle it went out with in the recording, which a bundle sent
+// earlier in the step (another car's stop) decides. What the race does not
+// send again goes out with the first bundle after the step. Lives for one
+// step; emptied when a replay opens and by ResetSprPlayback.
+struct HeldSprPacketsRecord {
+    // Entries of [length][queued][packet]; a step's packets fill a few
+    // bundles of 253 bytes at most.
+    static constexpr int Capacity = 4096;
+    uint8_t bytes[Capacity] = {};
+    int used = 0;
+    int carStepAt = -1;    // the first entry the cars' step queued; -1 none yet
+    uint32_t step = 0;     // the step they were recorded in
+    int releasing = 0;     // queueing them may send a full bundle, which releases again
+};
+HeldSprPacketsRecord HeldSprPackets;
+
+void HoldSprPacket(const uint8_t* packet, int length)
+{
+    HeldSprPacketsRecord& held = HeldSprPackets;
+    if (held.used + length + 2 > HeldSprPacketsRecord::Capacity) {
+        LogPrintf("ReadSprPacket : too many packets in one step : the packet of type %d goes at once", packet[0]);
+        QueueGamePacket(packet, length);
+        return;
+    }
+    if (Playback.records.inputsPlayed && held.carStepAt < 0)
+        held.carStepAt = held.used;
+    uint8_t* at = held.bytes + held.used;
+    at[0] = static_cast<uint8_t>(length);
+    at[1] = 0;
+    std::memcpy(at + 2, packet, static_cast<size_t>(length));
+    held.used += length + 2;
+}
+
+// Queues the held packets before the byte offset end that are not queued.
+void QueueHeldSprPackets(int end)
+{
+    HeldSprPacketsRecord& held = HeldSprPackets;
+    held.releasing = 1;
+    for (int at = 0; at < end && at < held.used; at += held.bytes[at] + 2) {
+        uint8_t* entry = held.bytes + at;
+        if (entry[1])
+            continue;
+        entry[1] = 1;
+        QueueGamePacket(entry + 2, entry[0]);
+    }
+    held.releasing = 0;
+}
+
+// After the records of a step: what the recording queued before the cars'
+// step goes now. A step without an input or checksum record does not say
+// where its packets came from; they are held as the cars' step's.
+void QueuePacketsBeforeCarStep(uint32_t step)
+{
+    HeldSprPacketsRecord& held = HeldSprPackets;
+    held.step = step;
+    if (Playback.records.inputsPlayed)
+        QueueHeldSprPackets(held.carStepAt < 0 ? held.used : held.carStepAt);
+}
+
 // The cars the old sub-version's hot laps may not be checked with.
 constexpr const char* ObsoleteHotLapCars[] = {"WQG", "VOT", "JB4", "WQR", "DYR", "HLU", "VOQ", "QPZ"};
 
@@ -98,7 +163,7 @@ int CheckReplayChecksum(uint32_t stored)
 
 void HandleReplayChat(const uint8_t* packet, int length) { HandleImmediatePacket(packet, 0, length); }
 
-const SprRecordSink PlaybackSink = {SetReplayInputWord, QueueGamePacket, HandleReplayChat, CheckReplayChecksum};
+const SprRecordSink PlaybackSink = {SetReplayInputWord, HoldSprPacket, HandleReplayChat, CheckReplayChecksum};
 
 // A player record into a fresh slot of the race; the slot's index, or -1.
 int AddReplayPlayer(Race& race, const uint32_t key[4])
@@ -116,11 +181,35 @@ int AddReplayPlayer(Race& race, const uint32_t key[4])
 
 } // namespace
 
+int ClaimSprPacket(const uint8_t* packet, int length)
+{
+    HeldSprPacketsRecord& held = HeldSprPackets;
+    for (int at = 0; at < held.used; at += held.bytes[at] + 2) {
+        uint8_t* entry = held.bytes + at;
+        if (entry[1] || entry[0] != length || std::memcmp(entry + 2, packet, static_cast<size_t>(length)) != 0)
+            continue;
+        entry[1] = 1;
+        QueueGamePacket(entry + 2, length);
+        return 1;
+    }
+    return 0;
+}
+
+void ReleaseHeldSprPackets()
+{
+    HeldSprPacketsRecord& held = HeldSprPackets;
+    if (held.used == 0 || held.releasing || (CurrentRace && CurrentRace->stepCounter == held.step))
+        return;
+    QueueHeldSprPackets(held.used);
+    held = {};
+}
+
 int OpenSprForPlayback(Screen*, const char* name, int newRace)
 {
     if (SprReader.IsOpen())
         CloseDataFile(SprReader);
     Playback = {};
+    HeldSprPackets = {};
     if (IsWorldLoading())
         return RefuseReplay(GetText(TX_3a_stilload), nullptr, ReplayCheckNoTrack);
     char path[96];
@@ -215,7 +304,13 @@ int ReadSprPacket(uint32_t step, int apply)
 {
     if (!Playback.open)
         return 1;
+    // Packets a step held and no bundle took since are queued first.
+    if (HeldSprPackets.used) {
+        QueueHeldSprPackets(HeldSprPackets.used);
+        HeldSprPackets = {};
+    }
     const int result = PlaySprRecords(SprReader, Playback.records, step, apply, PlaybackSink);
+    QueuePacketsBeforeCarStep(step);
     switch (result) {
     case SprPlayGoesOn:
         if (apply && step > Playback.header.duration)
@@ -283,6 +378,7 @@ void ResetSprPlayback()
     if (SprReader.IsOpen())
         CloseDataFile(SprReader);
     Playback = {};
+    HeldSprPackets = {};
 }
 
 int ReopenSprPlayback()

@@ -124,6 +124,10 @@ struct SprRecordReader {
     int reportedEnd = 0;   // "Unexpected end of file" was said
     uint32_t firstDifferentStep = 0;
     const char* problem = nullptr;  // what made the replay corrupt
+    // An input or checksum record of the step being played has been
+    // played: the recording wrote them after what came before the cars'
+    // step and before what the cars' step queued.
+    int inputsPlayed = 0;
 };
 // Reads the next record head.
 void ReadSprRecordHead(DataFile& reader, SprRecordReader& records);

@@ -13,11 +13,12 @@ constexpr int ClubLoopSite = 6, ClubLoopConfiguration = 4;
 
 // Runs a race of cars AI drivers over laps of the site's configuration in
 // the folder, in the cars of carCodes (empty: the robots' car), with the
-// race's prepare and watch callbacks (see HeadlessRaceOptions); the current
-// folder is given back after it.
+// race's prepare and watch callbacks (see HeadlessRaceOptions), recorded as
+// the replay recordName when one is named; the current folder is given
+// back after it.
 inline HeadlessRaceOutcome RunAiRaceAt(const std::string& folder, int site, int configuration, int cars, int laps,
                                        const std::string& carCodes, bool (*prepare)(Race& race),
-                                       void (*watch)(Race& race))
+                                       void (*watch)(Race& race), const std::string& recordName = "")
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
@@ -33,6 +34,7 @@ inline HeadlessRaceOutcome RunAiRaceAt(const std::string& folder, int site, int 
     options.aiDrivers = 1;
     options.prepare = prepare;
     options.watch = watch;
+    options.recordName = recordName;
     HeadlessRaceOutcome outcome = RunHeadlessRace(options);
     std::filesystem::current_path(previous);
     return outcome;
@@ -40,7 +42,8 @@ inline HeadlessRaceOutcome RunAiRaceAt(const std::string& folder, int site, int 
 
 // The same on the club loop.
 inline HeadlessRaceOutcome RunClubLoopAiRace(const std::string& folder, int cars, int laps,
-                                             bool (*prepare)(Race& race), void (*watch)(Race& race))
+                                             bool (*prepare)(Race& race), void (*watch)(Race& race),
+                                             const std::string& recordName = "")
 {
-    return RunAiRaceAt(folder, ClubLoopSite, ClubLoopConfiguration, cars, laps, "", prepare, watch);
+    return RunAiRaceAt(folder, ClubLoopSite, ClubLoopConfiguration, cars, laps, "", prepare, watch, recordName);
 }

@@ -844,7 +844,7 @@ std::vector<HeadlessRaceResult> CollectResults(const Race& race)
         const RaceResult& r = race.results[row];
         results.push_back({std::string(r.nameAndPlate, strnlen(r.nameAndPlate, PlayerNameSize)),
                            std::string(r.carCode, strnlen(r.carCode, sizeof r.carCode)), r.laps, r.totalTime,
-                           r.bestLap, r.flags});
+                           r.bestLap, r.flags, r.pitStops});
     }
     return results;
 }

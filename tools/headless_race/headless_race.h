@@ -128,6 +128,9 @@ struct HeadlessRaceResult {
     uint32_t totalTime = 0;  // hundredths, time penalties included
     uint32_t bestLap = 0;    // hundredths
     int flags = 0;           // the result's Result... bits
+    int pitStops = 0;
+
+    bool operator==(const HeadlessRaceResult&) const = default;
 };
 
 // What one run leaves behind: the trace text (every processed packet, the
