@@ -107,6 +107,19 @@ float FollowingSpeed(float distance, float otherSpeed)
     return otherSpeed - AiFollowSpeedMargin * closeness;
 }
 
+// The speed cap of a car passing another from its lane: the speed from
+// which it still brakes to the other's speed by the following gap, at the
+// grip assumed behind a slower car; within the gap, the following speed.
+// A pass given up before the AI is out of the other car's lane (the room
+// beside it runs out at a bend, or a car comes alongside) leaves it
+// following, and it must still be able to.
+float ApproachSpeed(float distance, float otherSpeed)
+{
+    if (distance <= AiFollowGap)
+        return FollowingSpeed(distance, otherSpeed);
+    return std::sqrt(otherSpeed * otherSpeed + 2 * AiBrakeGrip * StandardGravity * (distance - AiFollowGap));
+}
+
 // The road's way at the other car's node, horizontal and unit; the car's
 // own forward axis when it has no node.
 Vec3 RoadWayAt(const AiDriver& ai, const CarObject& other)
@@ -180,12 +193,44 @@ bool ApartSideways(const AiDriver& ai, const CarObject& other)
     return std::fabs(other.step.lateralOffset - ai.car->step.lateralOffset) > SideBySideSpacing(ai, other);
 }
 
+// Room (m) between the sides of two cars across the road below which the
+// AI is still in the other car's lane, behind it.
+constexpr float LaneClearance = 0.2f;
+
+// The AI is still in the other car's lane: their sides overlap across the
+// road, or nearly. Moved across to pass, it is beside the car's lane
+// however close its offset comes to the side-by-side spacing.
+bool InItsLane(const AiDriver& ai, const CarObject& other)
+{
+    const float across = std::fabs(other.step.lateralOffset - ai.car->step.lateralOffset);
+    return across < HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other)) + LaneClearance;
+}
+
+// The speed cap of a car passing another: from its lane, the approach
+// speed; beside its lane until it draws alongside, the speed from which it
+// still brakes to the other's speed by its tail, and the following margin
+// more.
+float PassingApproachSpeed(const AiDriver& ai, const CarObject& other, float otherSpeed)
+{
+    if (InItsLane(ai, other))
+        return ApproachSpeed(ai.otherDistance, otherSpeed);
+    const CarObject& car = *ai.car;
+    const Vec3 forward = AiForwardAxis(car);
+    const Vec3& d = ai.otherDelta;
+    const float tailGap = d.x * forward.x + d.y * forward.y + d.z * forward.z - car.maxY + other.minY;
+    if (tailGap <= 0)
+        return 200;
+    return std::sqrt(otherSpeed * otherSpeed + 2 * AiBrakeGrip * StandardGravity * tailGap) + AiFollowSpeedMargin;
+}
+
 // The offset from the line (m) beside a slower car at which the AI passes
 // it, within the seconds the pass may take: the side the AI is already on
 // first, then the other. 1 with the offset when either side has room on
-// the road, 0 when neither has.
-int FindPassingOffset(const AiDriver& ai, const Path& route, const CarObject& other, float speed, float seconds,
-                      float& offset)
+// the road and no car alongside the AI holds that side (the car passed
+// bounds the other), 0 when neither has: moving out to pass, the AI drove
+// into the car beside it.
+int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
+                      float speed, float seconds, float& offset)
 {
     const float otherOffset = OffsetFromLine(ai, other);
     const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
@@ -193,16 +238,31 @@ int FindPassingOffset(const AiDriver& ai, const Path& route, const CarObject& ot
     const float spacing = SideBySideSpacing(ai, other) + (IsWreck(ai, other, way) ? WreckPassRoom : 0);
     for (const float side : {ownSide, -ownSide}) {
         offset = otherOffset + side * spacing;
+        if (side > 0 ? offset >= room.wholeHigh : offset <= room.wholeLow)
+            continue;
         if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, seconds) == 2)
             return 1;
     }
     return 0;
 }
 
+// The AI passes the other car at the offset from the line: judged again
+// every step. Still behind it (not clear of it sideways), the AI moves
+// across before it closes in, or it drives into the other car's tail
+// while its move has barely begun, and it can still drop back behind it
+// until alongside.
+void BeginPass(AiDriver& ai, AiOtherCar& record, const CarObject& other, float offset)
+{
+    record.avoid = 1;
+    record.passOffset = offset;
+    record.countdown = 0;
+    ai.speedCap = FMin(ai.speedCap, PassingApproachSpeed(ai, other, AiCarSpeed(other)));
+}
+
 // A slower car ahead that the AI closes on: a side with room to pass, or
 // follow it.
-void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const CarObject& other, float speed,
-                    float otherSpeed)
+void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, AiOtherCar& record,
+                    const CarObject& other, float speed, float otherSpeed)
 {
     if (ApartSideways(ai, other)) {
         record.countdown = RecheckSteps;
@@ -222,18 +282,10 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
         }
         urgency = 1 - closing / braking;
     }
-    const float budget = Clamp(ai.otherDistance / dv, MinPassSeconds, MaxPassSeconds);
     float offset = 0;
-    if (FindPassingOffset(ai, route, other, speed, budget, offset)) {
-        record.avoid = 1;
-        record.passOffset = offset;
-        record.countdown = 0;
-        // Still behind it in its lane (the early return above finds the
-        // AI clear of it sideways): the AI moves across before it closes
-        // in, or it drives into the other car's tail while its move has
-        // barely begun.
-        if (ai.otherDistance < AiFollowGap)
-            ai.speedCap = FMin(ai.speedCap, FollowingSpeed(ai.otherDistance, otherSpeed));
+    const float budget = Clamp(ai.otherDistance / dv, MinPassSeconds, MaxPassSeconds);
+    if (FindPassingOffset(ai, route, room, other, speed, budget, offset)) {
+        BeginPass(ai, record, other, offset);
         return;
     }
     record.avoid = 0;
@@ -244,7 +296,8 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, AiOtherCar& record, const C
 }
 
 // Decides whether to follow, pass or ignore one other car.
-void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const CarObject& other)
+void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, AiOtherCar& record,
+                     const CarObject& other)
 {
     const CarObject& car = *ai.car;
     const int n = AiNodesAhead(ai.follower.position, CarNode(other), route.nodeCount);
@@ -271,7 +324,7 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, AiOtherCar& record, const 
         }
         return;
     }
-    JudgeSlowerCar(ai, route, record, other, speed, otherSpeed);
+    JudgeSlowerCar(ai, route, room, record, other, speed, otherSpeed);
 }
 
 // Wrecks ahead. The judgement above looks 100 m ahead and looks again at a
@@ -360,7 +413,7 @@ void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
         if (clearance < WreckInTheWayClearance) {
             float offset = 0;
             const float seconds = Clamp(wreck.distance / speed, MinPassSeconds, MaxPassSeconds);
-            if (!FindPassingOffset(ai, route, *other, speed, seconds, offset))
+            if (!FindPassingOffset(ai, route, TrafficRoom{}, *other, speed, seconds, offset))
                 goal = FMax(wreck.speedAlong - AiFollowSpeedMargin, 0.0f);
             if (wreck.distance < AiTrafficRange && record.countdown > 1)
                 record.countdown = 1;
@@ -371,10 +424,10 @@ void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
     }
 }
 
-// Every other car: alongside ones narrow the room; when its countdown runs
-// out a car is judged (or ignored when far).
-void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, TrafficRoom& room)
+// The room across the road that the cars alongside leave the AI.
+TrafficRoom MeasureRoom(const AiDriver& ai, const AiRaceView& view, const Path& route)
 {
+    TrafficRoom room;
     const CarObject& car = *ai.car;
     const int node = ai.follower.position, count = route.nodeCount;
     // The nodes either side of the car's own, taken once for every other car.
@@ -386,6 +439,19 @@ void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, T
         const int otherNode = CarNode(*other);
         if (otherNode >= 0 && (otherNode == node || otherNode == next || otherNode == before))
             NarrowRoom(ai, *other, room);
+    }
+    return room;
+}
+
+// Every other car whose countdown runs out is judged (or ignored when
+// far), with the room the cars alongside leave.
+void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, const TrafficRoom& room)
+{
+    const CarObject& car = *ai.car;
+    for (int slot = 0; slot < view.slotCount; slot++) {
+        const CarObject* other = view.cars[slot];
+        if (!other || other == &car)
+            continue;
         AiOtherCar& record = ai.others[slot];
         if (--record.countdown >= 1)
             continue;
@@ -396,7 +462,7 @@ void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, T
             record.avoid = 0;
             record.countdown = IgnoreSteps;
         } else {
-            AiJudgeOtherCar(ai, route, record, *other);
+            AiJudgeOtherCar(ai, route, room, record, *other);
         }
     }
 }
@@ -641,9 +707,9 @@ int AiCheckLineClear(const AiDriver& ai, const Path& route, int node, float offs
 void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view)
 {
     const Path& route = *view.pathWorld.currentPath;
-    TrafficRoom room;
     if (ai.state == AiRacing || ai.state == AiEndOfRun)
         SlowForWrecksAhead(ai, view, route);
+    const TrafficRoom room = MeasureRoom(ai, view, route);
     ExamineOtherCars(ai, view, route, room);
     const int passing = ai.state == AiRacing && !ai.blocked ? MergePassingOffsets(ai, view) : 0;
     if (ai.state != AiStopping && ai.lateralOffset != 0)

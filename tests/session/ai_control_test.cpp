@@ -116,12 +116,15 @@ TEST_F(AiTrafficTest, ASlowerCarIsFollowedWhenNeitherSideHasRoom)
     EXPECT_FLOAT_EQ(ai->lateralTarget, 0);
 }
 
-// A slower car close ahead in the AI's lane is passed on a side with room,
-// but the AI closes on it no faster than it would follow it until it is
-// clear of it sideways: moving across takes a second or so, and a car
-// that kept its speed meanwhile drove into the other car's tail. Clear of
-// it, or still beyond the following gap, the AI keeps its speed.
-TEST_F(AiTrafficTest, ACarPassingFromCloseBehindMovesAcrossBeforeItClosesIn)
+// A slower car ahead in the AI's lane is passed on a side with room, but
+// until the AI is out of its lane it closes on it no faster than it can
+// still brake to its speed by the following gap (within the gap: as it
+// would follow it): moving across takes a second or so, and a car that
+// kept its speed meanwhile drove into the other car's tail when the pass
+// was given up. Beside its lane it draws alongside at no more than 3 m/s
+// over the speed from which it still brakes to the other's speed by its
+// tail; alongside, or clear of it sideways, it keeps its speed.
+TEST_F(AiTrafficTest, ACarPassingFromBehindCanDropBackUntilAlongside)
 {
     struct Case {
         const char* what;
@@ -129,12 +132,16 @@ TEST_F(AiTrafficTest, ACarPassingFromCloseBehindMovesAcrossBeforeItClosesIn)
         float offset;    // m, the AI car's place across the road; the other's is 0
         float speedCap;  // m/s, the AI's afterwards
     };
+    // Braking at 0.6 g: v^2 = 20^2 + 2 x 0.6 x 9.81 x room.
+    const auto brakingFrom = [](float room) { return std::sqrt(20 * 20 + 2 * 0.6f * 9.81f * room); };
     const Case cases[] = {
         {"close behind it in its lane", 4.5f, 0, 20 - 1.65f},
         {"at the following gap's edge", 9.5f, 0, 20 - 0.15f},
         {"half across", 4.5f, 1.5f, 20 - 1.65f},
+        {"beyond the following gap", 15, 0, brakingFrom(15 - 10)},
+        {"beside its lane, behind it", 7, 2.5f, brakingFrom(7 - 4) + 3},
+        {"beside its lane, alongside", 3.5f, 2.5f, 200},
         {"clear of it sideways", 4.5f, 3, 200},
-        {"beyond the following gap", 15, 0, 200},
     };
     const Vec3 ahead = path.nodes[0].direction;
     for (const Case& c : cases) {
@@ -152,6 +159,58 @@ TEST_F(AiTrafficTest, ACarPassingFromCloseBehindMovesAcrossBeforeItClosesIn)
         if (c.speedCap < 200) {
             EXPECT_EQ(ai->others[1].avoid, 1);
         }
+    }
+}
+
+// A side held by a car alongside the AI is not taken to pass: moving out,
+// the AI drove into the car beside it. With a car alongside on the side
+// the AI would pass on, it passes on the other; with cars on both, it
+// follows.
+TEST_F(AiTrafficTest, ASideHeldByACarAlongsideIsNotTakenToPass)
+{
+    CarObject beside[2];
+    const float across[2] = {2.5f, -2.5f};
+    const Vec3 ahead = path.nodes[0].direction;
+    const Vec3 side = {ahead.y, -ahead.x, 0};
+    for (int i = 0; i < 2; i++) {
+        ConstructCar(beside[i]);
+        SetCarSize(beside[i]);
+        beside[i].follower = CreatePathFollower();
+        beside[i].follower->path = &path;
+        beside[i].follower->position = 0;
+        beside[i].position = car.position + FixedFromOffset({side.x * across[i], side.y * across[i], 0});
+        beside[i].velocity = car.velocity;
+        beside[i].step.lateralOffset = across[i];
+    }
+    struct Case {
+        const char* what;
+        int cars;  // alongside: the first on the greater side, both
+        int avoid;
+        float passOffset;
+    };
+    const Case cases[] = {
+        {"no car alongside", 0, 1, 2.8f},
+        {"a car alongside on the greater side", 1, 1, -2.8f},
+        {"cars alongside on both sides", 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.slotCount = 2 + c.cars;
+        for (int i = 0; i < c.cars; i++)
+            view.cars[2 + i] = &beside[i];
+        PutOther(1, 20);
+        for (AiOtherCar& record : ai->others)
+            record = {};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, c.avoid);
+        EXPECT_FLOAT_EQ(ai->others[1].passOffset, c.passOffset);
+        EXPECT_EQ(ai->blocked, 1 - c.avoid);
+    }
+    for (CarObject& c : beside) {
+        FreePathFollower(c.follower);
+        c.follower = nullptr;
+        DestroyCar(c);
     }
 }
 
