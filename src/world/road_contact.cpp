@@ -358,44 +358,17 @@ AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
     return window;
 }
 
-// Whether a band's crossing, if the segment had one, would fall more than
-// the allowed 128 units beyond either end of the band, told from the
-// segment's two ends without a division. The crossing X = P - f V (f the
-// depth, 0 <= f < 1, as it is for any band that reaches the test: v < 0 and
-// b < v) projects on the band vector (bAcross, bUp) between its two ends'
-// projections, n0 at P and n1 at P - V; the truncating 16.16 products of X
-// move the projection by less than |bAcross| + |bUp| <= 2 l, l the larger
-// of the two. So the projection q (the product over l, truncated) lies
-// below -128 whenever both ends lie at or below -131 l, and beyond
-// span + 128 (span = |B|^2 / l truncated) whenever both lie at or above
-// |B|^2 + 131 l. Such a band is skipped with no change to the answer. Points, segments and bands so large
-// that X or |B|^2 could wrap are not told here, and take the full test.
-bool CrossingMissesBand(int32_t pAcross, int32_t pUp, int32_t across, int32_t vz, int32_t bAcross, int32_t bUp,
-                        int64_t l)
-{
-    constexpr int64_t Limit = int64_t(1) << 31;
-    if (l >= Limit / 2 || std::abs(int64_t(pAcross)) + std::abs(int64_t(across)) >= Limit ||
-        std::abs(int64_t(pUp)) + std::abs(int64_t(vz)) >= Limit)
-        return false;
-    const __int128 n0 = __int128(pAcross) * bAcross + __int128(pUp) * bUp;
-    const __int128 n1 = n0 - (__int128(across) * bAcross + __int128(vz) * bUp);
-    const __int128 slack = __int128(131) * l;
-    if (n0 <= -slack && n1 <= -slack)
-        return true;
-    const __int128 squared = __int128(bAcross) * bAcross + __int128(bUp) * bUp;
-    return n0 >= squared + slack && n1 >= squared + slack;
-}
-
 // Each solid band: where the segment crosses the band's line in the
 // vertical section through P. Keeps the nearest crossing beyond the
 // record's depth; returns the band (-1 none) and its fraction along the band.
 //
 // Most bands of a section are skipped: the segment clear across of them,
-// P above their line, or the crossing off their ends. These are told
-// first, without dividing (the rest of the test takes five 64-bit
-// divisions a band) and the first without the band's heights; a band they
-// let through takes the full test, so the answer is the one the full test
-// gives every band.
+// or P above their line. These are told first, without dividing (the rest
+// of the test takes five 64-bit divisions a band) and the first without
+// the band's heights; a band they let through takes the full test, so the
+// answer is the one the full test gives every band. (Nearly every band
+// that gets this far is the one hit: a test of the crossing's place along
+// the band before the divisions cost more than it saved.)
 int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz, const FixedVector& direction,
                 ContactQueryRecord& record, int32_t& hitFraction)
 {
@@ -458,7 +431,7 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
         // 32 bits, v >= 0 exactly when the numerator is above -m.
         if (std::abs(int64_t(pAcross)) + std::abs(int64_t(pUp)) < (int64_t(1) << 31) && vNumerator > -m)
             continue;
-        if (m < 256 || CrossingMissesBand(pAcross, pUp, across, direction.z.raw, bAcross, bUp, m))
+        if (m < 256)
             continue;
         const int32_t v = static_cast<int32_t>(vNumerator / m);
         if (v >= 0)
