@@ -181,6 +181,16 @@ public:
     // as the bands of a road laid side by side do, so that the bands a
     // segment may cross form one run of the walk.
     bool reachOrdered = false;
+    // While heightBounded and every bounded section is narrower than the
+    // band walk's limits, the highest solid band top near each step of the
+    // across fractions, so that a segment well above the road is told clear
+    // from its place on the plan before its section is measured: step k
+    // covers the fractions from clearFrom + k 2^clearShift on, and holds
+    // the highest top of the solid bands whose reach comes within a few
+    // metres of the step (INT32_MIN when none does). Empty otherwise.
+    std::vector<int32_t> clearTops;
+    int32_t clearFrom = 0;  // across fraction, 16.16
+    int clearShift = 0;
 };
 
 // The plan point and height of every curve at t (16.16): the rows the

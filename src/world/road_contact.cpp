@@ -178,13 +178,62 @@ SegmentFloor SegmentFloorAt(const CurvedSurfaceObject& surface, const Section& s
     return floor;
 }
 
+// How far across either side of P (16.16 m) the band walk's window may
+// reach for a segment that the surface's clear tops may tell clear: wide
+// enough for a car's points, whose segments run from its centre of mass.
+constexpr int64_t ClearWindowReach = 4 * 65536;
+// The clear tops hold at most this many steps across.
+constexpr int MaxClearSteps = 64;
+
+// Whether the segment from P - V to P (pz is P's height less the bump) is
+// clear of every solid band, told from P's place on the plan (t, s) and the
+// surface's clear tops before the section is measured: the band walk would
+// skip every band, each lying below the segment's floor or beyond its
+// across window.
+//
+// Why it is safe. The floor is the walk's own, and told where the walk
+// tells it: the surface bounded in heights (it has clear tops), t among the
+// bounded sections, |s| within AcrossLimit and the section narrower than
+// SectionWidthLimit (every bounded section is, or it has none), and P's
+// height and V within HeightLimit. The walk's window is told there too, and
+// reaches across at most margin + 2 + |across| units either side, margin
+// being 256 + (|across| + |Vz|) / 32768. The segment's run across,
+// |across|, is at most (|Vx| + |Vy|) |W| / w + 65536 / w (the sum's shift
+// and the division each drop less than a unit); a width w of 256 or more
+// (a narrower section answers no hit) is within 5 units of |W| (the float
+// of the length is within 4), so |W| / w < 1 + 1/32. So a window within
+// ClearWindowReach lies within the clear tops' reach of s, and a band
+// whose reach lies further from s is skipped by the walk's reach tests;
+// every other band of the step has its top at or below the step's clear
+// top.
+bool SegmentClearOfBands(const CurvedSurfaceObject& surface, int32_t t, int32_t s, int32_t pz,
+                         const FixedVector& direction)
+{
+    if (surface.clearTops.empty() || t < BoundedLowT || t > BoundedHighT || std::abs(int64_t(s)) >= AcrossLimit)
+        return false;
+    const uint64_t step = uint64_t(int64_t(s) - surface.clearFrom) >> surface.clearShift;
+    if (step >= surface.clearTops.size())
+        return false;
+    const int64_t vx = std::abs(int64_t(direction.x.raw)), vy = std::abs(int64_t(direction.y.raw)),
+                  vz = direction.z.raw;
+    if ((vx | vy | std::abs(vz) | std::abs(int64_t(pz))) >= HeightLimit)
+        return false;
+    const int64_t run = vx + vy + ((vx + vy) >> 5) + 257;
+    if (run + 258 + ((run + std::abs(vz)) >> 15) > ClearWindowReach)
+        return false;
+    const int64_t floor = std::min<int64_t>(pz, pz - vz) - 512 - ((vx + vy + std::abs(vz)) >> 15);
+    return floor > surface.clearTops[step];
+}
+
 // Finds the section through the point: t from the plan quadrilateral and
 // the point's across fraction. False when the point lies off the surface's
-// plan, or more than a metre beyond its used curves. A point the bounds of
-// the solid bands' reach place among the used curves needs none of them
-// here; any other takes every used curve's across now.
+// plan, or more than a metre beyond its used curves, or when the segment
+// from P - V to P (pz is P's height less the bump) is told clear of every
+// solid band from the point's place alone. A point the bounds of the solid
+// bands' reach place among the used curves needs none of them here; any
+// other takes every used curve's across now.
 bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& position, const FixedVector& direction,
-                   Section& section)
+                   int32_t pz, Section& section)
 {
     const FixedVector &p0 = surface.p0, &p1 = surface.p1, &e0 = surface.e0, &e1 = surface.e1;
     const SurfacePlanMetres& plan = surface.plan;
@@ -205,6 +254,8 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
         return false;
     const float offAlong = (plan.acrossAlongX ? rxMetres : ryMetres) - tf * plan.alongSlope;
     const int32_t s = RoundToInt32(double(offAlong) * 65536.0 / double(denominator));
+    if (SegmentClearOfBands(surface, t, s, pz, direction))
+        return false;
     const int32_t wx = (e0.x + Fixed(Mul16(t, ex))).raw, wy = (e0.y + Fixed(Mul16(t, ey))).raw;
     section.t = t;
     section.acrossTaken = section.heightTaken = 0;
@@ -307,44 +358,17 @@ AcrossWindow SegmentAcrossWindow(const Section& section, int32_t vz)
     return window;
 }
 
-// Whether a band's crossing, if the segment had one, would fall more than
-// the allowed 128 units beyond either end of the band, told from the
-// segment's two ends without a division. The crossing X = P - f V (f the
-// depth, 0 <= f < 1, as it is for any band that reaches the test: v < 0 and
-// b < v) projects on the band vector (bAcross, bUp) between its two ends'
-// projections, n0 at P and n1 at P - V; the truncating 16.16 products of X
-// move the projection by less than |bAcross| + |bUp| <= 2 l, l the larger
-// of the two. So the projection q (the product over l, truncated) lies
-// below -128 whenever both ends lie at or below -131 l, and beyond
-// span + 128 (span = |B|^2 / l truncated) whenever both lie at or above
-// |B|^2 + 131 l. Such a band is skipped with no change to the answer. Points, segments and bands so large
-// that X or |B|^2 could wrap are not told here, and take the full test.
-bool CrossingMissesBand(int32_t pAcross, int32_t pUp, int32_t across, int32_t vz, int32_t bAcross, int32_t bUp,
-                        int64_t l)
-{
-    constexpr int64_t Limit = int64_t(1) << 31;
-    if (l >= Limit / 2 || std::abs(int64_t(pAcross)) + std::abs(int64_t(across)) >= Limit ||
-        std::abs(int64_t(pUp)) + std::abs(int64_t(vz)) >= Limit)
-        return false;
-    const __int128 n0 = __int128(pAcross) * bAcross + __int128(pUp) * bUp;
-    const __int128 n1 = n0 - (__int128(across) * bAcross + __int128(vz) * bUp);
-    const __int128 slack = __int128(131) * l;
-    if (n0 <= -slack && n1 <= -slack)
-        return true;
-    const __int128 squared = __int128(bAcross) * bAcross + __int128(bUp) * bUp;
-    return n0 >= squared + slack && n1 >= squared + slack;
-}
-
 // Each solid band: where the segment crosses the band's line in the
 // vertical section through P. Keeps the nearest crossing beyond the
 // record's depth; returns the band (-1 none) and its fraction along the band.
 //
 // Most bands of a section are skipped: the segment clear across of them,
-// P above their line, or the crossing off their ends. These are told
-// first, without dividing (the rest of the test takes five 64-bit
-// divisions a band) and the first without the band's heights; a band they
-// let through takes the full test, so the answer is the one the full test
-// gives every band.
+// or P above their line. These are told first, without dividing (the rest
+// of the test takes five 64-bit divisions a band) and the first without
+// the band's heights; a band they let through takes the full test, so the
+// answer is the one the full test gives every band. (Nearly every band
+// that gets this far is the one hit: a test of the crossing's place along
+// the band before the divisions cost more than it saved.)
 int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz, const FixedVector& direction,
                 ContactQueryRecord& record, int32_t& hitFraction)
 {
@@ -407,7 +431,7 @@ int FindBandHit(const CurvedSurfaceObject& surface, Section& section, int32_t pz
         // 32 bits, v >= 0 exactly when the numerator is above -m.
         if (std::abs(int64_t(pAcross)) + std::abs(int64_t(pUp)) < (int64_t(1) << 31) && vNumerator > -m)
             continue;
-        if (m < 256 || CrossingMissesBand(pAcross, pUp, across, direction.z.raw, bAcross, bUp, m))
+        if (m < 256)
             continue;
         const int32_t v = static_cast<int32_t>(vNumerator / m);
         if (v >= 0)
@@ -506,6 +530,66 @@ void BoundCubic(const Cubic& cubic, int64_t& low, int64_t& high)
     high = static_cast<int64_t>(std::ceil(largest + slack)) + cubic.d;
 }
 
+// The across vector's length at the bounded sections, as the contact query
+// measures it (w), lies from narrowest to widest; false when the across
+// vectors are too long to tell. The length |E0 + x e| is convex in x, so its
+// extremes lie at the ends of the range or where it is shortest between
+// them; the query's w is within 6 units of it (its 16.16 products floor,
+// and the float of the length is within 4 below 2^26), and the doubles here
+// are within far less than the 16 units of slack.
+bool BoundSectionWidths(const CurvedSurfaceObject& surface, int64_t& narrowest, int64_t& widest)
+{
+    constexpr int64_t PlanLimit = int64_t(1) << 27;
+    const FixedVector &e0 = surface.e0, &e1 = surface.e1;
+    for (const int32_t v : {e0.x.raw, e0.y.raw, e1.x.raw, e1.y.raw})
+        if (std::abs(int64_t(v)) >= PlanLimit)
+            return false;
+    const double ax = e0.x.raw, ay = e0.y.raw, ex = double(e1.x.raw) - ax, ey = double(e1.y.raw) - ay;
+    const double x0 = BoundedLowT / 65536.0, x1 = BoundedHighT / 65536.0;
+    auto lengthAt = [&](double x) { return std::sqrt((ax + x * ex) * (ax + x * ex) + (ay + x * ey) * (ay + x * ey)); };
+    const double squared = ex * ex + ey * ey;
+    const double shortest = squared > 0 ? std::clamp(-(ax * ex + ay * ey) / squared, x0, x1) : x0;
+    narrowest = static_cast<int64_t>(std::floor(std::min({lengthAt(x0), lengthAt(x1), lengthAt(shortest)}))) - 16;
+    widest = static_cast<int64_t>(std::ceil(std::max(lengthAt(x0), lengthAt(x1)))) + 16;
+    return true;
+}
+
+// The clear tops of a surface bounded in heights (see CurvedSurfaceObject):
+// a step holds the bands whose reach comes within `reach` of it, the
+// ClearWindowReach as across fractions of the narrowest section a query can
+// meet (one narrower than 256 units answers no hit), rounded up. Left empty
+// when the sections may be too wide for the band walk's limits, or so
+// narrow that the reach leaves AcrossLimit.
+void ListSurfaceClearTops(CurvedSurfaceObject& surface)
+{
+    surface.clearTops.clear();
+    int64_t narrowest = 0, widest = 0;
+    if (!surface.heightBounded || surface.solidBands.empty() || !BoundSectionWidths(surface, narrowest, widest) ||
+        widest >= SectionWidthLimit)
+        return;
+    const int64_t width = std::max<int64_t>(narrowest, 256);
+    const int64_t reach = (ClearWindowReach * 65536 + width - 1) / width;
+    if (reach >= AcrossLimit)
+        return;
+    int64_t from = INT64_MAX, to = INT64_MIN;
+    for (const SolidBandReach& band : surface.solidBands) {
+        from = std::min<int64_t>(from, band.low - reach);
+        to = std::max<int64_t>(to, band.high + reach);
+    }
+    int shift = 0;
+    while (((to - from) >> shift) >= MaxClearSteps)
+        shift++;
+    surface.clearFrom = static_cast<int32_t>(from);
+    surface.clearShift = shift;
+    surface.clearTops.assign(size_t(((to - from) >> shift) + 1), INT32_MIN);
+    for (size_t k = 0; k < surface.clearTops.size(); k++) {
+        const int64_t first = from + (int64_t(k) << shift), last = first + (int64_t(1) << shift) - 1;
+        for (const SolidBandReach& band : surface.solidBands)
+            if (band.high >= first - reach && band.low <= last + reach)
+                surface.clearTops[k] = std::max(surface.clearTops[k], band.top);
+    }
+}
+
 // The tops of the solid bands over the bounded sections, for a surface
 // bounded across; left unbounded when a curve's height bound leaves
 // HeightLimit.
@@ -523,6 +607,7 @@ void BoundSurfaceHeights(CurvedSurfaceObject& surface)
         reach.top = static_cast<int32_t>(std::max(top[band.first], top[band.second]));
     }
     surface.heightBounded = true;
+    ListSurfaceClearTops(surface);
 }
 
 // Whether the point lies beyond either end line of the surface, by more
@@ -540,10 +625,10 @@ bool BeyondEndLines(const CurvedSurfaceObject& surface, const FixedVector& posit
                                            const FixedVector& direction, ContactQueryRecord& record,
                                            SurfaceBump* bump)
 {
-    Section section;
-    if (!LocateSection(surface, position, direction, section))
-        return 0;
     const int32_t pz = WrapSub(position.z.raw, bump ? bump->height : 0);
+    Section section;
+    if (!LocateSection(surface, position, direction, pz, section))
+        return 0;
     int32_t hitFraction = 0;
     const int hitBand = FindBandHit(surface, section, pz, direction, record, hitFraction);
     if (hitBand < 0)
@@ -596,6 +681,7 @@ void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
     surface.solidBands.clear();
     surface.acrossBounded = surface.heightBounded = surface.reachOrdered = false;
     surface.amongLow = surface.amongHigh = 0;
+    surface.clearTops.clear();
     bool listed[256] = {};
     for (size_t i = 0; i < surface.bands.size(); i++) {
         const SurfaceBand& band = surface.bands[i];
@@ -615,6 +701,7 @@ void ListSurfaceSolidBands(CurvedSurfaceObject& surface)
 void BoundSurfaceSolidBands(CurvedSurfaceObject& surface)
 {
     surface.acrossBounded = surface.heightBounded = surface.reachOrdered = false;
+    surface.clearTops.clear();
     for (SolidBandReach& reach : surface.solidBands)
         reach = {INT32_MIN, INT32_MAX, reach.band, INT32_MAX};
     if (surface.solidCurves.empty())

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "site_fixture.h"
 #include "world/local.h"
 
 namespace {
@@ -567,7 +568,8 @@ TEST_F(RoadSurfaceTest, TheOrderedBandWalkAnswersAsTheWalkOfEveryBand)
 
 // The walk skips the bands whose top lies below the segment's floor. Every
 // answer must be the one the walk gives with no floor told (its surface's
-// heights taken as unbounded): segments down onto the road and the kerbs,
+// heights taken as unbounded, so that none is told clear before the walk
+// either): segments down onto the road and the kerbs,
 // just clear of and just into the kerbs' and the walls' tops, leaning
 // across the seams. The same bands listed behind 60 copies of the right wall
 // (a list not ordered across, walked in full) answer alike.
@@ -594,10 +596,13 @@ TEST_F(RoadSurfaceTest, BandsBelowTheSegmentsFloorAreSkippedWithTheSameAnswers)
                         bounded.queryDirection = {FixedFromMetres(lean), Fixed(0), FixedFromMetres(-0.3)};
                         ContactQueryRecord unbounded = bounded;
                         const int met = surface.ContactQuery(bounded.queryPosition, bounded.queryDirection, bounded, nullptr);
+                        const std::vector<int32_t> clearTops = surface.clearTops;
                         surface.heightBounded = false;
+                        surface.clearTops.clear();
                         const int expectedMet =
                             surface.ContactQuery(unbounded.queryPosition, unbounded.queryDirection, unbounded, nullptr);
                         surface.heightBounded = true;
+                        surface.clearTops = clearTops;
                         SCOPED_TRACE(testing::Message() << "x " << x << " y " << y << " z " << z << " lean " << lean);
                         ASSERT_NO_FATAL_FAILURE(ExpectSameAnswer(met, bounded, expectedMet, unbounded));
                         hits += met;
@@ -607,4 +612,153 @@ TEST_F(RoadSurfaceTest, BandsBelowTheSegmentsFloorAreSkippedWithTheSameAnswers)
         }
         EXPECT_GT(hits, 300);
     }
+}
+
+namespace {
+
+// The query of every site's road surfaces, asked as Init left them (segments
+// well above the road told clear from their place on the plan, bands passed
+// over by their reach and their tops) and again with every shortcut off, so
+// that every solid band takes the full test.
+class RoadSiteTest : public sites::SiteFolderTest, public ::testing::WithParamInterface<int> {};
+
+int QueryEveryBand(CurvedSurfaceObject& surface, ContactQueryRecord& record)
+{
+    const std::vector<int32_t> clearTops = surface.clearTops;
+    const bool across = surface.acrossBounded, height = surface.heightBounded, ordered = surface.reachOrdered;
+    surface.clearTops.clear();
+    surface.acrossBounded = surface.heightBounded = surface.reachOrdered = false;
+    const int met = surface.ContactQuery(record.queryPosition, record.queryDirection, record, nullptr);
+    surface.clearTops = clearTops;
+    surface.acrossBounded = across;
+    surface.heightBounded = height;
+    surface.reachOrdered = ordered;
+    return met;
+}
+
+// The plan point (m) at along fraction t and across fraction s of the
+// surface's quadrilateral P0 + t d + s (E0 + t e).
+void SurfacePlanPoint(const CurvedSurfaceObject& surface, double t, double s, double& x, double& y)
+{
+    auto metres = [](Fixed v) { return v.raw / Metre; };
+    const double ex = metres(surface.e0.x) + t * (metres(surface.e1.x) - metres(surface.e0.x));
+    const double ey = metres(surface.e0.y) + t * (metres(surface.e1.y) - metres(surface.e0.y));
+    x = metres(surface.p0.x) + t * (metres(surface.p1.x) - metres(surface.p0.x)) + s * ex;
+    y = metres(surface.p0.y) + t * (metres(surface.p1.y) - metres(surface.p0.y)) + s * ey;
+}
+
+} // namespace
+
+// On every site, points along each road surface (on and just beyond its end
+// lines), across it (on the road, the kerbs and the walls, and beyond its
+// edges) and at heights from below the road to well above a car's roof ask
+// with the segments a car's points and wheel probes ask: each answer, hit
+// or miss, is the one the full test of every band gives, bit for bit.
+TEST_P(RoadSiteTest, EverySegmentAnswersAsTheFullTestOfEveryBand)
+{
+    const std::unique_ptr<World> world = sites::LoadSite(GetParam(), 1, 0);
+    ASSERT_TRUE(world->ready);
+    std::vector<CurvedSurfaceObject*> surfaces;
+    for (WorldObject* object : world->objects)
+        if (object->GetType() == ObjectTypeSurface && object->IsSurface())
+            surfaces.push_back(static_cast<CurvedSurfaceObject*>(object));
+    ASSERT_FALSE(surfaces.empty());
+    // The segments (m): a wheel's ground probe, a body point low and high
+    // at the car's corners from its centre of mass, a side probe, one
+    // rising steeply, and one long enough that no clear test may tell it.
+    struct Segment {
+        double x, y, z;
+    };
+    const Segment segments[] = {{0, 0, -0.45}, {2.2, -0.9, -0.27}, {-2.1, 0.9, 0.41}, {0, 0.13, 0},
+                                {0.5, 0.8, 0.9}, {6, -3, -0.5}};
+    const double heights[] = {-0.3, -0.02, 0.0, 0.03, 0.12, 0.3, 0.7, 1.3};
+    const double acrossFractions[] = {-0.12, -0.03, 0.0, 0.02, 0.1, 0.3, 0.5, 0.7, 0.9, 0.98, 1.0, 1.03, 1.12};
+    int asked = 0, hits = 0, surfacesWithClearTops = 0;
+    const size_t stride = std::max<size_t>(1, surfaces.size() / 12);
+    for (size_t i = 0; i < surfaces.size(); i += stride) {
+        CurvedSurfaceObject& surface = *surfaces[i];
+        surfacesWithClearTops += surface.clearTops.empty() ? 0 : 1;
+        const double length = std::max(surface.length / Metre, 0.1);
+        // Along: on the end lines, within their 1 cm slack and beyond it.
+        const double along[] = {-0.02 / length, -0.005 / length, 0.0, 0.37, 0.81, 1.0, 1 + 0.005 / length,
+                                1 + 0.02 / length};
+        for (const double t : along) {
+            for (const double s : acrossFractions) {
+                double x = 0, y = 0;
+                SurfacePlanPoint(surface, t, s, x, y);
+                // The road's height there, or the surface's middle height.
+                ContactQueryRecord ground;
+                ground.queryPosition = {FixedFromMetres(x), FixedFromMetres(y), Fixed(surface.lowest - 20 * 65536)};
+                ground.queryDirection = MakeFixedVector(0, 0, WrapSub(surface.lowest, surface.highest) - 40 * 65536);
+                const double z = QueryEveryBand(surface, ground) ? ground.hitPosition.z.raw / Metre
+                                                                 : (surface.lowest / Metre + surface.highest / Metre) / 2;
+                for (const double height : heights) {
+                    for (const Segment& segment : segments) {
+                        for (const double sign : {1.0, -1.0}) {
+                            ContactQueryRecord fast;
+                            fast.queryPosition = {FixedFromMetres(x), FixedFromMetres(y), FixedFromMetres(z + height)};
+                            fast.queryDirection = {FixedFromMetres(sign * segment.x), FixedFromMetres(sign * segment.y),
+                                                   FixedFromMetres(segment.z)};
+                            ContactQueryRecord full = fast;
+                            const int met = surface.ContactQuery(fast.queryPosition, fast.queryDirection, fast, nullptr);
+                            const int expectedMet = QueryEveryBand(surface, full);
+                            SCOPED_TRACE(testing::Message() << "surface " << i << " t " << t << " s " << s << " height "
+                                                            << height << " segment " << sign * segment.x << ","
+                                                            << sign * segment.y << "," << segment.z);
+                            ASSERT_NO_FATAL_FAILURE(ExpectSameAnswer(met, fast, expectedMet, full));
+                            EXPECT_EQ(fast.hitSurface, full.hitSurface);
+                            asked++;
+                            hits += met;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // The sweep meets the road and misses it, on surfaces that tell clear
+    // segments.
+    EXPECT_GT(surfacesWithClearTops, 0);
+    EXPECT_GT(hits, asked / 40);
+    EXPECT_LT(hits, asked / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, RoadSiteTest, ::testing::Range(0, SiteCount), sites::SiteName);
+
+// A road with a raised flat band 20 cm up, from 3 m across on: a long
+// segment from above that band down to a point over the low road more
+// than the clear test's reach away crosses the raised band, and must not be
+// told clear by the low road's tops near the point. Points across the whole
+// piece, at heights around both levels, with short and long segments,
+// answer as the full test of every band.
+TEST_F(RoadSurfaceTest, ALongSegmentFromARaisedBandFarAcrossIsNotToldClear)
+{
+    const std::vector<ProfilePointSpec> points = {
+        {-6, 0, 0, EdgeLeft}, {3, 0, 0, 0}, {3.2, 0.2, 0, 0}, {8, 0.2, 0, EdgeRight}};
+    RoadPiece piece(points, points, 10, CurveStraightPlan);
+    CurvedSurfaceObject& surface = *piece.surface;
+    ASSERT_FALSE(surface.clearTops.empty());
+    ContactQueryRecord far;
+    far.queryPosition = {FixedFromMetres(-2.5), FixedFromMetres(5), FixedFromMetres(0.1)};
+    far.queryDirection = {FixedFromMetres(-8.5), Fixed(0), FixedFromMetres(-0.12)};
+    ASSERT_EQ(surface.ContactQuery(far.queryPosition, far.queryDirection, far, nullptr), 1);
+    EXPECT_NEAR(far.hitPosition.z.raw / Metre, 0.2, 0.001);
+    EXPECT_NEAR(far.hitPosition.x.raw / Metre, 4.58, 0.01);
+    int hits = 0;
+    for (double x = -6.5; x <= 8.5; x += 0.5) {
+        for (const double z : {0.01, 0.1, 0.19, 0.21, 0.4}) {
+            for (const double dx : {-8.5, -3.0, 0.0, 3.0, 8.5}) {
+                for (const double dz : {-0.3, -0.12, 0.0, 0.12}) {
+                    ContactQueryRecord fast;
+                    fast.queryPosition = {FixedFromMetres(x), FixedFromMetres(5), FixedFromMetres(z)};
+                    fast.queryDirection = {FixedFromMetres(dx), Fixed(0), FixedFromMetres(dz)};
+                    ContactQueryRecord full = fast;
+                    const int met = surface.ContactQuery(fast.queryPosition, fast.queryDirection, fast, nullptr);
+                    SCOPED_TRACE(testing::Message() << "x " << x << " z " << z << " segment " << dx << ",0," << dz);
+                    ASSERT_NO_FATAL_FAILURE(ExpectSameAnswer(met, fast, QueryEveryBand(surface, full), full));
+                    hits += met;
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, 100);
 }
