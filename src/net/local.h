@@ -242,9 +242,9 @@ uint32_t MprBaseFrame();
 // (spr_recording.cpp).
 void RecordSprPacket(const uint8_t* packet, int length);
 // While a single-player replay plays, a packet the race sends again in the
-// recorded form: the file's copy held for this step is queued now; 1 when
-// the step holds one (spr_playback.cpp).
-int ClaimSprPacket(const uint8_t* packet, int length);
+// recorded form: the file's copy held for this step is queued now, and
+// nothing when the step holds none (spr_playback.cpp).
+void ClaimSprPacket(const uint8_t* packet, int length);
 // Once the step they were held in has ended, the held packets that the
 // race did not send again are queued; called before every bundle goes out.
 void ReleaseHeldSprPackets();

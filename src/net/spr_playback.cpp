@@ -181,7 +181,7 @@ int AddReplayPlayer(Race& race, const uint32_t key[4])
 
 } // namespace
 
-int ClaimSprPacket(const uint8_t* packet, int length)
+void ClaimSprPacket(const uint8_t* packet, int length)
 {
     HeldSprPacketsRecord& held = HeldSprPackets;
     for (int at = 0; at < held.used; at += held.bytes[at] + 2) {
@@ -190,9 +190,8 @@ int ClaimSprPacket(const uint8_t* packet, int length)
             continue;
         entry[1] = 1;
         QueueGamePacket(entry + 2, length);
-        return 1;
+        return;
     }
-    return 0;
 }
 
 void ReleaseHeldSprPackets()
