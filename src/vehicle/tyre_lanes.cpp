@@ -7,6 +7,8 @@
 // against a surface, the ground a body's, bent suspension, a tread worn
 // through, a linkage's geometry) go lane by lane through scalar code.
 #include "vehicle/tyre_lanes.h"
+#include "vehicle/tyre_slip_lanes.h"
+#include "vehicle/tyre_tread_lanes.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Inside the tyre model in lanes (tyre_lanes.cpp, tyre_tread_lanes.cpp,
-// tyre_slip_lanes.cpp): what one (sub-)step of the lanes' tyres works
-// with, and the phases one file hands the next.
+// Inside the tyre model in lanes (tyre_lanes.cpp, with the phases of
+// tyre_tread_lanes.h and tyre_slip_lanes.h): what one (sub-)step of the
+// lanes' tyres works with, and the scalar parts it hands to
+// tyre_forces.cpp.
 #pragma once
 
 #include "vehicle/local.h"
@@ -41,33 +42,9 @@ struct TyreStep {
     int wornBits = 0;                        // treads worn through this (sub-)step
 };
 
-// The phases below change only the lanes of pressed, the lanes whose tread
-// is on the ground (a FloatLanes mask, or EveryLane).
-
-// The tread (tyre_tread_lanes.cpp).
-// Each strip's grip by its temperature.
-void GripStrips(const TyreStep& t, FloatLanes phi[3]);
-// The load on the three strips across the tread.
-template <typename Mask>
-void SpreadStripLoads(TyreStep& t, Mask pressed);
-// The heat that rolling with load and shear puts into the strips and
-// sidewalls (heatTotal; 0 where the tread does not heat).
-template <typename Mask>
-void HeatRollingTyres(TyreStep& t, Mask pressed);
-// The patch's grip from the strips' grips weighted by their loads.
-FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3]);
-// Sliding heats, wears and cleans the tread; a loose surface dirties it.
-template <typename Mask>
-void WearTreads(TyreStep& t, Mask pressed);
-
-// The patch's slip (tyre_slip_lanes.cpp).
-// The slip where the grip peaks, from the friction limit.
-template <typename Mask>
-void FindPeakSlips(TyreStep& t, Mask pressed);
-// The patch sticks below one turn per second of ground speed and rolls
-// with slip above; sets the shear, slip and friction of either.
-template <typename Mask>
-void StickOrRollPatches(TyreStep& t, Mask pressed);
+// The phases of the tread (tyre_tread_lanes.h) and of the patch's slip
+// (tyre_slip_lanes.h) change only the lanes of pressed, the lanes whose
+// tread is on the ground (a FloatLanes mask, or EveryLane).
 
 // The scalar parts (tyre_forces.cpp).
 // The rims against the surfaces their side probes found: a rim that

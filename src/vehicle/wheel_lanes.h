@@ -247,10 +247,6 @@ struct TyreFrameLanes {
     int meetBits;
 };
 
-// The segments on the ground by the wheels' spin angles (remote: segment
-// 0) into the tread lanes: a lane whose wheel turned onto another segment
-// writes the one it leaves back and reads the new one.
-void FindTreadSegments(WheelLanes& lanes, int remote);
 // The tread lanes back into the segments they hold.
 void StoreTreadSegments(WheelLanes& lanes);
 

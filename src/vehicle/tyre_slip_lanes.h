@@ -2,10 +2,13 @@
 // peaks, a sticking patch whose shear the tread carries round, and a
 // rolling patch whose slip ratio and angle read the friction curves. A
 // patch is worked out in all four lanes when any lane needs it, and each
-// lane keeps the one its ground motion calls for.
-#include "vehicle/tyre_lanes.h"
+// lane keeps the one its ground motion calls for. Phases of one
+// (sub-)step of the tyres (tyre_lanes.cpp), defined here so that the
+// step's build for either width takes them into its own body, without a
+// call and a choice of build for each.
+#pragma once
 
-namespace {
+#include "vehicle/tyre_lanes.h"
 
 constexpr float PeakSlipPerRoot = 0.35f;          // the peak slip per unit of the curve's stiffness
 constexpr float SmallestPeakSlip = 0.001f;         // the peak slip of a tyre without grip
@@ -32,7 +35,7 @@ struct CurvePlace {
     FloatLanes u, low, high, between;
     alignas(16) int sample[WheelLaneCount];
 };
-CurvePlace PlaceOnCurves(FloatLanes x, FloatLanes inverseStep)
+inline CurvePlace PlaceOnCurves(FloatLanes x, FloatLanes inverseStep)
 {
     CurvePlace place;
     place.u = Mul(x, inverseStep);
@@ -48,8 +51,8 @@ CurvePlace PlaceOnCurves(FloatLanes x, FloatLanes inverseStep)
 // samples one: linear to the first sample, between samples, the last
 // sample from the end on. The two samples about each lane's slip are read
 // as one pair of floats.
-FloatLanes SampleCurves(const TyreCurve* const curves[WheelLaneCount], const CurvePlace& place, FloatLanes first,
-                        FloatLanes last)
+inline FloatLanes SampleCurves(const TyreCurve* const curves[WheelLaneCount], const CurvePlace& place,
+                               FloatLanes first, FloatLanes last)
 {
     FloatLanes pairs[WheelLaneCount];
     for (int i = 0; i < WheelLaneCount; i++) {
@@ -64,7 +67,7 @@ FloatLanes SampleCurves(const TyreCurve* const curves[WheelLaneCount], const Cur
 
 // The longitudinal and lateral curves of each lane's pair at slip x: one
 // place serves both where their samples are spaced alike (as they are).
-void SampleCurvePair(const TyreConstantLanes& c, FloatLanes x, FloatLanes& along, FloatLanes& across)
+inline void SampleCurvePair(const TyreConstantLanes& c, FloatLanes x, FloatLanes& along, FloatLanes& across)
 {
     const CurvePlace place = PlaceOnCurves(x, c.alongInverseStep);
     along = SampleCurves(c.along, place, c.alongFirst, c.alongLast);
@@ -76,7 +79,7 @@ void SampleCurvePair(const TyreConstantLanes& c, FloatLanes x, FloatLanes& along
 
 // A sticking patch: its shear is carried round with the tread and relaxes
 // as the tread leaves the patch; beyond the friction limit it slides.
-PatchLanes StickPatches(const TyreStep& t)
+inline PatchLanes StickPatches(const TyreStep& t)
 {
     const WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
@@ -115,7 +118,7 @@ PatchLanes StickPatches(const TyreStep& t)
 // A rolling patch: slip ratio and slip angle give the friction from the
 // curves; the tread's shear follows the force. rolls: the lanes that roll
 // (the others must not divide by their ground motion).
-PatchLanes RollPatches(const TyreStep& t, FloatLanes rolls)
+inline PatchLanes RollPatches(const TyreStep& t, FloatLanes rolls)
 {
     const WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
@@ -177,8 +180,9 @@ PatchLanes RollPatches(const TyreStep& t, FloatLanes rolls)
     return patch;
 }
 
+// The slip where the grip peaks, from the friction limit.
 template <typename Mask>
-void FindPeakSlipsIn(TyreStep& t, Mask pressed)
+void FindPeakSlips(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const TyreConstantLanes& c = t.lanes.tyre;
@@ -195,8 +199,10 @@ void FindPeakSlipsIn(TyreStep& t, Mask pressed)
     s.curveSlip = Select(pressed, Select(t.loose, Mul(LanesOf(2), peak), peak), s.curveSlip);
 }
 
+// The patch sticks below one turn per second of ground speed and rolls
+// with slip above; sets the shear, slip and friction of either.
 template <typename Mask>
-void StickOrRollPatchesIn(TyreStep& t, Mask pressed)
+void StickOrRollPatches(TyreStep& t, Mask pressed)
 {
     WheelStateLanes& s = t.lanes.state;
     const FloatLanes turn = Mul(Mul(LanesOf(TwoPi), t.lanes.tyre.tyreRadius), LanesOf(t.input.h));
@@ -229,21 +235,3 @@ void StickOrRollPatchesIn(TyreStep& t, Mask pressed)
     t.frictionForce = Select(p, patch.force, ZeroLanes());
 }
 
-} // namespace
-
-template <typename Mask>
-void FindPeakSlips(TyreStep& t, Mask pressed)
-{
-    RunLanes<FindPeakSlipsIn<Mask>>(t, pressed);
-}
-
-template <typename Mask>
-void StickOrRollPatches(TyreStep& t, Mask pressed)
-{
-    RunLanes<StickOrRollPatchesIn<Mask>>(t, pressed);
-}
-
-template void FindPeakSlips(TyreStep&, FloatLanes);
-template void FindPeakSlips(TyreStep&, EveryLane);
-template void StickOrRollPatches(TyreStep&, FloatLanes);
-template void StickOrRollPatches(TyreStep&, EveryLane);
