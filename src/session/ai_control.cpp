@@ -290,19 +290,18 @@ constexpr float LockingSlipShare = 1.5f;
 // pedal, running wide into the bend it brakes for.
 constexpr float LockEaseShare = 0.8f;
 
-// Whether a wheel on a hard surface slides past its tyre's grip: under the
-// brake, one that locks. On gravel, grass and sand a locked wheel ploughs
-// into the loose ground and slows the car, as drivers there brake.
-int BrakedWheelLocks(const CarObject& car)
+// How far the wheel's tread falls behind the ground below it along its
+// rolling direction, in the tyre's slip measure (twice the slip ratio, as
+// the tyre model counts it): what the brake does to a wheel, without the
+// slip angle a cornering or sliding car gives its tyres.
+float BrakingSlip(const CarObject& car, const Wheel& wheel)
 {
-    for (int i = 0; i < car.wheelCount; i++) {
-        const Wheel& wheel = car.wheels[i];
-        const int loose = wheel.surfaceKind >= 0 && wheel.surfaceKind < SurfaceKindCount &&
-                          SurfaceKindTable[wheel.surfaceKind].loose;
-        if (wheel.touching && !loose && wheel.combinedSlip > LockingSlipShare * wheel.peakSlip)
-            return 1;
-    }
-    return 0;
+    const Vec3 patch = car.velocity + Cross(AngularVelocity(car), wheel.patchPoint);
+    const float ground = Dot(patch, wheel.contactForward);
+    if (ground < 1)
+        return 0;
+    const float rolled = wheel.spinRate * car.axles[size_t(wheel.axleIndex)].tyreRadius;
+    return 2 * (ground - rolled) / ground;
 }
 
 // The road speed (m/s) at which the wheels would turn the engine at w in
@@ -340,7 +339,7 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
             decel = FMin(MaxBrakeDecelCornering(main, step.target, skill, step.vsq, lat), -deficit / ai.lookAhead);
         }
         ai.brakeTarget = main.fullBrakeDecel > 0 ? FMin(1.0f, decel / main.fullBrakeDecel) : 1.0f;
-        if (step.speed > LaunchSpeed && BrakedWheelLocks(car))
+        if (step.speed > LaunchSpeed && AiBrakedWheelLocks(car))
             ai.brakeTarget = FMin(ai.brakeTarget, LockEaseShare * PedalShareOf(car.inputs.words[InputBrake]));
         return;
     }
@@ -543,6 +542,18 @@ void PlaceCarOnRoute(CarObject& car, const AiRaceView& view)
 }
 
 } // namespace
+
+int AiBrakedWheelLocks(const CarObject& car)
+{
+    for (int i = 0; i < car.wheelCount; i++) {
+        const Wheel& wheel = car.wheels[i];
+        const int loose = wheel.surfaceKind >= 0 && wheel.surfaceKind < SurfaceKindCount &&
+                          SurfaceKindTable[wheel.surfaceKind].loose;
+        if (wheel.touching && !loose && BrakingSlip(car, wheel) > LockingSlipShare * wheel.peakSlip)
+            return 1;
+    }
+    return 0;
+}
 
 int AiRoomToTurnForward(const AiDriver& ai)
 {

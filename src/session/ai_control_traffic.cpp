@@ -187,10 +187,18 @@ float SideBySideSpacing(const AiDriver& ai, const CarObject& other)
 }
 
 // The other car keeps to a lane of its own: the two lie farther apart
-// across the road than cars side by side keep.
+// across the road than cars side by side keep, both where the AI is and
+// where it steers to (its wanted offset from the line). A car the AI was
+// passing, and that it steers back behind once the room beside it ran out,
+// lay apart from it only until the AI was back in its lane: judged apart
+// meanwhile it was not followed, and the AI came back into its lane faster
+// than it could brake to its speed.
 bool ApartSideways(const AiDriver& ai, const CarObject& other)
 {
-    return std::fabs(other.step.lateralOffset - ai.car->step.lateralOffset) > SideBySideSpacing(ai, other);
+    const float spacing = SideBySideSpacing(ai, other);
+    const float across = other.step.lateralOffset - ai.car->step.lateralOffset;
+    const float steered = ai.lateralTarget - ai.lateralOffset;
+    return std::fabs(across) > spacing && std::fabs(across - steered) > spacing;
 }
 
 // Room (m) between the sides of two cars across the road below which the
@@ -501,9 +509,13 @@ void CheckOffsetSafe(AiDriver& ai, const AiRaceView& view, const Path& route)
         return;
     ai.offsetUnsafe = 1;
     for (int slot = 0; slot < view.slotCount; slot++) {
-        if (ai.others[slot].avoid)
+        AiOtherCar& record = ai.others[slot];
+        if (record.avoid) {
             ai.blocked = 1;
-        ai.others[slot].avoid = 0;
+            // The car given up passing is followed from the next step.
+            record.countdown = 0;
+        }
+        record.avoid = 0;
     }
 }
 

@@ -297,6 +297,14 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt);
 // slips, the wheels get the torque the gear multiplies, not the engine's
 // power over a creeping speed.
 float AiDriveForce(const CarObject& car, float w, float torque, float friction);
+// Whether the brake locks a wheel on a hard surface: the wheel turns so
+// much slower than the ground below it moves that its grip falls away. A
+// wheel that slides sideways (the rear of a car drifting through a bend at
+// its limit) is no sign of the brake, and easing the brake for it left the
+// car with no brake at all, coasting into the car ahead. On gravel, grass
+// and sand a locked wheel ploughs into the loose ground and slows the car,
+// as drivers there brake.
+int AiBrakedWheelLocks(const CarObject& car);
 void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view);
 // Turning round: a slow racing car that points back along the road (spun
 // in a bend) where its turn to the line at full lock would carry it past

@@ -162,6 +162,56 @@ TEST_F(AiTrafficTest, ACarPassingFromBehindCanDropBackUntilAlongside)
     }
 }
 
+// A slower car the AI was passing is followed as soon as the AI steers back
+// behind it. Judged by where the AI was, it lay in a lane of its own until
+// the AI was back in its lane, by then closer than the AI could brake to
+// its speed, and the AI ran into it; and the pass given up where the room
+// beside it ran out, the car was looked at again only when its countdown
+// ran out. The road leaves no room to pass on the left.
+TEST_F(AiTrafficTest, ASlowerCarIsFollowedAsSoonAsThePassIsGivenUp)
+{
+    struct Case {
+        const char* what;
+        float rightEdge;    // m, the road's right edge from 3 nodes ahead on
+        float wanted;       // m, the AI's wanted offset from the line
+        AiOtherCar record;  // the AI's record of the other car: due in 10 steps, or now
+        float speedCap;     // m/s, the AI's after two steps
+    };
+    const Case cases[] = {
+        {"passing beside it with room ahead", 6, 3.5f, {10, 1, 3.5f}, 200},
+        {"passing beside it as the room runs out", 2, 3.5f, {10, 1, 3.5f}, 20 - 3},
+        {"steering back behind it, the pass given up", 2, 0, {0, 0, 0}, 20 - 3},
+    };
+    const Vec3 ahead = path.nodes[0].direction;
+    const Vec3 right = {ahead.y, -ahead.x, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(6);
+        for (PathNode& node : path.nodes)
+            node.leftEdge = -4;
+        for (int i = 3; i < 8; i++)
+            path.nodes[size_t(i)].rightEdge = c.rightEdge;
+        // The AI 3.5 m right of the line, the other car on it 15 m ahead.
+        PlaceOnLine(OwnSpeed);
+        car.position = car.position + FixedFromOffset({right.x * 3.5f, right.y * 3.5f, 0});
+        car.step.lateralOffset = ai->lateralOffset = 3.5f;
+        ai->lateralTarget = c.wanted;
+        PutOther(1, 20);
+        const Vec3 toOther = {ahead.x * 15 - right.x * 3.5f, ahead.y * 15 - right.y * 3.5f, 0};
+        other.position = car.position + FixedFromOffset(toOther);
+        other.step.lateralOffset = 0;
+        ai->others[1] = c.record;
+        // Each driving step starts with the traffic's flags clear.
+        for (int step = 0; step < 2; step++) {
+            ai->blocked = ai->offsetUnsafe = 0;
+            ai->speedCap = 200;
+            AiUpdateTraffic(*ai, view);
+        }
+        EXPECT_FLOAT_EQ(ai->speedCap, c.speedCap);
+        EXPECT_EQ(ai->blocked, c.speedCap < 200 ? 1 : 0);
+    }
+}
+
 // A side held by a car alongside the AI is not taken to pass: moving out,
 // the AI drove into the car beside it. With a car alongside on the side
 // the AI would pass on, it passes on the other; with cars on both, it

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai_driver_fixture.h"
+#include "support/plain_car.h"
 
 namespace {
 
@@ -441,6 +442,62 @@ TEST_F(AiDriverTest, DriveForceIsTheGearsTorqueUntilTheRoadCatchesUpWithTheEngin
     car.step.totalRatio = 0;
     car.step.speed = 0;
     EXPECT_EQ(AiDriveForce(car, 300, 200, -20), 0) << "no gear, no force";
+}
+
+// The driver eases the brake only for a wheel the brake locks: one that
+// turns much slower than the ground below it moves. A wheel sliding
+// sideways past its peak slip while it rolls with the ground (the rear of a
+// car drifting through a bend at its limit) is no lock: eased for it, step
+// after step, the pedal came down to nothing, and a car that had to slow
+// for the car ahead coasted into it at 13 m/s.
+TEST(AiBrakeLockTest, OnlyAWheelTheBrakeHoldsBackCountsAsLocking)
+{
+    // 30 m/s along +y; the tyres' peak slip 0.1, locking past 0.15 (in the
+    // tyre's measure: twice the share the tread falls behind the ground).
+    constexpr float Speed = 30;
+    int loose = 0;
+    while (loose < SurfaceKindCount && !SurfaceKindTable[loose].loose)
+        loose++;
+    ASSERT_LT(loose, SurfaceKindCount);
+    struct Case {
+        const char* what;
+        float rolled;        // m/s, the tread's speed
+        float combinedSlip;  // the tyre's, angle and ratio together
+        float yawRate;       // rad/s, the car's turning (the wheel 1 m right of its centre)
+        int touching, surfaceKind;
+        int locks;
+    };
+    const Case cases[] = {
+        {"rolling with the ground, sliding sideways", Speed, 0.5f, 0, 1, 0, 0},
+        {"rolling with the ground on the inside of a fast turn", Speed - 3, 0.5f, -3, 1, 0, 0},
+        {"held back a little by the brake", Speed * 0.95f, 0.12f, 0, 1, 0, 0},
+        {"held back past its grip", Speed * 0.9f, 0.2f, 0, 1, 0, 1},
+        {"stopped by the brake", 0, 2, 0, 1, 0, 1},
+        {"stopped by the brake, in the air", 0, 2, 0, 0, 0, 0},
+        {"stopped by the brake on loose ground", 0, 2, 0, 1, loose, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlainCar test;
+        CarObject& car = test.car;
+        car.velocity = {0, Speed, 0};
+        // The car turns about its up axis (angular momentum over inertia).
+        car.rotation = car.inverseInertia = FloatMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        car.angularMomentum = {0, 0, c.yawRate};
+        for (Wheel& wheel : test.wheels) {
+            wheel.touching = 1;
+            wheel.peakSlip = 0.1f;
+            wheel.contactForward = {0, 1, 0};
+            wheel.patchPoint = {wheel.side, 0, -0.3f};
+            wheel.spinRate = (Speed + c.yawRate * wheel.side) / 0.3f;
+        }
+        Wheel& wheel = test.wheels[1];
+        wheel.touching = uint8_t(c.touching);
+        wheel.surfaceKind = c.surfaceKind;
+        wheel.combinedSlip = c.combinedSlip;
+        wheel.spinRate = c.rolled / 0.3f;
+        EXPECT_EQ(AiBrakedWheelLocks(car), c.locks);
+    }
 }
 
 // In slow mode (the pit lane, the end of a run) the driver changes gear as
