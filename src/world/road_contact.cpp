@@ -225,8 +225,10 @@ bool AmongBoundedSections(float t)
 // every other band of the step has its top at or below the step's clear
 // top. (A surface without clear tops has no step to find.) A fraction
 // within AcrossLimit less a unit rounds to an s within AcrossLimit.
-bool SegmentClearOfBands(const CurvedSurfaceObject& surface, float t, double across, int32_t pz,
-                         const FixedVector& direction)
+// Inline, with the place on the plan, in the batch's loop (see
+// QueryBetweenEndLines).
+[[gnu::always_inline]] inline bool SegmentClearOfBands(const CurvedSurfaceObject& surface, float t, double across,
+                                                       int32_t pz, const FixedVector& direction)
 {
     if (!(std::fabs(across) < double(AcrossLimit - 1)))
         return false;
@@ -255,7 +257,8 @@ struct PlanPlace {
 
 // Finds the point's place on the plan. False when it lies off the plan, or
 // when the surface has no solid band: no hit either way.
-bool PlacePointOnPlan(const CurvedSurfaceObject& surface, const FixedVector& position, PlanPlace& place)
+[[gnu::always_inline]] inline bool PlacePointOnPlan(const CurvedSurfaceObject& surface, const FixedVector& position,
+                                                    PlanPlace& place)
 {
     const SurfacePlanMetres& plan = surface.plan;
     const float rxMetres = Metres(WrapSub(position.x.raw, surface.p0.x.raw));
@@ -684,8 +687,8 @@ bool BeyondEndLines(const CurvedSurfaceObject& surface, const FixedVector& posit
 
 // The query of a point that lies between the surface's end lines: its
 // place on the plan, the clear test there (pz is P's height less the bump),
-// and the section's query for a point not told clear.
-// Inline, so that the batch's loop tells most points clear without a call.
+// and the section's query for a point not told clear. Inline with its two
+// tests, so that the batch's loop tells most points clear without a call.
 [[gnu::always_inline]] inline int QueryBetweenEndLines(CurvedSurfaceObject& surface, const FixedVector& position,
                                                        const FixedVector& direction, ContactQueryRecord& record,
                                                        SurfaceBump* bump)
