@@ -155,6 +155,7 @@ public:
     StripObject* ends[2] = {};         // linked by the loader
     FixedVector p0, p1;                // the reference side's corners
     FixedVector d0, d1;                // end line directions, 65536 = 1
+    FixedVector d0Back;                // -d0, set with it: the start line's side is taken against it
     FixedVector e0, e1;                // across vectors, 16.16
     // The length of e0 (16.16 m), set with it: the across vector's length
     // at every section of a surface whose two across vectors are the same

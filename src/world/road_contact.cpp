@@ -19,6 +19,10 @@ float Metres(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 // wrap as every 16.16 one does (a damaged file's coefficients may be huge).
 int32_t CubicSlope(const Cubic& c, int32_t s)
 {
+    // A straight cubic's slope is c everywhere: the two products below are
+    // then zero whatever s is.
+    if (c.a == 0 && c.b == 0)
+        return c.c;
     const int32_t s2 = Mul16(s, s);
     const int32_t a3 = static_cast<int32_t>(3u * static_cast<uint32_t>(c.a));
     const int32_t b2 = static_cast<int32_t>(2u * static_cast<uint32_t>(c.b));
@@ -106,7 +110,6 @@ struct CurveAt {
 // parameter t, the point's across fraction s, the across vector (wx, wy) of
 // length w, the segment's run across it, and the used curves there.
 struct Section {
-    float tf = 0;
     int32_t t = 0, s = 0;
     int32_t dx = 0, dy = 0, ex = 0, ey = 0;
     int32_t wx = 0, wy = 0, w = 0;
@@ -185,11 +188,26 @@ constexpr int64_t ClearWindowReach = 4 * 65536;
 // The clear tops hold at most this many steps across.
 constexpr int MaxClearSteps = 64;
 
+// Whether the along parameter the query rounds t to (t x 65536, to the
+// nearest unit, halves to even) lies among the bounded sections, told
+// before it is rounded: t x 65536 is exact in a double, and both ends of
+// the bounded sections are even, so it rounds among them when it lies
+// among them or up to half a unit beyond either end. Saves the rounding for
+// the many points told clear without it.
+bool AmongBoundedSections(float t)
+{
+    const double units = double(t) * 65536.0;
+    return units >= BoundedLowT - 0.5 && units <= BoundedHighT + 0.5;
+}
+
 // Whether the segment from P - V to P (pz is P's height less the bump) is
-// clear of every solid band, told from P's place on the plan (t, s) and the
+// clear of every solid band, told from P's place on the plan and the
 // surface's clear tops before the section is measured: the band walk would
 // skip every band, each lying below the segment's floor or beyond its
-// across window.
+// across window. The place is t as solved and P's across fraction before
+// it is rounded to s (16.16 units), so that a point told clear is never
+// rounded: s lies within a unit of the fraction's truncation, and a step
+// of the clear tops holds every band within a unit more of its reach.
 //
 // Why it is safe. The floor is the walk's own, and told where the walk
 // tells it: the surface bounded in heights (it has clear tops), t among the
@@ -205,57 +223,71 @@ constexpr int MaxClearSteps = 64;
 // ClearWindowReach lies within the clear tops' reach of s, and a band
 // whose reach lies further from s is skipped by the walk's reach tests;
 // every other band of the step has its top at or below the step's clear
-// top.
-bool SegmentClearOfBands(const CurvedSurfaceObject& surface, int32_t t, int32_t s, int32_t pz,
-                         const FixedVector& direction)
+// top. (A surface without clear tops has no step to find.) A fraction
+// within AcrossLimit less a unit rounds to an s within AcrossLimit.
+// Inline, with the place on the plan, in the batch's loop (see
+// QueryBetweenEndLines).
+[[gnu::always_inline]] inline bool SegmentClearOfBands(const CurvedSurfaceObject& surface, float t, double across,
+                                                       int32_t pz, const FixedVector& direction)
 {
-    if (surface.clearTops.empty() || t < BoundedLowT || t > BoundedHighT || std::abs(int64_t(s)) >= AcrossLimit)
+    if (!(std::fabs(across) < double(AcrossLimit - 1)))
         return false;
-    const uint64_t step = uint64_t(int64_t(s) - surface.clearFrom) >> surface.clearShift;
-    if (step >= surface.clearTops.size())
+    const uint64_t step = uint64_t(static_cast<int64_t>(across) - surface.clearFrom) >> surface.clearShift;
+    if (step >= surface.clearTops.size() || !AmongBoundedSections(t))
         return false;
     const int64_t vx = std::abs(int64_t(direction.x.raw)), vy = std::abs(int64_t(direction.y.raw)),
                   vz = direction.z.raw;
-    if ((vx | vy | std::abs(vz) | std::abs(int64_t(pz))) >= HeightLimit)
-        return false;
     const int64_t run = vx + vy + ((vx + vy) >> 5) + 257;
     if (run + 258 + ((run + std::abs(vz)) >> 15) > ClearWindowReach)
+        return false;
+    // A window within ClearWindowReach holds Vx and Vy well within HeightLimit.
+    if ((std::abs(vz) | std::abs(int64_t(pz))) >= HeightLimit)
         return false;
     const int64_t floor = std::min<int64_t>(pz, pz - vz) - 512 - ((vx + vy + std::abs(vz)) >> 15);
     return floor > surface.clearTops[step];
 }
 
-// Finds the section through the point: t from the plan quadrilateral and
-// the point's across fraction. False when the point lies off the surface's
-// plan, or more than a metre beyond its used curves, or when the segment
-// from P - V to P (pz is P's height less the bump) is told clear of every
-// solid band from the point's place alone. A point the bounds of the solid
-// bands' reach place among the used curves needs none of them here; any
-// other takes every used curve's across now.
-bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& position, const FixedVector& direction,
-                   int32_t pz, Section& section)
-{
-    const FixedVector &p0 = surface.p0, &p1 = surface.p1, &e0 = surface.e0, &e1 = surface.e1;
-    const SurfacePlanMetres& plan = surface.plan;
-    const int32_t rx = WrapSub(position.x.raw, p0.x.raw), ry = WrapSub(position.y.raw, p0.y.raw);
-    const int32_t dx = WrapSub(p1.x.raw, p0.x.raw), dy = WrapSub(p1.y.raw, p0.y.raw);
-    const int32_t ex = WrapSub(e1.x.raw, e0.x.raw), ey = WrapSub(e1.y.raw, e0.y.raw);
-    const float rxMetres = Metres(rx), ryMetres = Metres(ry);
-    float tf = 0;
-    if (!SolveAlong(plan, rxMetres, ryMetres, tf))
-        return false;
-    const int32_t t = RoundToInt32(double(tf) * 65536.0);
-    if (surface.solidCurves.empty())
-        return false;
+// A point's place on the surface's plan quadrilateral: its along parameter
+// t as solved, and its across fraction there in 16.16 units, each before
+// it is rounded to 16.16.
+struct PlanPlace {
+    float t = 0;
+    double across = 0;
+};
 
-    // Across: P's across fraction at t, and the across unit there.
+// Finds the point's place on the plan. False when it lies off the plan, or
+// when the surface has no solid band: no hit either way.
+[[gnu::always_inline]] inline bool PlacePointOnPlan(const CurvedSurfaceObject& surface, const FixedVector& position,
+                                                    PlanPlace& place)
+{
+    const SurfacePlanMetres& plan = surface.plan;
+    const float rxMetres = Metres(WrapSub(position.x.raw, surface.p0.x.raw));
+    const float ryMetres = Metres(WrapSub(position.y.raw, surface.p0.y.raw));
+    float tf = 0;
+    if (!SolveAlong(plan, rxMetres, ryMetres, tf) || surface.solidCurves.empty())
+        return false;
+    // Across: P's across fraction at t.
     const float denominator = plan.acrossBase + tf * plan.acrossSlope;
     if (std::fabs(denominator) < 0.001f)
         return false;
     const float offAlong = (plan.acrossAlongX ? rxMetres : ryMetres) - tf * plan.alongSlope;
-    const int32_t s = RoundToInt32(double(offAlong) * 65536.0 / double(denominator));
-    if (SegmentClearOfBands(surface, t, s, pz, direction))
-        return false;
+    place.t = tf;
+    place.across = double(offAlong) * 65536.0 / double(denominator);
+    return true;
+}
+
+// Measures the section through a point at its place on the plan: t rounded
+// to 16.16 and the across vector there. False when the point lies more than
+// a metre beyond the used curves, or the section is too narrow to answer. A
+// point the bounds of the solid bands' reach place among the used curves
+// needs none of them here; any other takes every used curve's across now.
+bool MeasureSection(const CurvedSurfaceObject& surface, const PlanPlace& place, const FixedVector& direction,
+                    Section& section)
+{
+    const FixedVector &p0 = surface.p0, &p1 = surface.p1, &e0 = surface.e0, &e1 = surface.e1;
+    const int32_t dx = WrapSub(p1.x.raw, p0.x.raw), dy = WrapSub(p1.y.raw, p0.y.raw);
+    const int32_t ex = WrapSub(e1.x.raw, e0.x.raw), ey = WrapSub(e1.y.raw, e0.y.raw);
+    const int32_t t = RoundToInt32(double(place.t) * 65536.0), s = RoundToInt32(place.across);
     const int32_t wx = (e0.x + Fixed(Mul16(t, ex))).raw, wy = (e0.y + Fixed(Mul16(t, ey))).raw;
     section.t = t;
     section.acrossTaken = section.heightTaken = 0;
@@ -287,7 +319,6 @@ bool LocateSection(const CurvedSurfaceObject& surface, const FixedVector& positi
     const int32_t w = ex == 0 && ey == 0 ? surface.startWidth : IntLength2(wx, wy);
     if (w < 256)
         return false;
-    section.tf = tf;
     section.s = s;
     section.dx = dx;
     section.dy = dy;
@@ -557,7 +588,8 @@ bool BoundSectionWidths(const CurvedSurfaceObject& surface, int64_t& narrowest, 
 // The clear tops of a surface bounded in heights (see CurvedSurfaceObject):
 // a step holds the bands whose reach comes within `reach` of it, the
 // ClearWindowReach as across fractions of the narrowest section a query can
-// meet (one narrower than 256 units answers no hit), rounded up. Left empty
+// meet (one narrower than 256 units answers no hit), rounded up, and a unit
+// more for the fraction's truncation (see SegmentClearOfBands). Left empty
 // when the sections may be too wide for the band walk's limits, or so
 // narrow that the reach leaves AcrossLimit.
 void ListSurfaceClearTops(CurvedSurfaceObject& surface)
@@ -568,7 +600,7 @@ void ListSurfaceClearTops(CurvedSurfaceObject& surface)
         widest >= SectionWidthLimit)
         return;
     const int64_t width = std::max<int64_t>(narrowest, 256);
-    const int64_t reach = (ClearWindowReach * 65536 + width - 1) / width;
+    const int64_t reach = (ClearWindowReach * 65536 + width - 1) / width + 1;
     if (reach >= AcrossLimit)
         return;
     int64_t from = INT64_MAX, to = INT64_MIN;
@@ -615,19 +647,20 @@ void BoundSurfaceHeights(CurvedSurfaceObject& surface)
 bool BeyondEndLines(const CurvedSurfaceObject& surface, const FixedVector& position)
 {
     return SideOfLine(position.x, position.y, surface.p1, surface.d1) > EndLineSlack ||
-           SideOfLine(position.x, position.y, surface.p0, -surface.d0) > EndLineSlack;
+           SideOfLine(position.x, position.y, surface.p0, surface.d0Back) > EndLineSlack;
 }
 
-// The query of a point that lies between the surface's end lines. Kept out
-// of line: about half the points a car asks of a surface lie beyond an end
-// line, and their answer is quicker without this part's set-up.
-[[gnu::noinline]] int QueryBetweenEndLines(CurvedSurfaceObject& surface, const FixedVector& position,
-                                           const FixedVector& direction, ContactQueryRecord& record,
-                                           SurfaceBump* bump)
+// The query of a point at its place on the plan, not told clear there:
+// the section through it, the band hit and the record's answer. Kept out of
+// line: most points a car asks of a surface lie beyond an end line or are
+// told clear from their place, and their answer is quicker without this
+// part's set-up.
+[[gnu::noinline]] int QuerySection(CurvedSurfaceObject& surface, const PlanPlace& place, int32_t pz,
+                                   const FixedVector& position, const FixedVector& direction,
+                                   ContactQueryRecord& record, SurfaceBump* bump)
 {
-    const int32_t pz = WrapSub(position.z.raw, bump ? bump->height : 0);
     Section section;
-    if (!LocateSection(surface, position, direction, pz, section))
+    if (!MeasureSection(surface, place, direction, section))
         return 0;
     int32_t hitFraction = 0;
     const int hitBand = FindBandHit(surface, section, pz, direction, record, hitFraction);
@@ -650,6 +683,22 @@ bool BeyondEndLines(const CurvedSurfaceObject& surface, const FixedVector& posit
     if (bump && texture)
         ApplyBumps(surface, *texture, section.t, position, *bump);
     return 1;
+}
+
+// The query of a point that lies between the surface's end lines: its
+// place on the plan, the clear test there (pz is P's height less the bump),
+// and the section's query for a point not told clear. Inline with its two
+// tests, so that the batch's loop tells most points clear without a call.
+[[gnu::always_inline]] inline int QueryBetweenEndLines(CurvedSurfaceObject& surface, const FixedVector& position,
+                                                       const FixedVector& direction, ContactQueryRecord& record,
+                                                       SurfaceBump* bump)
+{
+    const int32_t pz = WrapSub(position.z.raw, bump ? bump->height : 0);
+    PlanPlace place;
+    if (!PlacePointOnPlan(surface, position, place) ||
+        SegmentClearOfBands(surface, place.t, place.across, pz, direction))
+        return 0;
+    return QuerySection(surface, place, pz, position, direction, record, bump);
 }
 
 } // namespace

@@ -173,7 +173,7 @@ void CurvedSurfaceObject::Save(DataFile& writer) const
 
 int CurvedSurfaceObject::ContainsPoint(Fixed px, Fixed py, Fixed margin) const
 {
-    return SideOfLine(px, py, p1, d1) <= margin.raw && SideOfLine(px, py, p0, -d0) <= margin.raw;
+    return SideOfLine(px, py, p1, d1) <= margin.raw && SideOfLine(px, py, p0, d0Back) <= margin.raw;
 }
 
 void EvaluateSurfaceRow(const CurvedSurfaceObject& s, int32_t t, std::vector<FixedVector>& points)
@@ -337,6 +337,7 @@ void CurvedSurfaceObject::Init()
     const FixedVector axis0 = HeadingAxis(a.heading), axis1 = HeadingAxis(b.heading);
     d0 = dir0 == 1 ? axis0 : -axis0;
     d1 = dir1 == 1 ? -axis1 : axis1;
+    d0Back = -d0;
 
     int32_t lo[2] = {}, hi[2] = {};
     if (!curves.empty())
