@@ -282,54 +282,124 @@ void PrepareCarTyres(CarObject& car)
 
 namespace {
 
-void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
+// What a car's sub-steps hand from stage to stage: what holds for the
+// whole step, taken before the first sub-step; what one sub-step leaves
+// the next; and what passes between the stages of one sub-step.
+struct CarSubSteps {
+    // The step's.
+    float h = 0;                // s, one sub-step
+    float targetStep = 0;       // rad, the steering target's move per sub-step
+    float tyreRadiusRatio = 0;  // rear over front, for the traction control
+    float lock = 0;             // rad, the steering's lock
+    bool balanced = false;      // a bike held upright (IsBikeBalanced)
+    IntegrationConstants constants;
+    TouchingPoints touching;  // the body's points that touch something
+    WheelDrive drive;         // the wheels side by side and the tyres' input
+    // From one sub-step to the next. Nothing between one sub-step's
+    // integration and the next one's pose changes the rotation or the
+    // momentum, so the angular velocity the integration ends with is the
+    // one the next pose turns by; the centre of mass turned by the
+    // rotation moves with the pose.
+    Vec3 spin, centre;
+    // Within a sub-step: the torque about the origin of the engine's
+    // reaction, the air and a bike's balance, for the integration.
+    Vec3 torque;
+};
+
+// The weights of the step's start values (a) and its end values (b) that
+// sub-step step blends the contacts by.
+struct SubStepBlend {
+    float a, b;
+};
+SubStepBlend SubStepBlendOf(int step)
+{
+    return {float(SubSteps - step) * 0.05f, float(step) * 0.05f};
+}
+
+// What holds for the step, before the first sub-step: the tyres' values,
+// the steering target's move, the engine's reaction axis, the touching
+// points and the wheels in lanes.
+void BeginCarSubSteps(CarObject& car, float dt, float gravity, CarSubSteps& sub)
 {
     PrepareCarTyres(car);
-    const float h = dt * 0.05f;
-    const float targetStep = (car.step.steerTarget - car.step.steerTargetPrevious) * 0.05f;
+    sub.h = dt * 0.05f;
+    sub.targetStep = (car.step.steerTarget - car.step.steerTargetPrevious) * 0.05f;
     car.step.steerTargetRate = (car.step.steerTarget - car.step.steerTargetPrevious) / dt;
     car.step.steerTargetNow = car.step.steerTargetPrevious;
     car.step.reactionAxisWorld = Rotate(car.rotation, car.tuning.engineAxis);
     car.step.alignTorqueSum = 0;
-    const float k = car.tuning.tyreRadiusRatio;
-    TouchingPoints touching;
-    ListTouchingPoints(car, touching);
-    // The wheels side by side for the sub-steps' drive.
-    WheelLanes wheelLanes;
-    GatherCarWheelLanes(car, wheelLanes);
-    // Nothing between one sub-step's integration and the next one's pose
-    // changes the rotation or the momentum, so the angular velocity the
-    // integration ends with is the one the next pose turns by.
-    Vec3 spin = AngularVelocity(car, car.rotation);
-    Vec3 centre = Rotate(car.rotation, car.centreOfMass);
-    const IntegrationConstants constants = IntegrationConstantsOf(car, h, gravity);
-    const bool balanced = IsBikeBalanced(car);
-    const float lock = SteerLock(car);
-    for (int step = 0; step < SubSteps; ++step) {
-        car.step.steerTargetNow += targetStep;
-        StepSteering(car, h, lock);
-        ApplyTractionControl(car, k);
-        StepClutch(car.engine);
-        float power = 0, revCut = 0;
-        const float u = StepEngineFree(car.engine, h, power, revCut);
-        Vec3 torque = u * car.step.reactionAxisWorld + car.step.aeroTorque;
-        // Only a running engine burns fuel, and never a negative amount.
-        if (car.engine.running && power > 0)
-            car.step.fuelUsed += h * power * FuelPerJoule;
-        torque += balanced ? BikeBalanceTorque(car) : Vec3{};
-        AdvanceBodyPose(car, h, spin, centre);
-        const float a = float(SubSteps - step) * 0.05f, b = float(step) * 0.05f;
-        BlendWheelContacts(wheelLanes, a, b);
-        car.step.alignTorque = 0;
-        DriveWheels(car, h, 0, gravity, wheelLanes);
-        car.step.alignTorqueSum += car.step.alignTorque;
-        BlendContactSurfaces(car, touching, a, b);
-        SolvePointContacts(car, h, step, SubSteps, touching);
-        IntegrateCarForces(car, wheelLanes, touching, torque, h, centre, constants, spin);
-    }
-    StoreWheelLanes(wheelLanes);
+    sub.tyreRadiusRatio = car.tuning.tyreRadiusRatio;
+    ListTouchingPoints(car, sub.touching);
+    StartWheelDrive(car, sub.h, 0, gravity, sub.drive);
+    sub.spin = AngularVelocity(car, car.rotation);
+    sub.centre = Rotate(car.rotation, car.centreOfMass);
+    sub.constants = IntegrationConstantsOf(car, sub.h, gravity);
+    sub.balanced = IsBikeBalanced(car);
+    sub.lock = SteerLock(car);
+}
+
+// The car's own part of a sub-step: the steering, the traction control,
+// clutch and engine with the fuel they burn, the torque on the body, the
+// body's pose and the wheels' ground contacts blended for the sub-step.
+void StepCarItself(CarObject& car, int step, CarSubSteps& sub)
+{
+    const float h = sub.h;
+    car.step.steerTargetNow += sub.targetStep;
+    StepSteering(car, h, sub.lock);
+    ApplyTractionControl(car, sub.tyreRadiusRatio);
+    StepClutch(car.engine);
+    float power = 0, revCut = 0;
+    const float u = StepEngineFree(car.engine, h, power, revCut);
+    Vec3 torque = u * car.step.reactionAxisWorld + car.step.aeroTorque;
+    // Only a running engine burns fuel, and never a negative amount.
+    if (car.engine.running && power > 0)
+        car.step.fuelUsed += h * power * FuelPerJoule;
+    torque += sub.balanced ? BikeBalanceTorque(car) : Vec3{};
+    sub.torque = torque;
+    AdvanceBodyPose(car, h, sub.spin, sub.centre);
+    const SubStepBlend blend = SubStepBlendOf(step);
+    BlendWheelContacts(sub.drive.lanes, blend.a, blend.b);
+}
+
+// The drive after the tyres, and the sub-step's aligning torque into the
+// step's sum.
+void DriveCarAfterTyres(CarObject& car, CarSubSteps& sub)
+{
+    DriveWheelsAfterTyres(car, sub.drive);
+    car.step.alignTorqueSum += car.step.alignTorque;
+}
+
+// The body's point contacts for the sub-step, and every force and torque
+// integrated into the motion.
+void IntegrateCarSubStep(CarObject& car, int step, CarSubSteps& sub)
+{
+    const SubStepBlend blend = SubStepBlendOf(step);
+    BlendContactSurfaces(car, sub.touching, blend.a, blend.b);
+    SolvePointContacts(car, sub.h, step, SubSteps, sub.touching);
+    IntegrateCarForces(car, sub.drive.lanes, sub.touching, sub.torque, sub.h, sub.centre, sub.constants, sub.spin);
+}
+
+// After the last sub-step: the wheels back from their lanes, the manifold
+// gauge and the mean aligning torque.
+void EndCarSubSteps(CarObject& car, CarSubSteps& sub)
+{
+    StoreWheelLanes(sub.drive.lanes);
     car.step.manifoldReading = 0.05f * car.engine.manifoldPressure + 0.95f * car.step.manifoldReading;
     car.step.alignTorqueMean = car.step.alignTorqueSum * (1.0f / SubSteps);
+}
+
+void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
+{
+    CarSubSteps sub;
+    BeginCarSubSteps(car, dt, gravity, sub);
+    for (int step = 0; step < SubSteps; ++step) {
+        StepCarItself(car, step, sub);
+        DriveWheelsBeforeTyres(car, sub.drive);
+        StepDriveTyres(sub.drive);
+        DriveCarAfterTyres(car, sub);
+        IntegrateCarSubStep(car, step, sub);
+    }
+    EndCarSubSteps(car, sub);
 }
 
 } // namespace
@@ -359,16 +429,16 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
         BlendContact(car.wheels[i].ground, 0, 1);
         BlendContact(car.wheels[i].rim, 0, 1);
     }
-    WheelLanes wheelLanes;
-    GatherCarWheelLanes(car, wheelLanes);
-    DriveWheels(car, dt, 1, gravity, wheelLanes);
-    StoreWheelLanes(wheelLanes);
+    WheelDrive drive;
+    StartWheelDrive(car, dt, 1, gravity, drive);
+    DriveWheels(car, drive);
+    StoreWheelLanes(drive.lanes);
     TouchingPoints touching;
     ListTouchingPoints(car, touching);
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
     Vec3 spin;
-    IntegrateCarForces(car, wheelLanes, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
+    IntegrateCarForces(car, drive.lanes, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
                        IntegrationConstantsOf(car, dt, gravity), spin);
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;

@@ -141,18 +141,48 @@ void SetWingAeroPoint(AeroPoint& point, const FixedVector& position, float angle
 // Driving the wheels and the gear-change durations (drivetrain.cpp,
 // gears.cpp).
 
-// One sub-step (fullStep 0, dt = step / 20) or one full step (fullStep 1) of
-// the drive: axle and wheel torques, anti-roll forces, brake torques,
-// steering angles, the tyre model of every wheel, and the driven wheels'
-// rotation fed back to the clutch side. Gravity along z, m/s^2. lanes: the
-// car's wheels in lanes for the step (GatherCarWheelLanes before the
-// first sub-step, StoreWheelLanes after the last); the form without
-// gathers and stores them itself.
-void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes);
+// A car's drive over one step: its wheels in lanes, what the tyres take
+// from the car, and whether the (sub-)step's tyres are to be stepped. Filled by
+// StartWheelDrive before the step's first (sub-)step and worked on by each
+// (sub-)step's drive; the lanes are stored back into the wheels after the
+// last (StoreWheelLanes).
+struct WheelDrive {
+    WheelLanes lanes;
+    // The tyres' input: the step's length, gravity and form, the car, and
+    // (from DriveWheelsBeforeTyres) the (sub-)step's rotation, hubs and
+    // brake torques.
+    TyreLaneInput input;
+    Vec3Lanes load;          // N, world: the loads the tyres start from (DriveWheelsBeforeTyres)
+    int fullStep = 0;        // 1: the one-step form of a car simulated in one full step
+    bool tyresStep = false;  // DriveWheelsBeforeTyres left the tyres to be stepped
+};
+
+// The car's wheels into the drive's lanes and the drive's values for a
+// step of (sub-)steps of length dt (fullStep 0: the sub-steps, dt = step /
+// 20; 1: one full step), gravity along z in m/s^2; after PrepareCarTyres
+// and the step's aero forces.
+void StartWheelDrive(CarObject& car, float dt, int fullStep, float gravity, WheelDrive& drive);
+// One (sub-)step of the drive: axle and wheel torques, anti-roll forces,
+// brake torques, steering angles, the tyre model of every wheel, and the
+// driven wheels' rotation fed back to the clutch side. The form without a
+// drive starts one, and stores its lanes back into the wheels after it.
+void DriveWheels(CarObject& car, WheelDrive& drive);
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity);
-// The car's wheels into lanes for a step's drive, after PrepareCarTyres and
-// the step's aero forces.
-void GatherCarWheelLanes(CarObject& car, WheelLanes& lanes);
+// DriveWheels in its stages, for a caller that runs its own work between
+// them (the sub-steps): DriveWheelsBeforeTyres, StepDriveTyres,
+// DriveWheelsAfterTyres. The first drives the axles and
+// fills the tyres' input and starting loads for the (sub-)step; in a step
+// of no time (nothing moves; the hubs are placed for the sums of the
+// forces) or without wheels it leaves no tyres to step. The last takes the
+// wheels' turn back to the gearbox and shares the wheels' spin and travel
+// with the car.
+void DriveWheelsBeforeTyres(CarObject& car, WheelDrive& drive);
+void DriveWheelsAfterTyres(CarObject& car, WheelDrive& drive);
+inline void StepDriveTyres(WheelDrive& drive)
+{
+    if (drive.tyresStep)
+        StepTyreLanes(drive.lanes, drive.input, drive.load);
+}
 // A wheel contact's values from the previous step's towards this step's: a
 // and b are the weights of the previous and the new (a contact that does
 // not touch keeps its values).

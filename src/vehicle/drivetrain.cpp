@@ -220,32 +220,31 @@ void ShareWheelsWithCar(const WheelLanes& lanes, bool grip)
     }
 }
 
-// Each wheel: its travel and hub (in the sub-steps), steering, brake and
-// the wings' load, then the hubs turned into the world's axes and the
-// tyres side by side. Returns the driven wheels' turn weighted by their
-// axles' torque shares.
-float DriveEachWheel(CarObject& car, float dt, float inverseDt, int fullStep, float gravity, WheelLanes& lanes)
+// Each wheel ahead of its tyre: its travel and hub (in the sub-steps),
+// steering, brake and the wings' load, and the hubs turned into the
+// world's axes; fills the tyres' input of the (sub-)step and the loads
+// they start from.
+void PrepareWheelsForTyres(CarObject& car, int fullStep, WheelLanes& lanes, TyreLaneInput& input, Vec3Lanes& load)
 {
     WheelStateLanes& s = lanes.state;
     // The one-step form's hubs stay where the last step left them.
     if (!fullStep)
-        MoveSuspensions(lanes, dt);
+        MoveSuspensions(lanes, input.h);
     SteerWheels(car, lanes);
     s.wheelTorque = WheelFieldLanes(lanes, &Wheel::driveTorque);
     s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
-    TyreLaneInput input;
-    input.car = &car;
     input.rotation = RotationLanesOf(car.rotation);
     s.hubTurned = RotateLanes(input.rotation, s.hubPoint);
-    input.h = dt;
-    input.inverseH = inverseDt;
-    input.gravity = gravity;
-    input.alignTorque = fullStep ? nullptr : &car.step.alignTorque;
-    input.remote = car.net.remote;
     input.hubPosition = Add(s.hubTurned, Vec3LanesOf(car.displacement));
     input.brakeTorque = BrakeWheels(car, lanes);
-    Vec3Lanes load = lanes.geometry.aeroLoad;
-    StepTyreLanes(lanes, input, load);
+    load = lanes.geometry.aeroLoad;
+}
+
+// The driven wheels' turn over the (sub-)step, weighted by their axles'
+// torque shares.
+float DrivenRotation(const CarObject& car, const WheelLanes& lanes)
+{
+    const WheelStateLanes& s = lanes.state;
     float drivenRotation = 0;
     ForEachLane(lanes.driven.bits, lanes.count, [&](int i) {
         drivenRotation += s.spinStep[i] * car.tuning.torqueShare[lanes.wheels[i]->axleIndex];
@@ -295,29 +294,50 @@ void TurnGearboxFromWheels(CarObject& car, float drivenRotation, float inverseDt
 
 } // namespace
 
-void GatherCarWheelLanes(CarObject& car, WheelLanes& lanes)
+void StartWheelDrive(CarObject& car, float dt, int fullStep, float gravity, WheelDrive& drive)
 {
-    GatherWheelLanes(car.wheels, car.axles, car.wheelCount, &car, lanes);
+    GatherWheelLanes(car.wheels, car.axles, car.wheelCount, &car, drive.lanes);
+    TyreLaneInput& input = drive.input;
+    input.car = &car;
+    input.h = dt;
+    input.inverseH = dt > 0 ? 1 / dt : 0;
+    input.gravity = gravity;
+    input.alignTorque = fullStep ? nullptr : &car.step.alignTorque;
+    input.remote = car.net.remote;
+    drive.fullStep = fullStep;
 }
 
 namespace {
 
-void DriveWheelsIn(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes)
+void DriveBeforeTyresIn(CarObject& car, WheelDrive& drive)
 {
-    // Nothing moves in no time (and 1 / dt below would not exist); the
-    // hubs are still placed for the sums of the forces.
-    if (!(dt > 0)) {
+    WheelLanes& lanes = drive.lanes;
+    drive.tyresStep = false;
+    // The caller adds this (sub-)step's aligning torque to the step's sum.
+    car.step.alignTorque = 0;
+    // Nothing moves in no time (and 1 / dt would not exist); the hubs are
+    // still placed for the sums of the forces.
+    if (!(drive.input.h > 0)) {
         if (lanes.count > 0)
             lanes.state.hubTurned = RotateLanes(RotationLanesOf(car.rotation), lanes.state.hubPoint);
         for (int i = 0; i < lanes.count; i++)
             car.wheels[i].hubTurned = LaneVector(lanes.state.hubTurned, i);
         return;
     }
-    // The caller adds this sub-step's aligning torque to the step's sum.
-    car.step.alignTorque = 0;
-    DriveAxles(car, dt);
-    const float inverseDt = 1 / dt;
-    const float drivenRotation = lanes.count > 0 ? DriveEachWheel(car, dt, inverseDt, fullStep, gravity, lanes) : 0;
+    DriveAxles(car, drive.input.h);
+    if (lanes.count == 0)
+        return;
+    PrepareWheelsForTyres(car, drive.fullStep, lanes, drive.input, drive.load);
+    drive.tyresStep = true;
+}
+
+void DriveAfterTyresIn(CarObject& car, WheelDrive& drive)
+{
+    const float dt = drive.input.h;
+    if (!(dt > 0))
+        return;
+    WheelLanes& lanes = drive.lanes;
+    const float drivenRotation = lanes.count > 0 ? DrivenRotation(car, lanes) : 0;
     if (car.tuning.brakeHelp && !car.net.remote) {
         ShareWheelsWithCar(lanes, true);
         CheckWheelLock(car, dt);
@@ -326,20 +346,38 @@ void DriveWheelsIn(CarObject& car, float dt, int fullStep, float gravity, WheelL
         TurnSolidAxles(car, lanes);
         ShareWheelsWithCar(lanes, false);
     }
-    TurnGearboxFromWheels(car, drivenRotation, inverseDt, fullStep);
+    TurnGearboxFromWheels(car, drivenRotation, drive.input.inverseH, drive.fullStep);
+}
+
+// The drive's stages in turn.
+void DriveWheelsIn(CarObject& car, WheelDrive& drive)
+{
+    DriveBeforeTyresIn(car, drive);
+    StepDriveTyres(drive);
+    DriveAfterTyresIn(car, drive);
 }
 
 } // namespace
 
-void DriveWheels(CarObject& car, float dt, int fullStep, float gravity, WheelLanes& lanes)
+void DriveWheelsBeforeTyres(CarObject& car, WheelDrive& drive)
 {
-    RunLanes<DriveWheelsIn>(car, dt, fullStep, gravity, lanes);
+    RunLanes<DriveBeforeTyresIn>(car, drive);
+}
+
+void DriveWheelsAfterTyres(CarObject& car, WheelDrive& drive)
+{
+    RunLanes<DriveAfterTyresIn>(car, drive);
+}
+
+void DriveWheels(CarObject& car, WheelDrive& drive)
+{
+    RunLanes<DriveWheelsIn>(car, drive);
 }
 
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity)
 {
-    WheelLanes lanes;
-    GatherCarWheelLanes(car, lanes);
-    DriveWheels(car, dt, fullStep, gravity, lanes);
-    StoreWheelLanes(lanes);
+    WheelDrive drive;
+    StartWheelDrive(car, dt, fullStep, gravity, drive);
+    DriveWheels(car, drive);
+    StoreWheelLanes(drive.lanes);
 }

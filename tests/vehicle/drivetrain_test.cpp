@@ -372,10 +372,7 @@ TEST_F(DrivetrainTest, SubStepPlacesEachSuspensionByItsType)
 
     const Vec3 firstTravelAxis = wishbone.travelAxis;
     PrepareCarTyres(car);
-    WheelLanes lanes;
-    GatherCarWheelLanes(car, lanes);
-    DriveWheels(car, SubStep, 0, -9.81f, lanes);
-    StoreWheelLanes(lanes);
+    DriveWheels(car, SubStep, 0, -9.81f);
 
     EXPECT_EQ(topping.travel, topping.maxTravel);
     EXPECT_EQ(bottoming.travel, 0);
