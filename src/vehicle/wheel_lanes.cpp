@@ -29,9 +29,14 @@ namespace {
 
 constexpr float LooseDepthPerUnit = 0.01f;  // m per unit of a surface's depth (cm)
 
-void SetBit(int& bits, int i, bool on)
+// The lanes i for which holds(i), as bits.
+template <typename Holds>
+int LaneBitsWhere(Holds holds)
 {
-    bits = on ? bits | 1 << i : bits & ~(1 << i);
+    int bits = 0;
+    for (int i = 0; i < WheelLaneCount; i++)
+        bits |= holds(i) ? 1 << i : 0;
+    return bits;
 }
 
 // The state's fields, each beside the wheel's field of the same name.
@@ -110,11 +115,8 @@ void LoadLaneStates(WheelLanes& lanes)
     for (int j = 0; j < 3; j++)
         s.stripLoad[j] = _mm_setr_ps(w[0]->stripLoad[j], w[1]->stripLoad[j], w[2]->stripLoad[j], w[3]->stripLoad[j]);
     s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
-    s.touchingBits = s.rimTouchingBits = 0;
-    for (int i = 0; i < WheelLaneCount; i++) {
-        SetBit(s.touchingBits, i, w[i]->touching != 0);
-        SetBit(s.rimTouchingBits, i, w[i]->rimTouching != 0);
-    }
+    s.touchingBits = LaneBitsWhere([&](int i) { return w[i]->touching != 0; });
+    s.rimTouchingBits = LaneBitsWhere([&](int i) { return w[i]->rimTouching != 0; });
 }
 
 // The record's lane sets.
@@ -134,16 +136,6 @@ template <typename Of>
 FloatLanes LanesFrom(Of of)
 {
     return _mm_setr_ps(of(0), of(1), of(2), of(3));
-}
-
-// The lanes i for which holds(i), as bits.
-template <typename Holds>
-int LaneBitsWhere(Holds holds)
-{
-    int bits = 0;
-    for (int i = 0; i < WheelLaneCount; i++)
-        bits |= holds(i) ? 1 << i : 0;
-    return bits;
 }
 
 // A float field of each lane's axle, and a vector field of each lane's
