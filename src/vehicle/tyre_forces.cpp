@@ -188,14 +188,14 @@ void DamageWheelSuspension(WheelLanes& lanes, int i, const FloatMatrix& R, const
     wheel.wheelForce = LaneVector(lanes.state.wheelForce, i);
     wheel.rimTouching = lanes.state.rimTouchingBits >> i & 1;
     DamageSuspension(wheel, *lanes.axles[i], R, a, spin, h, lanes.tyre.tyreRadius[i]);
-    ReloadWheelLaneConstants(lanes, i);
+    ReloadWheelLaneConstants(lanes);
 }
 
 void FlattenWornTyre(WheelLanes& lanes, int i)
 {
     lanes.wheels[i]->flat = 1;
     PrepareTyreStep(*lanes.wheels[i], *lanes.axles[i]);
-    ReloadWheelLaneConstants(lanes, i);
+    ReloadWheelLaneConstants(lanes);
 }
 
 void PrepareTyreStep(Wheel& wheel, const Axle& axle)

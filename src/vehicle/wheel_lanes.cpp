@@ -29,9 +29,14 @@ namespace {
 
 constexpr float LooseDepthPerUnit = 0.01f;  // m per unit of a surface's depth (cm)
 
-void SetBit(int& bits, int i, bool on)
+// The lanes i for which holds(i), as bits.
+template <typename Holds>
+int LaneBitsWhere(Holds holds)
 {
-    bits = on ? bits | 1 << i : bits & ~(1 << i);
+    int bits = 0;
+    for (int i = 0; i < WheelLaneCount; i++)
+        bits |= holds(i) ? 1 << i : 0;
+    return bits;
 }
 
 // The state's fields, each beside the wheel's field of the same name.
@@ -110,102 +115,8 @@ void LoadLaneStates(WheelLanes& lanes)
     for (int j = 0; j < 3; j++)
         s.stripLoad[j] = _mm_setr_ps(w[0]->stripLoad[j], w[1]->stripLoad[j], w[2]->stripLoad[j], w[3]->stripLoad[j]);
     s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
-    s.touchingBits = s.rimTouchingBits = 0;
-    for (int i = 0; i < WheelLaneCount; i++) {
-        SetBit(s.touchingBits, i, w[i]->touching != 0);
-        SetBit(s.rimTouchingBits, i, w[i]->rimTouching != 0);
-    }
-}
-
-// Lane i's step values from its wheel, its axle, its compound and the
-// surface under it.
-void LoadLaneConstants(WheelLanes& lanes, int i)
-{
-    const Wheel& w = *lanes.wheels[i];
-    const Axle& axle = *lanes.axles[i];
-    const int type = w.suspensionType;
-    lanes.travels.Set(i, type != 0);
-    lanes.sliding.Set(i, type == 1 || type == 2 || type == 5);
-    lanes.linkage.Set(i, type == 3 || type == 4);
-    lanes.grounded.Set(i, w.ground.touching != 0);
-    lanes.rimmed.Set(i, w.rim.touching != 0);
-    lanes.onBody.Set(i, w.ground.body != nullptr);
-    const int kind = w.surfaceKind >= 0 && w.surfaceKind < SurfaceKindCount ? w.surfaceKind : 0;
-    const SurfaceKindRecord& surface = SurfaceKindTable[kind];
-    lanes.loose.Set(i, surface.loose != 0);
-    lanes.dragging.Set(i, surface.secondFactor != 0);
-    lanes.flat.Set(i, w.flat != 0);
-    lanes.front.Set(i, w.axleIndex == 1);
-    lanes.rear.Set(i, w.axleIndex == 0);
-    lanes.driven.Set(i, w.driven != 0);
-    lanes.solid.Set(i, axle.solid != 0);
-    lanes.travelIntact.Set(i, w.damageState[0] != DamageAtLimit);
-
-    WheelGeometryLanes& g = lanes.geometry;
-    SetLaneVector(g.mount, i, {w.mountPosition.x, w.mountPosition.y, w.mountHeight});
-    SetLaneVector(g.travelAxis, i, w.travelAxis);
-    SetLaneVector(g.steerAxis, i, w.steerAxis);
-    SetLaneVector(g.spinAxis, i, w.spinAxis);
-    SetLaneVector(g.hubOffset, i, w.hubOffset);
-    g.maxTravel[i] = w.maxTravel;
-    g.travelLoss[i] = w.travelLoss;
-    g.springRate[i] = w.springRate;
-    g.bumpDamping[i] = w.bumpDamping;
-    g.reboundDamping[i] = w.reboundDamping;
-    g.wheelMass[i] = w.wheelMass;
-    g.side[i] = w.side;
-    g.rimReach[i] = w.side * (w.halfTyreWidth + axle.wheelOffset);
-    g.failLoad[i] = w.failLoad;
-    g.bendLoad[i] = w.bendLoad;
-    g.brakeTorque[i] = w.brakeTorque;
-    g.toeSide[i] = w.toe * w.side;
-
-    TyreConstantLanes& c = lanes.tyre;
-    const TyreCompound& compound = CompoundTable[axle.tyreType & 7];
-    c.tyreRadius[i] = axle.tyreRadius;
-    c.inverseTyreRadius[i] = w.inverseTyreRadius;
-    c.treadStiffness[i] = w.treadStiffness;
-    c.inverseTreadStiffness[i] = w.inverseTreadStiffness;
-    c.halfTyreWidth[i] = w.halfTyreWidth;
-    c.tyreWidth[i] = axle.tyreWidth;
-    c.tyreProfileRadius[i] = w.tyreProfileRadius;
-    c.nominalTread[i] = w.nominalTread;
-    c.minimumTread[i] = w.minimumTread;
-    c.tyreDamping[i] = axle.tyreDamping;
-    c.radialStiffness[i] = axle.radialStiffness;
-    c.carcassRoundness[i] = w.carcassRoundness;
-    c.pressure[i] = w.pressure;
-    c.bottomingDeflection[i] = w.bottomingDeflection;
-    c.shearForceCap[i] = w.shearForceCap;
-    c.treadHeatFactor[i] = axle.treadHeatFactor;
-    c.inverseTreadHeatFactor[i] = w.inverseTreadHeatFactor;
-    c.inverseWheelInertia[i] = w.inverseWheelInertia;
-    c.heatingFactor[i] = compound.heatingFactor;
-    c.wearFactor[i] = compound.wearFactor;
-    c.optimumKelvin[i] = compound.optimumTempC + 273.15f;
-    c.groundGrip[i] = w.ground.grip;
-    c.looseDepth[i] = surface.depth * LooseDepthPerUnit;
-    c.dragFactor[i] = surface.secondFactor;
-    const int curve = surface.loose ? LooseTyreCurve : HardTyreCurve;
-    const TyreCurve& along = LongitudinalTyreCurves[curve];
-    const TyreCurve& across = LateralTyreCurves[curve];
-    c.along[i] = &along;
-    c.across[i] = &across;
-    c.alongKnee[i] = along.knee;
-    c.alongStiffness[i] = along.stiffness;
-    c.alongFirst[i] = along.values[0];
-    c.alongInverseStep[i] = along.inverseStep;
-    c.alongLast[i] = along.values[TyreCurveSamples - 1];
-    c.acrossFirst[i] = across.values[0];
-    c.acrossInverseStep[i] = across.inverseStep;
-    c.acrossLast[i] = across.values[TyreCurveSamples - 1];
-    const WheelContact& ground = w.ground;
-    SetLaneVector(c.previousGroundPoint, i, ground.previousPoint);
-    SetLaneVector(c.endGroundPoint, i, ground.endPoint);
-    SetLaneVector(c.previousGroundNormal, i, ground.previousNormal);
-    SetLaneVector(c.endGroundNormal, i, ground.endNormal);
-    c.previousGroundDepth[i] = ground.previousDepth;
-    c.endGroundDepth[i] = ground.endDepth;
+    s.touchingBits = LaneBitsWhere([&](int i) { return w[i]->touching != 0; });
+    s.rimTouchingBits = LaneBitsWhere([&](int i) { return w[i]->rimTouching != 0; });
 }
 
 // The record's lane sets.
@@ -220,6 +131,134 @@ void FitLaneMasks(WheelLanes& lanes)
         (lanes.*set).FitMask();
 }
 
+// of(i) of each lane i, one per lane.
+template <typename Of>
+FloatLanes LanesFrom(Of of)
+{
+    return _mm_setr_ps(of(0), of(1), of(2), of(3));
+}
+
+// A float field of each lane's axle, and a vector field of each lane's
+// wheel, one per lane (each vector read with the float after it, which
+// every vector field of the wheel has within the wheel, and dropped).
+FloatLanes AxleFieldLanes(const WheelLanes& lanes, float Axle::*field)
+{
+    return LanesFrom([&](int i) { return lanes.axles[i]->*field; });
+}
+Vec3Lanes WheelVectorLanes(const WheelLanes& lanes, Vec3 Wheel::*field)
+{
+    return LoadFourVectors([&](int i) { return &(lanes.wheels[i]->*field).x; });
+}
+
+// The surface kind under lane i's wheel (kind 0 for a kind out of range).
+const SurfaceKindRecord& LaneSurface(const WheelLanes& lanes, int i)
+{
+    const int kind = lanes.wheels[i]->surfaceKind;
+    return SurfaceKindTable[kind >= 0 && kind < SurfaceKindCount ? kind : 0];
+}
+
+// Every lane's step values from its wheel, its axle, its compound and the
+// surface under it, each field taken for the four lanes at once. The few
+// values worked out here take in their lanes the single operations the
+// scalar forms would, so that each lane holds the same bits.
+void LoadLaneConstants(WheelLanes& lanes)
+{
+    Wheel* const* w = lanes.wheels;
+    const Axle* const* axle = lanes.axles;
+    const SurfaceKindRecord* surface[WheelLaneCount];
+    const TyreCompound* compound[WheelLaneCount];
+    for (int i = 0; i < WheelLaneCount; i++) {
+        surface[i] = &LaneSurface(lanes, i);
+        compound[i] = &CompoundTable[axle[i]->tyreType & 7];
+    }
+
+    lanes.travels.bits = LaneBitsWhere([&](int i) { return w[i]->suspensionType != 0; });
+    lanes.sliding.bits = LaneBitsWhere([&](int i) {
+        const int type = w[i]->suspensionType;
+        return type == 1 || type == 2 || type == 5;
+    });
+    lanes.linkage.bits = LaneBitsWhere([&](int i) { return w[i]->suspensionType == 3 || w[i]->suspensionType == 4; });
+    lanes.grounded.bits = LaneBitsWhere([&](int i) { return w[i]->ground.touching != 0; });
+    lanes.rimmed.bits = LaneBitsWhere([&](int i) { return w[i]->rim.touching != 0; });
+    lanes.onBody.bits = LaneBitsWhere([&](int i) { return w[i]->ground.body != nullptr; });
+    lanes.loose.bits = LaneBitsWhere([&](int i) { return surface[i]->loose != 0; });
+    lanes.dragging.bits = LaneBitsWhere([&](int i) { return surface[i]->secondFactor != 0; });
+    lanes.flat.bits = LaneBitsWhere([&](int i) { return w[i]->flat != 0; });
+    lanes.front.bits = LaneBitsWhere([&](int i) { return w[i]->axleIndex == 1; });
+    lanes.rear.bits = LaneBitsWhere([&](int i) { return w[i]->axleIndex == 0; });
+    lanes.driven.bits = LaneBitsWhere([&](int i) { return w[i]->driven != 0; });
+    lanes.solid.bits = LaneBitsWhere([&](int i) { return axle[i]->solid != 0; });
+    lanes.travelIntact.bits = LaneBitsWhere([&](int i) { return w[i]->damageState[0] != DamageAtLimit; });
+    FitLaneMasks(lanes);
+
+    WheelGeometryLanes& g = lanes.geometry;
+    g.mount = WheelVectorLanes(lanes, &Wheel::mountPosition);
+    g.mount.z = WheelFieldLanes(lanes, &Wheel::mountHeight);
+    g.travelAxis = WheelVectorLanes(lanes, &Wheel::travelAxis);
+    g.steerAxis = WheelVectorLanes(lanes, &Wheel::steerAxis);
+    g.spinAxis = WheelVectorLanes(lanes, &Wheel::spinAxis);
+    g.hubOffset = WheelVectorLanes(lanes, &Wheel::hubOffset);
+    g.maxTravel = WheelFieldLanes(lanes, &Wheel::maxTravel);
+    g.travelLoss = WheelFieldLanes(lanes, &Wheel::travelLoss);
+    g.springRate = WheelFieldLanes(lanes, &Wheel::springRate);
+    g.bumpDamping = WheelFieldLanes(lanes, &Wheel::bumpDamping);
+    g.reboundDamping = WheelFieldLanes(lanes, &Wheel::reboundDamping);
+    g.wheelMass = WheelFieldLanes(lanes, &Wheel::wheelMass);
+    g.side = WheelFieldLanes(lanes, &Wheel::side);
+    g.failLoad = WheelFieldLanes(lanes, &Wheel::failLoad);
+    g.bendLoad = WheelFieldLanes(lanes, &Wheel::bendLoad);
+    g.brakeTorque = WheelFieldLanes(lanes, &Wheel::brakeTorque);
+    g.toeSide = Mul(WheelFieldLanes(lanes, &Wheel::toe), g.side);
+
+    TyreConstantLanes& c = lanes.tyre;
+    c.tyreRadius = AxleFieldLanes(lanes, &Axle::tyreRadius);
+    c.inverseTyreRadius = WheelFieldLanes(lanes, &Wheel::inverseTyreRadius);
+    c.treadStiffness = WheelFieldLanes(lanes, &Wheel::treadStiffness);
+    c.inverseTreadStiffness = WheelFieldLanes(lanes, &Wheel::inverseTreadStiffness);
+    c.halfTyreWidth = WheelFieldLanes(lanes, &Wheel::halfTyreWidth);
+    c.tyreWidth = AxleFieldLanes(lanes, &Axle::tyreWidth);
+    c.tyreProfileRadius = WheelFieldLanes(lanes, &Wheel::tyreProfileRadius);
+    c.nominalTread = WheelFieldLanes(lanes, &Wheel::nominalTread);
+    c.minimumTread = WheelFieldLanes(lanes, &Wheel::minimumTread);
+    c.tyreDamping = AxleFieldLanes(lanes, &Axle::tyreDamping);
+    c.radialStiffness = AxleFieldLanes(lanes, &Axle::radialStiffness);
+    c.carcassRoundness = WheelFieldLanes(lanes, &Wheel::carcassRoundness);
+    c.pressure = WheelFieldLanes(lanes, &Wheel::pressure);
+    c.bottomingDeflection = WheelFieldLanes(lanes, &Wheel::bottomingDeflection);
+    c.shearForceCap = WheelFieldLanes(lanes, &Wheel::shearForceCap);
+    c.treadHeatFactor = AxleFieldLanes(lanes, &Axle::treadHeatFactor);
+    c.inverseTreadHeatFactor = WheelFieldLanes(lanes, &Wheel::inverseTreadHeatFactor);
+    c.inverseWheelInertia = WheelFieldLanes(lanes, &Wheel::inverseWheelInertia);
+    g.rimReach = Mul(g.side, Add(c.halfTyreWidth, AxleFieldLanes(lanes, &Axle::wheelOffset)));
+    c.heatingFactor = LanesFrom([&](int i) { return compound[i]->heatingFactor; });
+    c.wearFactor = LanesFrom([&](int i) { return compound[i]->wearFactor; });
+    c.optimumKelvin = Add(LanesFrom([&](int i) { return compound[i]->optimumTempC; }), LanesOf(273.15f));
+    c.groundGrip = LanesFrom([&](int i) { return w[i]->ground.grip; });
+    c.looseDepth = Mul(LanesFrom([&](int i) { return float(surface[i]->depth); }), LanesOf(LooseDepthPerUnit));
+    c.dragFactor = LanesFrom([&](int i) { return surface[i]->secondFactor; });
+    for (int i = 0; i < WheelLaneCount; i++) {
+        const int curve = surface[i]->loose ? LooseTyreCurve : HardTyreCurve;
+        c.along[i] = &LongitudinalTyreCurves[curve];
+        c.across[i] = &LateralTyreCurves[curve];
+    }
+    const TyreCurve* const* along = c.along;
+    const TyreCurve* const* across = c.across;
+    c.alongKnee = LanesFrom([&](int i) { return along[i]->knee; });
+    c.alongStiffness = LanesFrom([&](int i) { return along[i]->stiffness; });
+    c.alongFirst = LanesFrom([&](int i) { return along[i]->values[0]; });
+    c.alongInverseStep = LanesFrom([&](int i) { return along[i]->inverseStep; });
+    c.alongLast = LanesFrom([&](int i) { return along[i]->values[TyreCurveSamples - 1]; });
+    c.acrossFirst = LanesFrom([&](int i) { return across[i]->values[0]; });
+    c.acrossInverseStep = LanesFrom([&](int i) { return across[i]->inverseStep; });
+    c.acrossLast = LanesFrom([&](int i) { return across[i]->values[TyreCurveSamples - 1]; });
+    c.previousGroundPoint = LoadFourVectors([&](int i) { return &w[i]->ground.previousPoint.x; });
+    c.endGroundPoint = LoadFourVectors([&](int i) { return &w[i]->ground.endPoint.x; });
+    c.previousGroundNormal = LoadFourVectors([&](int i) { return &w[i]->ground.previousNormal.x; });
+    c.endGroundNormal = LoadFourVectors([&](int i) { return &w[i]->ground.endNormal.x; });
+    c.previousGroundDepth = LanesFrom([&](int i) { return w[i]->ground.previousDepth; });
+    c.endGroundDepth = LanesFrom([&](int i) { return w[i]->ground.endDepth; });
+}
+
 // The wheels the lanes hold: the first count, the last repeated. Every
 // field of the record is set here.
 void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes& lanes)
@@ -230,11 +269,7 @@ void AssignLanes(Wheel* wheels, const Axle* const* axleOf, int count, WheelLanes
         lanes.wheels[i] = &wheels[k];
         lanes.axles[i] = axleOf[k];
     }
-    for (LaneSet WheelLanes::*set : LaneSets)
-        (lanes.*set).bits = 0;
-    for (int i = 0; i < WheelLaneCount; i++)
-        LoadLaneConstants(lanes, i);
-    FitLaneMasks(lanes);
+    LoadLaneConstants(lanes);
     LoadLaneStates(lanes);
     lanes.geometry.aeroLoad = ZeroVec3Lanes();
     lanes.tread.held = false;
@@ -296,13 +331,9 @@ void StoreWheelLanes(WheelLanes& lanes)
     }
 }
 
-void ReloadWheelLaneConstants(WheelLanes& lanes, int i)
+void ReloadWheelLaneConstants(WheelLanes& lanes)
 {
-    LoadLaneConstants(lanes, i);
-    if (i == lanes.count - 1)
-        for (int k = i + 1; k < WheelLaneCount; k++)
-            LoadLaneConstants(lanes, k);
-    FitLaneMasks(lanes);
+    LoadLaneConstants(lanes);
 }
 
 void PlaceHubsForTravel(WheelLanes& lanes, int bits)
@@ -314,15 +345,22 @@ void PlaceHubsForTravel(WheelLanes& lanes, int bits)
         s.hubPoint = Select(slides, Add(g.mount, Mul(t, g.travelAxis)), s.hubPoint);
     });
     ForLaneBits(bits & ~lanes.travels.bits, [&](auto fixed) { s.hubPoint = Select(fixed, g.mount, s.hubPoint); });
-    ForEachLane(bits & lanes.linkage.bits, lanes.count, [&](int i) {
+    // A linkage's wheels placed one by one, each from its own travel alone,
+    // then the lanes' values again from them all at once.
+    const int linked = bits & lanes.linkage.bits;
+    if (!linked)
+        return;
+    ForEachLane(linked, lanes.count, [&](int i) {
         Wheel& wheel = *lanes.wheels[i];
         wheel.travel = s.travel[i];
         wheel.hubPoint = LaneVector(s.hubPoint, i);
         UpdateSuspensionGeometry(wheel, *lanes.axles[i]);
-        ReloadWheelLaneConstants(lanes, i);
+    });
+    ReloadWheelLaneConstants(lanes);
+    ForEachLane(linked, lanes.count, [&](int i) {
         const int last = i == lanes.count - 1 ? WheelLaneCount - 1 : i;
         for (int k = i; k <= last; k++)
-            SetLaneVector(s.hubPoint, k, wheel.hubPoint);
+            SetLaneVector(s.hubPoint, k, lanes.wheels[i]->hubPoint);
     });
 }
 

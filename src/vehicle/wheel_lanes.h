@@ -218,9 +218,9 @@ void GatherWheelLane(Wheel& wheel, const Axle& axle, WheelLanes& lanes);
 // The lanes' state back into their wheels, the tread segments held in
 // lanes with it.
 void StoreWheelLanes(WheelLanes& lanes);
-// Lane i's step values again from its wheel, after scalar code changed
-// them (and the lanes past the count with it, if i is the last wheel).
-void ReloadWheelLaneConstants(WheelLanes& lanes, int i);
+// Every lane's step values again from its wheel, after scalar code changed
+// a wheel's (the lanes of the other wheels come out as they were).
+void ReloadWheelLaneConstants(WheelLanes& lanes);
 // The hubs of the lanes in bits for their travel, as
 // UpdateSuspensionGeometry places them: a sliding hub along its travel
 // axis and a fixed one at its mount in lanes, a linkage wheel by wheel

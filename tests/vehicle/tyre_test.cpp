@@ -938,3 +938,68 @@ TEST_F(TyreTest, GroundContactsBlendInLanesAsWheelByWheel)
 }
 
 } // namespace
+
+namespace {
+
+// The lane sets and the step's values of two lane records hold the same
+// bits (the sets compared by their bits and masks, not their padding).
+void ExpectSameLaneConstants(const WheelLanes& got, const WheelLanes& want)
+{
+    for (const LaneSet WheelLanes::*set :
+         {&WheelLanes::travels, &WheelLanes::sliding, &WheelLanes::linkage, &WheelLanes::grounded, &WheelLanes::rimmed,
+          &WheelLanes::onBody, &WheelLanes::loose, &WheelLanes::dragging, &WheelLanes::flat, &WheelLanes::front,
+          &WheelLanes::rear, &WheelLanes::driven, &WheelLanes::solid, &WheelLanes::travelIntact}) {
+        EXPECT_EQ((got.*set).bits, (want.*set).bits);
+        EXPECT_TRUE(SameBits((got.*set).mask, (want.*set).mask));
+    }
+    EXPECT_TRUE(SameBits(got.geometry, want.geometry));
+    EXPECT_TRUE(SameBits(got.tyre, want.tyre));
+}
+
+} // namespace
+
+// The gather sets every value of the step in every lane, whatever the
+// record held before, and a reload after scalar code changed one wheel
+// gives what a fresh gather of the changed wheels gives: the changed lane
+// anew, the others as they were.
+TEST_F(TyreTest, LaneConstantsComeWholeFromTheWheels)
+{
+    struct Case {
+        const char* what;
+        int count;
+        void (*change)(Wheel&);
+    };
+    const Case cases[] = {
+        {"four wheels, one goes flat", 4, [](Wheel& w) { w.flat = 1; }},
+        {"three wheels, the last one's travel fails", 3, [](Wheel& w) { FailSuspension(w); }},
+        {"one wheel on a loose surface", 1, [](Wheel& w) { w.surfaceKind = 4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FourWheelRig rig;
+        for (int i = 0; i < 4; i++) {
+            Wheel& w = rig.wheels[i];
+            rig.Slide(i, 0.02f * static_cast<float>(i));
+            w.ground.touching = i != 1;
+            w.rim.touching = i == 2;
+            w.toe = 0.01f * static_cast<float>(i + 1);
+            w.failLoad = 20000, w.bendLoad = 15000;
+            w.ground.previousPoint = {0.1f * static_cast<float>(i), 1, -0.3f};
+            w.ground.endDepth = 0.001f * static_cast<float>(i);
+            PrepareTyreStep(w, rig.axles[w.axleIndex]);
+        }
+        WheelLanes held, fresh;
+        std::memset(static_cast<void*>(&held), 0x5A, sizeof held);
+        std::memset(static_cast<void*>(&fresh), 0xC3, sizeof fresh);
+        GatherWheelLanes(rig.wheels, rig.axles, c.count, nullptr, held);
+        GatherWheelLanes(rig.wheels, rig.axles, c.count, nullptr, fresh);
+        ExpectSameLaneConstants(held, fresh);
+
+        Wheel& changed = rig.wheels[c.count - 1];
+        c.change(changed);
+        PrepareTyreStep(changed, rig.axles[changed.axleIndex]);
+        ReloadWheelLaneConstants(held);
+        GatherWheelLanes(rig.wheels, rig.axles, c.count, nullptr, fresh);
+        ExpectSameLaneConstants(held, fresh);
+    }
+}
