@@ -26,6 +26,9 @@ constexpr float SlowModeShare = 0.667f, SlowModeRevShare = 1.5f;
 constexpr float StopDecel = 3;
 // Steering weights of the heading, lateral and curvature terms.
 constexpr float AiHeadingGain = 1.0f, AiLateralGain = 0.1f, AiCurveGain = 1.0f;
+// Up to this speed (m/s) the lateral term has its full weight; above it the
+// weight falls with the square of the speed (see LateralWeight).
+constexpr float AiLateralFullWeightSpeed = 30;
 // The largest steering angle (rad) a two-wheeled car asks for.
 constexpr float TwoWheelSteerLimit = 0.05f;
 
@@ -366,6 +369,26 @@ void ControlSpeed(AiDriver& ai, const AiRaceView& view, const AiLineStep& step, 
         ai.throttleTarget = 1;
 }
 
+// The steering weight (rad per metre) of the lateral error at a speed (m/s):
+// AiLateralGain up to AiLateralFullWeightSpeed, falling with the square of
+// the speed above it. At low speed the steering angle sets the path's
+// curvature; at racing speed it sets the front tyres' slip, a side force
+// that does not weaken as the car goes faster, while the heading term,
+// which damps the car's sideways motion, does (a sideways speed makes a
+// heading error only over the car's speed). At its full weight the lateral
+// term asked most of the front tyres' grip of a road car 2 to 3 m beside
+// its line at 47 m/s: the car swung across the line with its tail beyond
+// the rear tyres' grip, wider each time, and spun. Falling with the square
+// of the speed, the pull back to the line keeps the damping it has at the
+// full weight's speed.
+float LateralWeight(float speed)
+{
+    if (speed <= AiLateralFullWeightSpeed)
+        return AiLateralGain;
+    const float share = AiLateralFullWeightSpeed / speed;
+    return AiLateralGain * share * share;
+}
+
 // Steering toward the line: heading, lateral, body-slip and curvature
 // terms, held inside the window the front tyres' slip allows.
 void Steer(AiDriver& ai, const AiLineStep& step, float lateralError)
@@ -374,7 +397,7 @@ void Steer(AiDriver& ai, const AiLineStep& step, float lateralError)
     const Vec3& line = ai.lineDir;
     const Vec3& d = step.travel;
     const float h = (d.x * line.y - d.y * line.x) * AiHeadingGain;
-    const float l = (d.x * line.x + d.y * line.y) * lateralError * AiLateralGain;
+    const float l = (d.x * line.x + d.y * line.y) * lateralError * LateralWeight(step.speed);
     const Vec3 forward = AiForwardAxis(car), side = AiSideAxis(car);
     const Vec3 spin = AngularVelocity(car);
     const float yaw = spin.x * car.rotation.m[2] + spin.y * car.rotation.m[5] + spin.z * car.rotation.m[8];
