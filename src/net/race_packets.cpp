@@ -260,10 +260,12 @@ void HandleSplitTime(const uint8_t* packet)
 
 // A race finish: the car is marked finished and its row placed when it
 // has run the race's laps, or when the race already has results and the
-// car crossed the line after the winner. On an autocross layout (a layout
-// start position) each car runs its laps against the clock alone: the
-// winner's finish does not end its race. The car's own lap timing may have
-// marked it finished already; only a row it holds means it is recorded.
+// car crossed the line after the winner did, as its own lap timing judged
+// when it marked itself finished: the winner's crossing, not its row's
+// total, which a penalty lengthens. On an autocross layout (a layout start
+// position) each car runs its laps against the clock alone: the winner's
+// finish does not end its race. The car's own lap timing may have marked
+// it finished already; only a row it holds means it is recorded.
 void FinishCarIfDone(Race& race, int slotIndex, int laps, uint32_t totalTime)
 {
     CarObject& car = *race.players[slotIndex].car;
@@ -271,7 +273,7 @@ void FinishCarIfDone(Race& race, int slotIndex, int laps, uint32_t totalTime)
         return;
     FixedVector startPoint;
     const bool layoutStart = GetLayoutStartPoint(startPoint);
-    const bool winnerFinished = RaceResultRows(race) > 0 && totalTime > race.results[0].totalTime;
+    const bool winnerFinished = RaceResultRows(race) > 0 && totalTime > race.finishingTime;
     if (!HasFinished(race, laps, totalTime) && (layoutStart || !winnerFinished))
         return;
     SetCarFinished(car, 0);

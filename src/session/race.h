@@ -180,6 +180,10 @@ struct Race {
     uint8_t penaltyReport = 0;
     int32_t resultsSendFrame = 0;    // game frame at which the results become due; 0 none
     uint8_t resultCount = 0;
+    // The race time (hundredths) at which the winner crossed the line, with
+    // no penalty: a car crossing later takes the flag. Set by the first
+    // finish, cleared with the results.
+    uint32_t finishingTime = 0;
     uint8_t listOffset = 0;          // the first row the results list shows, in steps of 4
     uint8_t orderLength = 0;
     uint8_t resultsNotFinal = 0;     // 1 while a row waits for cars that may pass it

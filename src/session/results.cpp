@@ -69,6 +69,7 @@ void TellTimeWithoutRow(const RacePlayer& slot, uint32_t bestLap, uint32_t total
 void ClearRaceResults(Race& race)
 {
     race.resultCount = 0;
+    race.finishingTime = 0;
     race.resultsSendFrame = 0;
     for (RaceResult& row : race.results)
         row = {};
@@ -164,6 +165,8 @@ void RecordPlayerFinish(Race& race, int slotIndex, uint32_t raceTime, int laps)
         }
     }
     const bool firstFinisher = race.resultCount == 0;
+    if (firstFinisher)
+        race.finishingTime = raceTime;
     const RacePlayer& slot = race.players[slotIndex];
     OpenRow(race, at);
     SetCarClassified(*car);

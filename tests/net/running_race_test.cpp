@@ -628,6 +628,51 @@ TEST_F(RunningRaceTest, TimingPacketsOfARemoteCarSetItsTimingState)
     EXPECT_EQ(car.lap.totalTime, 30000);
 }
 
+// Once the winner has crossed the line, a car a lap down takes the flag at
+// its next crossing and gets its row, as its own lap timing marked it
+// finished. The winner's crossing counts, not its row's total: a penalty
+// that puts the winner's total after the lapped car's crossing leaves that
+// car's finish (and the stops in its row) no less recorded. A car that
+// crossed before the winner runs on.
+TEST_F(RunningRaceTest, ALappedCarCrossingAfterThePenalisedWinnerGetsItsRow)
+{
+    struct Case {
+        const char* what;
+        uint8_t winnerPenalty;
+        int32_t crossingAfterWinner;  // hundredths; negative before
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"after the winner without a penalty", PenaltyNone, 1000, true},
+        {"after the winner, within its 30 s penalty", Penalty30Seconds, 1000, true},
+        {"before the winner", Penalty30Seconds, -1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const int laps = GetLapCount(*CurrentRace);
+        const int32_t winnerTotal = 9000 * laps;
+        CarSetPenalty(*CarOfPlayer(2), c.winnerPenalty, 0);
+        Send(1, LapTime(2, laps, 9000));
+        ASSERT_EQ(RaceResultRows(*CurrentRace), 1) << "the winner's row";
+
+        Bytes lapped = LapTime(3, laps - 1, 9000);
+        PutField(lapped, 8, winnerTotal + c.crossingAfterWinner, 4);
+        Send(2, lapped);
+        const Race& race = *CurrentRace;
+        const RaceResult* row = nullptr;
+        for (int i = 0; i < RaceResultRows(race); ++i)
+            if (race.results[i].playerId == 3)
+                row = &race.results[i];
+        EXPECT_EQ(row != nullptr, c.recorded);
+        EXPECT_EQ(CarOfPlayer(3)->race.result.finished, c.recorded ? 1 : 0);
+        if (row) {
+            EXPECT_EQ(row->laps, laps - 1);
+        }
+    }
+}
+
 // A rename to the name of another connection's driver is refused. The
 // computer that sent it says why and puts its name setting back to the
 // name its connection still has, and its plate to its player's; the others
