@@ -78,8 +78,8 @@ struct GroundMeetingLanes {
 };
 
 // The ground part of a frame whose tread meets the ground in no lane.
-template <int Count, typename Frame>
-[[gnu::always_inline]] inline void LeaveGroundUnmet(Frame& frame)
+template <int Count>
+[[gnu::always_inline]] inline void LeaveGroundUnmet(TyreFrameLanesOf<Count>& frame)
 {
     frame.forward = frame.lateral = frame.lowest = ZeroVec3Lanes<Count>();
     frame.camber = frame.reach = LaneShape<Count>::Zero();
@@ -101,8 +101,9 @@ template <int Count, typename Frame>
 // meet the ground are computed and left unused. Sets frame's ground part
 // (normal, forward, lateral, camber, lowest, reach and meetBits) from its
 // centre and spin axis, in lanes of either width.
-template <int Count, typename Frame>
-[[gnu::always_inline]] inline void MeetGroundLanes(const GroundMeetingLanes<Count>& ground, Frame& frame)
+template <int Count>
+[[gnu::always_inline]] inline void MeetGroundLanes(const GroundMeetingLanes<Count>& ground,
+                                                   TyreFrameLanesOf<Count>& frame)
 {
     using Shape = LaneShape<Count>;
     using Lanes = LanesOfCount<Count>;
@@ -163,19 +164,11 @@ void MeetGroundSideBySideIn(const WheelLanes& lanes, const TreadSegmentLanes& se
 #pragma GCC push_options
 #pragma GCC target("avx")
 
-// The frames of two cars' wheels, the first car's in lanes 0 to 3.
-struct PairedFrameLanes {
-    LaneVec3<8> spinAxis, centre;
-    LaneVec3<8> normal, forward, lateral, lowest;
-    PairedLanes camber, reach;
-    int meetBits;
-};
-
 // One car's half of the paired frames' ground part into its frame: the
 // lanes 0 to 3 (second false) or 4 to 7. A car whose tread meets the
 // ground in none of its lanes takes the ground part of one met alone.
 template <bool Second>
-[[gnu::always_inline]] inline void TakeGroundHalf(const PairedFrameLanes& paired, TyreFrameLanes& frame)
+[[gnu::always_inline]] inline void TakeGroundHalf(const TyreFrameLanesOf<8>& paired, TyreFrameLanes& frame)
 {
     frame.meetBits = Second ? paired.meetBits >> 4 : paired.meetBits & 0xF;
     frame.normal = HalfVectorLanes<Second>(paired.normal);
@@ -211,7 +204,7 @@ __attribute__((target("avx"), flatten)) void MeetGroundPairedIn(const WheelLanes
     const int groundedBits = first.grounded.bits | second.grounded.bits << 4;
     const GroundMeetingLanes<8> ground = {normal,       point,      profileRadius, halfWidth,
                                           nominalTread, treadDepth, groundedBits};
-    PairedFrameLanes frame;
+    TyreFrameLanesOf<8> frame;
     frame.spinAxis = JoinVectorLanes(firstFrame.spinAxis, secondFrame.spinAxis);
     frame.centre = JoinVectorLanes(firstFrame.centre, secondFrame.centre);
     MeetGroundLanes(ground, frame);

@@ -8,19 +8,16 @@
 // through, a linkage's geometry) go lane by lane through scalar code.
 #include "vehicle/tyre_lanes.h"
 #include "vehicle/tyre_slip_lanes.h"
+#include "vehicle/tyre_step_lanes.h"
 #include "vehicle/tyre_tread_lanes.h"
 
 namespace {
 
-constexpr float TravelRateLimit = 16.0f;          // m/s, the suspension's travel rate either way
-constexpr float OneStepTravelDamping = 0.333f;    // the one-step form's share of the travel rate kept
 constexpr float SlipHeatShare = 0.4f;             // of the tread's shear that heats like load
 constexpr float BottomedStiffnessPerMass = 50000; // N/m per kg of wheel: the rim pressing the tread
 constexpr float BottomedGrip = 0.25f;             // grip factor of a bottomed-out tyre
 constexpr float OneStepGripShare = 0.333f;        // the one-step form's mean of the three strips' grips
 constexpr float LeastRolling = 1e-6f;             // m rolled below which the tyre makes no rolling resistance
-constexpr float SmallestDrag = 0.01f;             // N, a loose surface's smallest hold
-constexpr float SpinAngleWrap = 32 * Pi;          // rad: the spin angle stays within this either way
 
 // The step's start: the wheels' weights join the aerodynamic loads, the
 // per-(sub-)step results start from nothing, and the tread's roll, the
@@ -41,72 +38,6 @@ void BeginTyreStep(TyreStep& t, Vec3Lanes& load)
     t.rolled = Mul(lanes.tyre.tyreRadius, s.spinStep);
     t.rho = AbsoluteLanes(t.rolled);
     t.cleanliness = Select(t.loose, LanesOf(1), Sub(LanesOf(1), t.segment.dirt));
-}
-
-// The tread's contact with the ground its frame found: the sub-steps' tyre
-// deflects by the tread's reach below the ground; the one-step form moves
-// the suspension by it and the spring carries the load (the hubs are
-// placed for the new travel once the lifted wheels have theirs too).
-void SettleGroundContacts(TyreStep& t)
-{
-    WheelLanes& lanes = t.lanes;
-    WheelStateLanes& s = lanes.state;
-    const TyreConstantLanes& c = lanes.tyre;
-    const TyreFrameLanes& frame = t.frame;
-    const FloatLanes meets = LanesOfBits(frame.meetBits);
-    s.camber = Select(meets, frame.camber, s.camber);
-    FloatLanes contact;
-    FloatLanes d = frame.reach;
-    if (t.fullForm) {
-        contact = Both(meets, Greater(d, ZeroLanes()));
-        ForLanes(Both(contact, NotEqual(s.tyreDeflection, ZeroLanes())), [&](auto damped) {
-            const FloatLanes dampedLoad =
-                Mul(Mul(Sub(d, s.tyreDeflection), c.tyreDamping), LanesOf(t.input.inverseH));
-            s.load = Select(damped, dampedLoad, s.load);
-        });
-        ForLanes(contact, [&](auto deflects) {
-            s.tyreDeflection = Select(deflects, d, s.tyreDeflection);
-            s.contactWidth = Select(deflects, c.tyreWidth, ZeroLanes());
-            s.patchPoint = Select(deflects, Add(frame.lowest, Mul(d, frame.normal)), s.patchPoint);
-        });
-    } else {
-        d = Select(t.flat, Sub(d, c.bottomingDeflection), d);
-        s.travel = Select(meets, Add(s.travel, d), s.travel);
-        contact = Both(meets, Greater(s.travel, ZeroLanes()));
-        const FloatLanes rate = ClampLanes(Mul(d, LanesOf(t.input.inverseH)), LanesOf(-TravelRateLimit),
-                                           LanesOf(TravelRateLimit));
-        const FloatLanes kept =
-            Select(LanesOfBits(s.touchingBits), Mul(rate, LanesOf(OneStepTravelDamping)), ZeroLanes());
-        s.travelRate = Select(contact, kept, s.travelRate);
-        const FloatLanes springLoad = Sub(Mul(lanes.geometry.springRate, s.travel),
-                                          Mul(LanesOf(t.input.gravity), lanes.geometry.wheelMass));
-        s.load = Select(contact, springLoad, s.load);
-        s.tyreDeflection = Select(contact, ZeroLanes(), s.tyreDeflection);
-        s.contactWidth = Select(contact, c.tyreWidth, ZeroLanes());
-        s.patchPoint = Select(contact, Add(frame.lowest, Mul(d, frame.normal)), s.patchPoint);
-    }
-    t.pressed = NotEqual(s.contactWidth, ZeroLanes());
-    t.pressedBits = LaneMaskBits(t.pressed);
-}
-
-// A tyre off the ground: no deflection, force or grip; the one-step form
-// lets the suspension down.
-void LiftTyresOff(TyreStep& t)
-{
-    WheelStateLanes& s = t.lanes.state;
-    const FloatLanes p = t.pressed;
-    const FloatLanes zero = ZeroLanes();
-    const Vec3Lanes none = ZeroVec3Lanes();
-    if (!t.fullForm) {
-        s.travel = Select(p, s.travel, zero);
-        s.travelRate = Select(p, s.travelRate, zero);
-    }
-    for (FloatLanes* field : {&s.tyreDeflection, &s.lateralDeflection, &s.longitudinalDeflection, &s.gripFactor,
-                              &s.frictionLimit, &s.frictionCoefficient, &s.springLoad})
-        *field = Select(p, *field, zero);
-    for (Vec3Lanes* field : {&s.wheelForce, &s.contactForward, &s.contactLateral, &s.patchDisplacement})
-        *field = Select(p, *field, none);
-    s.patchPoint = Select(p, s.patchPoint, t.frame.centre);
 }
 
 // The carcass: the inflation pressure on the flattened patch carries the
@@ -243,30 +174,11 @@ void PressTyresOnGround(TyreStep& t, Mask p, Vec3Lanes& load)
 const Vec3Lanes& CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
 {
     WheelLanes& lanes = t.lanes;
-    WheelStateLanes& s = lanes.state;
-    const WheelGeometryLanes& g = lanes.geometry;
-    const FloatLanes travels = lanes.travels.mask;
     if (!t.fullForm)
-        t.frame.travelAxis = RotateLanes(t.input.rotation, g.travelAxis);
-    const Vec3Lanes& a = t.frame.travelAxis;
-    const FloatLanes damping = Select(Greater(s.travelRate, ZeroLanes()), g.bumpDamping, g.reboundDamping);
-    const FloatLanes held = Sub(Add(Mul(damping, s.travelRate), Mul(g.springRate, s.travel)), s.springOffset);
-    FloatLanes net = Sub(Dot(a, load), held);
-    const FloatLanes stopped =
-        Either(Both(LessOrEqual(net, ZeroLanes()), LessOrEqual(s.travel, ZeroLanes())),
-               Both(Greater(net, ZeroLanes()), GreaterOrEqual(s.travel, g.maxTravel)));
-    net = Select(stopped, ZeroLanes(), net);
-    ForLaneBits(lanes.travels.bits,
-                [&](auto moved) { s.wheelForce = Select(moved, Sub(s.wheelForce, Mul(net, a)), s.wheelForce); });
-    if (t.fullForm) {
-        ForLanes(Both(travels, Greater(g.wheelMass, ZeroLanes())), [&](auto moves) {
-            const FloatLanes rate =
-                Add(s.travelRate, Mul(Div(net, Select(moves, g.wheelMass, LanesOf(1))), LanesOf(t.input.h)));
-            s.travelRate = Select(
-                moves, ClampLanes(rate, LanesOf(-TravelRateLimit), LanesOf(TravelRateLimit)), s.travelRate);
-        });
-    }
-    return a;
+        t.frame.travelAxis = RotateLanes(t.input.rotation, lanes.geometry.travelAxis);
+    CarryOnSuspensions(lanes.state, lanes.geometry, lanes.travels.mask, lanes.travels.bits, t.frame.travelAxis, load,
+                       t.input.h, t.fullForm);
+    return t.frame.travelAxis;
 }
 
 // Loads beyond a wheel's limits bend its suspension and steering: the
@@ -290,30 +202,6 @@ void BendOverloadedSuspensions(TyreStep& t, const Vec3Lanes& a)
     });
 }
 
-// A loose surface holds a rolling wheel back: a friction anchor that
-// slides at the surface's limit.
-void HoldOnLooseSurfaces(TyreStep& t)
-{
-    WheelLanes& lanes = t.lanes;
-    WheelStateLanes& s = lanes.state;
-    if (!lanes.dragging.bits) {
-        s.dragAnchor = s.previousCentre;
-        return;
-    }
-    const TyreConstantLanes& c = lanes.tyre;
-    const FloatLanes dragLimit = Mul(c.dragFactor, s.load);
-    const FloatLanes holds =
-        Both(Both(LanesOfBits(s.touchingBits), NotEqual(c.dragFactor, ZeroLanes())),
-             GreaterOrEqual(dragLimit, LanesOf(SmallestDrag)));
-    Vec3Lanes v = Mul(c.treadStiffness, Sub(s.dragAnchor, s.previousCentre));
-    const FloatLanes squared = Dot(v, v);
-    const FloatLanes over = Both(holds, Greater(squared, Mul(dragLimit, dragLimit)));
-    v = Select(over, Mul(Div(dragLimit, Sqrt(Select(over, squared, LanesOf(1)))), v), v);
-    const Vec3Lanes slid = Select(over, Add(s.previousCentre, Mul(c.inverseTreadStiffness, v)), s.dragAnchor);
-    s.dragAnchor = Select(holds, slid, s.previousCentre);
-    s.wheelForce = Select(holds, Add(s.wheelForce, v), s.wheelForce);
-}
-
 // The aligning torques about the front wheels' steering axes, summed in
 // the wheels' order.
 void SumAligningTorques(TyreStep& t)
@@ -327,31 +215,6 @@ void SumAligningTorques(TyreStep& t)
     float sum = *t.input.alignTorque;
     ForEachLane(lanes.front.bits, lanes.count, [&](int i) { sum += torque[i]; });
     *t.input.alignTorque = sum;
-}
-
-// Spin: drive and tyre torque, then the brake, which can stop the wheel
-// but never turn it backwards; the angle of a wheel of a solid axle is the
-// axle's.
-void SpinWheels(TyreStep& t)
-{
-    WheelLanes& lanes = t.lanes;
-    WheelStateLanes& s = lanes.state;
-    const FloatLanes h = LanesOf(t.input.h);
-    const FloatLanes perTorque = Mul(h, lanes.tyre.inverseWheelInertia);
-    const FloatLanes rate = Add(s.spinRate, Mul(perTorque, s.wheelTorque));
-    const FloatLanes brake = Mul(perTorque, t.input.brakeTorque);
-    s.spinRate = Select(Greater(rate, brake), Sub(rate, brake),
-                        Select(Less(rate, Negate(brake)), Add(rate, brake), ZeroLanes()));
-    s.spinStep = Mul(h, s.spinRate);
-    FloatLanes angle = Add(s.spinAngle, s.spinStep);
-    const FloatLanes wrap = LanesOf(SpinAngleWrap), turn = LanesOf(2 * SpinAngleWrap);
-    const FloatLanes over = Greater(angle, wrap), under = Less(angle, Negate(wrap));
-    ForLanes(Either(over, under), [&](auto wraps) {
-        angle = Select(wraps, Select(over, Sub(angle, turn), Select(under, Add(angle, turn), angle)), angle);
-    });
-    if (lanes.solid.bits)
-        angle = Select(lanes.solid.mask, s.spinAngle, angle);
-    s.spinAngle = angle;
 }
 
 // The patch's and the rim's reactions on the bodies they stand on or
@@ -382,13 +245,15 @@ void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& l
     BeginTyreStep(t, load);
     const Vec3Lanes weightedAero = load;  // the aerodynamic loads and the weights
 
-    SettleGroundContacts(t);
+    t.pressed = SettleOnGround(s, lanes.tyre, lanes.geometry, t.frame, t.flat, input.inverseH, input.gravity,
+                               t.fullForm);
+    t.pressedBits = LaneMaskBits(t.pressed);
     if (t.pressedBits == 0xF)
         PressTyresOnGround(t, EveryLane{}, load);
     else if (t.pressedBits)
         PressTyresOnGround(t, t.pressed, load);
     if (t.pressedBits != 0xF)
-        LiftTyresOff(t);
+        LiftOffGround(s, t.pressed, t.frame.centre, t.fullForm);
     s.touchingBits = t.pressedBits;
     s.previousCentre = t.frame.centre;
     if (!t.fullForm)
@@ -402,10 +267,10 @@ void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& l
     if (t.fullForm)
         BendOverloadedSuspensions(t, a);
     s.wheelForce = Add(s.wheelForce, weightedAero);
-    HoldOnLooseSurfaces(t);
+    HoldOnLooseSurfaceLanes(s, lanes.tyre, lanes.dragging.bits);
     if (t.fullForm)
         SumAligningTorques(t);
-    SpinWheels(t);
+    SpinWheelLanes(s, lanes.tyre.inverseWheelInertia, input.brakeTorque, lanes.solid.mask, lanes.solid.bits, input.h);
     PushBodiesBack(t);
     ForEachLane(t.wornBits, lanes.count, [&](int i) { FlattenWornTyre(lanes, i); });
 }

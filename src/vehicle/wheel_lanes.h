@@ -80,80 +80,95 @@ struct LaneSet {
 
 constexpr int WheelLaneCount = 4;
 
+// The lanes' records of the geometry, the tyre's step values and the
+// state are written over the count of lanes: four, one car's wheels (the
+// names without "Of", which the step uses), or eight, two cars' wheels
+// with the first car's in lanes 0 to 3, for the phases written over either
+// width (tyre_step_lanes.h).
+
 // The geometry of the wheels' suspension and hubs. A sliding suspension's
 // axes hold for the whole step; a linkage (swing arm or wishbones) moves
 // its axes with the travel, so its lanes are placed again every sub-step.
-struct WheelGeometryLanes {
-    Vec3Lanes mount;  // m, car frame: mountPosition x, y and mountHeight
-    Vec3Lanes travelAxis, steerAxis, spinAxis, hubOffset;  // car frame
-    FloatLanes maxTravel, travelLoss;                      // m
-    FloatLanes springRate, bumpDamping, reboundDamping;    // N/m, N s/m
-    FloatLanes wheelMass;                                  // kg
-    FloatLanes side;                                       // +1 right, -1 left
-    FloatLanes rimReach;     // m along the spin axis from the hub to the rim's side: side x (half width + offset)
-    FloatLanes failLoad, bendLoad;  // N, 0 without a limit
-    FloatLanes brakeTorque;  // N m, the wheel's maximum
-    FloatLanes toeSide;      // rad, toe x side: the wheel's steering angle beyond the steering's
-    Vec3Lanes aeroLoad;      // N, world: the wing's share on the wheel this step
+template <int Count>
+struct WheelGeometryLanesOf {
+    LaneVec3<Count> mount;                                        // m, car frame: mountPosition x, y and mountHeight
+    LaneVec3<Count> travelAxis, steerAxis, spinAxis, hubOffset;   // car frame
+    LanesOfCount<Count> maxTravel, travelLoss;                    // m
+    LanesOfCount<Count> springRate, bumpDamping, reboundDamping;  // N/m, N s/m
+    LanesOfCount<Count> wheelMass;                                // kg
+    LanesOfCount<Count> side;                                     // +1 right, -1 left
+    // m along the spin axis from the hub to the rim's side: side x (half width + offset)
+    LanesOfCount<Count> rimReach;
+    LanesOfCount<Count> failLoad, bendLoad;  // N, 0 without a limit
+    LanesOfCount<Count> brakeTorque;         // N m, the wheel's maximum
+    // rad, toe x side: the wheel's steering angle beyond the steering's
+    LanesOfCount<Count> toeSide;
+    LaneVec3<Count> aeroLoad;  // N, world: the wing's share on the wheel this step
 };
+using WheelGeometryLanes = WheelGeometryLanesOf<4>;
 
 // The tyre's values that hold for a step (PrepareTyreStep's, the axle's,
 // the compound's and the surface's), one wheel per lane.
-struct TyreConstantLanes {
-    FloatLanes tyreRadius, inverseTyreRadius;                // m, 1/m
-    FloatLanes treadStiffness, inverseTreadStiffness;        // N/m, m/N
-    FloatLanes halfTyreWidth, tyreWidth, tyreProfileRadius;  // m
-    FloatLanes nominalTread, minimumTread;                   // m
-    FloatLanes tyreDamping, radialStiffness;
-    FloatLanes carcassRoundness;                             // m^2
-    FloatLanes pressure;                                     // Pa above atmospheric
-    FloatLanes bottomingDeflection;                          // m
-    FloatLanes shearForceCap;                                // N
-    FloatLanes treadHeatFactor, inverseTreadHeatFactor;      // m^2, 1/m^2
-    FloatLanes inverseWheelInertia;                          // 1/(kg m^2)
-    FloatLanes heatingFactor, wearFactor;                    // the compound's
-    FloatLanes optimumKelvin;     // the compound's optimum tread temperature
-    FloatLanes groundGrip;        // the ground's grip for the compound
-    FloatLanes looseDepth;        // m of loose material
-    FloatLanes dragFactor;        // N per N of load, a loose surface's hold on a rolling wheel
+template <int Count>
+struct TyreConstantLanesOf {
+    LanesOfCount<Count> tyreRadius, inverseTyreRadius;                // m, 1/m
+    LanesOfCount<Count> treadStiffness, inverseTreadStiffness;        // N/m, m/N
+    LanesOfCount<Count> halfTyreWidth, tyreWidth, tyreProfileRadius;  // m
+    LanesOfCount<Count> nominalTread, minimumTread;                   // m
+    LanesOfCount<Count> tyreDamping, radialStiffness;
+    LanesOfCount<Count> carcassRoundness;                         // m^2
+    LanesOfCount<Count> pressure;                                 // Pa above atmospheric
+    LanesOfCount<Count> bottomingDeflection;                      // m
+    LanesOfCount<Count> shearForceCap;                            // N
+    LanesOfCount<Count> treadHeatFactor, inverseTreadHeatFactor;  // m^2, 1/m^2
+    LanesOfCount<Count> inverseWheelInertia;                      // 1/(kg m^2)
+    LanesOfCount<Count> heatingFactor, wearFactor;                // the compound's
+    LanesOfCount<Count> optimumKelvin;                            // the compound's optimum tread temperature
+    LanesOfCount<Count> groundGrip;                               // the ground's grip for the compound
+    LanesOfCount<Count> looseDepth;                               // m of loose material
+    // N per N of load, a loose surface's hold on a rolling wheel
+    LanesOfCount<Count> dragFactor;
     // The friction curves of the surface's kind (hard or loose).
-    const TyreCurve* along[WheelLaneCount];
-    const TyreCurve* across[WheelLaneCount];
-    FloatLanes alongKnee, alongStiffness;
-    FloatLanes alongFirst, alongInverseStep, alongLast;
-    FloatLanes acrossFirst, acrossInverseStep, acrossLast;
+    const TyreCurve* along[Count];
+    const TyreCurve* across[Count];
+    LanesOfCount<Count> alongKnee, alongStiffness;
+    LanesOfCount<Count> alongFirst, alongInverseStep, alongLast;
+    LanesOfCount<Count> acrossFirst, acrossInverseStep, acrossLast;
     // The ground contact at the step's start and end, which the sub-steps
     // blend (m from the car's position; unit normal; m).
-    Vec3Lanes previousGroundPoint, endGroundPoint, previousGroundNormal, endGroundNormal;
-    FloatLanes previousGroundDepth, endGroundDepth;
+    LaneVec3<Count> previousGroundPoint, endGroundPoint, previousGroundNormal, endGroundNormal;
+    LanesOfCount<Count> previousGroundDepth, endGroundDepth;
 };
+using TyreConstantLanes = TyreConstantLanesOf<4>;
 
 // What a wheel carries from one sub-step to the next, and what each
 // sub-step leaves for the car (the Wheel record's fields of the same
 // names; masks are bits, lane i bit i).
-struct WheelStateLanes {
-    FloatLanes travel, travelRate;        // m, m/s
-    Vec3Lanes hubPoint, hubTurned;        // m: car frame, and turned into the world's axes
-    Vec3Lanes groundPoint, groundNormal;  // the ground contact as the sub-step blends it
-    FloatLanes groundDepth;               // m
-    FloatLanes steerAngle;
-    FloatLanes spinRate, spinStep, spinAngle;
-    FloatLanes wheelTorque;
-    FloatLanes springOffset;  // N, the anti-roll bar's, as the drive set it for the sub-step
-    FloatLanes lateralDeflection, longitudinalDeflection;
-    FloatLanes tyreDeflection;
-    Vec3Lanes patchDisplacement, previousCentre, dragAnchor, rimAnchor;
-    FloatLanes rimDepth;
-    Vec3Lanes wheelForce, contactForward, contactLateral, patchPoint, rimForce;
-    FloatLanes camber, load, springLoad;
-    FloatLanes contactWidth, patchLength;
-    FloatLanes gripFactor, frictionLimit, frictionCoefficient;
-    FloatLanes combinedSlip, slipDisplay, slide;
-    FloatLanes peakSlip, curveSlip;
-    FloatLanes stripLoad[3];
+template <int Count>
+struct WheelStateLanesOf {
+    LanesOfCount<Count> travel, travelRate;     // m, m/s
+    LaneVec3<Count> hubPoint, hubTurned;        // m: car frame, and turned into the world's axes
+    LaneVec3<Count> groundPoint, groundNormal;  // the ground contact as the sub-step blends it
+    LanesOfCount<Count> groundDepth;            // m
+    LanesOfCount<Count> steerAngle;
+    LanesOfCount<Count> spinRate, spinStep, spinAngle;
+    LanesOfCount<Count> wheelTorque;
+    LanesOfCount<Count> springOffset;  // N, the anti-roll bar's, as the drive set it for the sub-step
+    LanesOfCount<Count> lateralDeflection, longitudinalDeflection;
+    LanesOfCount<Count> tyreDeflection;
+    LaneVec3<Count> patchDisplacement, previousCentre, dragAnchor, rimAnchor;
+    LanesOfCount<Count> rimDepth;
+    LaneVec3<Count> wheelForce, contactForward, contactLateral, patchPoint, rimForce;
+    LanesOfCount<Count> camber, load, springLoad;
+    LanesOfCount<Count> contactWidth, patchLength;
+    LanesOfCount<Count> gripFactor, frictionLimit, frictionCoefficient;
+    LanesOfCount<Count> combinedSlip, slipDisplay, slide;
+    LanesOfCount<Count> peakSlip, curveSlip;
+    LanesOfCount<Count> stripLoad[3];
     int touchingBits;     // the tread touches the ground
     int rimTouchingBits;  // the rim touches a surface
 };
+using WheelStateLanes = WheelStateLanesOf<4>;
 
 // The tread segment on the ground of each lane's tyre, its strips in lanes,
 // held from one sub-step to the next: a wheel turns onto another segment
@@ -233,19 +248,21 @@ void PlaceHubsForTravel(WheelLanes& lanes, int bits);
 // The wheels' frames in the world for one (sub-)step: each tyre's lowest
 // point and spin axis (steered about its steering axis, leaned by the
 // tread's lateral shear), its travel and steering axes, and where its
-// tread meets the ground.
-struct TyreFrameLanes {
-    Vec3Lanes travelAxis, steerAxis;  // world
-    Vec3Lanes centre, spinAxis;       // m from the car's position; unit
+// tread meets the ground, in lanes of either width.
+template <int Count>
+struct TyreFrameLanesOf {
+    LaneVec3<Count> travelAxis, steerAxis;  // world
+    LaneVec3<Count> centre, spinAxis;       // m from the car's position; unit
     // Where the tread meets the ground: the ground normal, the rolling and
     // lateral directions in its plane, the camber (spin axis . normal), the
     // tread's lowest point across its profile (m from the car's position)
     // and how far the tread reaches below the ground there (m). Lanes not
     // in meetBits are off the ground, or lie flat on it.
-    Vec3Lanes normal, forward, lateral, lowest;
-    FloatLanes camber, reach;
+    LaneVec3<Count> normal, forward, lateral, lowest;
+    LanesOfCount<Count> camber, reach;
     int meetBits;
 };
+using TyreFrameLanes = TyreFrameLanesOf<4>;
 
 // The tread lanes back into the segments they hold.
 void StoreTreadSegments(WheelLanes& lanes);
