@@ -45,11 +45,11 @@ SettleOnGround(WheelStateLanesOf<Count>& s, const TyreConstantLanesOf<Count>& c,
     Lanes d = frame.reach;
     if (fullForm) {
         contact = Both(meets, Greater(d, Shape::Zero()));
-        ForLanes(Both(contact, NotEqual(s.tyreDeflection, Shape::Zero())), [&](auto damped) [[gnu::always_inline]] {
+        ForLanes(Both(contact, NotEqual(s.tyreDeflection, Shape::Zero())), [&](auto damped) __attribute__((always_inline)) {
             const Lanes dampedLoad = Mul(Mul(Sub(d, s.tyreDeflection), c.tyreDamping), Shape::Of(inverseH));
             s.load = Select(damped, dampedLoad, s.load);
         });
-        ForLanes(contact, [&](auto deflects) [[gnu::always_inline]] {
+        ForLanes(contact, [&](auto deflects) __attribute__((always_inline)) {
             s.tyreDeflection = Select(deflects, d, s.tyreDeflection);
             s.contactWidth = Select(deflects, c.tyreWidth, Shape::Zero());
             s.patchPoint = Select(deflects, Add(frame.lowest, Mul(d, frame.normal)), s.patchPoint);
@@ -114,12 +114,12 @@ CarryOnSuspensions(WheelStateLanesOf<Count>& s, const WheelGeometryLanesOf<Count
     const Lanes stopped = Either(Both(LessOrEqual(net, zero), LessOrEqual(s.travel, zero)),
                                  Both(Greater(net, zero), GreaterOrEqual(s.travel, g.maxTravel)));
     net = Select(stopped, zero, net);
-    ForLaneBits<Count>(travelsBits, [&](auto moved) [[gnu::always_inline]] {
+    ForLaneBits<Count>(travelsBits, [&](auto moved) __attribute__((always_inline)) {
         s.wheelForce = Select(moved, Sub(s.wheelForce, Mul(net, a)), s.wheelForce);
     });
     if (!fullForm)
         return;
-    ForLanes(Both(travels, Greater(g.wheelMass, zero)), [&](auto moves) [[gnu::always_inline]] {
+    ForLanes(Both(travels, Greater(g.wheelMass, zero)), [&](auto moves) __attribute__((always_inline)) {
         const Lanes rate = Add(s.travelRate, Mul(Div(net, Select(moves, g.wheelMass, Shape::Of(1))), Shape::Of(h)));
         s.travelRate = Select(moves, ClampLanes(rate, Shape::Of(-TravelRateLimit), Shape::Of(TravelRateLimit)),
                               s.travelRate);
@@ -174,7 +174,7 @@ template <int Count>
     Lanes angle = Add(s.spinAngle, s.spinStep);
     const Lanes wrap = Shape::Of(SpinAngleWrap), turn = Shape::Of(2 * SpinAngleWrap);
     const Lanes over = Greater(angle, wrap), under = Less(angle, Negate(wrap));
-    ForLanes(Either(over, under), [&](auto wraps) [[gnu::always_inline]] {
+    ForLanes(Either(over, under), [&](auto wraps) __attribute__((always_inline)) {
         angle = Select(wraps, Select(over, Sub(angle, turn), Select(under, Add(angle, turn), angle)), angle);
     });
     if (solidBits)
