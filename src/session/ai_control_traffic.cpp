@@ -267,8 +267,21 @@ void BeginPass(AiDriver& ai, AiOtherCar& record, const CarObject& other, float o
     ai.speedCap = FMin(ai.speedCap, PassingApproachSpeed(ai, other, AiCarSpeed(other)));
 }
 
-// A slower car ahead that the AI closes on: a side with room to pass, or
-// follow it.
+// The speed (m/s) at which the AI can close on the other car: its line's
+// speed where that car is, over that car's speed.
+float PaceOver(const AiDriver& ai, const CarObject& other)
+{
+    const int node = CarNode(other);
+    if (node < 0 || node >= ai.mainKnowledge.nodeCount)
+        return 0;
+    return ai.mainKnowledge.nodes[size_t(node)].speed - AiCarSpeed(other);
+}
+
+// A slower car ahead that the AI closes on, or one it passes: a side with
+// room to pass, or follow it. A pass under way is judged even while the
+// other car is for a moment as fast as the AI (the AI closes on it no
+// faster than it could drop back behind it until it is out of its lane);
+// the time the pass takes is then that to close at the line's pace.
 void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, AiOtherCar& record,
                     const CarObject& other, float speed, float otherSpeed)
 {
@@ -279,7 +292,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
     const float gap = ai.otherDistance - AiFollowGap;
     const float dv = speed - otherSpeed;
     float urgency = 1;
-    if (gap >= 0) {
+    if (gap >= 0 && dv > 0) {
         const float m = speed * speed * ai.mainKnowledge.aeroRear + AiBrakeGrip * StandardGravity;
         const float u = dv - (dv / m) * other.step.gValues.y * StandardGravity;
         const float closing = std::fabs(u) > 0.001f ? gap / u : gap / dv;
@@ -291,7 +304,8 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
         urgency = 1 - closing / braking;
     }
     float offset = 0;
-    const float budget = Clamp(ai.otherDistance / dv, MinPassSeconds, MaxPassSeconds);
+    const float closing = dv > 0 ? dv : PaceOver(ai, other);
+    const float budget = Clamp(ai.otherDistance / closing, MinPassSeconds, MaxPassSeconds);
     if (FindPassingOffset(ai, route, room, other, speed, budget, offset)) {
         BeginPass(ai, record, other, offset);
         return;
@@ -317,7 +331,13 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, A
         return;
     }
     const float speed = AiCarSpeed(car), otherSpeed = AiCarSpeed(other);
-    if (otherSpeed + 0.001f >= speed) {
+    // A car the AI passes stays passed while the AI's line runs faster
+    // there than it: the AI, drawing up to it from its lane, keeps no more
+    // than its speed until it is out of that lane, so the other car was
+    // never slower at the next look, the pass was given up within a step
+    // of its start, and a faster car stayed behind a slower one for laps.
+    const bool passing = record.avoid && PaceOver(ai, other) > 0;
+    if (otherSpeed + 0.001f >= speed && !passing) {
         record.avoid = 0;
         // A car in a lane of its own is not in the way: following it would
         // hold the AI back behind a car it does not close on. On a grid

@@ -162,6 +162,44 @@ TEST_F(AiTrafficTest, ACarPassingFromBehindCanDropBackUntilAlongside)
     }
 }
 
+// A pass under way goes on while the AI's line runs faster than the car
+// passed: drawing up to it from its lane the AI keeps no more than that
+// car's speed, and the pass was given up at the next look, since the car
+// was then no slower than the AI, so a faster car stayed behind a slower
+// one lap after lap. A car as fast as the AI's line there, or one the AI
+// is not passing, is followed.
+TEST_F(AiTrafficTest, APassUnderWayGoesOnWhileTheLineIsFaster)
+{
+    struct Case {
+        const char* what;
+        float lineSpeed;  // m/s, the AI's line; both cars run at 30 m/s
+        int32_t passing;  // the AI's record of the other car: passing it
+        int32_t avoid;    // afterwards
+        float lateralTarget;
+    };
+    const Case cases[] = {
+        {"passing, the line faster there", 40, 1, 1, 2.8f},
+        {"passing, the line no faster there", 30, 1, 0, 0},
+        {"not passing, the line faster there", 40, 0, 0, 0},
+    };
+    const Vec3 ahead = path.nodes[0].direction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowCentreLine(ai->mainKnowledge, path, c.lineSpeed);
+        PutOther(0, OwnSpeed);
+        other.position = car.position + FixedFromOffset({ahead.x * 6, ahead.y * 6, 0});
+        other.step.lateralOffset = car.step.lateralOffset = 0;
+        ai->others[1] = {0, c.passing, c.passing ? 2.8f : 0};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, c.avoid);
+        EXPECT_FLOAT_EQ(ai->lateralTarget, c.lateralTarget);
+        EXPECT_NEAR(ai->speedCap, OwnSpeed - 3 * 0.4f, 0.01f) << "no faster than it follows, 6 m behind";
+        EXPECT_EQ(ai->blocked, 0);
+    }
+}
+
 // A slower car the AI was passing is followed as soon as the AI steers back
 // behind it. Judged by where the AI was, it lay in a lane of its own until
 // the AI was back in its lane, by then closer than the AI could brake to
