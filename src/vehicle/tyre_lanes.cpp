@@ -1,55 +1,83 @@
-// One (sub-)step of up to four wheels' tyres side by side in SSE2 lanes:
-// the tread's contact with the ground, the carcass load, the patch's
-// force, the rim, the suspension, a loose surface's hold and the spin. A
+// One (sub-)step of up to four wheels' tyres side by side in SSE2 lanes
+// (or two cars' wheels in eight AVX lanes, paired): the tread's contact
+// with the ground, the carcass load, the patch's force, the rim, the
+// suspension, a loose surface's hold and the spin. A
 // branch of the model becomes a selection where both sides are cheap; a
 // lane whose tread is off the ground works through the patch phases with
 // its own values and keeps none of their results. Rare cases (a rim
 // against a surface, the ground a body's, bent suspension, a tread worn
 // through, a linkage's geometry) go lane by lane through scalar code.
+#include "vehicle/tyre_frame_lanes.h"
 #include "vehicle/tyre_patch_lanes.h"
 
 namespace {
+
+// The lanes' phases below are forced inline into the step of either width,
+// an eight-lane one into a step built for AVX (lane_vectors.h): the
+// compiler's note on passing eight lanes cannot apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The lanes of a car's own wheels (the lanes past its wheel count repeat
+// its last wheel).
+int RealLaneBits(const WheelLanes& lanes) { return (1 << lanes.count) - 1; }
 
 // The suspension carries what its spring and damper hold; the rest of the
 // force along the travel moves the wheel (in the sub-steps). Returns the
 // travel axes (world) the force was taken along: the frame's, which the
 // one-step form places again for the hubs it has just moved.
-const Vec3Lanes& CarrySuspensions(TyreStep& t, WheelLanes& lanes, const Vec3Lanes& load)
+template <int Count, typename Records>
+[[gnu::always_inline]] inline const LaneVec3<Count>& CarrySuspensions(TyreStepOf<Count>& t, Records& lanes,
+                                                                      const LaneVec3<Count>& load)
 {
     if (!t.fullForm)
         t.frame.travelAxis = RotateLanes(t.input.rotation, lanes.geometry.travelAxis);
-    CarryOnSuspensions(lanes.state, lanes.geometry, lanes.travels.mask, lanes.travels.bits, t.frame.travelAxis, load,
-                       t.input.h, t.fullForm);
+    CarryOnSuspensions<Count>(lanes.state, lanes.geometry, lanes.travels.mask, lanes.travels.bits,
+                              t.frame.travelAxis, load, t.input.h, t.fullForm);
     return t.frame.travelAxis;
 }
 
-// Loads beyond a wheel's limits bend its suspension and steering: the
-// lanes past a limit, wheel by wheel through the scalar damage model.
-void BendOverloadedSuspensions(const TyreStep& t, WheelLanes& lanes, const RigidBody& car, const Vec3Lanes& a)
+// The lanes whose loads go beyond their wheel's limits, which bend its
+// suspension and steering (a: the travel axes).
+template <int Count, typename Records>
+[[gnu::always_inline]] inline int OverloadedSuspensionBits(const TyreStepOf<Count>& t, const Records& lanes,
+                                                           const LaneVec3<Count>& a)
 {
-    const WheelGeometryLanes& g = lanes.geometry;
-    const Vec3Lanes& force = lanes.state.wheelForce;
-    const FloatLanes zero = ZeroLanes();
-    const FloatLanes travelLoad = Dot(a, force);
-    const FloatLanes fails = Both(Both(lanes.travelIntact.mask, Greater(g.failLoad, zero)),
-                                  Greater(travelLoad, g.failLoad));
-    const FloatLanes sideLoad = Negate(Dot(Mul(g.side, t.frame.spinAxis), force));
-    const FloatLanes bends = Both(Both(NotEqual(g.side, zero), Greater(g.bendLoad, zero)),
-                                  Greater(sideLoad, g.bendLoad));
-    const int bits = LaneMaskBits(Both(lanes.travels.mask, Either(fails, bends)));
+    using Lanes = LanesOfCount<Count>;
+    const WheelGeometryLanesOf<Count>& g = lanes.geometry;
+    const LaneVec3<Count>& force = lanes.state.wheelForce;
+    const Lanes zero = LaneShape<Count>::Zero();
+    const Lanes travelLoad = Dot(a, force);
+    const Lanes fails =
+        Both(Both(lanes.travelIntact.mask, Greater(g.failLoad, zero)), Greater(travelLoad, g.failLoad));
+    const Lanes sideLoad = Negate(Dot(Mul(g.side, t.frame.spinAxis), force));
+    const Lanes bends =
+        Both(Both(NotEqual(g.side, zero), Greater(g.bendLoad, zero)), Greater(sideLoad, g.bendLoad));
+    return LaneMaskBits(Both(lanes.travels.mask, Either(fails, bends)));
+}
+
+// Bent suspension and steering of the lanes in bits (of one car's four),
+// wheel by wheel through the scalar damage model; a and spin: the lanes'
+// travel and spin axes.
+void BendSuspensions(WheelLanes& lanes, int bits, const RigidBody& car, const Vec3Lanes& a, const Vec3Lanes& spin,
+                     float h)
+{
     ForEachLane(bits, lanes.count, [&](int i) {
-        DamageWheelSuspension(lanes, i, car.rotation, LaneVector(a, i), LaneVector(t.frame.spinAxis, i),
-                              t.input.h);
+        DamageWheelSuspension(lanes, i, car.rotation, LaneVector(a, i), LaneVector(spin, i), h);
     });
 }
 
-// The aligning torques about the front wheels' steering axes, summed in
-// the wheels' order.
-void SumAligningTorques(const TyreStep& t, const WheelLanes& lanes, float& alignTorque)
+// The aligning torques about the front wheels' steering axes, lane by lane.
+template <int Count>
+[[gnu::always_inline]] inline LanesOfCount<Count> AligningTorqueLanes(const TyreStepOf<Count>& t)
 {
-    const WheelStateLanes& s = lanes.state;
-    const FloatLanes torque =
-        Dot(Cross(Sub(s.patchPoint, t.input.hubPosition), s.wheelForce), t.frame.steerAxis);
+    const WheelStateLanesOf<Count>& s = t.state;
+    return Dot(Cross(Sub(s.patchPoint, t.input.hubPosition), s.wheelForce), t.frame.steerAxis);
+}
+
+// One car's aligning torques (of its front wheels) summed in the wheels'
+// order into alignTorque.
+void SumAligningTorques(const WheelLanes& lanes, FloatLanes torque, float& alignTorque)
+{
     // Summed in a local, which no store through another pointer can
     // change, so the sum is not read back from memory for every wheel.
     float sum = alignTorque;
@@ -57,53 +85,333 @@ void SumAligningTorques(const TyreStep& t, const WheelLanes& lanes, float& align
     alignTorque = sum;
 }
 
-// The patch's and the rim's reactions on the bodies they stand on or
-// touch, wheel by wheel in the wheels' order.
-void PushBodiesBack(const TyreStep& t, const WheelLanes& lanes)
+// The patch's and the rim's reactions on the bodies one car's tyres stand
+// on or touch, wheel by wheel in the wheels' order (pressedBits: its
+// tyres pressed on the ground, patchForce their patches' forces).
+void PushBodiesBack(const WheelLanes& lanes, int pressedBits, const Vec3Lanes& patchForce, float h)
 {
     const WheelStateLanes& s = lanes.state;
-    const int patchBits = lanes.onBody.bits & t.pressedBits;
+    const int patchBits = lanes.onBody.bits & pressedBits;
     ForEachLane(patchBits | s.rimTouchingBits, lanes.count, [&](int i) {
         const Wheel& wheel = *lanes.wheels[i];
         if (patchBits >> i & 1)
-            PushContactBody(*wheel.ground.body, wheel.ground.position, LaneVector(t.patchForce, i), t.input.h);
+            PushContactBody(*wheel.ground.body, wheel.ground.position, LaneVector(patchForce, i), h);
         if ((s.rimTouchingBits >> i & 1) && wheel.rim.body)
-            PushContactBody(*wheel.rim.body, wheel.rim.position, LaneVector(s.rimForce, i), t.input.h);
+            PushContactBody(*wheel.rim.body, wheel.rim.position, LaneVector(s.rimForce, i), h);
     });
 }
 
-void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
+// One car's reactions on the bodies, and its treads worn through gone
+// flat, at the end of its tyres' (sub-)step.
+void FinishCarTyres(WheelLanes& lanes, int pressedBits, const Vec3Lanes& patchForce, int wornBits, float h)
 {
-    TyreStep t(lanes.state, lanes.tyre, lanes.geometry, lanes.tread, input);
-    t.fullForm = input.alignTorque != nullptr;
+    PushBodiesBack(lanes, pressedBits, patchForce, h);
+    ForEachLane(wornBits, lanes.count, [&](int i) { FlattenWornTyre(lanes, i); });
+}
+
+// One (sub-)step of the tyres in lanes of either width, the same phases in
+// the same order: records holds the lanes' values (a car's WheelLanes, or
+// two cars' joined), cars does the parts that stay per car and scalar
+// (placing the frames in the build chosen, the hubs of the one-step form,
+// the rims, bent suspension, the aligning torques' sums, the bodies
+// pushed back and worn treads).
+template <int Count, typename Records, typename Cars>
+[[gnu::always_inline]] inline void StepTyresOf(Records& lanes, const TyreLaneInputOf<Count>& input, bool fullForm,
+                                               Cars& cars, LaneVec3<Count>& load)
+{
+    TyreStepOf<Count> t(lanes.state, lanes.tyre, lanes.geometry, lanes.tread, input);
+    t.fullForm = fullForm;
     t.wears = t.fullForm && !MutablePhysicsStep.resimulatingCar;
-    WheelStateLanes& s = lanes.state;
-    FindTreadSegments(lanes.tread, lanes.wheels, (1 << lanes.count) - 1, s.spinAngle, input.remote);
-    PlaceTyreFrames(lanes, input.rotation, input.hubPosition, t.frame);
-    MeetGroundSideBySide(lanes, t.segment, t.frame);
-    const Vec3Lanes weightedAero = StandTyresOnGround(t, lanes.loose.mask, lanes.flat.mask, load);
+    if constexpr (Count == 8) {
+        // Set in every lane, though only the lanes pressed on the ground
+        // set them: the patches' forces are split into the cars whole, and
+        // the strips' sum is read only where the sub-steps' form set it.
+        t.patchForce = ZeroVec3Lanes<8>();
+        t.strip = LaneShape<8>::Zero();
+    }
+    WheelStateLanesOf<Count>& s = lanes.state;
+    FindTreadSegments<Count>(lanes.tread, lanes.wheels, RealLaneBits(lanes), s.spinAngle, input.remote);
+    cars.PlaceFrames(t.frame);
+    const LaneVec3<Count> weightedAero = StandTyresOnGround<Count>(t, lanes.loose.mask, lanes.flat.mask, load);
     if (!t.fullForm)
-        PlaceHubsForTravel(lanes, 0xF);
+        cars.PlaceHubs();
 
     // The rim against a kerb or a wall.
-    const Vec3Lanes rimPoint = Add(input.hubPosition, Mul(lanes.geometry.rimReach, t.frame.spinAxis));
-    ContactRims(lanes, *input.car, rimPoint, input.inverseH);
+    const LaneVec3<Count> rimPoint = Add(input.hubPosition, Mul(lanes.geometry.rimReach, t.frame.spinAxis));
+    cars.ContactRims(rimPoint);
 
-    const Vec3Lanes& a = CarrySuspensions(t, lanes, load);
-    if (t.fullForm)
-        BendOverloadedSuspensions(t, lanes, *input.car, a);
+    const LaneVec3<Count>& a = CarrySuspensions<Count>(t, lanes, load);
+    if (t.fullForm) {
+        const int bent = OverloadedSuspensionBits<Count>(t, lanes, a);
+        if (bent)
+            cars.BendSuspensions(bent, a, t.frame.spinAxis);
+    }
     s.wheelForce = Add(s.wheelForce, weightedAero);
-    HoldOnLooseSurfaceLanes(s, lanes.tyre, lanes.dragging.bits);
+    HoldOnLooseSurfaceLanes<Count>(s, lanes.tyre, lanes.dragging.bits);
     if (t.fullForm)
-        SumAligningTorques(t, lanes, *input.alignTorque);
-    SpinWheelLanes(s, lanes.tyre.inverseWheelInertia, input.brakeTorque, lanes.solid.mask, lanes.solid.bits, input.h);
-    PushBodiesBack(t, lanes);
-    ForEachLane(t.wornBits, lanes.count, [&](int i) { FlattenWornTyre(lanes, i); });
+        cars.SumAligningTorques(AligningTorqueLanes<Count>(t));
+    SpinWheelLanes<Count>(s, lanes.tyre.inverseWheelInertia, input.brakeTorque, lanes.solid.mask, lanes.solid.bits,
+                          input.h);
+    cars.Finish(t.pressedBits, t.patchForce, t.wornBits);
 }
+
+// The per-car parts of one car's step in four lanes.
+struct OneCarTyres {
+    WheelLanes& lanes;
+    const TyreLaneInput& input;
+    void PlaceFrames(TyreFrameLanes& frame)
+    {
+        PlaceTyreFrames(lanes, input.rotation, input.hubPosition, frame);
+        MeetGroundSideBySide(lanes, lanes.tread, frame);
+    }
+    void PlaceHubs() { PlaceHubsForTravel(lanes, 0xF); }
+    void ContactRims(const Vec3Lanes& rimPoint) { ::ContactRims(lanes, *input.car, rimPoint, input.inverseH); }
+    void BendSuspensions(int bits, const Vec3Lanes& a, const Vec3Lanes& spin)
+    {
+        ::BendSuspensions(lanes, bits, *input.car, a, spin, input.h);
+    }
+    void SumAligningTorques(FloatLanes torque) { ::SumAligningTorques(lanes, torque, *input.alignTorque); }
+    void Finish(int pressedBits, const Vec3Lanes& patchForce, int wornBits)
+    {
+        FinishCarTyres(lanes, pressedBits, patchForce, wornBits, input.h);
+    }
+};
+
+void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
+{
+    OneCarTyres car{lanes, input};
+    StepTyresOf<4>(lanes, input, input.alignTorque != nullptr, car, load);
+}
+
+// ---------------------------------------------------------------------------
+// Two cars paired in eight lanes.
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+// Two cars' wheel records joined in eight lanes for a paired (sub-)step,
+// the first car's wheels in lanes 0 to 3: what the lanes' phases read of
+// them and the tyres' input.
+struct PairedWheelLanes {
+    WheelStateLanesOf<8> state;
+    WheelGeometryLanesOf<8> geometry;
+    TyreConstantLanesOf<8> tyre;
+    TreadSegmentLanesOf<8> tread;
+    TyreLaneInputOf<8> input;
+    LaneSetOf<8> travels, grounded, loose, dragging, flat, solid, travelIntact;
+    int realBits;
+    Wheel* wheels[8];
+};
+int RealLaneBits(const PairedWheelLanes& lanes) { return lanes.realBits; }
+
+// Runs of lane vectors of the four-lane records and the eight-lane ones,
+// which each width lays out alike: from the byte fourAt of a four-lane
+// record and eightAt of an eight-lane one, count lane vectors.
+struct LaneRun {
+    size_t fourAt, eightAt;
+    int count;
+};
+constexpr LaneRun StateRun = {0, 0, int(offsetof(WheelStateLanes, touchingBits) / sizeof(FloatLanes))};
+constexpr LaneRun GeometryRun = {0, 0, int(sizeof(WheelGeometryLanes) / sizeof(FloatLanes))};
+constexpr LaneRun TyreRunBeforeCurves = {0, 0, int(offsetof(TyreConstantLanes, along) / sizeof(FloatLanes))};
+constexpr LaneRun TyreRunAfterCurves = {
+    offsetof(TyreConstantLanes, alongKnee), offsetof(TyreConstantLanesOf<8>, alongKnee),
+    int((sizeof(TyreConstantLanes) - offsetof(TyreConstantLanes, alongKnee)) / sizeof(FloatLanes))};
+constexpr LaneRun TreadRun = {offsetof(TreadSegmentLanes, treadDepth), offsetof(TreadSegmentLanesOf<8>, treadDepth),
+                              12};
+static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * sizeof(PairedLanes) &&
+                  sizeof(WheelGeometryLanesOf<8>) == GeometryRun.count * sizeof(PairedLanes) &&
+                  offsetof(TyreConstantLanesOf<8>, along) == TyreRunBeforeCurves.count * sizeof(PairedLanes) &&
+                  sizeof(TyreConstantLanesOf<8>) ==
+                      TyreRunAfterCurves.eightAt + TyreRunAfterCurves.count * sizeof(PairedLanes),
+              "the eight-lane records lay out their lane vectors as the four-lane ones");
+
+// A run of two cars' records joined into the paired record's, and split
+// back.
+template <typename Four, typename Eight>
+[[gnu::always_inline]] inline void JoinRun(const Four& first, const Four& second, Eight& paired, LaneRun run)
+{
+    const auto* a = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&first) + run.fourAt);
+    const auto* b = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&second) + run.fourAt);
+    auto* out = reinterpret_cast<PairedLanes*>(reinterpret_cast<char*>(&paired) + run.eightAt);
+    for (int k = 0; k < run.count; k++)
+        out[k] = JoinLanes(a[k], b[k]);
+}
+template <typename Four, typename Eight>
+[[gnu::always_inline]] inline void SplitRun(const Eight& paired, Four& first, Four& second, LaneRun run)
+{
+    const auto* in = reinterpret_cast<const PairedLanes*>(reinterpret_cast<const char*>(&paired) + run.eightAt);
+    auto* a = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&first) + run.fourAt);
+    auto* b = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&second) + run.fourAt);
+    for (int k = 0; k < run.count; k++) {
+        a[k] = FirstLanes(in[k]);
+        b[k] = SecondLanes(in[k]);
+    }
+}
+[[gnu::always_inline]] inline void JoinSet(const LaneSet& first, const LaneSet& second, LaneSetOf<8>& paired)
+{
+    paired.bits = first.bits | second.bits << 4;
+    paired.mask = LaneShape<8>::OfBits(paired.bits);
+}
+
+// The cars' states, and their values that hold for the step (the
+// geometry, the tyres' values and the lane sets).
+[[gnu::always_inline]] inline void JoinStates(const WheelLanes& first, const WheelLanes& second, PairedWheelLanes& p)
+{
+    JoinRun(first.state, second.state, p.state, StateRun);
+    p.state.touchingBits = first.state.touchingBits | second.state.touchingBits << 4;
+    p.state.rimTouchingBits = first.state.rimTouchingBits | second.state.rimTouchingBits << 4;
+}
+[[gnu::always_inline]] inline void SplitStates(const PairedWheelLanes& p, WheelLanes& first, WheelLanes& second)
+{
+    SplitRun(p.state, first.state, second.state, StateRun);
+    first.state.touchingBits = p.state.touchingBits & 0xF;
+    second.state.touchingBits = p.state.touchingBits >> 4;
+    first.state.rimTouchingBits = p.state.rimTouchingBits & 0xF;
+    second.state.rimTouchingBits = p.state.rimTouchingBits >> 4;
+}
+[[gnu::always_inline]] inline void JoinConstants(const WheelLanes& first, const WheelLanes& second,
+                                                 PairedWheelLanes& p)
+{
+    JoinRun(first.geometry, second.geometry, p.geometry, GeometryRun);
+    JoinRun(first.tyre, second.tyre, p.tyre, TyreRunBeforeCurves);
+    JoinRun(first.tyre, second.tyre, p.tyre, TyreRunAfterCurves);
+    for (int i = 0; i < 4; i++) {
+        p.tyre.along[i] = first.tyre.along[i], p.tyre.along[4 + i] = second.tyre.along[i];
+        p.tyre.across[i] = first.tyre.across[i], p.tyre.across[4 + i] = second.tyre.across[i];
+    }
+    JoinSet(first.travels, second.travels, p.travels);
+    JoinSet(first.grounded, second.grounded, p.grounded);
+    JoinSet(first.loose, second.loose, p.loose);
+    JoinSet(first.dragging, second.dragging, p.dragging);
+    JoinSet(first.flat, second.flat, p.flat);
+    JoinSet(first.solid, second.solid, p.solid);
+    JoinSet(first.travelIntact, second.travelIntact, p.travelIntact);
+}
+
+// The per-car parts of two cars' step paired in eight lanes: each car's
+// scalar parts on its own record, the paired record's lanes split into
+// the cars' records before and joined again after where they read or
+// change them. (Built for AVX and not forced inline: the step over either
+// width, which calls them, is not built for AVX itself until the paired
+// step, which is, takes it in.)
+struct PairedTyres {
+    PairedWheelLanes& p;
+    WheelLanes& first;
+    WheelLanes& second;
+    const TyreLaneInput& firstInput;
+    const TyreLaneInput& secondInput;
+    Vec3Lanes& firstLoad;
+    Vec3Lanes& secondLoad;
+    LaneVec3<8>& load;
+
+    void PlaceFrames(TyreFrameLanesOf<8>& frame)
+    {
+        PlaceTyreFrameLanes<8>(p.geometry, p.state, p.tyre, p.input.rotation, p.input.hubPosition, frame);
+        MeetTreadsWithGround<8>(p.state, p.tyre, p.tread, p.grounded.bits, frame);
+    }
+    void PlaceHubs()
+    {
+        SplitStates(p, first, second);
+        PlaceHubsForTravel(first, 0xF);
+        PlaceHubsForTravel(second, 0xF);
+        JoinStates(first, second, p);
+        JoinRun(first.geometry, second.geometry, p.geometry, GeometryRun);
+    }
+    void ContactRims(const LaneVec3<8>& rimPoint)
+    {
+        if (!(first.rimmed.bits | second.rimmed.bits)) {
+            LeaveRimsFree<8>(p.state, rimPoint);
+            return;
+        }
+        SplitStates(p, first, second);
+        ::ContactRims(first, *firstInput.car, HalfVectorLanes<false>(rimPoint), firstInput.inverseH);
+        ::ContactRims(second, *secondInput.car, HalfVectorLanes<true>(rimPoint), secondInput.inverseH);
+        JoinStates(first, second, p);
+    }
+    void BendSuspensions(int bits, const LaneVec3<8>& a, const LaneVec3<8>& spin)
+    {
+        SplitStates(p, first, second);
+        ::BendSuspensions(first, bits & 0xF, *firstInput.car, HalfVectorLanes<false>(a),
+                          HalfVectorLanes<false>(spin), firstInput.h);
+        ::BendSuspensions(second, bits >> 4, *secondInput.car, HalfVectorLanes<true>(a), HalfVectorLanes<true>(spin),
+                          secondInput.h);
+        JoinConstants(first, second, p);
+    }
+    void SumAligningTorques(PairedLanes torque)
+    {
+        ::SumAligningTorques(first, FirstLanes(torque), *firstInput.alignTorque);
+        ::SumAligningTorques(second, SecondLanes(torque), *secondInput.alignTorque);
+    }
+    void Finish(int pressedBits, const LaneVec3<8>& patchForce, int wornBits)
+    {
+        SplitStates(p, first, second);
+        first.tread.held = second.tread.held = p.tread.held;
+        for (int i = 0; i < 4; i++) {
+            first.tread.index[i] = p.tread.index[i], second.tread.index[i] = p.tread.index[4 + i];
+            first.tread.segments[i] = p.tread.segments[i], second.tread.segments[i] = p.tread.segments[4 + i];
+        }
+        SplitRun(p.tread, first.tread, second.tread, TreadRun);
+        firstLoad = HalfVectorLanes<false>(load);
+        secondLoad = HalfVectorLanes<true>(load);
+        FinishCarTyres(first, pressedBits & 0xF, HalfVectorLanes<false>(patchForce), wornBits & 0xF, firstInput.h);
+        FinishCarTyres(second, pressedBits >> 4, HalfVectorLanes<true>(patchForce), wornBits >> 4, secondInput.h);
+    }
+};
+
+// Both cars' records and inputs joined, the step of either width over
+// eight lanes, and each car's half back into its record.
+__attribute__((target("avx"), flatten)) void StepTyreLanesPairedIn(const TyreLaneCar& one, const TyreLaneCar& two)
+{
+    WheelLanes& first = one.lanes;
+    WheelLanes& second = two.lanes;
+    PairedWheelLanes p;
+    JoinStates(first, second, p);
+    JoinConstants(first, second, p);
+    p.tread.held = first.tread.held;
+    for (int i = 0; i < 4; i++) {
+        p.tread.index[i] = first.tread.index[i], p.tread.index[4 + i] = second.tread.index[i];
+        p.tread.segments[i] = first.tread.segments[i], p.tread.segments[4 + i] = second.tread.segments[i];
+        p.wheels[i] = first.wheels[i], p.wheels[4 + i] = second.wheels[i];
+    }
+    JoinRun(first.tread, second.tread, p.tread, TreadRun);
+    p.realBits = RealLaneBits(first) | RealLaneBits(second) << 4;
+    const TyreLaneInput& a = one.input;
+    const TyreLaneInput& b = two.input;
+    for (int k = 0; k < 9; k++)
+        p.input.rotation.m[k] = JoinLanes(a.rotation.m[k], b.rotation.m[k]);
+    p.input.h = a.h, p.input.inverseH = a.inverseH, p.input.gravity = a.gravity, p.input.remote = a.remote;
+    p.input.hubPosition = JoinVectorLanes(a.hubPosition, b.hubPosition);
+    p.input.brakeTorque = JoinLanes(a.brakeTorque, b.brakeTorque);
+    LaneVec3<8> load = JoinVectorLanes(one.load, two.load);
+    PairedTyres cars{p, first, second, a, b, one.load, two.load, load};
+    StepTyresOf<8>(p, p.input, a.alignTorque != nullptr, cars, load);
+}
+
+#pragma GCC pop_options
 
 } // namespace
 
 void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
 {
     RunLanes<StepTyreLanesIn>(lanes, input, load);
+}
+
+bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second)
+{
+    const TyreLaneInput& a = first.input;
+    const TyreLaneInput& b = second.input;
+    return WideLanesChosen && (a.alignTorque != nullptr) == (b.alignTorque != nullptr) && a.remote == b.remote &&
+           a.h == b.h && a.inverseH == b.inverseH && a.gravity == b.gravity &&
+           first.lanes.tread.held == second.lanes.tread.held && first.lanes.count > 0 && second.lanes.count > 0;
+}
+
+void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second)
+{
+    if (!CanPairTyreLanes(first, second)) {
+        StepTyreLanes(first.lanes, first.input, first.load);
+        StepTyreLanes(second.lanes, second.input, second.load);
+        return;
+    }
+    StepTyreLanesPairedIn(first, second);
 }

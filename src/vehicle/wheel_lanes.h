@@ -316,3 +316,24 @@ struct TyreLaneInput : TyreLaneInputOf<4> {
 // drive torque on entry. load: the aerodynamic loads on entry, the tyres'
 // forces with the wheels' weights on return.
 void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load);
+
+// One car's part in a (sub-)step of two cars' tyres: its wheels in lanes,
+// what it gives their tyres, and its loads (as StepTyreLanes takes them).
+struct TyreLaneCar {
+    WheelLanes& lanes;
+    const TyreLaneInput& input;
+    Vec3Lanes& load;
+};
+// Whether two cars' tyres can step paired in eight lanes: the AVX build
+// chosen, both cars with wheels, in the same form, with the same step,
+// gravity and remoteness, their tread lanes held alike.
+bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second);
+// StepTyreLanes of two cars, the first car's wheels and the second's side
+// by side in eight AVX lanes where they can pair, else one after the
+// other: each car comes out the same bits as its own StepTyreLanes, the
+// first's taken before the second's (the reactions on the bodies they
+// touch are added in that order). Their records are joined into eight
+// lanes for the step and split after it, which costs more than the
+// lanes save; not called by the car step, which steps each car on its
+// own.
+void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second);

@@ -3,7 +3,8 @@
 // surface's hold, the spin, and the whole of the step's lanes from the
 // tread segments on the ground to the spin) over two cars' wheels in eight
 // lanes, against each car's four lanes on their own: every value they set
-// the same bits.
+// the same bits; and two cars' tyres stepped paired, scalar parts and all,
+// against each car's own step.
 // The cars are drawn at random around the phases' branches (a tread
 // reaching below the ground or not, a flat tyre, a wheel at either end of
 // its travel, braked to a stop, spun past the
@@ -244,7 +245,24 @@ struct StepCar {
     WheelLanes lanes;
     TyreLaneInput input;
     Vec3Lanes aero;
+    FloatMatrix rotation;  // the car's
+    float align = 0;       // N m, the aligning torques' sum
 };
+
+// A copy of a car with wheels of its own: its lanes, tread and input point
+// to the copy's wheels, axles and sum.
+void CopyStepCar(const StepCar& from, StepCar& to)
+{
+    to = from;
+    for (int i = 0; i < 4; i++) {
+        to.lanes.wheels[i] = &to.wheels[from.lanes.wheels[i] - from.wheels];
+        to.lanes.axles[i] = &to.axles[from.lanes.axles[i] - from.axles];
+        if (from.lanes.tread.held)
+            to.lanes.tread.segments[i] = &to.lanes.wheels[i]->segments[from.lanes.tread.index[i]];
+    }
+    if (from.input.alignTorque)
+        to.input.alignTorque = &to.align;
+}
 
 // A car drawn around the step's branches: tyres pressed into the ground or
 // clear of it, rolling, sliding, locked or standing, steered within the
@@ -293,7 +311,6 @@ void DrawStepCar(std::mt19937& random, StepCar& car, float h)
             w.springRate = uniform(40000, 90000), w.bumpDamping = 3000, w.reboundDamping = 4500;
             w.maxTravel = 0.12f, w.travel = uniform(-0.01f, 0.13f);
         }
-        w.flat = random() % 8 == 0;
         const int kinds[] = {0, 0, 2, 4};
         w.surfaceKind = kinds[random() % 4];
         w.ground.touching = random() % 8 != 0;
@@ -301,6 +318,7 @@ void DrawStepCar(std::mt19937& random, StepCar& car, float h)
         w.ground.normal = (1 / std::sqrt(Dot(tilted, tilted))) * tilted;
         w.ground.grip = uniform(0.9f, 1.2f);
         InitTyreHeat(w, axle, 0);
+        w.flat = random() % 8 == 0;
         for (TyreSegment& segment : w.segments) {
             const float kelvin = uniform(290, 400);
             for (int j = 0; j < 3; j++) {
@@ -316,6 +334,11 @@ void DrawStepCar(std::mt19937& random, StepCar& car, float h)
         w.lateralDeflection = uniform(-0.01f, 0.01f);
         w.longitudinalDeflection = uniform(-0.01f, 0.01f);
         w.tyreDeflection = random() % 4 ? uniform(0, 0.03f) : 0;
+        // Now and then loads past the suspension's limits.
+        if (random() % 4 == 0) {
+            w.failLoad = uniform(500, 4000), w.failRate = 1;
+            w.bendLoad = uniform(500, 4000), w.bendRate = 1;
+        }
         // The hub pressed into the ground or clear of it, moving at a
         // speed from standing to fast, its tyre rolling, slipping or locked.
         hubs[i] = {uniform(-1, 1), uniform(-2, 2), r - uniform(-0.01f, 0.03f)};
@@ -326,9 +349,17 @@ void DrawStepCar(std::mt19937& random, StepCar& car, float h)
         w.previousCentre = Rotate(rotation, hubs[i] + w.hubOffset) - h * v;
         w.spinRate = random() % 8 ? -speed / r * uniform(0.7f, 1.3f) : 0;
         w.spinStep = h * w.spinRate;
+        // Now and then a wall a centimetre into the rim's side.
+        const Vec3 across = Rotate(rotation, Vec3{w.side, 0, 0});
+        if (random() % 6 == 0) {
+            w.rim.touching = 1;
+            w.rim.normal = -1.0f * across;
+            w.rim.point = Rotate(rotation, hubs[i]) + (axle.tyreWidth * 0.5f - 0.01f) * across;
+        }
         PrepareTyreStep(w, axle);
     }
     GatherWheelLanes(car.wheels, car.axles, car.count, nullptr, car.lanes);
+    car.rotation = rotation;
     TyreLaneInput& input = car.input;
     input.rotation = RotationLanesOf(rotation);
     input.h = h, input.inverseH = 1 / h;
@@ -592,11 +623,8 @@ TEST(PairedTyreStepTest, WholeLaneStepComesOutAsEachCarAlone)
         auto cars = std::make_unique<StepCar[]>(4);
         DrawStepCar(random, cars[0], h);
         DrawStepCar(random, cars[1], h);
-        for (int c = 0; c < 2; c++) {
-            cars[2 + c] = cars[c];
-            for (int i = 0; i < 4; i++)
-                cars[2 + c].lanes.wheels[i] = &cars[2 + c].wheels[cars[c].lanes.wheels[i] - cars[c].wheels];
-        }
+        for (int c = 0; c < 2; c++)
+            CopyStepCar(cars[c], cars[2 + c]);
         StepLanesOf<4> lanes[4];
         for (int c = 0; c < 4; c++) {
             cars[c].input.remote = remote;
@@ -620,6 +648,73 @@ TEST(PairedTyreStepTest, WholeLaneStepComesOutAsEachCarAlone)
             for (int i = 0; i < 4; i++)
                 EXPECT_EQ(0, std::memcmp(cars[c].wheels[i].segments, cars[2 + c].wheels[i].segments,
                                          sizeof cars[c].wheels[i].segments));
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two cars' tyres stepped by StepTyreLanesPaired, with their rims against
+// walls, suspensions bent past their limits and treads worn through now
+// and then, come out each car the same bits as its own StepTyreLanes, the
+// first's before the second's: the lanes, the loads, the aligning torques'
+// sums and every wheel stored back.
+TEST(PairedTyreStepTest, PairedStepGivesEachCarItsOwnStep)
+{
+    if (!CanRunWideLanes())
+        GTEST_SKIP() << "no AVX here";
+    std::mt19937 random(65);
+    constexpr int Steps = 6;
+    auto bodies = std::make_unique<CarObject[]>(4);
+    for (int trial = 0; trial < 300; trial++) {
+        SCOPED_TRACE(trial);
+        const bool fullForm = trial % 4 != 0;
+        const float h = fullForm ? 0.0005f : 0.01f;
+        auto cars = std::make_unique<StepCar[]>(4);
+        DrawStepCar(random, cars[0], h);
+        DrawStepCar(random, cars[1], h);
+        for (int c = 0; c < 2; c++) {
+            cars[c].input.remote = trial % 8 == 5;
+            cars[c].input.alignTorque = fullForm ? &cars[c].align : nullptr;
+            CopyStepCar(cars[c], cars[2 + c]);
+        }
+        for (int c = 0; c < 4; c++) {
+            CarObject& body = bodies[c];
+            body.stiffness = 300000, body.damping = 15000, body.friction = 0.5f;
+            body.rotation = cars[c].rotation;
+            cars[c].input.car = &body;
+        }
+        Vec3Lanes loads[4];
+        auto car = [&](int c) { return TyreLaneCar{cars[c].lanes, cars[c].input, loads[c]}; };
+        ASSERT_TRUE(CanPairTyreLanes(car(0), car(1)));
+        for (int k = 0; k < Steps; k++) {
+            SCOPED_TRACE(testing::Message() << "sub-step " << k);
+            for (int c = 0; c < 4; c++)
+                loads[c] = cars[c].aero;
+            StepTyreLanesPaired(car(0), car(1));
+            StepTyreLanes(cars[2].lanes, cars[2].input, loads[2]);
+            StepTyreLanes(cars[3].lanes, cars[3].input, loads[3]);
+            for (int c = 0; c < 2; c++) {
+                SCOPED_TRACE(testing::Message() << "car " << c);
+                const WheelLanes &paired = cars[c].lanes, &alone = cars[2 + c].lanes;
+                ExpectSameState(paired.state, alone.state);
+                EXPECT_EQ(paired.state.touchingBits, alone.state.touchingBits);
+                EXPECT_EQ(paired.state.rimTouchingBits, alone.state.rimTouchingBits);
+                constexpr size_t treadAt = offsetof(TreadSegmentLanes, treadDepth);
+                EXPECT_EQ(0, std::memcmp(reinterpret_cast<const char*>(&paired.tread) + treadAt,
+                                         reinterpret_cast<const char*>(&alone.tread) + treadAt,
+                                         TreadLaneCount * sizeof(FloatLanes)));
+                EXPECT_EQ(0, std::memcmp(&loads[c], &loads[2 + c], sizeof(Vec3Lanes)));
+                EXPECT_EQ(std::bit_cast<uint32_t>(cars[c].align), std::bit_cast<uint32_t>(cars[2 + c].align));
+            }
+        }
+        for (int c = 0; c < 2; c++) {
+            StoreWheelLanes(cars[c].lanes);
+            StoreWheelLanes(cars[2 + c].lanes);
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(0, std::memcmp(static_cast<const void*>(&cars[c].wheels[i]),
+                                         static_cast<const void*>(&cars[2 + c].wheels[i]), sizeof(Wheel)))
+                    << "car " << c << " wheel " << i;
         }
         if (HasFailure())
             return;
