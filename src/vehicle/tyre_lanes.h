@@ -1,5 +1,6 @@
 // Inside the tyre model in lanes (tyre_lanes.cpp, with the phases of
-// tyre_tread_lanes.h and tyre_slip_lanes.h): what one (sub-)step of the
+// tyre_frame_lanes.h, tyre_patch_lanes.h, tyre_tread_lanes.h,
+// tyre_slip_lanes.h and tyre_step_lanes.h): what one (sub-)step of the
 // lanes' tyres works with, and the scalar parts it hands to
 // tyre_forces.cpp.
 #pragma once
@@ -51,7 +52,6 @@ struct TyreStepOf {
     LaneVec3<Count> patchForce;         // N, world: the patch's force on the wheel
     int wornBits = 0;                   // treads worn through this (sub-)step
 };
-using TyreStep = TyreStepOf<4>;
 
 // The phases of the tread (tyre_tread_lanes.h) and of the patch's slip
 // (tyre_slip_lanes.h) change only the lanes of pressed, the lanes whose
