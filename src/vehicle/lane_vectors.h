@@ -35,6 +35,17 @@ struct LaneShape<4> {
     static FloatLanes Zero() { return ZeroLanes(); }
     static FloatLanes OfBits(int bits) { return LanesOfBits(bits); }
     static FloatLanes All() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+    // Lanes 4 g to 4 g + 3 (g 0 alone here), and lanes of groups of four.
+    static FloatLanes Group(FloatLanes v, int) { return v; }
+    static FloatLanes OfGroups(const FloatLanes* groups) { return groups[0]; }
+    // Each lane's whole part towards zero, as ints into out (aligned) and
+    // as floats.
+    static FloatLanes Truncate(FloatLanes v, int* out)
+    {
+        const __m128i whole = _mm_cvttps_epi32(v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), whole);
+        return _mm_cvtepi32_ps(whole);
+    }
 };
 
 #pragma GCC push_options
@@ -47,6 +58,14 @@ struct LaneShape<8> {
     // The first car's lanes from bits 0 to 3, the second's from 4 to 7.
     static PairedLanes OfBits(int bits) { return JoinLanes(LanesOfBits(bits & 0xF), LanesOfBits(bits >> 4 & 0xF)); }
     static PairedLanes All() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
+    static FloatLanes Group(PairedLanes v, int g) { return g ? SecondLanes(v) : FirstLanes(v); }
+    static PairedLanes OfGroups(const FloatLanes* groups) { return JoinLanes(groups[0], groups[1]); }
+    static PairedLanes Truncate(PairedLanes v, int* out)
+    {
+        const __m256i whole = _mm256_cvttps_epi32(v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), whole);
+        return _mm256_cvtepi32_ps(whole);
+    }
 };
 #pragma GCC pop_options
 

@@ -5,7 +5,7 @@
 // tyre_lanes.cpp).
 #include <cmath>
 
-#include "vehicle/tyre_lanes.h"
+#include "vehicle/tyre_step_lanes.h"
 
 namespace {
 
@@ -157,10 +157,7 @@ void ContactRims(WheelLanes& lanes, const RigidBody& car, const Vec3Lanes& rimPo
 {
     WheelStateLanes& s = lanes.state;
     if (!lanes.rimmed.bits) {
-        s.rimAnchor = rimPoint;
-        s.rimDepth = ZeroLanes();
-        s.rimForce = ZeroVec3Lanes();
-        s.rimTouchingBits = 0;
+        LeaveRimsFree<4>(s, rimPoint);
         return;
     }
     for (int i = 0; i < WheelLaneCount; i++) {

@@ -1,283 +1,417 @@
-// One (sub-)step of up to four wheels' tyres side by side in SSE2 lanes:
-// the tread's contact with the ground, the carcass load, the patch's
-// force, the rim, the suspension, a loose surface's hold and the spin. A
+// One (sub-)step of up to four wheels' tyres side by side in SSE2 lanes
+// (or two cars' wheels in eight AVX lanes, paired): the tread's contact
+// with the ground, the carcass load, the patch's force, the rim, the
+// suspension, a loose surface's hold and the spin. A
 // branch of the model becomes a selection where both sides are cheap; a
 // lane whose tread is off the ground works through the patch phases with
 // its own values and keeps none of their results. Rare cases (a rim
 // against a surface, the ground a body's, bent suspension, a tread worn
 // through, a linkage's geometry) go lane by lane through scalar code.
-#include "vehicle/tyre_lanes.h"
-#include "vehicle/tyre_slip_lanes.h"
-#include "vehicle/tyre_step_lanes.h"
-#include "vehicle/tyre_tread_lanes.h"
+#include "vehicle/tyre_frame_lanes.h"
+#include "vehicle/tyre_patch_lanes.h"
 
 namespace {
 
-constexpr float SlipHeatShare = 0.4f;             // of the tread's shear that heats like load
-constexpr float BottomedStiffnessPerMass = 50000; // N/m per kg of wheel: the rim pressing the tread
-constexpr float BottomedGrip = 0.25f;             // grip factor of a bottomed-out tyre
-constexpr float OneStepGripShare = 0.333f;        // the one-step form's mean of the three strips' grips
-constexpr float LeastRolling = 1e-6f;             // m rolled below which the tyre makes no rolling resistance
+// The lanes' phases below are forced inline into the step of either width,
+// an eight-lane one into a step built for AVX (lane_vectors.h): the
+// compiler's note on passing eight lanes cannot apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-// The step's start: the wheels' weights join the aerodynamic loads, the
-// per-(sub-)step results start from nothing, and the tread's roll, the
-// masks and the cleanliness of the segments on the ground.
-void BeginTyreStep(TyreStep& t, Vec3Lanes& load)
-{
-    WheelLanes& lanes = t.lanes;
-    WheelStateLanes& s = lanes.state;
-    const FloatLanes weight = Mul(LanesOf(t.input.gravity), lanes.geometry.wheelMass);
-    load = {Add(load.x, ZeroLanes()), Add(load.y, ZeroLanes()), Add(load.z, weight)};
-    s.contactWidth = ZeroLanes();
-    s.load = ZeroLanes();
-    s.slipDisplay = ZeroLanes();
-    s.combinedSlip = ZeroLanes();
-    s.slide = ZeroLanes();
-    t.loose = lanes.loose.mask;
-    t.flat = lanes.flat.mask;
-    t.rolled = Mul(lanes.tyre.tyreRadius, s.spinStep);
-    t.rho = AbsoluteLanes(t.rolled);
-    t.cleanliness = Select(t.loose, LanesOf(1), Sub(LanesOf(1), t.segment.dirt));
-}
-
-// The carcass: the inflation pressure on the flattened patch carries the
-// load, up to the rim pressing the tread; sets the patch length and the
-// grip factor. Returns the spring's share of the load (N).
-template <typename Mask>
-FloatLanes CarryOnCarcass(TyreStep& t, Mask p, FloatLanes grip)
-{
-    WheelStateLanes& s = t.lanes.state;
-    const TyreConstantLanes& c = t.lanes.tyre;
-    if (!t.fullForm) {
-        const FloatLanes pressureGrip =
-            Div(LanesOf(GripPressureScale), Add(c.pressure, LanesOf(GripPressureOffset)));
-        s.gripFactor = Select(p, Mul(grip, pressureGrip), s.gripFactor);
-        s.patchLength = Select(p, Select(t.flat, ZeroLanes(), s.contactWidth), s.patchLength);
-        return s.load;
-    }
-    const FloatLanes deflection = s.tyreDeflection;
-    const FloatLanes kd = Mul(c.radialStiffness, deflection);
-    // pressure / (1 + rho r / deflection^2 x 0.001), written so that a
-    // vanishing deflection gives no load instead of a division by 0.
-    const FloatLanes squared = Mul(deflection, deflection);
-    const FloatLanes denominator = Add(squared, c.carcassRoundness);
-    FloatLanes effective;
-    ForLanes(Greater(denominator, ZeroLanes()), [&](auto positive) {
-        effective = Select(positive, Div(Mul(c.pressure, squared), Select(positive, denominator, LanesOf(1))),
-                           ZeroLanes());
-    });
-    const FloatLanes springLoad = Mul(effective, kd);
-    const FloatLanes load = Add(s.load, springLoad);
-    const FloatLanes length = Div(kd, Select(p, s.contactWidth, LanesOf(1)));
-    // The pressure's factor on its own, so that its division need not wait
-    // for the grip.
-    const FloatLanes pressureGrip =
-        Mul(grip, Div(LanesOf(GripPressureScale), Add(effective, LanesOf(GripPressureOffset))));
-    ForLanes(LessOrEqual(deflection, c.bottomingDeflection), [&](auto within) {
-        const FloatLanes bottomedLoad =
-            Add(load, Mul(Mul(Sub(deflection, c.bottomingDeflection), t.lanes.geometry.wheelMass),
-                          LanesOf(BottomedStiffnessPerMass)));
-        s.load = Select(p, Select(within, load, bottomedLoad), s.load);
-        s.patchLength = Select(p, Select(within, length, ZeroLanes()), s.patchLength);
-        s.gripFactor = Select(p, Select(within, pressureGrip, LanesOf(BottomedGrip)), s.gripFactor);
-    });
-    return springLoad;
-}
-
-// The patch's shear force on the wheel (with the tread's damping in the
-// sub-steps) and the car, and its torque on the wheel.
-template <typename Mask>
-void ApplyPatchShears(TyreStep& t, Mask p, Vec3Lanes& load)
-{
-    WheelStateLanes& s = t.lanes.state;
-    const TyreConstantLanes& c = t.lanes.tyre;
-    const Vec3Lanes& f = t.frame.forward;
-    const Vec3Lanes& l = t.frame.lateral;
-    const FloatLanes kt = c.treadStiffness;
-    const Vec3Lanes P = Add(Mul(s.lateralDeflection, l), Mul(s.longitudinalDeflection, f));
-    Vec3Lanes shear =
-        Add(Mul(Mul(Mul(LanesOf(2), kt), s.longitudinalDeflection), f), Mul(Mul(kt, s.lateralDeflection), l));
-    if (t.fullForm)
-        shear = Add(shear, Mul(Mul(c.tyreDamping, LanesOf(t.input.inverseH)), Sub(P, s.patchDisplacement)));
-    s.patchDisplacement = Select(p, P, s.patchDisplacement);
-    const Vec3Lanes force = Add(s.wheelForce, shear);
-    s.wheelForce = Select(p, force, s.wheelForce);
-    load = Select(p, Add(load, force), load);
-    FloatLanes torque = Sub(s.wheelTorque, Mul(Dot(shear, f), c.tyreRadius));
-    if (!t.fullForm) {
-        const FloatLanes turn = Mul(Mul(LanesOf(TwoPi), c.tyreRadius), LanesOf(t.input.h));
-        const FloatLanes share =
-            Mul(Mul(Mul(t.groundMotion, LanesOf(t.input.inverseH)), c.inverseTyreRadius), LanesOf(1 / TwoPi));
-        torque = Select(Less(t.groundMotion, turn), Mul(torque, share), torque);
-    }
-    s.wheelTorque = Select(p, torque, s.wheelTorque);
-    t.patchForce = force;
-    s.patchPoint = Select(p, Add(s.patchPoint, P), s.patchPoint);
-}
-
-// A tyre on the ground: its grip and heat, the rolling resistance, the
-// carcass load and friction limit, a sticking or rolling patch, the
-// sliding's heat, wear and dirt, and the patch's force.
-template <typename Mask>
-void PressTyresOnGround(TyreStep& t, Mask p, Vec3Lanes& load)
-{
-    WheelLanes& lanes = t.lanes;
-    WheelStateLanes& s = lanes.state;
-    const TyreFrameLanes& frame = t.frame;
-    s.contactForward = Select(p, frame.forward, s.contactForward);
-    s.contactLateral = Select(p, frame.lateral, s.contactLateral);
-    t.slipMeasure = Mul(LanesOf(SlipHeatShare),
-                        Add(AbsoluteLanes(s.lateralDeflection), AbsoluteLanes(s.longitudinalDeflection)));
-    FloatLanes phi[3];
-    GripStrips(t, phi);
-    t.heatTotal = ZeroLanes();
-    FloatLanes grip;
-    if (!t.fullForm) {
-        grip = Mul(Mul(Mul(Add(Add(phi[0], phi[1]), phi[2]), lanes.tyre.groundGrip), t.cleanliness),
-                   LanesOf(OneStepGripShare));
-    } else {
-        SpreadStripLoads(t, p);
-        if (t.wears)
-            HeatRollingTyres(t, p);
-        t.strip = Add(Add(t.stripLoads[0], t.stripLoads[1]), t.stripLoads[2]);
-        grip = WeighStripGrips(t, phi);
-    }
-    // Rolling resistance: the heat the tyre makes is work taken from the
-    // wheel's turning.
-    ForLanes(Both(p, Greater(t.rho, LanesOf(LeastRolling))), [&](auto rolls) {
-        s.wheelTorque = Select(
-            rolls, Sub(s.wheelTorque, Div(t.heatTotal, Select(rolls, s.spinStep, LanesOf(1)))), s.wheelTorque);
-    });
-
-    // The motion of the tyre's lowest point.
-    t.motion = Sub(frame.centre, s.previousCentre);
-    const FloatLanes springLoad = CarryOnCarcass(t, p, grip);
-    s.springLoad = Select(p, springLoad, s.springLoad);
-    // The normal force and the friction it allows.
-    s.wheelForce = Select(p, Mul(s.load, frame.normal), s.wheelForce);
-    const FloatLanes limit = Mul(springLoad, s.gripFactor);
-    s.frictionLimit = Select(p, Select(Greater(limit, ZeroLanes()), limit, ZeroLanes()), s.frictionLimit);
-    FindPeakSlips(t, p);
-
-    t.forwardMotion = Dot(t.motion, frame.forward);
-    t.groundMotion = AbsoluteLanes(t.forwardMotion);
-    StickOrRollPatches(t, p);
-    if (t.wears)
-        WearTreads(t, p);
-    ApplyPatchShears(t, p, load);
-}
+// The lanes of a car's own wheels (the lanes past its wheel count repeat
+// its last wheel).
+int RealLaneBits(const WheelLanes& lanes) { return (1 << lanes.count) - 1; }
 
 // The suspension carries what its spring and damper hold; the rest of the
 // force along the travel moves the wheel (in the sub-steps). Returns the
 // travel axes (world) the force was taken along: the frame's, which the
 // one-step form places again for the hubs it has just moved.
-const Vec3Lanes& CarrySuspensions(TyreStep& t, const Vec3Lanes& load)
+template <int Count, typename Records>
+[[gnu::always_inline]] inline const LaneVec3<Count>& CarrySuspensions(TyreStepOf<Count>& t, Records& lanes,
+                                                                      const LaneVec3<Count>& load)
 {
-    WheelLanes& lanes = t.lanes;
     if (!t.fullForm)
         t.frame.travelAxis = RotateLanes(t.input.rotation, lanes.geometry.travelAxis);
-    CarryOnSuspensions(lanes.state, lanes.geometry, lanes.travels.mask, lanes.travels.bits, t.frame.travelAxis, load,
-                       t.input.h, t.fullForm);
+    CarryOnSuspensions<Count>(lanes.state, lanes.geometry, lanes.travels.mask, lanes.travels.bits,
+                              t.frame.travelAxis, load, t.input.h, t.fullForm);
     return t.frame.travelAxis;
 }
 
-// Loads beyond a wheel's limits bend its suspension and steering: the
-// lanes past a limit, wheel by wheel through the scalar damage model.
-void BendOverloadedSuspensions(TyreStep& t, const Vec3Lanes& a)
+// The lanes whose loads go beyond their wheel's limits, which bend its
+// suspension and steering (a: the travel axes).
+template <int Count, typename Records>
+[[gnu::always_inline]] inline int OverloadedSuspensionBits(const TyreStepOf<Count>& t, const Records& lanes,
+                                                           const LaneVec3<Count>& a)
 {
-    WheelLanes& lanes = t.lanes;
-    const WheelGeometryLanes& g = lanes.geometry;
-    const Vec3Lanes& force = lanes.state.wheelForce;
-    const FloatLanes zero = ZeroLanes();
-    const FloatLanes travelLoad = Dot(a, force);
-    const FloatLanes fails = Both(Both(lanes.travelIntact.mask, Greater(g.failLoad, zero)),
-                                  Greater(travelLoad, g.failLoad));
-    const FloatLanes sideLoad = Negate(Dot(Mul(g.side, t.frame.spinAxis), force));
-    const FloatLanes bends = Both(Both(NotEqual(g.side, zero), Greater(g.bendLoad, zero)),
-                                  Greater(sideLoad, g.bendLoad));
-    const int bits = LaneMaskBits(Both(lanes.travels.mask, Either(fails, bends)));
+    using Lanes = LanesOfCount<Count>;
+    const WheelGeometryLanesOf<Count>& g = lanes.geometry;
+    const LaneVec3<Count>& force = lanes.state.wheelForce;
+    const Lanes zero = LaneShape<Count>::Zero();
+    const Lanes travelLoad = Dot(a, force);
+    const Lanes fails =
+        Both(Both(lanes.travelIntact.mask, Greater(g.failLoad, zero)), Greater(travelLoad, g.failLoad));
+    const Lanes sideLoad = Negate(Dot(Mul(g.side, t.frame.spinAxis), force));
+    const Lanes bends =
+        Both(Both(NotEqual(g.side, zero), Greater(g.bendLoad, zero)), Greater(sideLoad, g.bendLoad));
+    return LaneMaskBits(Both(lanes.travels.mask, Either(fails, bends)));
+}
+
+// Bent suspension and steering of the lanes in bits (of one car's four),
+// wheel by wheel through the scalar damage model; a and spin: the lanes'
+// travel and spin axes.
+void BendSuspensions(WheelLanes& lanes, int bits, const RigidBody& car, const Vec3Lanes& a, const Vec3Lanes& spin,
+                     float h)
+{
     ForEachLane(bits, lanes.count, [&](int i) {
-        DamageWheelSuspension(lanes, i, t.input.car->rotation, LaneVector(a, i), LaneVector(t.frame.spinAxis, i),
-                              t.input.h);
+        DamageWheelSuspension(lanes, i, car.rotation, LaneVector(a, i), LaneVector(spin, i), h);
     });
 }
 
-// The aligning torques about the front wheels' steering axes, summed in
-// the wheels' order.
-void SumAligningTorques(TyreStep& t)
+// The aligning torques about the front wheels' steering axes, lane by lane.
+template <int Count>
+[[gnu::always_inline]] inline LanesOfCount<Count> AligningTorqueLanes(const TyreStepOf<Count>& t)
 {
-    const WheelLanes& lanes = t.lanes;
-    const WheelStateLanes& s = lanes.state;
-    const FloatLanes torque =
-        Dot(Cross(Sub(s.patchPoint, t.input.hubPosition), s.wheelForce), t.frame.steerAxis);
-    // Summed in a local, which no store through another pointer can
-    // change, so the sum is not read back from memory for every wheel.
-    float sum = *t.input.alignTorque;
-    ForEachLane(lanes.front.bits, lanes.count, [&](int i) { sum += torque[i]; });
-    *t.input.alignTorque = sum;
+    const WheelStateLanesOf<Count>& s = t.state;
+    return Dot(Cross(Sub(s.patchPoint, t.input.hubPosition), s.wheelForce), t.frame.steerAxis);
 }
 
-// The patch's and the rim's reactions on the bodies they stand on or
-// touch, wheel by wheel in the wheels' order.
-void PushBodiesBack(const TyreStep& t)
+// One car's aligning torques (of its front wheels) summed in the wheels'
+// order into alignTorque.
+void SumAligningTorques(const WheelLanes& lanes, FloatLanes torque, float& alignTorque)
 {
-    const WheelLanes& lanes = t.lanes;
+    // Summed in a local, which no store through another pointer can
+    // change, so the sum is not read back from memory for every wheel.
+    float sum = alignTorque;
+    ForEachLane(lanes.front.bits, lanes.count, [&](int i) { sum += torque[i]; });
+    alignTorque = sum;
+}
+
+// The patch's and the rim's reactions on the bodies one car's tyres stand
+// on or touch, wheel by wheel in the wheels' order (pressedBits: its
+// tyres pressed on the ground, patchForce their patches' forces).
+void PushBodiesBack(const WheelLanes& lanes, int pressedBits, const Vec3Lanes& patchForce, float h)
+{
     const WheelStateLanes& s = lanes.state;
-    const int patchBits = lanes.onBody.bits & t.pressedBits;
+    const int patchBits = lanes.onBody.bits & pressedBits;
     ForEachLane(patchBits | s.rimTouchingBits, lanes.count, [&](int i) {
         const Wheel& wheel = *lanes.wheels[i];
         if (patchBits >> i & 1)
-            PushContactBody(*wheel.ground.body, wheel.ground.position, LaneVector(t.patchForce, i), t.input.h);
+            PushContactBody(*wheel.ground.body, wheel.ground.position, LaneVector(patchForce, i), h);
         if ((s.rimTouchingBits >> i & 1) && wheel.rim.body)
-            PushContactBody(*wheel.rim.body, wheel.rim.position, LaneVector(s.rimForce, i), t.input.h);
+            PushContactBody(*wheel.rim.body, wheel.rim.position, LaneVector(s.rimForce, i), h);
     });
 }
 
-void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
+// One car's reactions on the bodies, and its treads worn through gone
+// flat, at the end of its tyres' (sub-)step.
+void FinishCarTyres(WheelLanes& lanes, int pressedBits, const Vec3Lanes& patchForce, int wornBits, float h)
 {
-    TyreStep t(lanes, input);
-    t.fullForm = input.alignTorque != nullptr;
-    t.wears = t.fullForm && !MutablePhysicsStep.resimulatingCar;
-    WheelStateLanes& s = lanes.state;
-    FindTreadSegments(lanes, input.remote);
-    PlaceTyreFrames(lanes, input.rotation, input.hubPosition, t.frame);
-    MeetGroundSideBySide(lanes, t.segment, t.frame);
-    BeginTyreStep(t, load);
-    const Vec3Lanes weightedAero = load;  // the aerodynamic loads and the weights
+    PushBodiesBack(lanes, pressedBits, patchForce, h);
+    ForEachLane(wornBits, lanes.count, [&](int i) { FlattenWornTyre(lanes, i); });
+}
 
-    t.pressed = SettleOnGround(s, lanes.tyre, lanes.geometry, t.frame, t.flat, input.inverseH, input.gravity,
-                               t.fullForm);
-    t.pressedBits = LaneMaskBits(t.pressed);
-    if (t.pressedBits == 0xF)
-        PressTyresOnGround(t, EveryLane{}, load);
-    else if (t.pressedBits)
-        PressTyresOnGround(t, t.pressed, load);
-    if (t.pressedBits != 0xF)
-        LiftOffGround(s, t.pressed, t.frame.centre, t.fullForm);
-    s.touchingBits = t.pressedBits;
-    s.previousCentre = t.frame.centre;
+// One (sub-)step of the tyres in lanes of either width, the same phases in
+// the same order: records holds the lanes' values (a car's WheelLanes, or
+// two cars' joined), cars does the parts that stay per car and scalar
+// (placing the frames in the build chosen, the hubs of the one-step form,
+// the rims, bent suspension, the aligning torques' sums, the bodies
+// pushed back and worn treads).
+template <int Count, typename Records, typename Cars>
+[[gnu::always_inline]] inline void StepTyresOf(Records& lanes, const TyreLaneInputOf<Count>& input, bool fullForm,
+                                               Cars& cars, LaneVec3<Count>& load)
+{
+    TyreStepOf<Count> t(lanes.state, lanes.tyre, lanes.geometry, lanes.tread, input);
+    t.fullForm = fullForm;
+    t.wears = t.fullForm && !MutablePhysicsStep.resimulatingCar;
+    if constexpr (Count == 8) {
+        // Set in every lane, though only the lanes pressed on the ground
+        // set them: the patches' forces are split into the cars whole, and
+        // the strips' sum is read only where the sub-steps' form set it.
+        t.patchForce = ZeroVec3Lanes<8>();
+        t.strip = LaneShape<8>::Zero();
+    }
+    WheelStateLanesOf<Count>& s = lanes.state;
+    FindTreadSegments<Count>(lanes.tread, lanes.wheels, RealLaneBits(lanes), s.spinAngle, input.remote);
+    cars.PlaceFrames(t.frame);
+    const LaneVec3<Count> weightedAero = StandTyresOnGround<Count>(t, lanes.loose.mask, lanes.flat.mask, load);
     if (!t.fullForm)
-        PlaceHubsForTravel(lanes, 0xF);
+        cars.PlaceHubs();
 
     // The rim against a kerb or a wall.
-    const Vec3Lanes rimPoint = Add(input.hubPosition, Mul(lanes.geometry.rimReach, t.frame.spinAxis));
-    ContactRims(lanes, *input.car, rimPoint, input.inverseH);
+    const LaneVec3<Count> rimPoint = Add(input.hubPosition, Mul(lanes.geometry.rimReach, t.frame.spinAxis));
+    cars.ContactRims(rimPoint);
 
-    const Vec3Lanes& a = CarrySuspensions(t, load);
-    if (t.fullForm)
-        BendOverloadedSuspensions(t, a);
+    const LaneVec3<Count>& a = CarrySuspensions<Count>(t, lanes, load);
+    if (t.fullForm) {
+        const int bent = OverloadedSuspensionBits<Count>(t, lanes, a);
+        if (bent)
+            cars.BendSuspensions(bent, a, t.frame.spinAxis);
+    }
     s.wheelForce = Add(s.wheelForce, weightedAero);
-    HoldOnLooseSurfaceLanes(s, lanes.tyre, lanes.dragging.bits);
+    HoldOnLooseSurfaceLanes<Count>(s, lanes.tyre, lanes.dragging.bits);
     if (t.fullForm)
-        SumAligningTorques(t);
-    SpinWheelLanes(s, lanes.tyre.inverseWheelInertia, input.brakeTorque, lanes.solid.mask, lanes.solid.bits, input.h);
-    PushBodiesBack(t);
-    ForEachLane(t.wornBits, lanes.count, [&](int i) { FlattenWornTyre(lanes, i); });
+        cars.SumAligningTorques(AligningTorqueLanes<Count>(t));
+    SpinWheelLanes<Count>(s, lanes.tyre.inverseWheelInertia, input.brakeTorque, lanes.solid.mask, lanes.solid.bits,
+                          input.h);
+    cars.Finish(t.pressedBits, t.patchForce, t.wornBits);
 }
+
+// The per-car parts of one car's step in four lanes.
+struct OneCarTyres {
+    WheelLanes& lanes;
+    const TyreLaneInput& input;
+    void PlaceFrames(TyreFrameLanes& frame)
+    {
+        PlaceTyreFrames(lanes, input.rotation, input.hubPosition, frame);
+        MeetGroundSideBySide(lanes, lanes.tread, frame);
+    }
+    void PlaceHubs() { PlaceHubsForTravel(lanes, 0xF); }
+    void ContactRims(const Vec3Lanes& rimPoint) { ::ContactRims(lanes, *input.car, rimPoint, input.inverseH); }
+    void BendSuspensions(int bits, const Vec3Lanes& a, const Vec3Lanes& spin)
+    {
+        ::BendSuspensions(lanes, bits, *input.car, a, spin, input.h);
+    }
+    void SumAligningTorques(FloatLanes torque) { ::SumAligningTorques(lanes, torque, *input.alignTorque); }
+    void Finish(int pressedBits, const Vec3Lanes& patchForce, int wornBits)
+    {
+        FinishCarTyres(lanes, pressedBits, patchForce, wornBits, input.h);
+    }
+};
+
+void StepTyreLanesIn(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
+{
+    OneCarTyres car{lanes, input};
+    StepTyresOf<4>(lanes, input, input.alignTorque != nullptr, car, load);
+}
+
+// ---------------------------------------------------------------------------
+// Two cars paired in eight lanes.
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+// Two cars' wheel records joined in eight lanes for a paired (sub-)step,
+// the first car's wheels in lanes 0 to 3: what the lanes' phases read of
+// them and the tyres' input.
+struct PairedWheelLanes {
+    WheelStateLanesOf<8> state;
+    WheelGeometryLanesOf<8> geometry;
+    TyreConstantLanesOf<8> tyre;
+    TreadSegmentLanesOf<8> tread;
+    TyreLaneInputOf<8> input;
+    LaneSetOf<8> travels, grounded, loose, dragging, flat, solid, travelIntact;
+    int realBits;
+    Wheel* wheels[8];
+};
+int RealLaneBits(const PairedWheelLanes& lanes) { return lanes.realBits; }
+
+// Runs of lane vectors of the four-lane records and the eight-lane ones,
+// which each width lays out alike: from the byte fourAt of a four-lane
+// record and eightAt of an eight-lane one, count lane vectors.
+struct LaneRun {
+    size_t fourAt, eightAt;
+    int count;
+};
+constexpr LaneRun StateRun = {0, 0, int(offsetof(WheelStateLanes, touchingBits) / sizeof(FloatLanes))};
+constexpr LaneRun GeometryRun = {0, 0, int(sizeof(WheelGeometryLanes) / sizeof(FloatLanes))};
+constexpr LaneRun TyreRunBeforeCurves = {0, 0, int(offsetof(TyreConstantLanes, along) / sizeof(FloatLanes))};
+constexpr LaneRun TyreRunAfterCurves = {
+    offsetof(TyreConstantLanes, alongKnee), offsetof(TyreConstantLanesOf<8>, alongKnee),
+    int((sizeof(TyreConstantLanes) - offsetof(TyreConstantLanes, alongKnee)) / sizeof(FloatLanes))};
+constexpr LaneRun TreadRun = {offsetof(TreadSegmentLanes, treadDepth), offsetof(TreadSegmentLanesOf<8>, treadDepth),
+                              12};
+static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * sizeof(PairedLanes) &&
+                  sizeof(WheelGeometryLanesOf<8>) == GeometryRun.count * sizeof(PairedLanes) &&
+                  offsetof(TyreConstantLanesOf<8>, along) == TyreRunBeforeCurves.count * sizeof(PairedLanes) &&
+                  sizeof(TyreConstantLanesOf<8>) ==
+                      TyreRunAfterCurves.eightAt + TyreRunAfterCurves.count * sizeof(PairedLanes),
+              "the eight-lane records lay out their lane vectors as the four-lane ones");
+
+// A run of two cars' records joined into the paired record's, and split
+// back.
+template <typename Four, typename Eight>
+[[gnu::always_inline]] inline void JoinRun(const Four& first, const Four& second, Eight& paired, LaneRun run)
+{
+    const auto* a = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&first) + run.fourAt);
+    const auto* b = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&second) + run.fourAt);
+    auto* out = reinterpret_cast<PairedLanes*>(reinterpret_cast<char*>(&paired) + run.eightAt);
+    for (int k = 0; k < run.count; k++)
+        out[k] = JoinLanes(a[k], b[k]);
+}
+template <typename Four, typename Eight>
+[[gnu::always_inline]] inline void SplitRun(const Eight& paired, Four& first, Four& second, LaneRun run)
+{
+    const auto* in = reinterpret_cast<const PairedLanes*>(reinterpret_cast<const char*>(&paired) + run.eightAt);
+    auto* a = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&first) + run.fourAt);
+    auto* b = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&second) + run.fourAt);
+    for (int k = 0; k < run.count; k++) {
+        a[k] = FirstLanes(in[k]);
+        b[k] = SecondLanes(in[k]);
+    }
+}
+[[gnu::always_inline]] inline void JoinSet(const LaneSet& first, const LaneSet& second, LaneSetOf<8>& paired)
+{
+    paired.bits = first.bits | second.bits << 4;
+    paired.mask = LaneShape<8>::OfBits(paired.bits);
+}
+
+// The cars' states, and their values that hold for the step (the
+// geometry, the tyres' values and the lane sets).
+[[gnu::always_inline]] inline void JoinStates(const WheelLanes& first, const WheelLanes& second, PairedWheelLanes& p)
+{
+    JoinRun(first.state, second.state, p.state, StateRun);
+    p.state.touchingBits = first.state.touchingBits | second.state.touchingBits << 4;
+    p.state.rimTouchingBits = first.state.rimTouchingBits | second.state.rimTouchingBits << 4;
+}
+[[gnu::always_inline]] inline void SplitStates(const PairedWheelLanes& p, WheelLanes& first, WheelLanes& second)
+{
+    SplitRun(p.state, first.state, second.state, StateRun);
+    first.state.touchingBits = p.state.touchingBits & 0xF;
+    second.state.touchingBits = p.state.touchingBits >> 4;
+    first.state.rimTouchingBits = p.state.rimTouchingBits & 0xF;
+    second.state.rimTouchingBits = p.state.rimTouchingBits >> 4;
+}
+[[gnu::always_inline]] inline void JoinConstants(const WheelLanes& first, const WheelLanes& second,
+                                                 PairedWheelLanes& p)
+{
+    JoinRun(first.geometry, second.geometry, p.geometry, GeometryRun);
+    JoinRun(first.tyre, second.tyre, p.tyre, TyreRunBeforeCurves);
+    JoinRun(first.tyre, second.tyre, p.tyre, TyreRunAfterCurves);
+    for (int i = 0; i < 4; i++) {
+        p.tyre.along[i] = first.tyre.along[i], p.tyre.along[4 + i] = second.tyre.along[i];
+        p.tyre.across[i] = first.tyre.across[i], p.tyre.across[4 + i] = second.tyre.across[i];
+    }
+    JoinSet(first.travels, second.travels, p.travels);
+    JoinSet(first.grounded, second.grounded, p.grounded);
+    JoinSet(first.loose, second.loose, p.loose);
+    JoinSet(first.dragging, second.dragging, p.dragging);
+    JoinSet(first.flat, second.flat, p.flat);
+    JoinSet(first.solid, second.solid, p.solid);
+    JoinSet(first.travelIntact, second.travelIntact, p.travelIntact);
+}
+
+// The per-car parts of two cars' step paired in eight lanes: each car's
+// scalar parts on its own record, the paired record's lanes split into
+// the cars' records before and joined again after where they read or
+// change them. (Built for AVX and not forced inline: the step over either
+// width, which calls them, is not built for AVX itself until the paired
+// step, which is, takes it in.)
+struct PairedTyres {
+    PairedWheelLanes& p;
+    WheelLanes& first;
+    WheelLanes& second;
+    const TyreLaneInput& firstInput;
+    const TyreLaneInput& secondInput;
+    Vec3Lanes& firstLoad;
+    Vec3Lanes& secondLoad;
+    LaneVec3<8>& load;
+
+    void PlaceFrames(TyreFrameLanesOf<8>& frame)
+    {
+        PlaceTyreFrameLanes<8>(p.geometry, p.state, p.tyre, p.input.rotation, p.input.hubPosition, frame);
+        MeetTreadsWithGround<8>(p.state, p.tyre, p.tread, p.grounded.bits, frame);
+    }
+    void PlaceHubs()
+    {
+        SplitStates(p, first, second);
+        PlaceHubsForTravel(first, 0xF);
+        PlaceHubsForTravel(second, 0xF);
+        JoinStates(first, second, p);
+        JoinRun(first.geometry, second.geometry, p.geometry, GeometryRun);
+    }
+    void ContactRims(const LaneVec3<8>& rimPoint)
+    {
+        if (!(first.rimmed.bits | second.rimmed.bits)) {
+            LeaveRimsFree<8>(p.state, rimPoint);
+            return;
+        }
+        SplitStates(p, first, second);
+        ::ContactRims(first, *firstInput.car, HalfVectorLanes<false>(rimPoint), firstInput.inverseH);
+        ::ContactRims(second, *secondInput.car, HalfVectorLanes<true>(rimPoint), secondInput.inverseH);
+        JoinStates(first, second, p);
+    }
+    void BendSuspensions(int bits, const LaneVec3<8>& a, const LaneVec3<8>& spin)
+    {
+        SplitStates(p, first, second);
+        ::BendSuspensions(first, bits & 0xF, *firstInput.car, HalfVectorLanes<false>(a),
+                          HalfVectorLanes<false>(spin), firstInput.h);
+        ::BendSuspensions(second, bits >> 4, *secondInput.car, HalfVectorLanes<true>(a), HalfVectorLanes<true>(spin),
+                          secondInput.h);
+        JoinConstants(first, second, p);
+    }
+    void SumAligningTorques(PairedLanes torque)
+    {
+        ::SumAligningTorques(first, FirstLanes(torque), *firstInput.alignTorque);
+        ::SumAligningTorques(second, SecondLanes(torque), *secondInput.alignTorque);
+    }
+    void Finish(int pressedBits, const LaneVec3<8>& patchForce, int wornBits)
+    {
+        SplitStates(p, first, second);
+        first.tread.held = second.tread.held = p.tread.held;
+        for (int i = 0; i < 4; i++) {
+            first.tread.index[i] = p.tread.index[i], second.tread.index[i] = p.tread.index[4 + i];
+            first.tread.segments[i] = p.tread.segments[i], second.tread.segments[i] = p.tread.segments[4 + i];
+        }
+        SplitRun(p.tread, first.tread, second.tread, TreadRun);
+        firstLoad = HalfVectorLanes<false>(load);
+        secondLoad = HalfVectorLanes<true>(load);
+        FinishCarTyres(first, pressedBits & 0xF, HalfVectorLanes<false>(patchForce), wornBits & 0xF, firstInput.h);
+        FinishCarTyres(second, pressedBits >> 4, HalfVectorLanes<true>(patchForce), wornBits >> 4, secondInput.h);
+    }
+};
+
+// Both cars' records and inputs joined, the step of either width over
+// eight lanes, and each car's half back into its record.
+__attribute__((target("avx"), flatten)) void StepTyreLanesPairedIn(const TyreLaneCar& one, const TyreLaneCar& two)
+{
+    WheelLanes& first = one.lanes;
+    WheelLanes& second = two.lanes;
+    PairedWheelLanes p;
+    JoinStates(first, second, p);
+    JoinConstants(first, second, p);
+    p.tread.held = first.tread.held;
+    for (int i = 0; i < 4; i++) {
+        p.tread.index[i] = first.tread.index[i], p.tread.index[4 + i] = second.tread.index[i];
+        p.tread.segments[i] = first.tread.segments[i], p.tread.segments[4 + i] = second.tread.segments[i];
+        p.wheels[i] = first.wheels[i], p.wheels[4 + i] = second.wheels[i];
+    }
+    JoinRun(first.tread, second.tread, p.tread, TreadRun);
+    p.realBits = RealLaneBits(first) | RealLaneBits(second) << 4;
+    const TyreLaneInput& a = one.input;
+    const TyreLaneInput& b = two.input;
+    for (int k = 0; k < 9; k++)
+        p.input.rotation.m[k] = JoinLanes(a.rotation.m[k], b.rotation.m[k]);
+    p.input.h = a.h, p.input.inverseH = a.inverseH, p.input.gravity = a.gravity, p.input.remote = a.remote;
+    p.input.hubPosition = JoinVectorLanes(a.hubPosition, b.hubPosition);
+    p.input.brakeTorque = JoinLanes(a.brakeTorque, b.brakeTorque);
+    LaneVec3<8> load = JoinVectorLanes(one.load, two.load);
+    PairedTyres cars{p, first, second, a, b, one.load, two.load, load};
+    StepTyresOf<8>(p, p.input, a.alignTorque != nullptr, cars, load);
+}
+
+#pragma GCC pop_options
 
 } // namespace
 
 void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load)
 {
     RunLanes<StepTyreLanesIn>(lanes, input, load);
+}
+
+bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second)
+{
+    const TyreLaneInput& a = first.input;
+    const TyreLaneInput& b = second.input;
+    return WideLanesChosen && (a.alignTorque != nullptr) == (b.alignTorque != nullptr) && a.remote == b.remote &&
+           a.h == b.h && a.inverseH == b.inverseH && a.gravity == b.gravity &&
+           first.lanes.tread.held == second.lanes.tread.held && first.lanes.count > 0 && second.lanes.count > 0;
+}
+
+void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second)
+{
+    if (!CanPairTyreLanes(first, second)) {
+        StepTyreLanes(first.lanes, first.input, first.load);
+        StepTyreLanes(second.lanes, second.input, second.load);
+        return;
+    }
+    StepTyreLanesPairedIn(first, second);
 }

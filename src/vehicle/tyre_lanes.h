@@ -1,5 +1,6 @@
 // Inside the tyre model in lanes (tyre_lanes.cpp, with the phases of
-// tyre_tread_lanes.h and tyre_slip_lanes.h): what one (sub-)step of the
+// tyre_frame_lanes.h, tyre_patch_lanes.h, tyre_tread_lanes.h,
+// tyre_slip_lanes.h and tyre_step_lanes.h): what one (sub-)step of the
 // lanes' tyres works with, and the scalar parts it hands to
 // tyre_forces.cpp.
 #pragma once
@@ -12,34 +13,44 @@ inline FloatLanes Equal(FloatLanes a, FloatLanes b) { return _mm_cmpeq_ps(a, b);
 inline FloatLanes NotGreater(FloatLanes a, FloatLanes b) { return _mm_cmpngt_ps(a, b); }
 inline FloatLanes NotLess(FloatLanes a, FloatLanes b) { return _mm_cmpnlt_ps(a, b); }
 
-// What one (sub-)step of the lanes' tyres works with: its inputs, the
-// wheels' frames on the ground, the tread segments on the ground, and what
-// each phase hands the next (set by the phase that makes it, not before).
-// Masks: lanes whose tread is pressed on the ground (the lanes the patch
-// phases change), loose ground, flat tyres.
-struct TyreStep {
-    TyreStep(WheelLanes& wheels, const TyreLaneInput& in) : lanes(wheels), input(in), segment(wheels.tread) {}
-    WheelLanes& lanes;
-    const TyreLaneInput& input;
+// What one (sub-)step of the lanes' tyres works with, in lanes of either
+// width: the lanes' records and input, the wheels' frames on the ground,
+// the tread segments on the ground, and what each phase hands the next
+// (set by the phase that makes it, not before). Masks: lanes whose tread
+// is pressed on the ground (the lanes the patch phases change), loose
+// ground, flat tyres.
+template <int Count>
+struct TyreStepOf {
+    using Lanes = LanesOfCount<Count>;
+    TyreStepOf(WheelStateLanesOf<Count>& s, const TyreConstantLanesOf<Count>& c,
+               const WheelGeometryLanesOf<Count>& g, TreadSegmentLanesOf<Count>& tread,
+               const TyreLaneInputOf<Count>& in)
+        : state(s), tyre(c), geometry(g), segment(tread), input(in)
+    {
+    }
+    WheelStateLanesOf<Count>& state;
+    const TyreConstantLanesOf<Count>& tyre;
+    const WheelGeometryLanesOf<Count>& geometry;
+    TreadSegmentLanesOf<Count>& segment;
+    const TyreLaneInputOf<Count>& input;
     bool fullForm = false;  // sub-steps (alignment sum given), not the one-step form
     bool wears = false;     // the tread heats, wears and dirties (sub-steps, not a resimulation)
-    TyreFrameLanes frame;
-    TreadSegmentLanes& segment;
-    FloatLanes pressed;
+    TyreFrameLanesOf<Count> frame;
+    Lanes pressed;
     int pressedBits = 0;
-    FloatLanes loose, flat;
-    FloatLanes rolled;                       // m the tread rolled this (sub-)step
-    FloatLanes rho;                          // |rolled|
-    FloatLanes slipMeasure;                  // the tread's shear that heats like load
-    FloatLanes cleanliness;                  // a dirty tread grips less on a hard surface
-    FloatLanes stripLoads[3];                // the three strips' loads of this (sub-)step
-    FloatLanes strip;                        // their sum
-    FloatLanes heatTotal;                    // J the rolling put into the tread and sidewalls
-    Vec3Lanes motion;                        // m the tyre's lowest point moved since the last (sub-)step
-    FloatLanes forwardMotion, groundMotion;  // m along the rolling direction, and its size
-    FloatLanes frictionForce;                // N, the patch's
-    Vec3Lanes patchForce;                    // N, world: the patch's force on the wheel
-    int wornBits = 0;                        // treads worn through this (sub-)step
+    Lanes loose, flat;
+    Lanes rolled;                       // m the tread rolled this (sub-)step
+    Lanes rho;                          // |rolled|
+    Lanes slipMeasure;                  // the tread's shear that heats like load
+    Lanes cleanliness;                  // a dirty tread grips less on a hard surface
+    Lanes stripLoads[3];                // the three strips' loads of this (sub-)step
+    Lanes strip;                        // their sum
+    Lanes heatTotal;                    // J the rolling put into the tread and sidewalls
+    LaneVec3<Count> motion;             // m the tyre's lowest point moved since the last (sub-)step
+    Lanes forwardMotion, groundMotion;  // m along the rolling direction, and its size
+    Lanes frictionForce;                // N, the patch's
+    LaneVec3<Count> patchForce;         // N, world: the patch's force on the wheel
+    int wornBits = 0;                   // treads worn through this (sub-)step
 };
 
 // The phases of the tread (tyre_tread_lanes.h) and of the patch's slip

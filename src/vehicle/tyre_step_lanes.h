@@ -1,8 +1,8 @@
 // The phases of a (sub-)step of the tyres written once over the width of
 // the lanes: four for one car's wheels, eight for two cars'
-// (lane_vectors.h). A tyre settles on the ground or lifts off it, the
-// suspension carries its share of the load, a loose surface holds a
-// rolling wheel back, and the wheels spin. Every lane takes the same
+// (lane_vectors.h). A tyre settles on the ground or lifts off it, a rim
+// touches nothing, the suspension carries its share of the load, a loose
+// surface holds a rolling wheel back, and the wheels spin. Every lane takes the same
 // single-precision operations in the same order in either width, so that
 // a wheel comes out the same bits with its own car's wheels or beside
 // another car's. Defined here so that the build of the step for either
@@ -92,6 +92,17 @@ template <int Count>
     for (LaneVec3<Count>* field : {&s.wheelForce, &s.contactForward, &s.contactLateral, &s.patchDisplacement})
         *field = Select(pressed, *field, none);
     s.patchPoint = Select(pressed, s.patchPoint, centre);
+}
+
+// Rims that touch no surface: no depth or force, their friction anchors
+// following them (rimPoint: where each rim's side is).
+template <int Count>
+[[gnu::always_inline]] inline void LeaveRimsFree(WheelStateLanesOf<Count>& s, const LaneVec3<Count>& rimPoint)
+{
+    s.rimAnchor = rimPoint;
+    s.rimDepth = LaneShape<Count>::Zero();
+    s.rimForce = ZeroVec3Lanes<Count>();
+    s.rimTouchingBits = 0;
 }
 
 // The suspension carries what its spring and damper hold; the rest of the

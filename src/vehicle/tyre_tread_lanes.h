@@ -1,9 +1,10 @@
 // The tread of the lanes' tyres: the segment on the ground, its three
 // strips' grip by their temperature, the load spread across them, the heat
 // of rolling, and the heat, wear and dirt of sliding. Each strip of the
-// four wheels is one lane vector; the strips are taken one after the other
+// wheels is one lane vector; the strips are taken one after the other
 // where the scalar model sums or runs them in order. Phases of one
-// (sub-)step of the tyres (tyre_lanes.cpp), defined here so that the
+// (sub-)step of the tyres (tyre_lanes.cpp), written once over four lanes
+// (one car's wheels) or eight (two cars'), and defined here so that the
 // step's build for either width takes them into its own body, without a
 // call and a choice of build for each.
 #pragma once
@@ -36,25 +37,45 @@ static_assert(sizeof(TyreSegment) == 12 * sizeof(float) && offsetof(TyreSegment,
               "a segment is read and written as three rows of four floats");
 
 // The tread lanes as the segment's twelve floats in order.
-constexpr size_t TreadFloat(int k) { return offsetof(TreadSegmentLanes, treadDepth) + k * sizeof(FloatLanes); }
-static_assert(offsetof(TreadSegmentLanes, treadHeat) == TreadFloat(3) &&
-                  offsetof(TreadSegmentLanes, surfaceHeat) == TreadFloat(6) &&
-                  offsetof(TreadSegmentLanes, sidewallHeat) == TreadFloat(9) &&
-                  offsetof(TreadSegmentLanes, dirt) == TreadFloat(11),
+template <int Count>
+constexpr size_t TreadFloat(int k)
+{
+    return offsetof(TreadSegmentLanesOf<Count>, treadDepth) + k * sizeof(LanesOfCount<Count>);
+}
+template <int Count>
+constexpr bool TreadLanesInSegmentOrder()
+{
+    using Tread = TreadSegmentLanesOf<Count>;
+    return offsetof(Tread, treadHeat) == TreadFloat<Count>(3) && offsetof(Tread, surfaceHeat) == TreadFloat<Count>(6) &&
+           offsetof(Tread, sidewallHeat) == TreadFloat<Count>(9) && offsetof(Tread, dirt) == TreadFloat<Count>(11);
+}
+static_assert(TreadLanesInSegmentOrder<4>() && TreadLanesInSegmentOrder<8>(),
               "the tread lanes follow the segment's order");
-inline FloatLanes* SegmentFloats(TreadSegmentLanes& tread) { return tread.treadDepth; }
+template <int Count>
+[[gnu::always_inline]] inline LanesOfCount<Count>* SegmentFloats(TreadSegmentLanesOf<Count>& tread)
+{
+    return tread.treadDepth;
+}
+
+// The phases are forced inline into the step that calls them, an
+// eight-lane one into a step built for AVX (lane_vectors.h): the
+// compiler's note on passing eight lanes cannot apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 // Lane i's floats written into its segment, and read from it.
-inline void StoreSegmentLane(TreadSegmentLanes& tread, int i)
+template <int Count>
+[[gnu::always_inline]] inline void StoreSegmentLane(TreadSegmentLanesOf<Count>& tread, int i)
 {
-    const FloatLanes* floats = SegmentFloats(tread);
+    const LanesOfCount<Count>* floats = SegmentFloats(tread);
     float* out = reinterpret_cast<float*>(tread.segments[i]);
     for (int k = 0; k < 12; k++)
         out[k] = floats[k][i];
 }
-inline void LoadSegmentLane(TreadSegmentLanes& tread, int i)
+template <int Count>
+[[gnu::always_inline]] inline void LoadSegmentLane(TreadSegmentLanesOf<Count>& tread, int i)
 {
-    FloatLanes* floats = SegmentFloats(tread);
+    LanesOfCount<Count>* floats = SegmentFloats(tread);
     const float* in = reinterpret_cast<const float*>(tread.segments[i]);
     for (int k = 0; k < 12; k++)
         floats[k][i] = in[k];
@@ -62,127 +83,158 @@ inline void LoadSegmentLane(TreadSegmentLanes& tread, int i)
 
 // The segments on the ground by the wheels' spin angles (remote: segment
 // 0) into the tread lanes: a lane whose wheel turned onto another segment
-// writes the one it leaves back and reads the new one.
-inline void FindTreadSegments(WheelLanes& lanes, int remote)
+// writes the one it leaves back and reads the new one. wheels: each
+// lane's wheel; realBits: the lanes of the cars' own wheels, the only ones
+// written back (the lanes past a car's wheel count repeat its last wheel).
+template <int Count>
+[[gnu::always_inline]] inline void FindTreadSegments(TreadSegmentLanesOf<Count>& tread, Wheel* const* wheels,
+                                                     int realBits, const LanesOfCount<Count>& spinAngle, int remote)
 {
-    TreadSegmentLanes& tread = lanes.tread;
-    __m128i index = _mm_setzero_si128();
+    using Shape = LaneShape<Count>;
+    using Lanes = LanesOfCount<Count>;
+    constexpr int Groups = Count / 4;  // of four lanes, each one SSE2 register of indices
+    __m128i index[Groups];
+    for (int g = 0; g < Groups; g++)
+        index[g] = _mm_setzero_si128();
     if (!remote) {
         // GroundSegmentIndex, lane by lane.
-        const FloatLanes turns = Mul(Mul(LanesOf(16), lanes.state.spinAngle), LanesOf(1 / TwoPi));
-        index = _mm_and_si128(_mm_cvttps_epi32(RoundFloatToNearestLanes(turns)),
-                              _mm_set1_epi32(TyreSegmentCount - 1));
+        const Lanes turns = Mul(Mul(Shape::Of(16), spinAngle), Shape::Of(1 / TwoPi));
+        const Lanes rounded = RoundFloatToNearestLanes(turns);
+        for (int g = 0; g < Groups; g++)
+            index[g] = _mm_and_si128(_mm_cvttps_epi32(Shape::Group(rounded, g)), _mm_set1_epi32(TyreSegmentCount - 1));
     }
-    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tread.index));
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(index, held)));
-    const int moved = tread.held ? ~same & 0xF : 0xF;
+    int same = 0;
+    for (int g = 0; g < Groups; g++) {
+        const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tread.index + 4 * g));
+        same |= _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(index[g], held))) << 4 * g;
+    }
+    constexpr int every = EveryLaneBits<Count>;
+    const int moved = tread.held ? ~same & every : every;
     if (!moved)
         return;
     // The segments left behind take their lanes back.
     if (tread.held)
-        ForEachLane(moved, lanes.count, [&](int i) { StoreSegmentLane(tread, i); });
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(tread.index), index);
-    for (int i = 0; i < WheelLaneCount; i++)
-        tread.segments[i] = &lanes.wheels[i]->segments[tread.index[i]];
+        ForEachLane(moved & realBits, Count, [&](int i) { StoreSegmentLane(tread, i); });
+    for (int g = 0; g < Groups; g++)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tread.index + 4 * g), index[g]);
+    for (int i = 0; i < Count; i++)
+        tread.segments[i] = &wheels[i]->segments[tread.index[i]];
     tread.held = true;
-    if (moved != 0xF) {
-        ForEachLane(moved, WheelLaneCount, [&](int i) { LoadSegmentLane(tread, i); });
+    if (moved != every) {
+        ForEachLane(moved, Count, [&](int i) { LoadSegmentLane(tread, i); });
         return;
     }
     // Every segment anew: a row of four floats of each, turned into four
-    // lane vectors.
-    FloatLanes* floats = SegmentFloats(tread);
+    // lane vectors, four lanes at a time.
+    Lanes* floats = SegmentFloats(tread);
     for (int row = 0; row < 3; row++) {
-        FloatLanes* out = floats + 4 * row;
-        for (int i = 0; i < WheelLaneCount; i++)
-            out[i] = _mm_loadu_ps(reinterpret_cast<const float*>(tread.segments[i]) + 4 * row);
-        _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
+        FloatLanes groups[4][Groups];
+        for (int g = 0; g < Groups; g++) {
+            FloatLanes v[4];
+            for (int i = 0; i < 4; i++)
+                v[i] = _mm_loadu_ps(reinterpret_cast<const float*>(tread.segments[4 * g + i]) + 4 * row);
+            _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+            for (int k = 0; k < 4; k++)
+                groups[k][g] = v[k];
+        }
+        for (int k = 0; k < 4; k++)
+            floats[4 * row + k] = Shape::OfGroups(groups[k]);
     }
 }
-
 
 // The grip of each strip by its temperature T (heat over capacity c):
 // phi = 0.5 / (((T - optimum) / 60)^2 + 1) + 0.5, with T's division folded
 // into phi's: 0.5 (60 c)^2 / ((heat - optimum c)^2 + (60 c)^2). A strip
 // without capacity grips fully.
-inline void GripStrips(const TyreStep& t, FloatLanes phi[3])
+template <int Count>
+[[gnu::always_inline]] inline void GripStrips(const TyreStepOf<Count>& t, LanesOfCount<Count> phi[3])
 {
-    const TyreConstantLanes& c = t.lanes.tyre;
+    using Shape = LaneShape<Count>;
+    using Lanes = LanesOfCount<Count>;
+    const TyreConstantLanesOf<Count>& c = t.tyre;
     for (int j = 0; j < 3; j++) {
-        const FloatLanes capacity = Mul(Mul(c.treadHeatFactor, t.segment.treadDepth[j]), LanesOf(RubberHeat));
-        const FloatLanes off = Sub(t.segment.treadHeat[j], Mul(c.optimumKelvin, capacity));
-        const FloatLanes scale = Mul(LanesOf(GripTemperatureWidth), capacity);
-        const FloatLanes scaleSquared = Mul(scale, scale);
-        ForLanes(Greater(capacity, ZeroLanes()), [&](auto held) {
-            const FloatLanes denominator = Select(held, Add(Mul(off, off), scaleSquared), LanesOf(1));
-            const FloatLanes grip = Add(Div(Mul(LanesOf(0.5f), scaleSquared), denominator), LanesOf(0.5f));
-            phi[j] = Select(held, grip, LanesOf(1));
+        const Lanes capacity = Mul(Mul(c.treadHeatFactor, t.segment.treadDepth[j]), Shape::Of(RubberHeat));
+        const Lanes off = Sub(t.segment.treadHeat[j], Mul(c.optimumKelvin, capacity));
+        const Lanes scale = Mul(Shape::Of(GripTemperatureWidth), capacity);
+        const Lanes scaleSquared = Mul(scale, scale);
+        ForLanes(Greater(capacity, Shape::Zero()), [&](auto held) [[gnu::always_inline]] {
+            const Lanes denominator = Select(held, Add(Mul(off, off), scaleSquared), Shape::Of(1));
+            const Lanes grip = Add(Div(Mul(Shape::Of(0.5f), scaleSquared), denominator), Shape::Of(0.5f));
+            phi[j] = Select(held, grip, Shape::Of(1));
         });
     }
 }
 
 // The middle strip takes the deflection, the edges more or less of it as
 // the wheel leans.
-template <typename Mask>
-void SpreadStripLoads(TyreStep& t, Mask pressed)
+template <int Count, typename Mask>
+[[gnu::always_inline]] inline void SpreadStripLoads(TyreStepOf<Count>& t, Mask pressed)
 {
-    WheelStateLanes& s = t.lanes.state;
-    const TyreConstantLanes& c = t.lanes.tyre;
-    const FloatLanes deflection = s.tyreDeflection;
-    const FloatLanes base = Mul(c.tyreWidth, LanesOf(StripBaseShare));
-    const FloatLanes spread = Mul(Sub(deflection, base), LanesOf(StripSpread));
-    const FloatLanes tilt = Mul(c.halfTyreWidth, t.frame.camber);
-    const FloatLanes inner = Add(tilt, spread);
-    const FloatLanes outer = Sub(spread, tilt);
-    t.stripLoads[0] = Select(Greater(inner, ZeroLanes()), inner, ZeroLanes());
+    using Shape = LaneShape<Count>;
+    using Lanes = LanesOfCount<Count>;
+    WheelStateLanesOf<Count>& s = t.state;
+    const TyreConstantLanesOf<Count>& c = t.tyre;
+    const Lanes deflection = s.tyreDeflection;
+    const Lanes base = Mul(c.tyreWidth, Shape::Of(StripBaseShare));
+    const Lanes spread = Mul(Sub(deflection, base), Shape::Of(StripSpread));
+    const Lanes tilt = Mul(c.halfTyreWidth, t.frame.camber);
+    const Lanes inner = Add(tilt, spread);
+    const Lanes outer = Sub(spread, tilt);
+    t.stripLoads[0] = Select(Greater(inner, Shape::Zero()), inner, Shape::Zero());
     t.stripLoads[1] = deflection;
-    t.stripLoads[2] = Select(Greater(outer, ZeroLanes()), outer, ZeroLanes());
+    t.stripLoads[2] = Select(Greater(outer, Shape::Zero()), outer, Shape::Zero());
     for (int j = 0; j < 3; j++)
         s.stripLoad[j] = Select(pressed, t.stripLoads[j], s.stripLoad[j]);
 }
 
 // The heat that rolling with load and shear puts into the strips and
 // sidewalls (heatTotal; 0 where the tread does not heat).
-template <typename Mask>
-void HeatRollingTyres(TyreStep& t, Mask pressed)
+template <int Count, typename Mask>
+[[gnu::always_inline]] inline void HeatRollingTyres(TyreStepOf<Count>& t, Mask pressed)
 {
-    const TyreConstantLanes& c = t.lanes.tyre;
-    TreadSegmentLanes& segment = t.segment;
-    const FloatLanes heats = Without(pressed, t.flat);
-    const FloatLanes perLoad = Mul(Mul(Mul(c.heatingFactor, c.tyreWidth), t.rho), LanesOf(TreadHeatPerLoad));
-    FloatLanes total = ZeroLanes();
+    using Shape = LaneShape<Count>;
+    using Lanes = LanesOfCount<Count>;
+    const TyreConstantLanesOf<Count>& c = t.tyre;
+    TreadSegmentLanesOf<Count>& segment = t.segment;
+    const Lanes heats = Without(pressed, t.flat);
+    const Lanes perLoad = Mul(Mul(Mul(c.heatingFactor, c.tyreWidth), t.rho), Shape::Of(TreadHeatPerLoad));
+    Lanes total = Shape::Zero();
     for (int j = 0; j < 3; j++) {
-        const FloatLanes heat = Mul(Mul(Add(t.stripLoads[j], t.slipMeasure), segment.treadDepth[j]), perLoad);
+        const Lanes heat = Mul(Mul(Add(t.stripLoads[j], t.slipMeasure), segment.treadDepth[j]), perLoad);
         segment.treadHeat[j] = Select(heats, Add(segment.treadHeat[j], heat), segment.treadHeat[j]);
         total = Add(total, heat);
     }
-    const FloatLanes perSide = Mul(Mul(Mul(t.rho, c.heatingFactor), LanesOf(SidewallHeatPerLoad)),
-                                   Mul(c.tyreRadius, LanesOf(SidewallHeatRadiusShare)));
-    const FloatLanes first = Mul(Add(t.slipMeasure, t.stripLoads[0]), perSide);
-    const FloatLanes second = Mul(Add(t.slipMeasure, t.stripLoads[2]), perSide);
+    const Lanes perSide = Mul(Mul(Mul(t.rho, c.heatingFactor), Shape::Of(SidewallHeatPerLoad)),
+                              Mul(c.tyreRadius, Shape::Of(SidewallHeatRadiusShare)));
+    const Lanes first = Mul(Add(t.slipMeasure, t.stripLoads[0]), perSide);
+    const Lanes second = Mul(Add(t.slipMeasure, t.stripLoads[2]), perSide);
     segment.sidewallHeat[0] = Select(heats, Add(segment.sidewallHeat[0], first), segment.sidewallHeat[0]);
     segment.sidewallHeat[1] = Select(heats, Add(segment.sidewallHeat[1], second), segment.sidewallHeat[1]);
-    t.heatTotal = Select(heats, Add(total, Add(first, second)), ZeroLanes());
+    t.heatTotal = Select(heats, Add(total, Add(first, second)), Shape::Zero());
 }
 
 // Less grip for a load spread unevenly (the loads' standard deviation
 // over their mean); 0 without load.
-inline FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
+template <int Count>
+[[gnu::always_inline]] inline LanesOfCount<Count> WeighStripGrips(const TyreStepOf<Count>& t,
+                                                                  const LanesOfCount<Count> phi[3])
 {
-    const FloatLanes strip = t.strip;
-    FloatLanes grip;
-    ForLanes(Greater(strip, ZeroLanes()), [&](auto loaded) {
-        const FloatLanes inverseStrip = Div(LanesOf(1), Select(loaded, strip, LanesOf(1)));
-        const FloatLanes mean = Mul(strip, LanesOf(1.0f / 3));
-        const FloatLanes d0 = Sub(t.stripLoads[0], mean), d1 = Sub(t.stripLoads[1], mean);
-        const FloatLanes d2 = Sub(t.stripLoads[2], mean);
-        const FloatLanes squares = Add(Add(Mul(d0, d0), Mul(d1, d1)), Mul(d2, d2));
-        const FloatLanes unevenness = Mul(Mul(Sqrt(Mul(squares, LanesOf(1.0f / 6))), LanesOf(3)), inverseStrip);
-        const FloatLanes weighted =
+    using Shape = LaneShape<Count>;
+    using Lanes = LanesOfCount<Count>;
+    const Lanes strip = t.strip;
+    Lanes grip;
+    ForLanes(Greater(strip, Shape::Zero()), [&](auto loaded) [[gnu::always_inline]] {
+        const Lanes inverseStrip = Div(Shape::Of(1), Select(loaded, strip, Shape::Of(1)));
+        const Lanes mean = Mul(strip, Shape::Of(1.0f / 3));
+        const Lanes d0 = Sub(t.stripLoads[0], mean), d1 = Sub(t.stripLoads[1], mean);
+        const Lanes d2 = Sub(t.stripLoads[2], mean);
+        const Lanes squares = Add(Add(Mul(d0, d0), Mul(d1, d1)), Mul(d2, d2));
+        const Lanes unevenness = Mul(Mul(Sqrt(Mul(squares, Shape::Of(1.0f / 6))), Shape::Of(3)), inverseStrip);
+        const Lanes weighted =
             Add(Add(Mul(phi[0], t.stripLoads[0]), Mul(phi[1], t.stripLoads[1])), Mul(phi[2], t.stripLoads[2]));
-        const FloatLanes evenness = Sub(LanesOf(1), Mul(unevenness, LanesOf(UnevenLoadGripLoss)));
-        const FloatLanes weightedGrip = Mul(Mul(weighted, t.lanes.tyre.groundGrip), inverseStrip);
-        grip = Select(loaded, Mul(Mul(weightedGrip, evenness), t.cleanliness), ZeroLanes());
+        const Lanes evenness = Sub(Shape::Of(1), Mul(unevenness, Shape::Of(UnevenLoadGripLoss)));
+        const Lanes weightedGrip = Mul(Mul(weighted, t.tyre.groundGrip), inverseStrip);
+        grip = Select(loaded, Mul(Mul(weightedGrip, evenness), t.cleanliness), Shape::Zero());
     });
     return grip;
 }
@@ -190,47 +242,50 @@ inline FloatLanes WeighStripGrips(const TyreStep& t, const FloatLanes phi[3])
 // Sliding on hard ground heats the running surface, rubs dirt off and
 // wears the tread (a worn-through tread goes flat: wornBits); a loose
 // surface dirties the tread up to its depth.
-template <typename Mask>
-void WearTreads(TyreStep& t, Mask pressed)
+template <int Count, typename Mask>
+[[gnu::always_inline]] inline void WearTreads(TyreStepOf<Count>& t, Mask pressed)
 {
-    const TyreConstantLanes& c = t.lanes.tyre;
-    const WheelStateLanes& s = t.lanes.state;
-    TreadSegmentLanes& segment = t.segment;
-    const FloatLanes inverseA = c.inverseTreadHeatFactor;
-    FloatLanes dirt = segment.dirt;
+    using Shape = LaneShape<Count>;
+    using Lanes = LanesOfCount<Count>;
+    const TyreConstantLanesOf<Count>& c = t.tyre;
+    const WheelStateLanesOf<Count>& s = t.state;
+    TreadSegmentLanesOf<Count>& segment = t.segment;
+    const Lanes inverseA = c.inverseTreadHeatFactor;
+    Lanes dirt = segment.dirt;
 
-    const FloatLanes depth = c.looseDepth;
-    ForLanes(Both(t.loose, Less(dirt, depth)), [&](auto gains) {
-        FloatLanes gained =
-            Add(dirt, Mul(Mul(Mul(Mul(LanesOf(LooseDirtGain), inverseA), s.frictionLimit), depth), t.rho));
-        gained = Select(Greater(gained, LanesOf(MostDirt)), LanesOf(MostDirt), gained);
+    const Lanes depth = c.looseDepth;
+    ForLanes(Both(t.loose, Less(dirt, depth)), [&](auto gains) [[gnu::always_inline]] {
+        Lanes gained =
+            Add(dirt, Mul(Mul(Mul(Mul(Shape::Of(LooseDirtGain), inverseA), s.frictionLimit), depth), t.rho));
+        gained = Select(Greater(gained, Shape::Of(MostDirt)), Shape::Of(MostDirt), gained);
         dirt = Select(gains, gained, dirt);
     });
-    ForLanes(Without(NotEqual(segment.dirt, ZeroLanes()), t.loose), [&](auto rubs) {
-        FloatLanes rubbed =
-            Sub(dirt, Mul(Mul(Mul(Mul(LanesOf(HardDirtLoss), inverseA), s.frictionLimit), dirt), t.rho));
-        rubbed = Select(Less(rubbed, LanesOf(CleanDirt)), ZeroLanes(), rubbed);
+    ForLanes(Without(NotEqual(segment.dirt, Shape::Zero()), t.loose), [&](auto rubs) [[gnu::always_inline]] {
+        Lanes rubbed =
+            Sub(dirt, Mul(Mul(Mul(Mul(Shape::Of(HardDirtLoss), inverseA), s.frictionLimit), dirt), t.rho));
+        rubbed = Select(Less(rubbed, Shape::Of(CleanDirt)), Shape::Zero(), rubbed);
         dirt = Select(rubs, rubbed, dirt);
     });
 
     // The strips' sliding energies: the running surfaces' heat and the
     // treads' wear; the dirt, rubbed off strip by strip, one after the other.
-    ForLanes(Both(Without(Without(pressed, t.loose), t.flat), Greater(t.strip, ZeroLanes())), [&](auto slides) {
-        const FloatLanes perStrip = Div(Mul(t.frictionForce, s.slide), Select(slides, t.strip, LanesOf(1)));
-        const FloatLanes dirtPerEnergy = Mul(LanesOf(SlidingDirtLoss), inverseA);
-        FloatLanes below = ZeroLanes();
+    ForLanes(Both(Without(Without(pressed, t.loose), t.flat), Greater(t.strip, Shape::Zero())),
+             [&](auto slides) [[gnu::always_inline]] {
+        const Lanes perStrip = Div(Mul(t.frictionForce, s.slide), Select(slides, t.strip, Shape::Of(1)));
+        const Lanes dirtPerEnergy = Mul(Shape::Of(SlidingDirtLoss), inverseA);
+        Lanes below = Shape::Zero();
         for (int j = 0; j < 3; j++) {
-            const FloatLanes e = Mul(t.stripLoads[j], perStrip);
-            const FloatLanes heated =
-                Add(segment.surfaceHeat[j], Mul(Mul(e, c.heatingFactor), LanesOf(SlidingHeatShare)));
+            const Lanes e = Mul(t.stripLoads[j], perStrip);
+            const Lanes heated =
+                Add(segment.surfaceHeat[j], Mul(Mul(e, c.heatingFactor), Shape::Of(SlidingHeatShare)));
             segment.surfaceHeat[j] = Select(slides, heated, segment.surfaceHeat[j]);
-            FloatLanes cleaner = Sub(dirt, Mul(Mul(dirtPerEnergy, dirt), e));
-            cleaner = Select(Less(cleaner, LanesOf(CleanDirt)), ZeroLanes(), cleaner);
+            Lanes cleaner = Sub(dirt, Mul(Mul(dirtPerEnergy, dirt), e));
+            cleaner = Select(Less(cleaner, Shape::Of(CleanDirt)), Shape::Zero(), cleaner);
             dirt = Select(slides, cleaner, dirt);
             if (!t.input.remote) {
-                const FloatLanes worn = Sub(segment.treadDepth[j], Mul(e, c.wearFactor));
-                const FloatLanes least = c.minimumTread;
-                const FloatLanes through = Less(worn, least);
+                const Lanes worn = Sub(segment.treadDepth[j], Mul(e, c.wearFactor));
+                const Lanes least = c.minimumTread;
+                const Lanes through = Less(worn, least);
                 segment.treadDepth[j] = Select(slides, Select(through, least, worn), segment.treadDepth[j]);
                 below = Either(below, Both(slides, through));
             }
@@ -240,3 +295,4 @@ void WearTreads(TyreStep& t, Mask pressed)
     segment.dirt = Select(pressed, dirt, segment.dirt);
 }
 
+#pragma GCC diagnostic pop

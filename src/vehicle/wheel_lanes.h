@@ -68,15 +68,19 @@ Vec3Lanes LoadFourVectors(At at)
 // The wheels' record in lanes.
 
 // A set of lanes, as bits (lane i: bit i) and as the mask a comparison
-// would give, for scalar code and lane code alike; the mask follows the
-// bits when FitMask is called.
-struct LaneSet {
+// would give, for scalar code and lane code alike, in lanes of either
+// width; the mask follows the bits when FitMask is called (a four-lane
+// set's; code built for AVX sets an eight-lane set's mask from
+// LaneShape<8>::OfBits).
+template <int Count>
+struct LaneSetOf {
     int bits;
-    FloatLanes mask;
+    LanesOfCount<Count> mask;
     void Set(int i, bool in) { bits = in ? bits | 1 << i : bits & ~(1 << i); }
-    void FitMask() { mask = LanesOfBits(bits); }
+    void FitMask() { mask = LaneShape<Count>::OfBits(bits); }
     bool Has(int i) const { return bits >> i & 1; }
 };
+using LaneSet = LaneSetOf<4>;
 
 constexpr int WheelLaneCount = 4;
 
@@ -170,18 +174,20 @@ struct WheelStateLanesOf {
 };
 using WheelStateLanes = WheelStateLanesOf<4>;
 
-// The tread segment on the ground of each lane's tyre, its strips in lanes,
-// held from one sub-step to the next: a wheel turns onto another segment
-// only every few sub-steps, and only then are the lanes written back into
-// the segment it leaves and read from the one it meets.
-struct TreadSegmentLanes {
-    bool held;                  // the lanes hold the segments below
-    int index[WheelLaneCount];  // the segments' places round the tyres
-    TyreSegment* segments[WheelLaneCount];
+// The tread segment on the ground of each lane's tyre, its strips in lanes
+// of either width, held from one sub-step to the next: a wheel turns onto
+// another segment only every few sub-steps, and only then are the lanes
+// written back into the segment it leaves and read from the one it meets.
+template <int Count>
+struct TreadSegmentLanesOf {
+    bool held;         // the lanes hold the segments below
+    int index[Count];  // the segments' places round the tyres
+    TyreSegment* segments[Count];
     // The segment's twelve floats, in its order.
-    FloatLanes treadDepth[3], treadHeat[3], surfaceHeat[3], sidewallHeat[2];
-    FloatLanes dirt;
+    LanesOfCount<Count> treadDepth[3], treadHeat[3], surfaceHeat[3], sidewallHeat[2];
+    LanesOfCount<Count> dirt;
 };
+using TreadSegmentLanes = TreadSegmentLanesOf<4>;
 
 // Up to four wheels of a car in lanes for a step, filled whole by
 // GatherWheelLanes (or GatherWheelLane) before its first sub-step (after
@@ -282,20 +288,27 @@ void MeetGroundSideBySidePaired(const WheelLanes& first, const TreadSegmentLanes
                                 TyreFrameLanes& firstFrame, const WheelLanes& second,
                                 const TreadSegmentLanes& secondSegment, TyreFrameLanes& secondFrame);
 
-// What the car gives its wheels' tyres for one (sub-)step.
-struct TyreLaneInput {
-    // The car: the rim contact's stiffness, damping and friction, and the
-    // rotation bent suspension is worked out in; the rotation in lanes.
+// What the tyres' lanes are given for one (sub-)step, in lanes of either
+// width: the cars' rotations in lanes (each car's in its wheels' lanes),
+// the step, gravity, the hubs and the brakes.
+template <int Count>
+struct TyreLaneInputOf {
+    LaneRotation<Count> rotation;
+    float h = 0, inverseH = 0;  // s and 1/s
+    float gravity = 0;          // m/s^2 along z
+    int remote = 0;             // the tread keeps one segment and does not wear
+    LaneVec3<Count> hubPosition;  // the hubs turned into the world's axes plus the car's displacement
+    LanesOfCount<Count> brakeTorque{};  // N m
+};
+
+// What the car gives its wheels' tyres for one (sub-)step: the lanes'
+// input, and the car itself for the rim contact's stiffness, damping and
+// friction and the rotation bent suspension is worked out in.
+struct TyreLaneInput : TyreLaneInputOf<4> {
     const RigidBody* car = nullptr;
-    RotationLanes rotation;
-    float h = 0, inverseH = 0;       // s and 1/s
-    float gravity = 0;               // m/s^2 along z
     // The sub-steps' form (the aligning torques sum into alignTorque); null:
     // the one-step form of a car simulated in one full step.
     float* alignTorque = nullptr;
-    int remote = 0;                  // the tread keeps one segment and does not wear
-    Vec3Lanes hubPosition;           // the hubs turned into the world's axes plus the car's displacement
-    FloatLanes brakeTorque = ZeroLanes();  // N m
 };
 // One (sub-)step of the lanes' tyres: frames, load, patch forces, heat and
 // wear of the tread, rolling resistance, rim contact, suspension force and
@@ -303,3 +316,24 @@ struct TyreLaneInput {
 // drive torque on entry. load: the aerodynamic loads on entry, the tyres'
 // forces with the wheels' weights on return.
 void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& load);
+
+// One car's part in a (sub-)step of two cars' tyres: its wheels in lanes,
+// what it gives their tyres, and its loads (as StepTyreLanes takes them).
+struct TyreLaneCar {
+    WheelLanes& lanes;
+    const TyreLaneInput& input;
+    Vec3Lanes& load;
+};
+// Whether two cars' tyres can step paired in eight lanes: the AVX build
+// chosen, both cars with wheels, in the same form, with the same step,
+// gravity and remoteness, their tread lanes held alike.
+bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second);
+// StepTyreLanes of two cars, the first car's wheels and the second's side
+// by side in eight AVX lanes where they can pair, else one after the
+// other: each car comes out the same bits as its own StepTyreLanes, the
+// first's taken before the second's (the reactions on the bodies they
+// touch are added in that order). Their records are joined into eight
+// lanes for the step and split after it, which costs more than the
+// lanes save; not called by the car step, which steps each car on its
+// own.
+void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second);

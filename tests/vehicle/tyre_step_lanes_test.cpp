@@ -1,7 +1,10 @@
 // The phases of the tyres' step written over either width (a tyre settling
 // on the ground or lifting off it, the suspension's carrying, a loose
-// surface's hold, the spin) over two cars' wheels in eight lanes, against
-// each car's four lanes on their own: every value they set the same bits.
+// surface's hold, the spin, and the whole of the step's lanes from the
+// tread segments on the ground to the spin) over two cars' wheels in eight
+// lanes, against each car's four lanes on their own: every value they set
+// the same bits; and two cars' tyres stepped paired, scalar parts and all,
+// against each car's own step.
 // The cars are drawn at random around the phases' branches (a tread
 // reaching below the ground or not, a flat tyre, a wheel at either end of
 // its travel, braked to a stop, spun past the
@@ -13,11 +16,16 @@
 
 #include <bit>
 #include <cstdint>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 
+#include "vehicle/car_object.h"
 #include "vehicle/car_step.h"
-#include "vehicle/tyre_step_lanes.h"
+#include "vehicle/tyre_frame_lanes.h"
+#include "vehicle/tyre_patch_lanes.h"
 
 namespace {
 
@@ -221,6 +229,495 @@ TEST(PairedTyreStepTest, EachCarsWheelsComeOutAsOnTheirOwn)
         RunPaired(first, second, h, fullForm);
         ExpectSameState(first.state, firstAlone.state);
         ExpectSameState(second.state, secondAlone.state);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The whole of the step's lanes, over real wheels.
+
+// One car's wheels for the step's lanes: up to four wheels on two axles
+// (the last wheel repeated past the count), gathered into lanes, and what
+// the car gives their tyres each sub-step.
+struct StepCar {
+    Axle axles[2];
+    Wheel wheels[4];
+    int count = 4;
+    WheelLanes lanes;
+    TyreLaneInput input;
+    Vec3Lanes aero;
+    FloatMatrix rotation;  // the car's
+    float align = 0;       // N m, the aligning torques' sum
+};
+
+// A copy of a car with wheels of its own: its lanes, tread and input point
+// to the copy's wheels, axles and sum.
+void CopyStepCar(const StepCar& from, StepCar& to)
+{
+    to = from;
+    for (int i = 0; i < 4; i++) {
+        to.lanes.wheels[i] = &to.wheels[from.lanes.wheels[i] - from.wheels];
+        to.lanes.axles[i] = &to.axles[from.lanes.axles[i] - from.axles];
+        if (from.lanes.tread.held)
+            to.lanes.tread.segments[i] = &to.lanes.wheels[i]->segments[from.lanes.tread.index[i]];
+    }
+    if (from.input.alignTorque)
+        to.input.alignTorque = &to.align;
+}
+
+// A car drawn around the step's branches: tyres pressed into the ground or
+// clear of it, rolling, sliding, locked or standing, steered within the
+// short sine series and past it, on hard or loose ground, flat, hot or
+// cold, dirty, worn near through, on a sliding suspension or none.
+void DrawStepCar(std::mt19937& random, StepCar& car, float h)
+{
+    auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    car.count = 1 + int(random() % 4);
+    for (int a = 0; a < 2; a++) {
+        Axle& axle = car.axles[a];
+        axle.tyreWidth = uniform(0.18f, 0.3f);
+        axle.sidewallRatio = uniform(0.35f, 0.6f);
+        axle.rimRadius = 0.1905f;
+        axle.rimWidth = 0.16f;
+        axle.tyreType = int(random() % 5);
+        BuildTyreProfile(axle, 0);
+        const float r = axle.tyreRadius, e = axle.rimRadius;
+        axle.rimVolume = 2 * Pi * e * axle.rimWidth * 0.02f * r;
+        axle.airVolume = Pi * (r * r - e * e) * axle.treadWidth;
+        axle.treadHeatFactor = axle.treadWidth / 3 * 2 * Pi * r / TyreSegmentCount;
+        axle.sidewallHeatFactor = (r - e) * 2 * Pi * r / TyreSegmentCount;
+    }
+    const float angle = uniform(-Pi, Pi);
+    const float sine = std::sin(angle), cosine = std::cos(angle);
+    FloatMatrix rotation;
+    rotation.m[0] = cosine, rotation.m[1] = -sine, rotation.m[3] = sine, rotation.m[4] = cosine, rotation.m[8] = 1;
+    Vec3 hubs[4];
+    for (int i = 0; i < 4; i++) {
+        Wheel& w = car.wheels[i];
+        const Axle& axle = car.axles[i < 2 ? 0 : 1];
+        const float r = axle.tyreRadius;
+        InitWheel(w);
+        w.axleIndex = i < 2 ? 0 : 1;
+        w.side = i % 2 ? 1.0f : -1.0f;
+        w.coldPressure = uniform(120000, 260000);
+        w.airMass = (AtmosphericPressure + w.coldPressure) / AtmosphericPressure * axle.airVolume * 1.205f;
+        w.wheelMass = uniform(8, 25);
+        w.wheelInertia = r * r * w.wheelMass / 2;
+        w.spinAxis = {1, 0, 0};
+        w.steerAxis = {0, 0, 1};
+        w.hubOffset = {0, 0, -r};
+        w.travelAxis = {0, 0, 1};
+        if (random() % 2) {
+            w.suspensionType = 1;
+            w.springRate = uniform(40000, 90000), w.bumpDamping = 3000, w.reboundDamping = 4500;
+            w.maxTravel = 0.12f, w.travel = uniform(-0.01f, 0.13f);
+        }
+        const int kinds[] = {0, 0, 2, 4};
+        w.surfaceKind = kinds[random() % 4];
+        w.ground.touching = random() % 8 != 0;
+        const Vec3 tilted = {uniform(-0.1f, 0.1f), uniform(-0.1f, 0.1f), 1};
+        w.ground.normal = (1 / std::sqrt(Dot(tilted, tilted))) * tilted;
+        w.ground.grip = uniform(0.9f, 1.2f);
+        InitTyreHeat(w, axle, 0);
+        w.flat = random() % 8 == 0;
+        for (TyreSegment& segment : w.segments) {
+            const float kelvin = uniform(290, 400);
+            for (int j = 0; j < 3; j++) {
+                segment.treadDepth[j] *= random() % 4 ? uniform(0.3f, 1) : 0.301f;
+                segment.treadHeat[j] = kelvin * axle.treadHeatFactor * segment.treadDepth[j] * RubberHeat;
+                segment.surfaceHeat[j] *= uniform(0.9f, 1.3f);
+            }
+            segment.dirt = random() % 2 ? 0 : uniform(0, 0.15f);
+        }
+        const float steers[] = {0.0f, uniform(-0.4f, 0.4f), uniform(1.1f, 1.4f)};
+        w.steerAngle = steers[random() % 3];
+        w.spinAngle = uniform(-SpinAngleWrap, SpinAngleWrap);
+        w.lateralDeflection = uniform(-0.01f, 0.01f);
+        w.longitudinalDeflection = uniform(-0.01f, 0.01f);
+        w.tyreDeflection = random() % 4 ? uniform(0, 0.03f) : 0;
+        // Now and then loads past the suspension's limits.
+        if (random() % 4 == 0) {
+            w.failLoad = uniform(500, 4000), w.failRate = 1;
+            w.bendLoad = uniform(500, 4000), w.bendRate = 1;
+        }
+        // The hub pressed into the ground or clear of it, moving at a
+        // speed from standing to fast, its tyre rolling, slipping or locked.
+        hubs[i] = {uniform(-1, 1), uniform(-2, 2), r - uniform(-0.01f, 0.03f)};
+        w.ground.point = {hubs[i].x, hubs[i].y, 0};
+        const float speeds[] = {0.0f, uniform(0, 0.5f), uniform(5, 60)};
+        const float speed = speeds[random() % 3];
+        const Vec3 v = Rotate(rotation, Vec3{uniform(-0.2f, 0.2f) * speed, speed, uniform(-0.3f, 0.3f)});
+        w.previousCentre = Rotate(rotation, hubs[i] + w.hubOffset) - h * v;
+        w.spinRate = random() % 8 ? -speed / r * uniform(0.7f, 1.3f) : 0;
+        w.spinStep = h * w.spinRate;
+        // Now and then a wall a centimetre into the rim's side.
+        const Vec3 across = Rotate(rotation, Vec3{w.side, 0, 0});
+        if (random() % 6 == 0) {
+            w.rim.touching = 1;
+            w.rim.normal = -1.0f * across;
+            w.rim.point = Rotate(rotation, hubs[i]) + (axle.tyreWidth * 0.5f - 0.01f) * across;
+        }
+        PrepareTyreStep(w, axle);
+    }
+    GatherWheelLanes(car.wheels, car.axles, car.count, nullptr, car.lanes);
+    car.rotation = rotation;
+    TyreLaneInput& input = car.input;
+    input.rotation = RotationLanesOf(rotation);
+    input.h = h, input.inverseH = 1 / h;
+    input.gravity = -StandardGravity;
+    for (int i = 0; i < 4; i++) {
+        SetLaneVector(input.hubPosition, i, Rotate(rotation, hubs[i]));
+        input.brakeTorque[i] = random() % 2 ? 0 : uniform(0, 4000);
+        car.lanes.state.wheelTorque[i] = uniform(-500, 1500);
+        SetLaneVector(car.aero, i, {uniform(-20, 20), uniform(-20, 20), uniform(-800, 0)});
+    }
+}
+
+// The step's lanes over lanes of either width, the phases in the step's
+// order, without its scalar parts (rims, bent suspension, the aligning
+// torques, bodies pushed back, worn treads gone flat): what two cars
+// paired run in eight lanes and each on its own in four.
+template <int Count>
+struct StepLanesOf {
+    WheelStateLanesOf<Count> state;
+    WheelGeometryLanesOf<Count> geometry;
+    TyreConstantLanesOf<Count> tyre;
+    TreadSegmentLanesOf<Count> tread;
+    TyreLaneInputOf<Count> input;
+    LaneSetOf<Count> loose, flat, travels, dragging, solid;
+    int groundedBits, realBits;
+    Wheel* wheels[Count];
+    // What a sub-step leaves beside the state.
+    TyreFrameLanesOf<Count> frame;
+    LaneVec3<Count> load, patchForce;
+    int wornBits;
+};
+
+template <int Count>
+[[gnu::always_inline]] inline void StepLanes(StepLanesOf<Count>& car, const LaneVec3<Count>& aero, int remote,
+                                             bool fullForm)
+{
+    WheelStateLanesOf<Count>& s = car.state;
+    car.load = aero;
+    FindTreadSegments<Count>(car.tread, car.wheels, car.realBits, s.spinAngle, remote);
+    TyreStepOf<Count> t(s, car.tyre, car.geometry, car.tread, car.input);
+    t.fullForm = fullForm;
+    t.wears = fullForm;
+    PlaceTyreFrameLanes<Count>(car.geometry, s, car.tyre, car.input.rotation, car.input.hubPosition, t.frame);
+    MeetTreadsWithGround<Count>(s, car.tyre, car.tread, car.groundedBits, t.frame);
+    const LaneVec3<Count> weightedAero = StandTyresOnGround<Count>(t, car.loose.mask, car.flat.mask, car.load);
+    if (!fullForm)
+        t.frame.travelAxis = RotateLanes(car.input.rotation, car.geometry.travelAxis);
+    CarryOnSuspensions<Count>(s, car.geometry, car.travels.mask, car.travels.bits, t.frame.travelAxis, car.load,
+                              car.input.h, fullForm);
+    s.wheelForce = Add(s.wheelForce, weightedAero);
+    HoldOnLooseSurfaceLanes<Count>(s, car.tyre, car.dragging.bits);
+    SpinWheelLanes<Count>(s, car.tyre.inverseWheelInertia, car.input.brakeTorque, car.solid.mask, car.solid.bits,
+                          car.input.h);
+    car.frame = t.frame;
+    car.patchForce = t.patchForce;
+    car.wornBits = t.wornBits;
+}
+
+// One car's lanes for the step on its own.
+void TakeCarLanes(StepCar& car, StepLanesOf<4>& lanes)
+{
+    WheelLanes& w = car.lanes;
+    lanes.state = w.state;
+    lanes.geometry = w.geometry;
+    lanes.tyre = w.tyre;
+    lanes.tread = w.tread;
+    lanes.input = car.input;
+    lanes.loose = w.loose, lanes.flat = w.flat, lanes.travels = w.travels;
+    lanes.dragging = w.dragging, lanes.solid = w.solid;
+    lanes.groundedBits = w.grounded.bits;
+    lanes.realBits = (1 << w.count) - 1;
+    for (int i = 0; i < 4; i++)
+        lanes.wheels[i] = w.wheels[i];
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+#pragma GCC diagnostic ignored "-Wpsabi"
+// The strips' sum is set only in the sub-steps' form, the only one that
+// reads it; the test's light optimisation cannot follow that.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+[[gnu::always_inline]] inline void JoinSet(const LaneSet& first, const LaneSet& second, LaneSetOf<8>& paired)
+{
+    paired.bits = first.bits | second.bits << 4;
+    paired.mask = LaneShape<8>::OfBits(paired.bits);
+}
+
+constexpr int TyreLanesBeforeCurves = offsetof(TyreConstantLanes, along) / sizeof(FloatLanes);
+constexpr int TyreLanesAfterCurves = (sizeof(TyreConstantLanes) - offsetof(TyreConstantLanes, alongKnee)) / sizeof(FloatLanes);
+constexpr int TreadLaneCount = 12;
+
+// count lane vectors of the records a and b from the byte fourAt on,
+// joined into out's from eightAt, a's low.
+template <typename Four, typename Eight>
+[[gnu::always_inline]] inline void JoinLaneRun(const Four& a, const Four& b, size_t fourAt, Eight& out,
+                                               size_t eightAt, int count)
+{
+    const FloatLanes* first = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&a) + fourAt);
+    const FloatLanes* second = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&b) + fourAt);
+    PairedLanes* joined = reinterpret_cast<PairedLanes*>(reinterpret_cast<char*>(&out) + eightAt);
+    for (int k = 0; k < count; k++)
+        joined[k] = JoinLanes(first[k], second[k]);
+}
+
+// Two cars' lanes joined into eight, the first car's low.
+[[gnu::always_inline]] inline void JoinCars(const StepLanesOf<4>& a, const StepLanesOf<4>& b, StepLanesOf<8>& paired)
+{
+    JoinRecords<StateLaneCount>(a.state, b.state, paired.state);
+    paired.state.touchingBits = a.state.touchingBits | b.state.touchingBits << 4;
+    paired.state.rimTouchingBits = a.state.rimTouchingBits | b.state.rimTouchingBits << 4;
+    JoinRecords<GeometryLaneCount>(a.geometry, b.geometry, paired.geometry);
+    JoinRecords<TyreLanesBeforeCurves>(a.tyre, b.tyre, paired.tyre);
+    for (int i = 0; i < 4; i++) {
+        paired.tyre.along[i] = a.tyre.along[i], paired.tyre.along[4 + i] = b.tyre.along[i];
+        paired.tyre.across[i] = a.tyre.across[i], paired.tyre.across[4 + i] = b.tyre.across[i];
+    }
+    JoinLaneRun(a.tyre, b.tyre, offsetof(TyreConstantLanes, alongKnee), paired.tyre,
+                offsetof(TyreConstantLanesOf<8>, alongKnee), TyreLanesAfterCurves);
+    paired.tread.held = a.tread.held;
+    for (int i = 0; i < 4; i++) {
+        paired.tread.index[i] = a.tread.index[i], paired.tread.index[4 + i] = b.tread.index[i];
+        paired.tread.segments[i] = a.tread.segments[i], paired.tread.segments[4 + i] = b.tread.segments[i];
+        paired.wheels[i] = a.wheels[i], paired.wheels[4 + i] = b.wheels[i];
+    }
+    JoinLaneRun(a.tread, b.tread, offsetof(TreadSegmentLanes, treadDepth), paired.tread,
+                offsetof(TreadSegmentLanesOf<8>, treadDepth), TreadLaneCount);
+    for (int k = 0; k < 9; k++)
+        paired.input.rotation.m[k] = JoinLanes(a.input.rotation.m[k], b.input.rotation.m[k]);
+    paired.input.h = a.input.h, paired.input.inverseH = a.input.inverseH;
+    paired.input.gravity = a.input.gravity, paired.input.remote = a.input.remote;
+    paired.input.hubPosition = JoinVectorLanes(a.input.hubPosition, b.input.hubPosition);
+    paired.input.brakeTorque = JoinLanes(a.input.brakeTorque, b.input.brakeTorque);
+    JoinSet(a.loose, b.loose, paired.loose);
+    JoinSet(a.flat, b.flat, paired.flat);
+    JoinSet(a.travels, b.travels, paired.travels);
+    JoinSet(a.dragging, b.dragging, paired.dragging);
+    JoinSet(a.solid, b.solid, paired.solid);
+    paired.groundedBits = a.groundedBits | b.groundedBits << 4;
+    paired.realBits = a.realBits | b.realBits << 4;
+}
+
+// The first car's half of the paired lanes (Second false) or the second's.
+template <bool Second>
+[[gnu::always_inline]] inline void TakeHalf(const StepLanesOf<8>& paired, StepLanesOf<4>& car)
+{
+    const int shift = Second ? 4 : 0;
+    const PairedLanes* in = reinterpret_cast<const PairedLanes*>(&paired.state);
+    FloatLanes* out = reinterpret_cast<FloatLanes*>(&car.state);
+    for (int k = 0; k < StateLaneCount; k++)
+        out[k] = HalfLanes<Second>(in[k]);
+    car.state.touchingBits = paired.state.touchingBits >> shift & 0xF;
+    car.state.rimTouchingBits = paired.state.rimTouchingBits >> shift & 0xF;
+    car.tread.held = paired.tread.held;
+    for (int i = 0; i < 4; i++) {
+        car.tread.index[i] = paired.tread.index[shift + i];
+        car.tread.segments[i] = paired.tread.segments[shift + i];
+    }
+    const PairedLanes* tread = SegmentFloats(const_cast<TreadSegmentLanesOf<8>&>(paired.tread));
+    FloatLanes* carTread = SegmentFloats(car.tread);
+    for (int k = 0; k < TreadLaneCount; k++)
+        carTread[k] = HalfLanes<Second>(tread[k]);
+    const PairedLanes* frame = reinterpret_cast<const PairedLanes*>(&paired.frame);
+    FloatLanes* carFrame = reinterpret_cast<FloatLanes*>(&car.frame);
+    for (int k = 0; k < FrameLaneCount; k++)
+        carFrame[k] = HalfLanes<Second>(frame[k]);
+    car.frame.meetBits = paired.frame.meetBits >> shift & 0xF;
+    car.load = HalfVectorLanes<Second>(paired.load);
+    car.patchForce = HalfVectorLanes<Second>(paired.patchForce);
+    car.wornBits = paired.wornBits >> shift & 0xF;
+}
+
+// The cars' sub-steps paired in eight lanes; each car's half after each
+// sub-step into afterStep[k].
+__attribute__((target("avx"), flatten)) void StepCarsPaired(const StepLanesOf<4>& first, const StepLanesOf<4>& second,
+                                                            const Vec3Lanes& firstAero, const Vec3Lanes& secondAero,
+                                                            int steps, int remote, bool fullForm,
+                                                            StepLanesOf<4> (*afterStep)[2])
+{
+    StepLanesOf<8> paired;
+    JoinCars(first, second, paired);
+    const LaneVec3<8> aero = JoinVectorLanes(firstAero, secondAero);
+    for (int k = 0; k < steps; k++) {
+        StepLanes<8>(paired, aero, remote, fullForm);
+        afterStep[k][0] = first, afterStep[k][1] = second;
+        TakeHalf<false>(paired, afterStep[k][0]);
+        TakeHalf<true>(paired, afterStep[k][1]);
+    }
+}
+
+#pragma GCC pop_options
+
+// The lanes in bits of two lane vectors hold the same bits.
+void ExpectSameLanes(const FloatLanes& paired, const FloatLanes& alone, int bits, const char* what)
+{
+    for (int i = 0; i < 4; i++) {
+        if (!(bits >> i & 1))
+            continue;
+        EXPECT_EQ(std::bit_cast<uint32_t>(paired[i]), std::bit_cast<uint32_t>(alone[i])) << what << " lane " << i;
+    }
+}
+void ExpectSameLanes(const Vec3Lanes& paired, const Vec3Lanes& alone, int bits, const char* what)
+{
+    ExpectSameLanes(paired.x, alone.x, bits, what);
+    ExpectSameLanes(paired.y, alone.y, bits, what);
+    ExpectSameLanes(paired.z, alone.z, bits, what);
+}
+
+// What a sub-step leaves of a car's lanes, the same bits paired as alone
+// (lanes past the car's wheel count included: they repeat its last
+// wheel): the state, the tread lanes, the load, and what the rest of the
+// step reads of the frames and the patches' forces (the ground part of a
+// frame where its tread meets the ground, the force where the tyre is
+// pressed on it).
+void ExpectSameStepLanes(const StepLanesOf<4>& paired, const StepLanesOf<4>& alone)
+{
+    ExpectSameState(paired.state, alone.state);
+    EXPECT_EQ(paired.state.touchingBits, alone.state.touchingBits);
+    EXPECT_EQ(paired.tread.held, alone.tread.held);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(paired.tread.index[i], alone.tread.index[i]);
+        EXPECT_EQ(paired.tread.segments[i] - paired.wheels[i]->segments,
+                  alone.tread.segments[i] - alone.wheels[i]->segments);
+    }
+    constexpr size_t treadAt = offsetof(TreadSegmentLanes, treadDepth);
+    EXPECT_EQ(0, std::memcmp(reinterpret_cast<const char*>(&paired.tread) + treadAt,
+                             reinterpret_cast<const char*>(&alone.tread) + treadAt, TreadLaneCount * sizeof(FloatLanes)));
+    EXPECT_EQ(0, std::memcmp(&paired.load, &alone.load, sizeof(Vec3Lanes)));
+    const TyreFrameLanes &a = paired.frame, &b = alone.frame;
+    EXPECT_EQ(a.meetBits, b.meetBits);
+    for (const Vec3Lanes TyreFrameLanes::*axis :
+         {&TyreFrameLanes::travelAxis, &TyreFrameLanes::steerAxis, &TyreFrameLanes::centre, &TyreFrameLanes::spinAxis,
+          &TyreFrameLanes::normal})
+        ExpectSameLanes(a.*axis, b.*axis, 0xF, "frame");
+    for (const Vec3Lanes TyreFrameLanes::*meeting :
+         {&TyreFrameLanes::forward, &TyreFrameLanes::lateral, &TyreFrameLanes::lowest})
+        ExpectSameLanes(a.*meeting, b.*meeting, b.meetBits, "ground meeting");
+    ExpectSameLanes(a.camber, b.camber, b.meetBits, "camber");
+    ExpectSameLanes(a.reach, b.reach, b.meetBits, "reach");
+    ExpectSameLanes(paired.patchForce, alone.patchForce, alone.state.touchingBits, "patch force");
+    EXPECT_EQ(paired.wornBits, alone.wornBits);
+}
+
+// Two cars' tyres stepped a few sub-steps in eight lanes, turning onto new
+// tread segments, heating, wearing and dirtying them, come out each car
+// the same bits as stepped on its own in four, in the sub-steps' form and
+// the one-step form, local and remote; and every tread segment the cars
+// leave behind holds the same bits.
+TEST(PairedTyreStepTest, WholeLaneStepComesOutAsEachCarAlone)
+{
+    if (!CanRunWideLanes())
+        GTEST_SKIP() << "no AVX here";
+    std::mt19937 random(64);
+    constexpr int Steps = 6;
+    for (int trial = 0; trial < 400; trial++) {
+        SCOPED_TRACE(trial);
+        const bool fullForm = trial % 4 != 0;
+        const int remote = trial % 8 == 5;
+        const float h = fullForm ? 0.0005f : 0.01f;
+        // Each car twice: one set of wheels for the paired run, one alone.
+        auto cars = std::make_unique<StepCar[]>(4);
+        DrawStepCar(random, cars[0], h);
+        DrawStepCar(random, cars[1], h);
+        for (int c = 0; c < 2; c++)
+            CopyStepCar(cars[c], cars[2 + c]);
+        StepLanesOf<4> lanes[4];
+        for (int c = 0; c < 4; c++) {
+            cars[c].input.remote = remote;
+            TakeCarLanes(cars[c], lanes[c]);
+        }
+        StepLanesOf<4> afterStep[Steps][2];
+        StepCarsPaired(lanes[0], lanes[1], cars[0].aero, cars[1].aero, Steps, remote, fullForm, afterStep);
+        for (int k = 0; k < Steps; k++) {
+            SCOPED_TRACE(testing::Message() << "sub-step " << k);
+            for (int c = 0; c < 2; c++) {
+                SCOPED_TRACE(testing::Message() << "car " << c);
+                StepLanes<4>(lanes[2 + c], cars[2 + c].aero, remote, fullForm);
+                ExpectSameStepLanes(afterStep[k][c], lanes[2 + c]);
+            }
+        }
+        for (int c = 0; c < 2; c++) {
+            cars[c].lanes.tread = afterStep[Steps - 1][c].tread;
+            cars[2 + c].lanes.tread = lanes[2 + c].tread;
+            StoreTreadSegments(cars[c].lanes);
+            StoreTreadSegments(cars[2 + c].lanes);
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(0, std::memcmp(cars[c].wheels[i].segments, cars[2 + c].wheels[i].segments,
+                                         sizeof cars[c].wheels[i].segments));
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two cars' tyres stepped by StepTyreLanesPaired, with their rims against
+// walls, suspensions bent past their limits and treads worn through now
+// and then, come out each car the same bits as its own StepTyreLanes, the
+// first's before the second's: the lanes, the loads, the aligning torques'
+// sums and every wheel stored back.
+TEST(PairedTyreStepTest, PairedStepGivesEachCarItsOwnStep)
+{
+    if (!CanRunWideLanes())
+        GTEST_SKIP() << "no AVX here";
+    std::mt19937 random(65);
+    constexpr int Steps = 6;
+    auto bodies = std::make_unique<CarObject[]>(4);
+    for (int trial = 0; trial < 300; trial++) {
+        SCOPED_TRACE(trial);
+        const bool fullForm = trial % 4 != 0;
+        const float h = fullForm ? 0.0005f : 0.01f;
+        auto cars = std::make_unique<StepCar[]>(4);
+        DrawStepCar(random, cars[0], h);
+        DrawStepCar(random, cars[1], h);
+        for (int c = 0; c < 2; c++) {
+            cars[c].input.remote = trial % 8 == 5;
+            cars[c].input.alignTorque = fullForm ? &cars[c].align : nullptr;
+            CopyStepCar(cars[c], cars[2 + c]);
+        }
+        for (int c = 0; c < 4; c++) {
+            CarObject& body = bodies[c];
+            body.stiffness = 300000, body.damping = 15000, body.friction = 0.5f;
+            body.rotation = cars[c].rotation;
+            cars[c].input.car = &body;
+        }
+        Vec3Lanes loads[4];
+        auto car = [&](int c) { return TyreLaneCar{cars[c].lanes, cars[c].input, loads[c]}; };
+        ASSERT_TRUE(CanPairTyreLanes(car(0), car(1)));
+        for (int k = 0; k < Steps; k++) {
+            SCOPED_TRACE(testing::Message() << "sub-step " << k);
+            for (int c = 0; c < 4; c++)
+                loads[c] = cars[c].aero;
+            StepTyreLanesPaired(car(0), car(1));
+            StepTyreLanes(cars[2].lanes, cars[2].input, loads[2]);
+            StepTyreLanes(cars[3].lanes, cars[3].input, loads[3]);
+            for (int c = 0; c < 2; c++) {
+                SCOPED_TRACE(testing::Message() << "car " << c);
+                const WheelLanes &paired = cars[c].lanes, &alone = cars[2 + c].lanes;
+                ExpectSameState(paired.state, alone.state);
+                EXPECT_EQ(paired.state.touchingBits, alone.state.touchingBits);
+                EXPECT_EQ(paired.state.rimTouchingBits, alone.state.rimTouchingBits);
+                constexpr size_t treadAt = offsetof(TreadSegmentLanes, treadDepth);
+                EXPECT_EQ(0, std::memcmp(reinterpret_cast<const char*>(&paired.tread) + treadAt,
+                                         reinterpret_cast<const char*>(&alone.tread) + treadAt,
+                                         TreadLaneCount * sizeof(FloatLanes)));
+                EXPECT_EQ(0, std::memcmp(&loads[c], &loads[2 + c], sizeof(Vec3Lanes)));
+                EXPECT_EQ(std::bit_cast<uint32_t>(cars[c].align), std::bit_cast<uint32_t>(cars[2 + c].align));
+            }
+        }
+        for (int c = 0; c < 2; c++) {
+            StoreWheelLanes(cars[c].lanes);
+            StoreWheelLanes(cars[2 + c].lanes);
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(0, std::memcmp(static_cast<const void*>(&cars[c].wheels[i]),
+                                         static_cast<const void*>(&cars[2 + c].wheels[i]), sizeof(Wheel)))
+                    << "car " << c << " wheel " << i;
+        }
+        if (HasFailure())
+            return;
     }
 }
 
