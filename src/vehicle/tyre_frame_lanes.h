@@ -68,7 +68,7 @@ template <int Count>
 
     // Steered wheels turn; the others keep their offset and axis.
     LaneVec3<Count> turnedOffset, turnedSpin;
-    ForLanes(NotEqual(angle, Shape::Zero()), [&](auto steered) [[gnu::always_inline]] {
+    ForLanes(NotEqual(angle, Shape::Zero()), [&](auto steered) __attribute__((always_inline)) {
         turnedOffset = Select(steered, TurnAboutLanes<Count>(g.steerAxis, sine, cosine, g.hubOffset), g.hubOffset);
         turnedSpin = Select(steered, TurnAboutLanes<Count>(g.steerAxis, sine, cosine, leaned), leaned);
     });
@@ -144,18 +144,18 @@ template <int Count>
     // The branches are forced inline: a lambda is not built for AVX, and an
     // eight-lane one takes its helpers only once inside the phase that is.
     Lanes cosCamber;
-    ForLanes(Less(cbSquared, one), [&](auto upright) [[gnu::always_inline]] {
+    ForLanes(Less(cbSquared, one), [&](auto upright) __attribute__((always_inline)) {
         cosCamber = Select(upright, Sqrt(Select(upright, Sub(one, cbSquared), one)), Shape::Zero());
     });
     const Lanes fall = Sub(cosCamber, one);
     LaneVec3<Count> shift = Mul(ground.profileRadius, Add(Mul(Negate(cb), l), Mul(fall, N)));
     const Lanes halfWidth = ground.halfWidth;
     const Lanes lateralShift = AbsoluteLanes(Dot(l, shift));
-    ForLanes(Greater(lateralShift, halfWidth), [&](auto held) [[gnu::always_inline]] {
+    ForLanes(Greater(lateralShift, halfWidth), [&](auto held) __attribute__((always_inline)) {
         shift = Select(held, Mul(Div(halfWidth, Select(held, lateralShift, one)), shift), shift);
     });
     const Lanes absCb = AbsoluteLanes(cb);
-    ForLanes(Greater(absCb, Shape::Of(CamberContactShift)), [&](auto fades) [[gnu::always_inline]] {
+    ForLanes(Greater(absCb, Shape::Of(CamberContactShift)), [&](auto fades) __attribute__((always_inline)) {
         shift = Select(fades, Mul(Mul(Sub(one, absCb), Shape::Of(CamberShiftFade)), shift), shift);
     });
     const LaneVec3<Count> p0 = Add(frame.centre, shift);

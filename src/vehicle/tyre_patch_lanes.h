@@ -72,7 +72,7 @@ template <int Count, typename Mask>
     const Lanes squared = Mul(deflection, deflection);
     const Lanes denominator = Add(squared, c.carcassRoundness);
     Lanes effective;
-    ForLanes(Greater(denominator, Shape::Zero()), [&](auto positive) [[gnu::always_inline]] {
+    ForLanes(Greater(denominator, Shape::Zero()), [&](auto positive) __attribute__((always_inline)) {
         effective = Select(positive,
                            Div(Mul(c.pressure, squared), Select(positive, denominator, Shape::Of(1))),
                            Shape::Zero());
@@ -84,7 +84,7 @@ template <int Count, typename Mask>
     // for the grip.
     const Lanes pressureGrip =
         Mul(grip, Div(Shape::Of(GripPressureScale), Add(effective, Shape::Of(GripPressureOffset))));
-    ForLanes(LessOrEqual(deflection, c.bottomingDeflection), [&](auto within) [[gnu::always_inline]] {
+    ForLanes(LessOrEqual(deflection, c.bottomingDeflection), [&](auto within) __attribute__((always_inline)) {
         const Lanes bottomedLoad =
             Add(load, Mul(Mul(Sub(deflection, c.bottomingDeflection), t.geometry.wheelMass),
                           Shape::Of(BottomedStiffnessPerMass)));
@@ -158,7 +158,7 @@ template <int Count, typename Mask>
     }
     // Rolling resistance: the heat the tyre makes is work taken from the
     // wheel's turning.
-    ForLanes(Both(p, Greater(t.rho, Shape::Of(LeastRolling))), [&](auto rolls) [[gnu::always_inline]] {
+    ForLanes(Both(p, Greater(t.rho, Shape::Of(LeastRolling))), [&](auto rolls) __attribute__((always_inline)) {
         s.wheelTorque = Select(
             rolls, Sub(s.wheelTorque, Div(t.heatTotal, Select(rolls, s.spinStep, Shape::Of(1)))), s.wheelTorque);
     });

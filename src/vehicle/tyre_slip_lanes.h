@@ -131,7 +131,7 @@ template <int Count>
     patch.frictionLimit = limit;
     const Lanes squared = Add(Mul(flo, flo), Mul(fla, fla));
     const Lanes force = Sqrt(squared);
-    ForLanes(Greater(squared, Mul(limit, limit)), [&](auto slides) [[gnu::always_inline]] {
+    ForLanes(Greater(squared, Mul(limit, limit)), [&](auto slides) __attribute__((always_inline)) {
         const Lanes scale = Div(limit, Select(slides, force, Shape::Of(1)));
         patch.slipDisplay = Select(slides, Mul(Shape::Of(2), s.peakSlip), Shape::Zero());
         patch.slide = Select(slides, Mul(Sub(force, limit), c.inverseTreadStiffness), Shape::Zero());
@@ -188,12 +188,12 @@ template <int Count>
     const float kept = 1 - relax;
 
     patch.frictionLimit = s.frictionLimit;
-    ForLanes(GreaterOrEqual(z, Shape::Of(SmallestSlip)), [&](auto slipping) [[gnu::always_inline]] {
+    ForLanes(GreaterOrEqual(z, Shape::Of(SmallestSlip)), [&](auto slipping) __attribute__((always_inline)) {
         const Lanes inverseZ = Div(one, Select(slipping, z, one));
         const Lanes share = Mul(sa, inverseZ);
         const Lanes mu = Add(Mul(Mul(Sub(muAcross, muAlong), share), share), muAlong);
         // The part of the slip the tread's shear does not take up is sliding.
-        ForLanes(Greater(x, Shape::Of(LeastSlidingSlip)), [&](auto sliding) [[gnu::always_inline]] {
+        ForLanes(Greater(x, Shape::Of(LeastSlidingSlip)), [&](auto sliding) __attribute__((always_inline)) {
             const Lanes linear = Mul(Mul(x, c.alongFirst), c.alongInverseStep);
             slide = Select(sliding, Mul(slide, Div(Sub(linear, mu), Select(sliding, linear, one))), slide);
         });
@@ -223,13 +223,13 @@ template <int Count, typename Mask>
     WheelStateLanesOf<Count>& s = t.state;
     const TyreConstantLanesOf<Count>& c = t.tyre;
     Lanes peakRoot;
-    ForLanes(Greater(c.treadStiffness, Shape::Zero()), [&](auto stiff) [[gnu::always_inline]] {
+    ForLanes(Greater(c.treadStiffness, Shape::Zero()), [&](auto stiff) __attribute__((always_inline)) {
         peakRoot = Select(
             stiff, Mul(Mul(Mul(s.frictionLimit, Shape::Of(0.5f)), c.inverseTyreRadius), c.inverseTreadStiffness),
             Shape::Zero());
     });
     Lanes peak = Mul(Mul(Sqrt(peakRoot), c.alongStiffness), Shape::Of(PeakSlipPerRoot));
-    ForLanes(GreaterOrEqual(peak, Shape::Of(SmallestPeakSlip)), [&](auto above) [[gnu::always_inline]] {
+    ForLanes(GreaterOrEqual(peak, Shape::Of(SmallestPeakSlip)), [&](auto above) __attribute__((always_inline)) {
         peak = Select(above, peak, Shape::Of(SmallestPeakSlip));
     });
     s.peakSlip = Select(pressed, peak, s.peakSlip);

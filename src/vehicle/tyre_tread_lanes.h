@@ -157,7 +157,7 @@ template <int Count>
         const Lanes off = Sub(t.segment.treadHeat[j], Mul(c.optimumKelvin, capacity));
         const Lanes scale = Mul(Shape::Of(GripTemperatureWidth), capacity);
         const Lanes scaleSquared = Mul(scale, scale);
-        ForLanes(Greater(capacity, Shape::Zero()), [&](auto held) [[gnu::always_inline]] {
+        ForLanes(Greater(capacity, Shape::Zero()), [&](auto held) __attribute__((always_inline)) {
             const Lanes denominator = Select(held, Add(Mul(off, off), scaleSquared), Shape::Of(1));
             const Lanes grip = Add(Div(Mul(Shape::Of(0.5f), scaleSquared), denominator), Shape::Of(0.5f));
             phi[j] = Select(held, grip, Shape::Of(1));
@@ -223,7 +223,7 @@ template <int Count>
     using Lanes = LanesOfCount<Count>;
     const Lanes strip = t.strip;
     Lanes grip;
-    ForLanes(Greater(strip, Shape::Zero()), [&](auto loaded) [[gnu::always_inline]] {
+    ForLanes(Greater(strip, Shape::Zero()), [&](auto loaded) __attribute__((always_inline)) {
         const Lanes inverseStrip = Div(Shape::Of(1), Select(loaded, strip, Shape::Of(1)));
         const Lanes mean = Mul(strip, Shape::Of(1.0f / 3));
         const Lanes d0 = Sub(t.stripLoads[0], mean), d1 = Sub(t.stripLoads[1], mean);
@@ -254,13 +254,13 @@ template <int Count, typename Mask>
     Lanes dirt = segment.dirt;
 
     const Lanes depth = c.looseDepth;
-    ForLanes(Both(t.loose, Less(dirt, depth)), [&](auto gains) [[gnu::always_inline]] {
+    ForLanes(Both(t.loose, Less(dirt, depth)), [&](auto gains) __attribute__((always_inline)) {
         Lanes gained =
             Add(dirt, Mul(Mul(Mul(Mul(Shape::Of(LooseDirtGain), inverseA), s.frictionLimit), depth), t.rho));
         gained = Select(Greater(gained, Shape::Of(MostDirt)), Shape::Of(MostDirt), gained);
         dirt = Select(gains, gained, dirt);
     });
-    ForLanes(Without(NotEqual(segment.dirt, Shape::Zero()), t.loose), [&](auto rubs) [[gnu::always_inline]] {
+    ForLanes(Without(NotEqual(segment.dirt, Shape::Zero()), t.loose), [&](auto rubs) __attribute__((always_inline)) {
         Lanes rubbed =
             Sub(dirt, Mul(Mul(Mul(Mul(Shape::Of(HardDirtLoss), inverseA), s.frictionLimit), dirt), t.rho));
         rubbed = Select(Less(rubbed, Shape::Of(CleanDirt)), Shape::Zero(), rubbed);
@@ -270,7 +270,7 @@ template <int Count, typename Mask>
     // The strips' sliding energies: the running surfaces' heat and the
     // treads' wear; the dirt, rubbed off strip by strip, one after the other.
     ForLanes(Both(Without(Without(pressed, t.loose), t.flat), Greater(t.strip, Shape::Zero())),
-             [&](auto slides) [[gnu::always_inline]] {
+             [&](auto slides) __attribute__((always_inline)) {
         const Lanes perStrip = Div(Mul(t.frictionForce, s.slide), Select(slides, t.strip, Shape::Of(1)));
         const Lanes dirtPerEnergy = Mul(Shape::Of(SlidingDirtLoss), inverseA);
         Lanes below = Shape::Zero();

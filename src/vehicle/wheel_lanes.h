@@ -298,7 +298,7 @@ struct TyreLaneInputOf {
     float gravity = 0;          // m/s^2 along z
     int remote = 0;             // the tread keeps one segment and does not wear
     LaneVec3<Count> hubPosition;  // the hubs turned into the world's axes plus the car's displacement
-    LanesOfCount<Count> brakeTorque{};  // N m
+    LanesOfCount<Count> brakeTorque;  // N m, set every (sub-)step
 };
 
 // What the car gives its wheels' tyres for one (sub-)step: the lanes'
