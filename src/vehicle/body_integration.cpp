@@ -259,20 +259,6 @@ void ListTouchingPoints(const RigidBody& body, TouchingPoints& touching)
 
 void AdvanceBodyPose(RigidBody& body, float h) { AdvanceBodyPose(body, h, AngularVelocity(body, body.rotation)); }
 
-namespace {
-
-// The body moved by its velocity over h; whether its rotation turns by the
-// angular velocity w over h (a turn of 1e-5 rad or less is not taken: the
-// rotation stays).
-bool MoveBodyPose(RigidBody& body, float h, const Vec3& w)
-{
-    body.displacement += h * body.velocity;
-    const float angle = std::sqrt(LengthSquared(w)) * h;
-    return angle > 1e-5f;
-}
-
-} // namespace
-
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w)
 {
     if (!MoveBodyPose(body, h, w))
@@ -280,16 +266,6 @@ void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w)
     const Vec3 centre = Rotate(body.rotation, body.centreOfMass);
     TurnFloatMatrix(body.rotation, w, h, body.rotation);
     body.displacement += centre - Rotate(body.rotation, body.centreOfMass);
-}
-
-void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w, Vec3& turnedCentre)
-{
-    if (!MoveBodyPose(body, h, w))
-        return;
-    TurnFloatMatrix(body.rotation, w, h, body.rotation);
-    const Vec3 centre = Rotate(body.rotation, body.centreOfMass);
-    body.displacement += turnedCentre - centre;
-    turnedCentre = centre;
 }
 
 void RigidBody::CommitBodyMove()

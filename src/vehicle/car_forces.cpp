@@ -282,6 +282,16 @@ void PrepareCarTyres(CarObject& car)
 
 namespace {
 
+// The weights of the step's start values (a) and its end values (b) that
+// sub-step step blends the contacts by.
+struct SubStepBlend {
+    float a = 0, b = 0;
+};
+SubStepBlend SubStepBlendOf(int step)
+{
+    return {float(SubSteps - step) * 0.05f, float(step) * 0.05f};
+}
+
 // What a car's sub-steps hand from stage to stage: what holds for the
 // whole step, taken before the first sub-step; what one sub-step leaves
 // the next; and what passes between the stages of one sub-step.
@@ -302,19 +312,12 @@ struct CarSubSteps {
     // rotation moves with the pose.
     Vec3 spin, centre;
     // Within a sub-step: the torque about the origin of the engine's
-    // reaction, the air and a bike's balance, for the integration.
+    // reaction, the air and a bike's balance, for the integration; the
+    // weights the wheels' and the body's contacts are blended by, taken
+    // once for both.
     Vec3 torque;
+    SubStepBlend blend;
 };
-
-// The weights of the step's start values (a) and its end values (b) that
-// sub-step step blends the contacts by.
-struct SubStepBlend {
-    float a, b;
-};
-SubStepBlend SubStepBlendOf(int step)
-{
-    return {float(SubSteps - step) * 0.05f, float(step) * 0.05f};
-}
 
 // What holds for the step, before the first sub-step: the tyres' values,
 // the steering target's move, the engine's reaction axis, the touching
@@ -357,8 +360,8 @@ void StepCarItself(CarObject& car, int step, CarSubSteps& sub)
     torque += sub.balanced ? BikeBalanceTorque(car) : Vec3{};
     sub.torque = torque;
     AdvanceBodyPose(car, h, sub.spin, sub.centre);
-    const SubStepBlend blend = SubStepBlendOf(step);
-    BlendWheelContacts(sub.drive.lanes, blend.a, blend.b);
+    sub.blend = SubStepBlendOf(step);
+    BlendWheelContacts(sub.drive.lanes, sub.blend.a, sub.blend.b);
 }
 
 // The drive after the tyres, and the sub-step's aligning torque into the
@@ -373,8 +376,7 @@ void DriveCarAfterTyres(CarObject& car, CarSubSteps& sub)
 // integrated into the motion.
 void IntegrateCarSubStep(CarObject& car, int step, CarSubSteps& sub)
 {
-    const SubStepBlend blend = SubStepBlendOf(step);
-    BlendContactSurfaces(car, sub.touching, blend.a, blend.b);
+    BlendContactSurfaces(car, sub.touching, sub.blend.a, sub.blend.b);
     SolvePointContacts(car, sub.h, step, SubSteps, sub.touching);
     IntegrateCarForces(car, sub.drive.lanes, sub.touching, sub.torque, sub.h, sub.centre, sub.constants, sub.spin);
 }

@@ -198,10 +198,28 @@ void SolvePointContacts(RigidBody& body, float h, int k, int subSteps, const Tou
 void AdvanceBodyPose(RigidBody& body, float h);
 // The same with the body's angular velocity at its pose already known.
 void AdvanceBodyPose(RigidBody& body, float h, const Vec3& angularVelocity);
+// The body moved by its velocity over h; whether its rotation turns by the
+// angular velocity w over h (a turn of 1e-5 rad or less is not taken: the
+// rotation stays).
+inline bool MoveBodyPose(RigidBody& body, float h, const Vec3& w)
+{
+    body.displacement += h * body.velocity;
+    const float angle = std::sqrt(LengthSquared(w)) * h;
+    return angle > 1e-5f;
+}
 // The same carrying the centre of mass turned into the world's axes: R c at
 // the pose on entry, at the new pose on return, so that a caller stepping
-// on turns it once per sub-step.
-void AdvanceBodyPose(RigidBody& body, float h, const Vec3& angularVelocity, Vec3& turnedCentre);
+// on turns it once per sub-step. Inline, as a car's sub-steps take it
+// twenty times a step.
+inline void AdvanceBodyPose(RigidBody& body, float h, const Vec3& w, Vec3& turnedCentre)
+{
+    if (!MoveBodyPose(body, h, w))
+        return;
+    TurnFloatMatrix(body.rotation, w, h, body.rotation);
+    const Vec3 centre = Rotate(body.rotation, body.centreOfMass);
+    body.displacement += turnedCentre - centre;
+    turnedCentre = centre;
+}
 // Each touching point's surface for a sub-step: a x its value at the start
 // of the step + b x its value at the end.
 void BlendContactSurfaces(RigidBody& body, float a, float b);
