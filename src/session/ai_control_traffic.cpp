@@ -277,11 +277,21 @@ float PaceOver(const AiDriver& ai, const CarObject& other)
     return ai.mainKnowledge.nodes[size_t(node)].speed - AiCarSpeed(other);
 }
 
+// How far (m) the AI gains on the other car until it is clear ahead of
+// it, its tail past the other's nose. Room checked only up to the other
+// car, the pass ran on alongside it into a bend or a narrowing where the
+// road ran out, and the two were squeezed together.
+float ClearAheadDistance(const AiDriver& ai, const CarObject& other)
+{
+    return ai.otherDistance + other.maxY - ai.car->minY;
+}
+
 // A slower car ahead that the AI closes on, or one it passes: a side with
 // room to pass, or follow it. A pass under way is judged even while the
 // other car is for a moment as fast as the AI (the AI closes on it no
-// faster than it could drop back behind it until it is out of its lane);
-// the time the pass takes is then that to close at the line's pace.
+// faster than it could drop back behind it until it is out of its lane).
+// The time the pass takes is that to be clear ahead of the other car, at
+// the line's pace over it while the AI is held to its speed.
 void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, AiOtherCar& record,
                     const CarObject& other, float speed, float otherSpeed)
 {
@@ -305,7 +315,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
     }
     float offset = 0;
     const float closing = dv > 0 ? dv : PaceOver(ai, other);
-    const float budget = Clamp(ai.otherDistance / closing, MinPassSeconds, MaxPassSeconds);
+    const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
     if (FindPassingOffset(ai, route, room, other, speed, budget, offset)) {
         BeginPass(ai, record, other, offset);
         return;

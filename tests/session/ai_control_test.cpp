@@ -200,6 +200,45 @@ TEST_F(AiTrafficTest, APassUnderWayGoesOnWhileTheLineIsFaster)
     }
 }
 
+// A pass goes on only with room on the road until the AI is clear ahead of
+// the other car, not only until it draws level with it: checked no
+// farther, the two ran side by side into a narrowing and were squeezed
+// together. Both cars run at 30 m/s, the other car 6 m ahead, the AI's
+// line at 32 m/s: the AI gains 2 m/s, draws level in 3 s (about 90 m, 9
+// nodes) and is clear ahead in 5 s (10 m, both cars 4 m long; about 150 m,
+// 15 nodes). Both sides of the road narrow at one node ahead.
+TEST_F(AiTrafficTest, APassGoesOnOnlyWithRoomUntilTheAiIsClearAhead)
+{
+    struct Case {
+        const char* what;
+        int narrowing;  // the node ahead where the road narrows
+        int32_t avoid;  // the AI's record of the other car afterwards: passing it
+    };
+    const Case cases[] = {
+        {"narrowing before the AI draws level", 7, 0},
+        {"narrowing before the AI is clear ahead", 13, 0},
+        {"narrowing after the AI is clear ahead", 18, 1},
+    };
+    const Vec3 ahead = path.nodes[0].direction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(6);
+        path.nodes[size_t(c.narrowing)].leftEdge = -2;
+        path.nodes[size_t(c.narrowing)].rightEdge = 2;
+        FollowCentreLine(ai->mainKnowledge, path, 32);
+        PutOther(0, OwnSpeed);
+        other.position = car.position + FixedFromOffset({ahead.x * 6, ahead.y * 6, 0});
+        other.step.lateralOffset = car.step.lateralOffset = 0;
+        ai->others[1] = {0, 1, 2.8f};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, c.avoid);
+        EXPECT_EQ(ai->blocked, 1 - c.avoid);
+    }
+}
+
 // A slower car the AI was passing is followed as soon as the AI steers back
 // behind it. Judged by where the AI was, it lay in a lane of its own until
 // the AI was back in its lane, by then closer than the AI could brake to

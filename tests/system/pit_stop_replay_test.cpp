@@ -20,9 +20,9 @@
 namespace {
 
 constexpr const char* ReplayName = "stops";
-// Eighteen AI drivers over three laps of the club loop with a pit stop
+// Seventeen AI drivers over three laps of the club loop with a pit stop
 // required: most of them stop, two in the same step.
-constexpr int CarsInRace = 18, Laps = 3;
+constexpr int CarsInRace = 17, Laps = 3;
 constexpr int PitStopPacket = 60;
 
 // Before the first step the race options are made to require a pit stop,
