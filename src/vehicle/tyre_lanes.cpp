@@ -204,13 +204,6 @@ struct PairedWheelLanes {
 };
 int RealLaneBits(const PairedWheelLanes& lanes) { return lanes.realBits; }
 
-// Runs of lane vectors of the four-lane records and the eight-lane ones,
-// which each width lays out alike: from the byte fourAt of a four-lane
-// record and eightAt of an eight-lane one, count lane vectors.
-struct LaneRun {
-    size_t fourAt, eightAt;
-    int count;
-};
 constexpr LaneRun StateRun = {0, 0, int(offsetof(WheelStateLanes, touchingBits) / sizeof(FloatLanes))};
 constexpr LaneRun GeometryRun = {0, 0, int(sizeof(WheelGeometryLanes) / sizeof(FloatLanes))};
 constexpr LaneRun TyreRunBeforeCurves = {0, 0, int(offsetof(TyreConstantLanes, along) / sizeof(FloatLanes))};
@@ -226,28 +219,6 @@ static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * s
                       TyreRunAfterCurves.eightAt + TyreRunAfterCurves.count * sizeof(PairedLanes),
               "the eight-lane records lay out their lane vectors as the four-lane ones");
 
-// A run of two cars' records joined into the paired record's, and split
-// back.
-template <typename Four, typename Eight>
-[[gnu::always_inline]] inline void JoinRun(const Four& first, const Four& second, Eight& paired, LaneRun run)
-{
-    const auto* a = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&first) + run.fourAt);
-    const auto* b = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&second) + run.fourAt);
-    auto* out = reinterpret_cast<PairedLanes*>(reinterpret_cast<char*>(&paired) + run.eightAt);
-    for (int k = 0; k < run.count; k++)
-        out[k] = JoinLanes(a[k], b[k]);
-}
-template <typename Four, typename Eight>
-[[gnu::always_inline]] inline void SplitRun(const Eight& paired, Four& first, Four& second, LaneRun run)
-{
-    const auto* in = reinterpret_cast<const PairedLanes*>(reinterpret_cast<const char*>(&paired) + run.eightAt);
-    auto* a = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&first) + run.fourAt);
-    auto* b = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&second) + run.fourAt);
-    for (int k = 0; k < run.count; k++) {
-        a[k] = FirstLanes(in[k]);
-        b[k] = SecondLanes(in[k]);
-    }
-}
 [[gnu::always_inline]] inline void JoinSet(const LaneSet& first, const LaneSet& second, LaneSetOf<8>& paired)
 {
     paired.bits = first.bits | second.bits << 4;

@@ -136,30 +136,6 @@ void RunAlone(CarWheels& car, float h, bool fullForm)
 // (lane_vectors.h).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// Lane vectors of two cars' records joined, the first car's low: the
-// records' first count lane vectors, which each width lays out alike.
-template <int Count, typename Four, typename Eight>
-[[gnu::always_inline]] inline void JoinRecords(const Four& first, const Four& second, Eight& paired)
-{
-    static_assert(sizeof(Four) >= Count * sizeof(FloatLanes) && sizeof(Eight) >= Count * sizeof(PairedLanes));
-    const FloatLanes* a = reinterpret_cast<const FloatLanes*>(&first);
-    const FloatLanes* b = reinterpret_cast<const FloatLanes*>(&second);
-    PairedLanes* out = reinterpret_cast<PairedLanes*>(&paired);
-    for (int k = 0; k < Count; k++)
-        out[k] = JoinLanes(a[k], b[k]);
-}
-template <int Count, typename Four, typename Eight>
-[[gnu::always_inline]] inline void SplitRecords(const Eight& paired, Four& first, Four& second)
-{
-    const PairedLanes* in = reinterpret_cast<const PairedLanes*>(&paired);
-    FloatLanes* a = reinterpret_cast<FloatLanes*>(&first);
-    FloatLanes* b = reinterpret_cast<FloatLanes*>(&second);
-    for (int k = 0; k < Count; k++) {
-        a[k] = FirstLanes(in[k]);
-        b[k] = SecondLanes(in[k]);
-    }
-}
-
 // The state's lane vectors, before its two sets of bits.
 constexpr int StateLaneCount = offsetof(WheelStateLanes, touchingBits) / sizeof(FloatLanes);
 static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateLaneCount * sizeof(PairedLanes));
@@ -171,10 +147,10 @@ static_assert(sizeof(WheelGeometryLanesOf<8>) == GeometryLaneCount * sizeof(Pair
 __attribute__((target("avx"), flatten)) void RunPaired(CarWheels& first, CarWheels& second, float h, bool fullForm)
 {
     WheelStateLanesOf<8> s;
-    JoinRecords<StateLaneCount>(first.state, second.state, s);
+    JoinRun(first.state, second.state, s, {0, 0, StateLaneCount});
     s.touchingBits = first.state.touchingBits | second.state.touchingBits << 4;
     WheelGeometryLanesOf<8> g;
-    JoinRecords<GeometryLaneCount>(first.geometry, second.geometry, g);
+    JoinRun(first.geometry, second.geometry, g, {0, 0, GeometryLaneCount});
     TyreConstantLanesOf<8> c;
     c.tyreDamping = JoinLanes(first.tyre.tyreDamping, second.tyre.tyreDamping);
     c.tyreWidth = JoinLanes(first.tyre.tyreWidth, second.tyre.tyreWidth);
@@ -187,7 +163,7 @@ __attribute__((target("avx"), flatten)) void RunPaired(CarWheels& first, CarWhee
     const int solidBits = first.solidBits | second.solidBits << 4;
     const int draggingBits = first.draggingBits | second.draggingBits << 4;
     TyreFrameLanesOf<8> frame;
-    JoinRecords<FrameLaneCount>(first.frame, second.frame, frame);
+    JoinRun(first.frame, second.frame, frame, {0, 0, FrameLaneCount});
     frame.meetBits = first.frame.meetBits | second.frame.meetBits << 4;
     const int flatBits = first.flatBits | second.flatBits << 4;
     const PairedLanes pressed =
@@ -199,7 +175,7 @@ __attribute__((target("avx"), flatten)) void RunPaired(CarWheels& first, CarWhee
     HoldOnLooseSurfaceLanes<8>(s, c, draggingBits);
     SpinWheelLanes<8>(s, c.inverseWheelInertia, JoinLanes(first.brakeTorque, second.brakeTorque),
                       LaneShape<8>::OfBits(solidBits), solidBits, h);
-    SplitRecords<StateLaneCount>(s, first.state, second.state);
+    SplitRun(s, first.state, second.state, {0, 0, StateLaneCount});
 }
 
 #pragma GCC pop_options
@@ -452,41 +428,28 @@ constexpr int TyreLanesBeforeCurves = offsetof(TyreConstantLanes, along) / sizeo
 constexpr int TyreLanesAfterCurves = (sizeof(TyreConstantLanes) - offsetof(TyreConstantLanes, alongKnee)) / sizeof(FloatLanes);
 constexpr int TreadLaneCount = 12;
 
-// count lane vectors of the records a and b from the byte fourAt on,
-// joined into out's from eightAt, a's low.
-template <typename Four, typename Eight>
-[[gnu::always_inline]] inline void JoinLaneRun(const Four& a, const Four& b, size_t fourAt, Eight& out,
-                                               size_t eightAt, int count)
-{
-    const FloatLanes* first = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&a) + fourAt);
-    const FloatLanes* second = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&b) + fourAt);
-    PairedLanes* joined = reinterpret_cast<PairedLanes*>(reinterpret_cast<char*>(&out) + eightAt);
-    for (int k = 0; k < count; k++)
-        joined[k] = JoinLanes(first[k], second[k]);
-}
-
 // Two cars' lanes joined into eight, the first car's low.
 [[gnu::always_inline]] inline void JoinCars(const StepLanesOf<4>& a, const StepLanesOf<4>& b, StepLanesOf<8>& paired)
 {
-    JoinRecords<StateLaneCount>(a.state, b.state, paired.state);
+    JoinRun(a.state, b.state, paired.state, {0, 0, StateLaneCount});
     paired.state.touchingBits = a.state.touchingBits | b.state.touchingBits << 4;
     paired.state.rimTouchingBits = a.state.rimTouchingBits | b.state.rimTouchingBits << 4;
-    JoinRecords<GeometryLaneCount>(a.geometry, b.geometry, paired.geometry);
-    JoinRecords<TyreLanesBeforeCurves>(a.tyre, b.tyre, paired.tyre);
+    JoinRun(a.geometry, b.geometry, paired.geometry, {0, 0, GeometryLaneCount});
+    JoinRun(a.tyre, b.tyre, paired.tyre, {0, 0, TyreLanesBeforeCurves});
     for (int i = 0; i < 4; i++) {
         paired.tyre.along[i] = a.tyre.along[i], paired.tyre.along[4 + i] = b.tyre.along[i];
         paired.tyre.across[i] = a.tyre.across[i], paired.tyre.across[4 + i] = b.tyre.across[i];
     }
-    JoinLaneRun(a.tyre, b.tyre, offsetof(TyreConstantLanes, alongKnee), paired.tyre,
-                offsetof(TyreConstantLanesOf<8>, alongKnee), TyreLanesAfterCurves);
+    JoinRun(a.tyre, b.tyre, paired.tyre,
+            {offsetof(TyreConstantLanes, alongKnee), offsetof(TyreConstantLanesOf<8>, alongKnee), TyreLanesAfterCurves});
     paired.tread.held = a.tread.held;
     for (int i = 0; i < 4; i++) {
         paired.tread.index[i] = a.tread.index[i], paired.tread.index[4 + i] = b.tread.index[i];
         paired.tread.segments[i] = a.tread.segments[i], paired.tread.segments[4 + i] = b.tread.segments[i];
         paired.wheels[i] = a.wheels[i], paired.wheels[4 + i] = b.wheels[i];
     }
-    JoinLaneRun(a.tread, b.tread, offsetof(TreadSegmentLanes, treadDepth), paired.tread,
-                offsetof(TreadSegmentLanesOf<8>, treadDepth), TreadLaneCount);
+    JoinRun(a.tread, b.tread, paired.tread,
+            {offsetof(TreadSegmentLanes, treadDepth), offsetof(TreadSegmentLanesOf<8>, treadDepth), TreadLaneCount});
     for (int k = 0; k < 9; k++)
         paired.input.rotation.m[k] = JoinLanes(a.input.rotation.m[k], b.input.rotation.m[k]);
     paired.input.h = a.input.h, paired.input.inverseH = a.input.inverseH;
