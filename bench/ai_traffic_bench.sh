@@ -4,7 +4,8 @@
 # table's mixed order, so the fastest cars start at the back), and each car
 # also races alone. Each car's best lap in the field is printed beside its
 # best lap alone and their ratio; a line per configuration counts the cars
-# more than 15 % slower in the field than alone, with the field's contacts.
+# more than 15 % slower in the field than alone, with the field's contacts,
+# and a last line sums them over the races of three laps or more.
 # Built and run optimised.
 #   bench/ai_traffic_bench.sh
 # The environment may choose a subset and the load:
@@ -29,7 +30,8 @@ laps="${QV_TRAFFIC_LAPS:-3}"
 field="WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA"
 
 # One race in its own copy of the data folder: "kind site config car best"
-# per car, and for the field "contacts site config n".
+# per car, and for the field "laps site config n" (the laps raced: one on a
+# route that is no loop) and "contacts site config n".
 run_race() {
   local kind="$1" site="$2" config="$3" cars="$4"
   local folder="$work/$kind-$site-$config-$cars"
@@ -39,6 +41,8 @@ run_race() {
   "$program" "$folder" 100 "$count" "$laps" 1800 "$site" "$config" --ai --cars "$cars" --trace-every 0 2>&1 |
     awk -v k="$kind" -v s="$site" -v c="$config" '
       /^figures car/ { print k, s, c, $4, $7 }
+      /^Results, / && k == "field" && match($0, /, [0-9]+ laps?:/) {
+        print "laps", s, c, substr($0, RSTART + 2, RLENGTH - 2) + 0 }
       /^figures finishers/ && k == "field" { print "contacts", s, c, $18 }' || true
   rm -rf "$folder"
 }
@@ -60,6 +64,7 @@ awk '
   $1 == "alone" { alone[$2 " " $3 " " $4] = $5; next }
   $1 == "field" { k = $2 " " $3 " " $4; best[k] = $5; order[++n] = k; next }
   $1 == "contacts" { contacts[$2 " " $3] = $4 }
+  $1 == "laps" { laps[$2 " " $3] = $4 }
   END {
     for (i = 1; i <= n; i++) {
       k = order[i]; split(k, p, " "); a = alone[k] + 0; b = best[k] + 0
@@ -69,10 +74,16 @@ awk '
       printf "site %d config %d %s field %7.2f s alone %7.2f s ratio %.3f%s\n", p[1], p[2], p[3], b, a, ratio,
              (ratio > 1.15 || b <= 0) ? "  slower" : ""
     }
+    # Only races of three laps or more count: a race of one lap from a
+    # standing start leaves no lap to get past anyone on.
     for (c in cars) {
       split(c, p, " ")
-      printf "site %d config %d: %d of %d cars more than 15 %% slower than alone, contacts %d\n", p[1], p[2],
-             slow[c] + 0, cars[c], contacts[c] + 0
+      counted = laps[c] >= 3
+      printf "site %d config %d: %d of %d cars more than 15 %% slower than alone, contacts %d%s\n", p[1], p[2],
+             slow[c] + 0, cars[c], contacts[c] + 0, counted ? "" : sprintf(" (a race of %d lap%s: not counted)",
+             laps[c], laps[c] == 1 ? "" : "s")
+      if (counted) { total += slow[c]; field += cars[c] }
     }
+    printf "in races of 3 laps or more: %d of %d cars more than 15 %% slower than alone\n", total, field
   }' "$work/laps.txt"
 echo "races in $(( SECONDS - started )) s"

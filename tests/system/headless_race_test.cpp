@@ -557,6 +557,27 @@ void ExpectCleanAiRace(const TempFolder& folder, const char* site, const char* c
 
 TEST_F(HeadlessRaceTest, AiDriversRaceCleanly) { ExpectCleanAiRace(folder, Site, Configuration, RoadCars); }
 
+// A route that is no loop, the drag strip, is raced over one lap whatever
+// length is asked: the leader's line and the results say so.
+TEST_F(HeadlessRaceTest, DragStripRaceOfOneLapWhateverTheLengthAsked)
+{
+    const ProcessResult run = RunProcess(
+        QV_HEADLESS_RACE, {folder.Path(), "100", "2", "3", "120", "3", "4", "--ai", "--cars", "WQG,NQ1"}, folder.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string heading;
+    size_t tableAt = 0;
+    const std::vector<TableRow> table = ReadTable(run.output, heading, tableAt);
+    EXPECT_EQ(heading, "Results, " + std::string(SiteTable[3].name) + " " + GetSiteConfigName(3, 4) +
+                           ", 1 lap: 2 of 2 cars classified");
+    ASSERT_EQ(table.size(), 2u);
+    for (const TableRow& row : table)
+        EXPECT_EQ(row.laps, 1) << row.car;
+    const std::vector<LeaderLine> leader = ReadLeaderLines(run.output);
+    ASSERT_EQ(leader.size(), 1u) << run.output;
+    EXPECT_EQ(leader[0].lap, 1);
+    EXPECT_EQ(leader[0].laps, 1);
+}
+
 // Every car of the program on the oval: roll-overs and pile-ups in the
 // bends, where a wreck's reset must find a place clear of the cars
 // squeezing past it, and cars pushing against others in a pile-up must

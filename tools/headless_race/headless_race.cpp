@@ -792,6 +792,7 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     // start the timing, then times its lap.
     SetRaceHotLapOption(race, options.hotLap);
     SetRaceLengthByte(race, options.hotLap ? 0 : options.laps);
+    outcome.laps = options.hotLap ? 1 : GetLapCount(race);
     SetRaceWind(race, 0);
     SetRaceAiSkill(race, options.aiSkill);
     for (int n = 0; n < options.cars + options.playerCar; ++n)

@@ -147,6 +147,7 @@ struct HeadlessRaceOutcome {
     std::string trace;
     uint32_t traceCrc = 0;  // check value of the whole trace
     std::string trackName;  // the site and configuration raced ("Brennick Sprint")
+    int laps = 0;           // the race's length as set: one lap on a route that is no loop or a hot lap
     std::vector<HeadlessRaceResult> results;
     HeadlessRaceFigures figures;
 };

@@ -163,8 +163,8 @@ std::string LapClock(uint32_t hundredths)
     return text;
 }
 
-// The leader's laps as the race runs: the last lap shown and the race's
-// length.
+// The leader's laps as the race runs: the last lap shown and the length
+// asked for, which a hot lap (a practice without a length) keeps.
 struct LeaderLaps {
     int shown = 0;
     int laps = 0;
@@ -176,11 +176,13 @@ LeaderLaps Leader;
 // first of them over the line when two cross in the same step).
 void ShowLeaderLaps(Race& race)
 {
+    // A route that is no loop is raced over one lap, whatever was asked.
+    const int laps = GetLapCount(race) > 0 ? GetLapCount(race) : Leader.laps;
     const CarObject* leader = nullptr;
     int slotOfLeader = -1;
     for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
         const CarObject* car = GetRaceSlotCar(race, slot);
-        if (!car || car->race.lapCount <= Leader.shown || car->race.lapCount > Leader.laps)
+        if (!car || car->race.lapCount <= Leader.shown || car->race.lapCount > laps)
             continue;
         if (!leader || car->race.lapCount > leader->race.lapCount ||
             (car->race.lapCount == leader->race.lapCount && car->race.result.raceTime < leader->race.result.raceTime)) {
@@ -191,7 +193,7 @@ void ShowLeaderLaps(Race& race)
     if (!leader)
         return;
     Leader.shown = leader->race.lapCount;
-    std::printf("lap %d/%d  leader %s (%s)  race time %s\n", Leader.shown, Leader.laps,
+    std::printf("lap %d/%d  leader %s (%s)  race time %s\n", Leader.shown, laps,
                 race.players[slotOfLeader].descriptor.name, leader->data.shortCode,
                 LapClock(uint32_t(leader->race.result.raceTime)).c_str());
     std::fflush(stdout);
@@ -212,8 +214,8 @@ const char* ResultNote(int flags)
 
 void PrintResults(const HeadlessRaceOptions& options, const HeadlessRaceOutcome& outcome)
 {
-    std::printf("\nResults, %s, %d lap%s: %zu of %d cars classified\n", outcome.trackName.c_str(), options.laps,
-                options.laps == 1 ? "" : "s", outcome.results.size(), options.cars + options.playerCar);
+    std::printf("\nResults, %s, %d lap%s: %zu of %d cars classified\n", outcome.trackName.c_str(), outcome.laps,
+                outcome.laps == 1 ? "" : "s", outcome.results.size(), options.cars + options.playerCar);
     std::printf("place  car  driver                laps       time   best lap\n");
     for (size_t row = 0; row < outcome.results.size(); ++row) {
         const HeadlessRaceResult& r = outcome.results[row];
