@@ -3,6 +3,8 @@
 // drivetrain and the parts of the car step. Included by local.h.
 #pragma once
 
+#include <cmath>
+
 #include "vehicle/services.h"
 #include "vehicle/wheel_lanes.h"
 
@@ -15,14 +17,23 @@
 void UpdateSuspensionGeometry(Wheel& wheel, const Axle& axle);
 // Display temperature byte of a temperature in kelvin: 0..63 for
 // 293.15..473.15 K, held within the 6 bits the damage record packs it in.
-uint8_t TemperatureByte(float kelvin);
+// Inline, as the tyres' heat step writes seven of them a tyre every step.
+inline uint8_t TemperatureByte(float kelvin)
+{
+    float v = (kelvin - 293.15f) * 63.0f / 180.0f;
+    if (!(v > 0))
+        return 0;
+    if (v >= 63)
+        return 63;
+    return static_cast<uint8_t>(std::nearbyint(v));
+}
 // The heat capacities of one segment's parts (J/K); inline, as the tyre
 // model and the tyre heat step take them for every strip of every segment.
 constexpr float RubberHeat = 2000.0f * 910.0f;  // J/(kg K) x kg/m^3
 inline float TreadCapacity(const Axle& axle, float treadDepth) { return axle.treadHeatFactor * treadDepth * RubberHeat; }
 inline float SurfaceCapacity(const Axle& axle) { return axle.treadHeatFactor * 0.001f * axle.tyreRadius * RubberHeat; }
 inline float SidewallCapacity(const Axle& axle) { return 0.015f * axle.tyreRadius * axle.sidewallHeatFactor * RubberHeat; }
-float RimCapacity(const Axle& axle);
+inline float RimCapacity(const Axle& axle) { return axle.rimVolume * 2700.0f * 1000.0f; }
 // StepTyre of a car's first count wheels (at most MaxCarWheels), wheel i
 // with axles[wheels[i].axleIndex]: each tyre comes out as its own step
 // leaves it.

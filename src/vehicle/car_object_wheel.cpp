@@ -11,21 +11,6 @@ constexpr float AmbientKelvin = 293.15f;
 
 } // namespace
 
-uint8_t TemperatureByte(float kelvin)
-{
-    float v = (kelvin - AmbientKelvin) * 63.0f / 180.0f;
-    if (!(v > 0))
-        return 0;
-    if (v >= 63)
-        return 63;
-    return static_cast<uint8_t>(std::nearbyint(v));
-}
-
-float RimCapacity(const Axle& axle)
-{
-    return axle.rimVolume * 2700.0f * 1000.0f;
-}
-
 void InitWheel(Wheel& wheel)
 {
     wheel = {};

@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vehicle/engine_step.h"
 #include "vehicle/local.h"
 
 namespace {
-
-// 150000 rpm in rad/s: the turbo's top shaft speed.
-constexpr float TurboTopSpeed = 15707.963267948966f;
 
 // Cube root of a positive number with the same bits on every machine: the
 // exponent is divided exactly, then Newton steps in double refine it.
@@ -57,45 +55,6 @@ void SetFiringOrder(EngineRecord& e)
             e.firingOrder[i] = f.order[i];
         return;
     }
-}
-
-// Keeps the crank angle within ±32π; the clutch angle moves with it when
-// asked, so that the twist between them is kept.
-void WrapCrankAngle(EngineRecord& e, bool moveClutch)
-{
-    if (e.crankAngle > 32 * Pi) {
-        e.crankAngle -= 64 * Pi;
-        if (moveClutch)
-            e.clutchAngle -= 64 * Pi;
-    } else if (e.crankAngle < -32 * Pi) {
-        e.crankAngle += 64 * Pi;
-        if (moveClutch)
-            e.clutchAngle += 64 * Pi;
-    }
-}
-
-// The part both engine steps share: manifold pressure, full torque, the
-// rev limiter and the torque the engine gives. Returns that torque.
-float EngineTorqueNow(EngineRecord& e, float& power, float& revCut)
-{
-    e.manifoldPressure = (e.boostNow + 1) * e.throttle - 1;
-    float p = e.manifoldPressure + 1;
-    float h = (e.health + 1) * 0.5f;
-    float full = EngineTorqueAt(e, e.speed) * p * h;
-    power = full * e.speed;
-    float drive = 0;
-    if (e.running && e.speed < e.maxSpeed) {
-        float over = e.speed - RevLimiterShare * e.maxSpeed;
-        if (over > 0) {
-            revCut = 1 - over * 100 / e.maxSpeed;
-            drive = revCut * full * h * e.health;
-        } else {
-            drive = full * h * e.health;
-        }
-    } else {
-        revCut = 0;
-    }
-    return EngineFrictionAt(e, e.speed) + drive;
 }
 
 } // namespace
@@ -186,29 +145,6 @@ void StopEngine(EngineRecord& engine)
     engine.running = 0;
 }
 
-float EngineTorqueAt(const EngineRecord& engine, float speed)
-{
-    float x = (speed - engine.peakTorqueSpeed) / engine.torqueCurveWidth;
-    float torque = engine.peakTorque / (x * x + 1);
-    if (speed < 1.5f * engine.idleSpeed) {
-        if (speed <= 0)
-            return 0;
-        // A smooth step from nothing at rest to the curve at 1.5 × idle.
-        float s = speed * 0.667f / engine.idleSpeed;
-        torque *= s * s * (3 - 2 * s);
-    }
-    return torque;
-}
-
-float EngineFrictionAt(const EngineRecord& engine, float speed)
-{
-    if (speed > 0)
-        return -(engine.frictionCoeff * speed * speed) - 0.015f * engine.peakTorque;
-    if (speed < 0)
-        return engine.frictionCoeff * speed * speed + 0.015f * engine.peakTorque;
-    return 0;
-}
-
 void SetUpEngine(EngineRecord& engine, const CarClass& carClass)
 {
     EngineRecord& e = engine;
@@ -257,86 +193,6 @@ void SetUpEngine(EngineRecord& engine, const CarClass& carClass)
     e.clutchCapacity = std::fmax(1.4f * e.maxTorque, 2800 * e.inertia);
     e.couplingStiffness = 4 * e.maxTorque;
     SetFiringOrder(e);
-}
-
-float StepEngineFree(EngineRecord& engine, float dt, float& power, float& revCut)
-{
-    EngineRecord& e = engine;
-    float torque = EngineTorqueNow(e, power, revCut);
-    float net = torque - e.clutchTorque;
-    e.speed += net / e.inertia * dt;
-    if (e.speed < 1) {
-        // Below 1 rad/s the engine comes to rest; whether it still runs is
-        // the car's business.
-        e.speed = 0;
-        e.smoothedSpeed = 0;
-        e.manifoldPressure = 0;
-    } else {
-        e.smoothedSpeed += dt * 20 * (e.speed - e.smoothedSpeed);
-    }
-    if (e.speed > e.maxSpeed) {
-        float over = (e.speed - e.maxSpeed) / e.maxSpeed;
-        e.health = std::fmax(0.0f, e.health - dt * over * over);
-    }
-    e.crankAngle += dt * e.speed;
-    WrapCrankAngle(e, true);
-
-    if (e.flags & EngineTurbo) {
-        e.boostNow = e.turboSpeed * e.boost / TurboTopSpeed;
-        // The waste gate opens over the last 5% of the boost.
-        float gate = 0;
-        if (e.boostNow >= e.boost)
-            gate = 1;
-        else if (e.boostNow > 0.95f * e.boost)
-            gate = (e.boostNow - 0.95f * e.boost) / (0.05f * e.boost);
-        float drive = (power * 6.711e-7f - e.turboSpeed * e.turboDrag) * (1 - gate);
-        e.turboSpeed += dt * ((drive - e.turboSpeed * e.turboDrag) * 3000 / e.turboInertia);
-    }
-    return net;
-}
-
-void StepEngineCoupled(EngineRecord& engine, float dt, float& power, float& revCut)
-{
-    (void)dt;
-    EngineRecord& e = engine;
-    if (e.flags & EngineTurbo) {
-        e.turboSpeed = TurboTopSpeed * e.throttle;
-        e.boostNow = e.boost * e.throttle;
-    }
-    float torque = EngineTorqueNow(e, power, revCut);
-    e.smoothedSpeed = e.speed;
-    WrapCrankAngle(e, false);
-    e.clutchAngle = e.crankAngle - torque / e.couplingStiffness;
-}
-
-void StepClutch(EngineRecord& engine)
-{
-    EngineRecord& e = engine;
-    if (e.driveRatio == 0) {
-        e.clutchTorque = 0;
-        e.clutchSlipping = 0;
-        return;
-    }
-    float capacity = (1 - e.clutchPedal) * (1 - e.clutchHeat) * e.clutchCapacity;
-    if (e.clutchSlipping)
-        capacity *= 0.9f;
-    float twist = (e.crankAngle - e.clutchAngle) * e.couplingStiffness;
-    if (twist > capacity || twist < -capacity) {
-        float limit = twist > 0 ? capacity : -capacity;
-        float slip = (twist - limit) / e.couplingStiffness;
-        e.clutchAngle += slip;
-        e.clutchTorque = limit;
-        e.clutchSlipping = 1;
-        e.clutchHeat += (1 - e.clutchPedal) * (1 - e.clutchHeat) * std::fabs(slip) * 0.0002f;
-    } else {
-        e.clutchTorque = twist;
-        e.clutchSlipping = 0;
-    }
-    if (!e.clutchSlipping && e.clutchHeat != 0) {
-        e.clutchHeat *= 0.999998f;
-        if (e.clutchHeat <= 0.0002f)
-            e.clutchHeat = 0;
-    }
 }
 
 void CoolClutch(EngineRecord& engine)

@@ -159,9 +159,29 @@ void StopEngine(EngineRecord& engine);
 // to none at the limit.
 constexpr float RevLimiterShare = 0.99f;
 
-// Full-throttle torque and friction torque at an engine speed.
-float EngineTorqueAt(const EngineRecord& engine, float speed);
-float EngineFrictionAt(const EngineRecord& engine, float speed);
+// Full-throttle torque and friction torque at an engine speed. Inline: the
+// engine's sub-step asks for both twenty times a step.
+inline float EngineTorqueAt(const EngineRecord& engine, float speed)
+{
+    float x = (speed - engine.peakTorqueSpeed) / engine.torqueCurveWidth;
+    float torque = engine.peakTorque / (x * x + 1);
+    if (speed < 1.5f * engine.idleSpeed) {
+        if (speed <= 0)
+            return 0;
+        // A smooth step from nothing at rest to the curve at 1.5 x idle.
+        float s = speed * 0.667f / engine.idleSpeed;
+        torque *= s * s * (3 - 2 * s);
+    }
+    return torque;
+}
+inline float EngineFrictionAt(const EngineRecord& engine, float speed)
+{
+    if (speed > 0)
+        return -(engine.frictionCoeff * speed * speed) - 0.015f * engine.peakTorque;
+    if (speed < 0)
+        return engine.frictionCoeff * speed * speed + 0.015f * engine.peakTorque;
+    return 0;
+}
 // Derives the curve, limits, clutch and firing order from the description
 // and the class; the description is clamped to the class's ranges.
 void SetUpEngine(EngineRecord& engine, const CarClass& carClass);

@@ -278,13 +278,7 @@ void InitMassBox(MassBox& box, float mass, const Vec3& centre, const Vec3& halfS
 // ---------------------------------------------------------------------------
 // The engine's sub-step (engine.cpp).
 
-// One sub-step of an engine turning by itself (neutral, or the clutch at
-// least half pressed). Returns the net torque; power and revCut are set.
-float StepEngineFree(EngineRecord& engine, float dt, float& power, float& revCut);
-// One sub-step of an engine locked to the drivetrain, which sets its speed.
-void StepEngineCoupled(EngineRecord& engine, float dt, float& power, float& revCut);
-// The clutch, every sub-step before the engine step.
-void StepClutch(EngineRecord& engine);
+// The engine's and the clutch's sub-steps are inline, in engine_step.h.
 // Once per step for cars that are not simulated.
 void CoolClutch(EngineRecord& engine);
 

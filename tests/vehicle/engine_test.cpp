@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "vehicle/engine_step.h"
 #include "vehicle/local.h"
 
 namespace {
