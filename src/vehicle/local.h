@@ -101,6 +101,15 @@ void GatherCarSlipstream(RigidBody& follower, RigidBody* const* wakeCars, int co
 // Counts the car's step tick up by one, and starts its lap timing when the
 // layout has a start position and the tick reaches its pending start step.
 void CountCarStepTick(RigidBody& car, bool layoutStart);
+// Two neighbours of the set stepped together, each car's slipstream, step
+// up to its move, move, work after it and tick in the cars' order, their
+// sub-steps in lockstep where both move (their tyres paired in eight
+// lanes): each car comes out the bits of its own step. Whether the pair
+// may step so (the wide lanes chosen, neither touching a body, the second
+// not about to rest), and the step.
+bool CanStepCarsInLockstep(const CarObject& first, const CarObject& second);
+void StepCarsInLockstep(CarObject& first, CarObject& second, float dt, float gravity, RigidBody* const* wakeCars,
+                        int wakeCount, bool layoutStart);
 // A car that stayed asleep: blinkers, and for a local car its requests and
 // resting tyres and clutch.
 void StepSleepingCar(RigidBody& car);

@@ -251,4 +251,55 @@ TEST_F(DeterminismTest, SameDriveTwiceEndsTheSame)
     EXPECT_EQ(first, second);
 }
 
+// Two cars of one set step in lockstep where the wide lanes are chosen
+// (each car's sub-steps beside the other's, their tyres in eight lanes)
+// and each on its own in the SSE2 build: every pair ends each car in the
+// same state, two cars of one drive layout or a bike (two wheels' lanes
+// beside four) with a formula car. (Cars touching each other step each
+// on its own; the headless races' tests hold those.)
+TEST_F(DeterminismTest, CarsInLockstepEndAsEachOnItsOwn)
+{
+    if (!CanRunWideLanes())
+        GTEST_SKIP() << "no AVX here: the cars step one by one in either build";
+    const char* const pairs[][2] = {{"WQG", "HLO"}, {"YAS", "KTA"}};
+    constexpr float Across = 8.0f;  // m between the cars' centres
+    constexpr int Steps = 1500;     // pulling away, the slalom, hard braking
+    struct Restore {
+        ~Restore() { ChooseWideLanes(CanRunWideLanes()); }
+    } restore;
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(testing::Message() << pair[0] << " beside " << pair[1]);
+        uint64_t ends[2][2] = {};
+        for (const bool wide : {false, true}) {
+            ASSERT_EQ(ChooseWideLanes(wide), wide);
+            RemoveCars();
+            CarObject* both[2] = {Place(FindCarByCode(pair[0]), 0, 0), Place(FindCarByCode(pair[1]), Across, 0)};
+            ASSERT_TRUE(both[0] && both[1]);
+            set = {};
+            for (CarObject* car : both)
+                AddToObjectSet(set, *car);
+            Driver drivers[2] = {Driver(Shifting::ByHand), Driver(Shifting::ByHand)};
+            for (int step = 0; step < SettleSteps + Steps; step++) {
+                if (step == SettleSteps)
+                    for (CarObject* car : both) {
+                        WarmTyres(*car);
+                        car->step.settleCounter = 100;
+                        ApplyPlayerAids(*car, 1 << 9);
+                    }
+                if (step >= SettleSteps)
+                    for (int c = 0; c < 2; c++) {
+                        drivers[c].SetInputs(*both[c], step - SettleSteps);
+                        SelectGear(*both[c]);
+                    }
+                UpdatePhysicsObjects(set, 0);
+                ASSERT_EQ(set.count, 2) << "a car left the active set";
+            }
+            for (int c = 0; c < 2; c++)
+                ends[wide][c] = HashCarState(*both[c]);
+        }
+        EXPECT_EQ(ends[1][0], ends[0][0]) << "the first car";
+        EXPECT_EQ(ends[1][1], ends[0][1]) << "the second car";
+    }
+}
+
 } // namespace
