@@ -751,9 +751,14 @@ bool CanStepCarsInLockstep(const CarObject& first, const CarObject& second)
     // and the work after it, and the cars' sub-steps side by side: a car
     // touching a body (the other car, or one the other may touch or push)
     // would read or push it within the other's move, and a car that may
-    // come to rest asks whether the other bodies are clear of it; such
-    // pairs step one after the other.
-    return WideLanesChosen && !(second.step.speed < RestSpeed) && !TouchesBody(first) && !TouchesBody(second);
+    // come to rest asks whether the other bodies are clear of it. A lost
+    // second car asks whether its place on the road is clear of the other
+    // cars, and a remote one may end its step between its records moved
+    // along the road, where the first car's flags look for it; such pairs
+    // step one after the other. (What the second car sends meanwhile is
+    // held for its turn.)
+    return WideLanesChosen && !(second.step.speed < RestSpeed) && !second.step.lost && !first.net.remote &&
+           !second.net.remote && !TouchesBody(first) && !TouchesBody(second);
 }
 
 void StepCarsInLockstep(CarObject& first, CarObject& second, float dt, float gravity, RigidBody* const* wakeCars,
@@ -762,22 +767,28 @@ void StepCarsInLockstep(CarObject& first, CarObject& second, float dt, float gra
     GatherCarSlipstream(first, wakeCars, wakeCount);
     const int firstSlot = StepCarBeforeMove(first, dt);
     GatherCarSlipstream(second, wakeCars, wakeCount);
+    StartCarOutputHold();
     const int secondSlot = StepCarBeforeMove(second, dt);
+    PauseCarOutputHold();
     const bool firstMoves = firstSlot != StepEnded, secondMoves = secondSlot != StepEnded;
     if (firstMoves && secondMoves && CanMoveInLockstep(first, second)) {
         first.step.fuelUsed = second.step.fuelUsed = 0;
         RunCarPairSubSteps(first, second, dt, gravity);
         EndSubStepMove(first, firstSlot);
+        StartCarOutputHold();
         EndSubStepMove(second, secondSlot);
     } else {
         if (firstMoves)
             MoveCar(first, firstSlot, dt, gravity);
+        StartCarOutputHold();
         if (secondMoves)
             MoveCar(second, secondSlot, dt, gravity);
     }
+    PauseCarOutputHold();
     if (firstMoves)
         StepCarAfterMove(first, firstSlot, dt);
     CountCarStepTick(first, layoutStart);
+    ReleaseCarOutput();
     if (secondMoves)
         StepCarAfterMove(second, secondSlot, dt);
     CountCarStepTick(second, layoutStart);
