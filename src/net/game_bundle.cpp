@@ -5,6 +5,7 @@
 #include "net/local.h"
 #include "session/services.h"
 #include "ui/services.h"
+#include "vehicle/services.h"
 
 GameBundleRecord MutableGameBundle;
 const GameBundleRecord& GameBundle = MutableGameBundle;
@@ -61,6 +62,10 @@ void AfterBundleSent(int forced)
 
 void QueueGamePacket(const uint8_t* packet, int length)
 {
+    if (IsCarOutputHeld()) {
+        HoldCarOutput(QueueGamePacket, packet, length);
+        return;
+    }
     if (MultiplayerReplayPlaying)
         return;
     // Even an empty bundle cannot carry more.
@@ -80,6 +85,11 @@ void QueueGamePacket(const uint8_t* packet, int length)
 
 void QueueGamePacketRecorded(const uint8_t* packet, int length)
 {
+    // Held whole: the replay's copy keeps its place among the packets too.
+    if (IsCarOutputHeld()) {
+        HoldCarOutput(QueueGamePacketRecorded, packet, length);
+        return;
+    }
     RecordSprPacket(packet, length);
     // A playing single-player replay holds the file's copy of every packet
     // its recording queued this way. The race it rebuilds sends many of
@@ -113,6 +123,14 @@ int QueueIfRoom(const uint8_t* packet, int length)
 
 void SendGameBundle(int forced)
 {
+    // A car's step forces the bundle out after its timing and pit packets;
+    // while the car's output is held, so is that send, with the packets
+    // it ends.
+    if (IsCarOutputHeld()) {
+        const uint8_t forcedByte = uint8_t(forced);
+        HoldCarOutput([](const uint8_t* held, int) { SendGameBundle(held[0]); }, &forcedByte, 1);
+        return;
+    }
     ReleaseHeldSprPackets();
     uint8_t* bundle = MutableGameBundle.bytes;
     if (FrameClock.sessionState != SessionRunning) {

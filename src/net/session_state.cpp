@@ -6,6 +6,7 @@
 #include "devices/services.h"
 #include "net/local.h"
 #include "session/services.h"
+#include "vehicle/services.h"
 
 MultiplayerModeRecord MutableMultiplayerMode;
 const MultiplayerModeRecord& MultiplayerMode = MutableMultiplayerMode;
@@ -143,6 +144,12 @@ void ClearPlayers()
 
 void SendToHost(const uint8_t* packet, int length)
 {
+    // The host handles its own requests at once: a car's held output
+    // reaches it in its turn.
+    if (IsCarOutputHeld()) {
+        HoldCarOutput(SendToHost, packet, length);
+        return;
+    }
     if (MultiplayerMode.host)
         HandleImmediatePacket(packet, 0, length);
     else

@@ -405,11 +405,49 @@ void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
     EndCarSubSteps(car, sub);
 }
 
+// Two cars' sub-steps in lockstep: each car's stages in the order they
+// take alone, the tyres of both in one paired step where they can pair.
+// Only for cars whose sub-steps touch nothing of each other's (no body
+// between them or shared by them).
+void RunCarPairSubStepsIn(CarObject& first, CarObject& second, float dt, float gravity)
+{
+    CarSubSteps a, b;
+    BeginCarSubSteps(first, dt, gravity, a);
+    BeginCarSubSteps(second, dt, gravity, b);
+    StartTyreLanesLockstep();
+    for (int step = 0; step < SubSteps; ++step) {
+        StepCarItself(first, step, a);
+        DriveWheelsBeforeTyres(first, a.drive);
+        StepCarItself(second, step, b);
+        DriveWheelsBeforeTyres(second, b.drive);
+        const TyreLaneCar one{a.drive.lanes, a.drive.input, a.drive.load};
+        const TyreLaneCar two{b.drive.lanes, b.drive.input, b.drive.load};
+        if (a.drive.tyresStep && b.drive.tyresStep && CanPairTyreLanes(one, two)) {
+            StepTyreLanesLockstep(one, two);
+        } else {
+            StepDriveTyres(a.drive);
+            StepDriveTyres(b.drive);
+            StartTyreLanesLockstep();
+        }
+        DriveCarAfterTyres(first, a);
+        IntegrateCarSubStep(first, step, a);
+        DriveCarAfterTyres(second, b);
+        IntegrateCarSubStep(second, step, b);
+    }
+    EndCarSubSteps(first, a);
+    EndCarSubSteps(second, b);
+}
+
 } // namespace
 
 void RunCarSubSteps(CarObject& car, float dt, float gravity)
 {
     RunLanes<RunCarSubStepsIn>(car, dt, gravity);
+}
+
+void RunCarPairSubSteps(CarObject& first, CarObject& second, float dt, float gravity)
+{
+    RunLanes<RunCarPairSubStepsIn>(first, second, dt, gravity);
 }
 
 void RunCarFullStep(CarObject& car, float dt, float gravity)

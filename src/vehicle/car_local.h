@@ -85,6 +85,9 @@ void ApplyTractionControl(CarObject& car, float k);
 void PrepareCarTyres(CarObject& car);
 // The twenty sub-steps of a step, and the one full step of a remote car.
 void RunCarSubSteps(CarObject& car, float dt, float gravity);
+// The sub-steps of two cars that touch nothing of each other's, in
+// lockstep: each car's stages as alone, their tyres paired.
+void RunCarPairSubSteps(CarObject& first, CarObject& second, float dt, float gravity);
 void RunCarFullStep(CarObject& car, float dt, float gravity);
 // The centre of the car's mass less its wheels (body frame), once per step.
 void UpdateSprungCentre(CarObject& car);

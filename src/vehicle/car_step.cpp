@@ -30,8 +30,9 @@ constexpr float AntiLockLeast = 0.05f;
 constexpr float AntiLockRisePerSecond = 10;
 constexpr float AntiLockEasePerSecond = 20;
 constexpr float AntiLockSpeed = 5.0f;
-// Quiet steps before a car rests.
+// Quiet steps before a car rests, and the speed below which it may, m/s.
 constexpr int RestSteps = 100;
+constexpr float RestSpeed = 0.05f;
 constexpr int LimiterLampClass = 10;
 // Traction control word bits.
 constexpr int32_t TcFitted = 1, TcRestoresThrottle = 2, EngineBrakeReductionFitted = 4;
@@ -76,7 +77,7 @@ int CountFlatTyres(const CarObject& car)
 bool CanCarRest(const CarObject& car)
 {
     const EngineRecord& engine = car.engine;
-    if (engine.running || !(car.step.speed < 0.05f) || !(engine.speed < 1.0f))
+    if (engine.running || !(car.step.speed < RestSpeed) || !(engine.speed < 1.0f))
         return false;
     if (!(std::fabs(car.step.gValues.x) < 0.2f && std::fabs(car.step.gValues.y) < 0.2f && std::fabs(car.step.gValues.z) < 0.2f))
         return false;
@@ -584,6 +585,15 @@ void PrepareDrive(CarObject& car)
     UpdateSprungCentre(car);
 }
 
+// The dents of a local car's hard contacts and the fuel it burned, after
+// its sub-steps.
+void EndSubStepMove(CarObject& car, int slot)
+{
+    if (slot >= 0)
+        ApplyImpactDamage(car, slot);
+    car.race.fuel = car.race.fuel > car.step.fuelUsed ? car.race.fuel - car.step.fuelUsed : 0.0f;
+}
+
 // The forces and motion of the step: twenty sub-steps, with the dents of a
 // local car's hard contacts and the fuel it burned, or one full step of a
 // remote car.
@@ -595,9 +605,7 @@ void MoveCar(CarObject& car, int slot, float dt, float gravity)
         return;
     }
     RunCarSubSteps(car, dt, gravity);
-    if (slot >= 0)
-        ApplyImpactDamage(car, slot);
-    car.race.fuel = car.race.fuel > car.step.fuelUsed ? car.race.fuel - car.step.fuelUsed : 0.0f;
+    EndSubStepMove(car, slot);
 }
 
 // After the forces: the engine held off by the ignition cut runs again,
@@ -661,19 +669,29 @@ void FinishCarStep(CarObject& car, int slot, float dt)
 
 }  // namespace
 
-void StepCar(CarObject& car, float dt, float gravity)
+namespace {
+
+// A slot value for a car whose step ended before its move.
+constexpr int StepEnded = -2;
+
+// The car step up to its move: the lap time's clock, a remote car between
+// its records, the driver's requests, the rest test, a lost car, the driver
+// aids, the steering target, the air and the drive. Returns the car's
+// player slot (-1 without one) when it goes on to its move, StepEnded
+// when its step ended here.
+int StepCarBeforeMove(CarObject& car, float dt)
 {
     if (car.race.lapTimeCountdown > 0)
         car.race.lapTimeCountdown -= LapTimeCountdownStep;
     if (car.net.remote && StepRemoteCar(car, dt))
-        return;
+        return StepEnded;
     const int slot = GetLocalPlayerSlot(car);
     const float clutch = TakeDriverRequests(car, slot, dt);
     if (RestIfQuiet(car))
-        return;
+        return StepEnded;
     if (car.step.lost) {
         GetCarRaceStepHooks().carLost(car);
-        return;
+        return StepEnded;
     }
     ApplyDriverAids(car, slot, clutch, dt);
     car.step.steerTargetPrevious = car.step.steerTarget;
@@ -681,10 +699,97 @@ void StepCar(CarObject& car, float dt, float gravity)
     ComputeAeroForces(car);
     CutIgnition(car, dt);
     PrepareDrive(car);
-    MoveCar(car, slot, dt, gravity);
+    return slot;
+}
+
+// The car step after its move: the cuts ended, the move committed and,
+// unless the car is simulated again, the work after it.
+void StepCarAfterMove(CarObject& car, int slot, float dt)
+{
     EndIgnitionAndTractionCuts(car);
     car.CommitBodyMove();
     if (MutablePhysicsStep.resimulatingCar)
         return;
     FinishCarStep(car, slot, dt);
+}
+
+// Whether a car's sub-steps read or push another body: a body point or a
+// wheel's tread or rim against one.
+bool TouchesBody(const CarObject& car)
+{
+    for (int i = 0; i < car.pointCount; ++i)
+        if (car.points[i].contact && car.points[i].query.hitBody)
+            return true;
+    for (int i = 0; i < car.wheelCount; ++i)
+        if (car.wheels[i].ground.body || car.wheels[i].rim.body)
+            return true;
+    return false;
+}
+
+// Whether two cars about to move can take their sub-steps in lockstep:
+// the wide lanes chosen, both in the sub-steps' form, not simulated again.
+bool CanMoveInLockstep(const CarObject& first, const CarObject& second)
+{
+    return WideLanesChosen && !MutablePhysicsStep.resimulatingCar && !first.net.oneFullStep &&
+           !second.net.oneFullStep;
+}
+
+}  // namespace
+
+void StepCar(CarObject& car, float dt, float gravity)
+{
+    const int slot = StepCarBeforeMove(car, dt);
+    if (slot == StepEnded)
+        return;
+    MoveCar(car, slot, dt, gravity);
+    StepCarAfterMove(car, slot, dt);
+}
+
+bool CanStepCarsInLockstep(const CarObject& first, const CarObject& second)
+{
+    // The second car's step up to its move runs before the first's move
+    // and the work after it, and the cars' sub-steps side by side: a car
+    // touching a body (the other car, or one the other may touch or push)
+    // would read or push it within the other's move, and a car that may
+    // come to rest asks whether the other bodies are clear of it. A lost
+    // second car asks whether its place on the road is clear of the other
+    // cars, and a remote one may end its step between its records moved
+    // along the road, where the first car's flags look for it; such pairs
+    // step one after the other. (What the second car sends meanwhile is
+    // held for its turn.)
+    return WideLanesChosen && !(second.step.speed < RestSpeed) && !second.step.lost && !first.net.remote &&
+           !second.net.remote && !TouchesBody(first) && !TouchesBody(second);
+}
+
+void StepCarsInLockstep(CarObject& first, CarObject& second, float dt, float gravity, RigidBody* const* wakeCars,
+                        int wakeCount, bool layoutStart)
+{
+    GatherCarSlipstream(first, wakeCars, wakeCount);
+    const int firstSlot = StepCarBeforeMove(first, dt);
+    GatherCarSlipstream(second, wakeCars, wakeCount);
+    StartCarOutputHold();
+    const int secondSlot = StepCarBeforeMove(second, dt);
+    PauseCarOutputHold();
+    const bool firstMoves = firstSlot != StepEnded, secondMoves = secondSlot != StepEnded;
+    if (firstMoves && secondMoves && CanMoveInLockstep(first, second)) {
+        first.step.fuelUsed = second.step.fuelUsed = 0;
+        RunCarPairSubSteps(first, second, dt, gravity);
+        EndSubStepMove(first, firstSlot);
+        StartCarOutputHold();
+        EndSubStepMove(second, secondSlot);
+    } else {
+        if (firstMoves)
+            MoveCar(first, firstSlot, dt, gravity);
+        StartCarOutputHold();
+        if (secondMoves)
+            MoveCar(second, secondSlot, dt, gravity);
+    }
+    PauseCarOutputHold();
+    if (firstMoves)
+        StepCarAfterMove(first, firstSlot, dt);
+    CountCarStepTick(first, layoutStart);
+    ReleaseCarOutput();
+    if (secondMoves)
+        StepCarAfterMove(second, secondSlot, dt);
+    CountCarStepTick(second, layoutStart);
 }

@@ -1,5 +1,6 @@
 // The installed hooks into the subsystems above the vehicle, and their
-// setters; the records' defaults are the least bodies.
+// setters; the records' defaults are the least bodies. While a car's output
+// is held, the message and sound hooks handed out hold what they are given.
 #include "vehicle/local.h"
 
 VehicleHooks MutableVehicleHooks;
@@ -10,9 +11,17 @@ const CarFigureHooks& GetCarFigureHooks() { return MutableVehicleHooks.figures; 
 const CarRaceHooks& GetCarRaceHooks() { return MutableVehicleHooks.race; }
 const CarRaceStepHooks& GetCarRaceStepHooks() { return MutableVehicleHooks.raceStep; }
 const CarDrawHooks& GetCarDrawHooks() { return MutableVehicleHooks.draw; }
-const CarSoundHooks& GetCarSoundHooks() { return MutableVehicleHooks.sound; }
+const CarSoundHooks& GetCarSoundHooks()
+{
+    const CarSoundHooks* held = HeldCarSoundHooks();
+    return held ? *held : MutableVehicleHooks.sound;
+}
 const CarControlHooks& GetCarControlHooks() { return MutableVehicleHooks.controls; }
-const CarMessageHooks& GetCarMessageHooks() { return MutableVehicleHooks.messages; }
+const CarMessageHooks& GetCarMessageHooks()
+{
+    const CarMessageHooks* held = HeldCarMessageHooks();
+    return held ? *held : MutableVehicleHooks.messages;
+}
 const CarNetHooks& GetCarNetHooks() { return MutableVehicleHooks.net; }
 
 void SetCarModelHooks(const CarModelHooks& hooks) { MutableVehicleHooks.model = hooks; }

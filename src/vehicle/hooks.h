@@ -113,3 +113,20 @@ const CarNetHooks& GetCarNetHooks();
 void SetCarRaceHooks(const CarRaceHooks& hooks);
 void SetCarRaceStepHooks(const CarRaceStepHooks& hooks);
 void SetCarNetHooks(const CarNetHooks& hooks);
+
+// ---------------------------------------------------------------------------
+// The held output of a car stepped ahead of its turn.
+//
+// Two neighbouring cars of the active set may step in lockstep: then the
+// second car's step up to its move, and the end of its sub-steps, run
+// before the first car's work after its move. Whatever the second car
+// sends meanwhile is held, and goes out in the order sent right after the
+// first car's step, where it goes when each car steps on its own: the
+// packets, the replay's copy of them and the bundle's forced sends keep
+// their order on every computer, with the lockstep or without it. The
+// vehicle holds its own message and sound hooks itself; a subsystem above
+// whose door keeps an order (the game bundle, the replay, the host) asks
+// IsCarOutputHeld there and, while it is, gives HoldCarOutput what it
+// would send: the bytes are copied, and send gets them back on release.
+bool IsCarOutputHeld();
+void HoldCarOutput(void (*send)(const uint8_t* bytes, int length), const uint8_t* bytes, int length);

@@ -64,6 +64,19 @@ struct VehicleHooks {
 };
 extern VehicleHooks MutableVehicleHooks;
 
+// The hold of a car's output (car_output_hold.cpp; see IsCarOutputHeld):
+// started before the second car of a lockstep pair sends, paused while
+// the cars' own moves run (what they send is in its turn), and released
+// after the first car's step, which sends what was held in its order. The
+// message and sound hooks handed out while held (null when not held); the
+// hold emptied.
+void StartCarOutputHold();
+void PauseCarOutputHold();
+void ReleaseCarOutput();
+const CarMessageHooks* HeldCarMessageHooks();
+const CarSoundHooks* HeldCarSoundHooks();
+void ResetCarOutputHold();
+
 // ---------------------------------------------------------------------------
 // Engine waves as engine files hold them (engine_wave.cpp).
 
@@ -101,6 +114,18 @@ void GatherCarSlipstream(RigidBody& follower, RigidBody* const* wakeCars, int co
 // Counts the car's step tick up by one, and starts its lap timing when the
 // layout has a start position and the tick reaches its pending start step.
 void CountCarStepTick(RigidBody& car, bool layoutStart);
+// Two neighbours of the set stepped together, each car's slipstream, step
+// up to its move, move, work after it and tick in the cars' order, their
+// sub-steps in lockstep where both move (their tyres paired in eight
+// lanes): each car comes out the bits of its own step, and what the
+// second car sends before the first car's work after its move is held
+// until that work is done, so that it goes out in the order of the cars
+// stepped one by one. Whether the pair may step so (the wide lanes chosen,
+// both local, neither touching a body, the second neither lost nor about
+// to rest), and the step.
+bool CanStepCarsInLockstep(const CarObject& first, const CarObject& second);
+void StepCarsInLockstep(CarObject& first, CarObject& second, float dt, float gravity, RigidBody* const* wakeCars,
+                        int wakeCount, bool layoutStart);
 // A car that stayed asleep: blinkers, and for a local car its requests and
 // resting tyres and clutch.
 void StepSleepingCar(RigidBody& car);

@@ -262,6 +262,13 @@ void UpdatePhysicsObjects(ObjectSet& set, int drawnAfter)
         if (body.BodyKind() == 1) {
             if (wakeCount < 0)
                 wakeCount = ListWakeCars(wakeCars);
+            if (i + 1 < set.count && set.members[i + 1]->BodyKind() == 1 &&
+                CanStepCarsInLockstep(static_cast<CarObject&>(body), static_cast<CarObject&>(*set.members[i + 1]))) {
+                StepCarsInLockstep(static_cast<CarObject&>(body), static_cast<CarObject&>(*set.members[i + 1]), dt,
+                                   gravity, wakeCars, wakeCount, layoutStart);
+                ++i;
+                continue;
+            }
             GatherCarSlipstream(body, wakeCars, wakeCount);
             body.IntegrateBody(dt, gravity);
             CountCarStepTick(body, layoutStart);

@@ -7,5 +7,6 @@ void ResetVehicleTables()
     MutableChosenSetup = {};
     MutableCarHandicapTable = {};
     MutableVehicleHooks = {};
+    ResetCarOutputHold();
     SetBodySurroundings(nullptr);
 }

@@ -275,6 +275,9 @@ struct PairedTyres {
     Vec3Lanes& firstLoad;
     Vec3Lanes& secondLoad;
     LaneVec3<8>& load;
+    // Set where a car's values that hold for the step changed after they
+    // were joined (a tyre worn through went flat).
+    bool& constantsStale;
 
     void PlaceFrames(TyreFrameLanesOf<8>& frame)
     {
@@ -327,26 +330,47 @@ struct PairedTyres {
         secondLoad = HalfVectorLanes<true>(load);
         FinishCarTyres(first, pressedBits & 0xF, HalfVectorLanes<false>(patchForce), wornBits & 0xF, firstInput.h);
         FinishCarTyres(second, pressedBits >> 4, HalfVectorLanes<true>(patchForce), wornBits >> 4, secondInput.h);
+        if (wornBits)
+            constantsStale = true;
     }
 };
 
-// Both cars' records and inputs joined, the step of either width over
-// eight lanes, and each car's half back into its record.
-__attribute__((target("avx"), flatten)) void StepTyreLanesPairedIn(const TyreLaneCar& one, const TyreLaneCar& two)
+// Two cars' tyres stepped in lockstep through a step's sub-steps: the
+// paired record lives for the whole step, its values that hold for the
+// step joined at the first sub-step and again only where a car's changed
+// them (a tyre gone flat, a bent suspension, a linkage's hubs placed for
+// their travel every sub-step); the states, treads and inputs are joined
+// and split every sub-step, where the cars' own stages read and write
+// them.
+struct TyreLockstep {
+    PairedWheelLanes p;
+    bool constantsStale = true;
+};
+
+// One sub-step of the pair's tyres: the states, treads and inputs joined,
+// the values that hold for the step only where stale or where a linkage
+// placed its hubs again, the step of either width over eight lanes, and
+// each car's half split back into its record.
+__attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockstep& lockstep, const TyreLaneCar& one,
+                                                                     const TyreLaneCar& two)
 {
     WheelLanes& first = one.lanes;
     WheelLanes& second = two.lanes;
-    PairedWheelLanes p;
+    PairedWheelLanes& p = lockstep.p;
     JoinStates(first, second, p);
-    JoinConstants(first, second, p);
+    if (lockstep.constantsStale || (first.linkage.bits | second.linkage.bits)) {
+        JoinConstants(first, second, p);
+        for (int i = 0; i < 4; i++)
+            p.wheels[i] = first.wheels[i], p.wheels[4 + i] = second.wheels[i];
+        p.realBits = RealLaneBits(first) | RealLaneBits(second) << 4;
+        lockstep.constantsStale = false;
+    }
     p.tread.held = first.tread.held;
     for (int i = 0; i < 4; i++) {
         p.tread.index[i] = first.tread.index[i], p.tread.index[4 + i] = second.tread.index[i];
         p.tread.segments[i] = first.tread.segments[i], p.tread.segments[4 + i] = second.tread.segments[i];
-        p.wheels[i] = first.wheels[i], p.wheels[4 + i] = second.wheels[i];
     }
     JoinRun(first.tread, second.tread, p.tread, TreadRun);
-    p.realBits = RealLaneBits(first) | RealLaneBits(second) << 4;
     const TyreLaneInput& a = one.input;
     const TyreLaneInput& b = two.input;
     for (int k = 0; k < 9; k++)
@@ -355,10 +379,21 @@ __attribute__((target("avx"), flatten)) void StepTyreLanesPairedIn(const TyreLan
     p.input.hubPosition = JoinVectorLanes(a.hubPosition, b.hubPosition);
     p.input.brakeTorque = JoinLanes(a.brakeTorque, b.brakeTorque);
     LaneVec3<8> load = JoinVectorLanes(one.load, two.load);
-    PairedTyres cars{p, first, second, a, b, one.load, two.load, load};
+    PairedTyres cars{p, first, second, a, b, one.load, two.load, load, lockstep.constantsStale};
     StepTyresOf<8>(p, p.input, a.alignTorque != nullptr, cars, load);
 }
 
+// Both cars' records and inputs joined afresh, the step of either width
+// over eight lanes, and each car's half back into its record.
+__attribute__((target("avx"), flatten)) void StepTyreLanesPairedIn(const TyreLaneCar& one, const TyreLaneCar& two)
+{
+    TyreLockstep fresh;
+    StepTyreLanesLockstepIn(fresh, one, two);
+}
+
+// The pair of cars' tyres in lockstep; lives for one step of a pair,
+// started afresh by StartTyreLanesLockstep.
+TyreLockstep Lockstep;
 #pragma GCC pop_options
 
 } // namespace
@@ -385,4 +420,11 @@ void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second)
         return;
     }
     StepTyreLanesPairedIn(first, second);
+}
+
+void StartTyreLanesLockstep() { Lockstep.constantsStale = true; }
+
+void StepTyreLanesLockstep(const TyreLaneCar& first, const TyreLaneCar& second)
+{
+    StepTyreLanesLockstepIn(Lockstep, first, second);
 }

@@ -334,6 +334,16 @@ bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second);
 // first's taken before the second's (the reactions on the bodies they
 // touch are added in that order). Their records are joined into eight
 // lanes for the step and split after it, which costs more than the
-// lanes save; not called by the car step, which steps each car on its
-// own.
+// lanes save: the car step pairs two cars' tyres through the whole
+// step instead (StepTyreLanesLockstep), their values that hold for the
+// step joined once.
 void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second);
+
+// Two cars' tyres through the sub-steps of one step together (the cars'
+// sub-steps in lockstep): StartTyreLanesLockstep before the step's first
+// sub-step, and after any sub-step whose tyres stepped otherwise, so that
+// the paired record takes every value afresh; StepTyreLanesLockstep is
+// StepTyreLanesPaired for two cars that can pair (CanPairTyreLanes), the
+// values that hold for the step joined only when a car changed them.
+void StartTyreLanesLockstep();
+void StepTyreLanesLockstep(const TyreLaneCar& first, const TyreLaneCar& second);

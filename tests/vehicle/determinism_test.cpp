@@ -9,7 +9,10 @@
 // too. The same values come out of the optimised and the sanitizer builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "support/driving_fixture.h"
 #include "tyre_warmth.h"
@@ -249,6 +252,163 @@ TEST_F(DeterminismTest, SameDriveTwiceEndsTheSame)
     const uint64_t second = Drive(drive);
     EXPECT_NE(first, 0u);
     EXPECT_EQ(first, second);
+}
+
+// Two cars side by side in one set through the drive, 8 m apart: stepped
+// in lockstep where the wide lanes are chosen, each on its own in the SSE2
+// build. Fills each car's end state; placed, when given, is called with
+// the cars once they stand.
+class LockstepDeterminismTest : public DeterminismTest {
+protected:
+    void TearDown() override
+    {
+        ChooseWideLanes(CanRunWideLanes());
+        DeterminismTest::TearDown();
+    }
+
+    void DrivePair(const char* const codes[2], bool wide, uint64_t ends[2],
+                   void (*placed)(CarObject* const both[2]) = nullptr)
+    {
+        constexpr float Across = 8.0f;  // m between the cars' centres
+        constexpr int Steps = 1500;     // pulling away, the slalom, hard braking
+        ASSERT_EQ(ChooseWideLanes(wide), wide);
+        RemoveCars();
+        CarObject* both[2] = {Place(FindCarByCode(codes[0]), 0, 0), Place(FindCarByCode(codes[1]), Across, 0)};
+        ASSERT_TRUE(both[0] && both[1]);
+        if (placed)
+            placed(both);
+        set = {};
+        for (CarObject* car : both)
+            AddToObjectSet(set, *car);
+        Driver drivers[2] = {Driver(Shifting::ByHand), Driver(Shifting::ByHand)};
+        for (int step = 0; step < SettleSteps + Steps; step++) {
+            if (step == SettleSteps)
+                for (CarObject* car : both) {
+                    WarmTyres(*car);
+                    car->step.settleCounter = 100;
+                    ApplyPlayerAids(*car, 1 << 9);
+                }
+            if (step >= SettleSteps)
+                for (int c = 0; c < 2; c++) {
+                    drivers[c].SetInputs(*both[c], step - SettleSteps);
+                    SelectGear(*both[c]);
+                }
+            UpdatePhysicsObjects(set, 0);
+            ASSERT_EQ(set.count, 2) << "a car left the active set";
+        }
+        for (int c = 0; c < 2; c++)
+            ends[c] = HashCarState(*both[c]);
+    }
+};
+
+// Every pair ends each car in the same state either way: two cars of one
+// drive layout, or a bike (two wheels' lanes beside four) with a formula
+// car. (Cars touching each other step each on its own; the headless races'
+// tests hold those.)
+TEST_F(LockstepDeterminismTest, CarsInLockstepEndAsEachOnItsOwn)
+{
+    if (!CanRunWideLanes())
+        GTEST_SKIP() << "no AVX here: the cars step one by one in either build";
+    const char* const pairs[][2] = {{"WQG", "HLO"}, {"YAS", "KTA"}};
+    for (const auto& codes : pairs) {
+        SCOPED_TRACE(testing::Message() << codes[0] << " beside " << codes[1]);
+        uint64_t ends[2][2] = {};
+        for (const bool wide : {false, true})
+            ASSERT_NO_FATAL_FAILURE(DrivePair(codes, wide, ends[wide]));
+        EXPECT_EQ(ends[1][0], ends[0][0]) << "the first car";
+        EXPECT_EQ(ends[1][1], ends[0][1]) << "the second car";
+    }
+}
+
+// What the race sends from the cars' steps, as this computer's bundle,
+// message list and sounds take it: a packet from each car's step before
+// its move (a pit lane's, a false start's), a message with its requests
+// (a timed message) and a packet and a sound after its move (a timing
+// line's), every step. The second car of a lockstep pair sends before the
+// first car's work after its move; counted in steppedAhead.
+struct SentOutput {
+    CarObject* cars[2] = {};
+    std::vector<std::string> lines;
+    int beforeMoves[2] = {}, afterMoves[2] = {};
+    int steppedAhead = 0;
+};
+SentOutput Sent;
+
+int SentSlotOf(const CarObject& car) { return &car == Sent.cars[0] ? 0 : &car == Sent.cars[1] ? 1 : -1; }
+
+// The bundle, which like the game's takes the hold of a car's output.
+void QueueSentPacket(const uint8_t* bytes, int length)
+{
+    if (IsCarOutputHeld()) {
+        HoldCarOutput(QueueSentPacket, bytes, length);
+        return;
+    }
+    Sent.lines.push_back("packet " + std::string(reinterpret_cast<const char*>(bytes), size_t(length)));
+}
+
+void InstallSendingRace(CarObject* const cars[2])
+{
+    Sent = {};
+    Sent.cars[0] = cars[0], Sent.cars[1] = cars[1];
+    CarRaceHooks race = GetCarRaceHooks();
+    race.raceSlotOfCar = SentSlotOf;
+    SetCarRaceHooks(race);
+    CarRaceStepHooks step = GetCarRaceStepHooks();
+    step.beforeDriverAids = [](CarObject&, int slot, float, int) {
+        Sent.beforeMoves[slot]++;
+        if (slot == 1 && Sent.afterMoves[0] < Sent.beforeMoves[0])
+            Sent.steppedAhead++;
+        const uint8_t packet[2] = {'B', uint8_t('0' + slot)};
+        GetCarNetHooks().queueGamePacket(packet, 2);
+    };
+    step.playerRequests = [](CarObject&, int slot) {
+        const char text[] = {'R', char('0' + slot), 0};
+        GetCarMessageHooks().printMessage(text, 11);
+    };
+    step.afterMove = [](CarObject&, int slot, float, int) {
+        Sent.afterMoves[slot]++;
+        const uint8_t packet[2] = {'A', uint8_t('0' + slot)};
+        GetCarNetHooks().queueGamePacket(packet, 2);
+        GetCarSoundHooks().playInterfaceSound(slot);
+    };
+    SetCarRaceStepHooks(step);
+    CarNetHooks net = GetCarNetHooks();
+    net.queueGamePacket = QueueSentPacket;
+    SetCarNetHooks(net);
+    CarMessageHooks messages = GetCarMessageHooks();
+    messages.printMessage = [](const char* text, int) { Sent.lines.push_back(std::string("message ") + text); };
+    SetCarMessageHooks(messages);
+    CarSoundHooks sound = GetCarSoundHooks();
+    sound.playInterfaceSound = [](int effect) { Sent.lines.push_back("sound " + std::to_string(effect)); };
+    SetCarSoundHooks(sound);
+}
+
+// The packets, messages and sounds of the two cars' steps go out in the
+// same order with the lockstep and without it: what the second car sends
+// before its move waits for the first car's work after its move. (In a
+// race the order is the bundle's, the replay's and every computer's.)
+TEST_F(LockstepDeterminismTest, CarsInLockstepSendInTheOrderOfEachOnItsOwn)
+{
+    if (!CanRunWideLanes())
+        GTEST_SKIP() << "no AVX here: the cars step one by one in either build";
+    const char* const codes[2] = {"WQG", "HLO"};
+    std::vector<std::string> sent[2];
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "AVX" : "SSE2");
+        uint64_t ends[2];
+        ASSERT_NO_FATAL_FAILURE(DrivePair(codes, wide, ends, InstallSendingRace));
+        sent[wide] = Sent.lines;
+        if (wide)
+            EXPECT_GT(Sent.steppedAhead, 1000) << "the cars hardly stepped in lockstep";
+        else
+            EXPECT_EQ(Sent.steppedAhead, 0);
+    }
+    ASSERT_FALSE(sent[0].empty());
+    const size_t common = std::min(sent[0].size(), sent[1].size());
+    const auto [one, other] = std::mismatch(sent[0].begin(), sent[0].begin() + long(common), sent[1].begin());
+    EXPECT_TRUE(one == sent[0].begin() + long(common) && sent[0].size() == sent[1].size())
+        << "sent #" << (one - sent[0].begin()) << ": alone \"" << (one != sent[0].end() ? *one : "-")
+        << "\", in lockstep \"" << (other != sent[1].end() ? *other : "-") << "\"";
 }
 
 } // namespace
