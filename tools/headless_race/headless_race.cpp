@@ -792,7 +792,7 @@ bool SetUpRace(const HeadlessRaceOptions& options, HeadlessRaceOutcome& outcome)
     // start the timing, then times its lap.
     SetRaceHotLapOption(race, options.hotLap);
     SetRaceLengthByte(race, options.hotLap ? 0 : options.laps);
-    outcome.laps = options.hotLap ? 1 : GetLapCount(race);
+    outcome.laps = HeadlessRaceLaps(options, race);
     SetRaceWind(race, 0);
     SetRaceAiSkill(race, options.aiSkill);
     for (int n = 0; n < options.cars + options.playerCar; ++n)
@@ -991,6 +991,11 @@ int RouteProgressWatch::Step(int node, int nodeCount, float speed, bool servedIn
         standingSteps = speed < StandingSpeed ? standingSteps + 1 : 0;
     }
     return standingSteps;
+}
+
+int HeadlessRaceLaps(const HeadlessRaceOptions& options, const Race& race)
+{
+    return options.hotLap ? 1 : GetLapCount(race);
 }
 
 std::string HeadlessRaceTrackName(const HeadlessRaceOptions& options)

@@ -171,6 +171,10 @@ void InstallRobotController();
 // ("Brennick Sprint"), and "reversed" after them when it is.
 std::string HeadlessRaceTrackName(const HeadlessRaceOptions& options);
 
+// The laps the race runs: its length as set (one on a route that is no
+// loop, whatever was asked), and one for a hot lap.
+int HeadlessRaceLaps(const HeadlessRaceOptions& options, const Race& race);
+
 // Runs the race in the current folder (the data builder's output) with
 // every table reset first and after.
 HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options);

@@ -163,11 +163,11 @@ std::string LapClock(uint32_t hundredths)
     return text;
 }
 
-// The leader's laps as the race runs: the last lap shown and the length
-// asked for, which a hot lap (a practice without a length) keeps.
+// The leader's laps as the race runs: the last lap shown, and the options
+// the race's length follows from.
 struct LeaderLaps {
     int shown = 0;
-    int laps = 0;
+    const HeadlessRaceOptions* options = nullptr;
 };
 LeaderLaps Leader;
 
@@ -176,8 +176,7 @@ LeaderLaps Leader;
 // first of them over the line when two cross in the same step).
 void ShowLeaderLaps(Race& race)
 {
-    // A route that is no loop is raced over one lap, whatever was asked.
-    const int laps = GetLapCount(race) > 0 ? GetLapCount(race) : Leader.laps;
+    const int laps = HeadlessRaceLaps(*Leader.options, race);
     const CarObject* leader = nullptr;
     int slotOfLeader = -1;
     for (int slot = 0; slot < RaceSlotsInUse(race); ++slot) {
@@ -364,7 +363,7 @@ int main(int argc, char** argv)
                 options.playerCar ? " and the player's car" : "", options.laps, options.laps == 1 ? "" : "s",
                 HeadlessRaceTrackName(options).c_str());
     std::fflush(stdout);
-    Leader = {0, options.laps};
+    Leader = {0, &options};
     options.watch = ShowLeaderLaps;
     if (!RouteFileName.empty())
         options.prepare = WriteRoute;
