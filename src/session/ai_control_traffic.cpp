@@ -60,10 +60,27 @@ float HalfWidth(const CarObject& car) { return car.tuning.largerHalfWidth; }
 
 int CarNode(const CarObject& car) { return car.follower ? car.follower->position : -1; }
 
-// The other car's sideways place from the racing line at the AI's node.
+// The other car's sideways place from the racing line at the AI's node: for
+// the AI itself, and for a car alongside it, within a node of its own.
 float OffsetFromLine(const AiDriver& ai, const CarObject& other)
 {
     return other.step.lateralOffset - ai.mainKnowledge.nodes[size_t(ai.follower.position)].offset;
+}
+
+// The other car's sideways place from the racing line where it is, at its
+// own node (the AI's when it has none). A passing offset holds the AI that
+// far from its line all the way past the other car, so the car's place is
+// taken against the line beside it. Taken at the AI's node, a few nodes
+// back on a line that sweeps across the road, it was metres off: one
+// passing offset left the road, the other ran into the car, and the offset
+// jumped as the AI's node moved on, so a pass begun was given up a few
+// steps later.
+float OffsetFromLineWhereItIs(const AiDriver& ai, const CarObject& other)
+{
+    const int node = CarNode(other);
+    if (node < 0 || node >= ai.mainKnowledge.nodeCount)
+        return OffsetFromLine(ai, other);
+    return other.step.lateralOffset - ai.mainKnowledge.nodes[size_t(node)].offset;
 }
 
 // A car alongside narrows the room on its side.
@@ -240,7 +257,7 @@ float PassingApproachSpeed(const AiDriver& ai, const CarObject& other, float oth
 int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
                       float speed, float seconds, float& offset)
 {
-    const float otherOffset = OffsetFromLine(ai, other);
+    const float otherOffset = OffsetFromLineWhereItIs(ai, other);
     const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
     const Vec3 way = RoadWayAt(ai, other);
     const float spacing = SideBySideSpacing(ai, other) + (IsWreck(ai, other, way) ? WreckPassRoom : 0);

@@ -239,6 +239,46 @@ TEST_F(AiTrafficTest, APassGoesOnOnlyWithRoomUntilTheAiIsClearAhead)
     }
 }
 
+// A pass is planned beside the other car where that car is: its offset
+// from the line is taken against the line at its own node, not at the
+// AI's. Here the AI's line sweeps from 2 m left of the centre to 1 m right
+// of it in the nodes between the two cars, as into a bend; the other car,
+// 20 m ahead and slower, keeps to that line. Taken at the AI's node, the
+// car seemed metres right of the line: the AI steered to pass it on the
+// left at a place that, where the car is, lay within its width, and the
+// plan shifted as the AI's node moved on. Node by node, with ten steps at
+// each, the AI keeps one pass, and it steers beside the car.
+TEST_F(AiTrafficTest, APassIsPlannedBesideTheOtherCarWhereItIs)
+{
+    const float line[] = {-2, -2, -1.25f, -0.5f, 0.25f};
+    const auto lineAt = [&](int node) { return node < 5 ? line[node] : 1.0f; };
+    for (int i = 0; i < path.nodeCount; i++)
+        ai->mainKnowledge.nodes[size_t(i)].offset = i < 32 ? lineAt(i) : -2;
+    // Two nodes apart: about 20 m, within the following gap's reach.
+    constexpr int Apart = 2;
+    for (int node = 0; node < 4; node++) {
+        SCOPED_TRACE(node);
+        const PathNode& at = path.nodes[size_t(node)];
+        ai->follower.position = node;
+        car.velocity = Along(at, OwnSpeed);
+        PutOther(node + Apart, 20);
+        other.step.lateralOffset = lineAt(node + Apart);
+        for (int step = 0; step < 10; step++) {
+            const float across = lineAt(node) + ai->lateralOffset;
+            const Vec3 right = {at.direction.y, -at.direction.x, 0};
+            car.position = at.centre + FixedFromOffset({right.x * across, right.y * across, 0});
+            car.step.lateralOffset = across;
+            ai->blocked = ai->offsetUnsafe = 0;
+            ai->speedCap = 200;
+            AiUpdateTraffic(*ai, view);
+            ASSERT_EQ(ai->others[1].avoid, 1) << "the pass begun goes on, step " << step;
+            EXPECT_FLOAT_EQ(ai->lateralTarget, 2.8f) << "the car's offset from the line where it is, plus 2.8 m";
+            const float besideIt = lineAt(node + Apart) + ai->lateralTarget - other.step.lateralOffset;
+            EXPECT_GE(std::fabs(besideIt), 2.8f - 0.001f) << "the AI's place where the car is, from it";
+        }
+    }
+}
+
 // A slower car the AI was passing is followed as soon as the AI steers back
 // behind it. Judged by where the AI was, it lay in a lane of its own until
 // the AI was back in its lane, by then closer than the AI could brake to
