@@ -333,11 +333,17 @@ void CheckInkInPlace(const Picture& with, const std::string& file)
         Fault("no second picture");
         return;
     }
-    std::vector<uint8_t> changed(size_t(Width * Height));
+    // A text's ink is any change in its box: the same frame drawn twice
+    // gives the same pixels, and dark text over a car's dark shadow may
+    // differ from it by a few units only. Away from the boxes only a clear
+    // change counts, not a glyph's faint edge.
+    std::vector<uint8_t> touched(size_t(Width * Height)), changed(size_t(Width * Height));
     for (int i = 0; i < Width * Height; ++i) {
         const uint8_t* p = &with.rgb[size_t(i * 3)];
         const uint8_t* q = &without.rgb[size_t(i * 3)];
-        changed[size_t(i)] = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+        const int difference = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+        touched[size_t(i)] = difference > 0;
+        changed[size_t(i)] = difference > 24;
     }
     std::vector<uint8_t> explained(size_t(Width * Height));
     // The label boxes' borders reach a few pixels beyond their items.
@@ -348,7 +354,7 @@ void CheckInkInPlace(const Picture& with, const std::string& file)
             for (int x = PixelX(box.x1) - Margin; x <= PixelX(box.x2) + Margin; ++x) {
                 if (x < 0 || y < 0 || x >= Width || y >= Height)
                     continue;
-                ink += changed[size_t(y * Width + x)];
+                ink += touched[size_t(y * Width + x)];
                 explained[size_t(y * Width + x)] = 1;
             }
         if (ink == 0 && !box.what.empty() && box.what.find_first_not_of(' ') != std::string::npos)
