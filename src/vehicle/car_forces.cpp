@@ -406,15 +406,15 @@ void RunCarSubStepsIn(CarObject& car, float dt, float gravity)
 }
 
 // Two cars' sub-steps in lockstep: each car's stages in the order they
-// take alone, the tyres of both in one paired step where they can pair.
-// Only for cars whose sub-steps touch nothing of each other's (no body
-// between them or shared by them).
+// take alone, the tyres of both in one paired step where they can pair
+// (the paired record holding what only the tyres touch until the step
+// ends or they step otherwise). Only for cars whose sub-steps touch
+// nothing of each other's (no body between them or shared by them).
 void RunCarPairSubStepsIn(CarObject& first, CarObject& second, float dt, float gravity)
 {
     CarSubSteps a, b;
     BeginCarSubSteps(first, dt, gravity, a);
     BeginCarSubSteps(second, dt, gravity, b);
-    StartTyreLanesLockstep();
     for (int step = 0; step < SubSteps; ++step) {
         StepCarItself(first, step, a);
         DriveWheelsBeforeTyres(first, a.drive);
@@ -425,15 +425,16 @@ void RunCarPairSubStepsIn(CarObject& first, CarObject& second, float dt, float g
         if (a.drive.tyresStep && b.drive.tyresStep && CanPairTyreLanes(one, two)) {
             StepTyreLanesLockstep(one, two);
         } else {
+            EndTyreLanesLockstep(a.drive.lanes, b.drive.lanes);
             StepDriveTyres(a.drive);
             StepDriveTyres(b.drive);
-            StartTyreLanesLockstep();
         }
         DriveCarAfterTyres(first, a);
         IntegrateCarSubStep(first, step, a);
         DriveCarAfterTyres(second, b);
         IntegrateCarSubStep(second, step, b);
     }
+    EndTyreLanesLockstep(a.drive.lanes, b.drive.lanes);
     EndCarSubSteps(first, a);
     EndCarSubSteps(second, b);
 }

@@ -205,6 +205,32 @@ struct PairedWheelLanes {
 int RealLaneBits(const PairedWheelLanes& lanes) { return lanes.realBits; }
 
 constexpr LaneRun StateRun = {0, 0, int(offsetof(WheelStateLanes, touchingBits) / sizeof(FloatLanes))};
+// The lane vectors of a car's state from the field at byte fourAt of its
+// record, count of them (the eight-lane record lays them out alike, each
+// twice as wide).
+constexpr LaneRun StateLanesRun(size_t fourAt, int count) { return {fourAt, 2 * fourAt, count}; }
+// A car's state in two runs: its own stages' fields, which lead the
+// record (from the travel to the spring offset, what the drive and the
+// ground's blend write between the tyres' sub-steps), and the tyres'
+// own, which only the tyres' step writes.
+constexpr LaneRun CarStagesRun = StateLanesRun(0, int(offsetof(WheelStateLanes, lateralDeflection) / sizeof(FloatLanes)));
+constexpr LaneRun TyresOwnRun =
+    StateLanesRun(offsetof(WheelStateLanes, lateralDeflection), StateRun.count - CarStagesRun.count);
+// What the tyres' step writes of the car stages' fields: the travel rate,
+// the spin and the wheel torque.
+constexpr LaneRun TyresWriteOfCarStages[] = {
+    StateLanesRun(offsetof(WheelStateLanes, travelRate), 1),
+    StateLanesRun(offsetof(WheelStateLanes, spinRate), 3),
+    StateLanesRun(offsetof(WheelStateLanes, wheelTorque), 1),
+};
+// What a car's stages read of the tyres' own fields before the next
+// tyres' sub-step: the wheels' forces on the body, and the slip the brake
+// help watches (with the touching bits).
+constexpr LaneRun CarStagesReadOfTyres[] = {
+    StateLanesRun(offsetof(WheelStateLanes, wheelForce), 3),
+    StateLanesRun(offsetof(WheelStateLanes, combinedSlip), 1),
+    StateLanesRun(offsetof(WheelStateLanes, curveSlip), 1),
+};
 constexpr LaneRun GeometryRun = {0, 0, int(sizeof(WheelGeometryLanes) / sizeof(FloatLanes))};
 constexpr LaneRun TyreRunBeforeCurves = {0, 0, int(offsetof(TyreConstantLanes, along) / sizeof(FloatLanes))};
 constexpr LaneRun TyreRunAfterCurves = {
@@ -233,13 +259,22 @@ static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * s
     p.state.touchingBits = first.state.touchingBits | second.state.touchingBits << 4;
     p.state.rimTouchingBits = first.state.rimTouchingBits | second.state.rimTouchingBits << 4;
 }
+[[gnu::always_inline]] inline void SplitTouchingBits(const PairedWheelLanes& p, WheelLanes& first, WheelLanes& second)
+{
+    first.state.touchingBits = p.state.touchingBits & 0xF;
+    second.state.touchingBits = p.state.touchingBits >> 4;
+}
+[[gnu::always_inline]] inline void SplitRimTouchingBits(const PairedWheelLanes& p, WheelLanes& first,
+                                                        WheelLanes& second)
+{
+    first.state.rimTouchingBits = p.state.rimTouchingBits & 0xF;
+    second.state.rimTouchingBits = p.state.rimTouchingBits >> 4;
+}
 [[gnu::always_inline]] inline void SplitStates(const PairedWheelLanes& p, WheelLanes& first, WheelLanes& second)
 {
     SplitRun(p.state, first.state, second.state, StateRun);
-    first.state.touchingBits = p.state.touchingBits & 0xF;
-    second.state.touchingBits = p.state.touchingBits >> 4;
-    first.state.rimTouchingBits = p.state.rimTouchingBits & 0xF;
-    second.state.rimTouchingBits = p.state.rimTouchingBits >> 4;
+    SplitTouchingBits(p, first, second);
+    SplitRimTouchingBits(p, first, second);
 }
 [[gnu::always_inline]] inline void JoinConstants(const WheelLanes& first, const WheelLanes& second,
                                                  PairedWheelLanes& p)
@@ -258,6 +293,26 @@ static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * s
     JoinSet(first.flat, second.flat, p.flat);
     JoinSet(first.solid, second.solid, p.solid);
     JoinSet(first.travelIntact, second.travelIntact, p.travelIntact);
+}
+// The cars' tread segments on the ground (both cars' lanes held alike,
+// CanPairTyreLanes).
+[[gnu::always_inline]] inline void JoinTreads(const WheelLanes& first, const WheelLanes& second, PairedWheelLanes& p)
+{
+    p.tread.held = first.tread.held;
+    for (int i = 0; i < 4; i++) {
+        p.tread.index[i] = first.tread.index[i], p.tread.index[4 + i] = second.tread.index[i];
+        p.tread.segments[i] = first.tread.segments[i], p.tread.segments[4 + i] = second.tread.segments[i];
+    }
+    JoinRun(first.tread, second.tread, p.tread, TreadRun);
+}
+[[gnu::always_inline]] inline void SplitTreads(const PairedWheelLanes& p, WheelLanes& first, WheelLanes& second)
+{
+    first.tread.held = second.tread.held = p.tread.held;
+    for (int i = 0; i < 4; i++) {
+        first.tread.index[i] = p.tread.index[i], second.tread.index[i] = p.tread.index[4 + i];
+        first.tread.segments[i] = p.tread.segments[i], second.tread.segments[i] = p.tread.segments[4 + i];
+    }
+    SplitRun(p.tread, first.tread, second.tread, TreadRun);
 }
 
 // The per-car parts of two cars' step paired in eight lanes: each car's
@@ -319,15 +374,13 @@ struct PairedTyres {
     }
     void Finish(int pressedBits, const LaneVec3<8>& patchForce, int wornBits)
     {
-        SplitStates(p, first, second);
-        first.tread.held = second.tread.held = p.tread.held;
-        for (int i = 0; i < 4; i++) {
-            first.tread.index[i] = p.tread.index[i], second.tread.index[i] = p.tread.index[4 + i];
-            first.tread.segments[i] = p.tread.segments[i], second.tread.segments[i] = p.tread.segments[4 + i];
-        }
-        SplitRun(p.tread, first.tread, second.tread, TreadRun);
         firstLoad = HalfVectorLanes<false>(load);
         secondLoad = HalfVectorLanes<true>(load);
+        // The rims touching a body push it by their forces, which each car
+        // reads from its own record; the rest of the state stays paired.
+        SplitRimTouchingBits(p, first, second);
+        if (p.state.rimTouchingBits)
+            SplitRun(p.state, first.state, second.state, StateLanesRun(offsetof(WheelStateLanes, rimForce), 3));
         FinishCarTyres(first, pressedBits & 0xF, HalfVectorLanes<false>(patchForce), wornBits & 0xF, firstInput.h);
         FinishCarTyres(second, pressedBits >> 4, HalfVectorLanes<true>(patchForce), wornBits >> 4, secondInput.h);
         if (wornBits)
@@ -336,28 +389,37 @@ struct PairedTyres {
 };
 
 // Two cars' tyres stepped in lockstep through a step's sub-steps: the
-// paired record lives for the whole step, its values that hold for the
-// step joined at the first sub-step and again only where a car's changed
-// them (a tyre gone flat, a bent suspension, a linkage's hubs placed for
-// their travel every sub-step); the states, treads and inputs are joined
-// and split every sub-step, where the cars' own stages read and write
-// them.
+// paired record lives for the whole step and, from the first paired
+// sub-step on, holds both cars' treads on the ground and the tyres' own
+// fields of their states (the deflections, the patch, the rim, the
+// forces, the grip and the slip, which only the tyres' step writes). Each
+// car's record keeps its own stages' fields (the travel, the hubs, the
+// ground's blend, the steering, the spin, the torques), which its drive
+// reads and writes between the tyres' sub-steps: those are joined before
+// each paired sub-step, and the ones the tyres change split back after
+// it, with the few tyres' fields the car's stages read. The rest is split
+// back once, when the pair's step ends or its tyres step otherwise. Every
+// value the step reads is the one it would read joined afresh, so each
+// car comes out the same bits. The values that hold for the step are
+// joined at the first sub-step and again only where a car changed them
+// (a tyre gone flat, a bent suspension, a linkage's hubs placed for their
+// travel every sub-step).
 struct TyreLockstep {
     PairedWheelLanes p;
+    bool held = false;  // p holds the cars' treads and their tyres' own fields
     bool constantsStale = true;
 };
 
-// One sub-step of the pair's tyres: the states, treads and inputs joined,
-// the values that hold for the step only where stale or where a linkage
-// placed its hubs again, the step of either width over eight lanes, and
-// each car's half split back into its record.
-__attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockstep& lockstep, const TyreLaneCar& one,
-                                                                     const TyreLaneCar& two)
+// One sub-step of the tyres of two cars that p holds (their states whole
+// and current, their treads): the values that hold for the step only
+// where stale or where a linkage placed its hubs again, the inputs, and
+// the step of either width over eight lanes.
+[[gnu::always_inline]] inline void StepHeldTyres(TyreLockstep& lockstep, const TyreLaneCar& one,
+                                                 const TyreLaneCar& two)
 {
     WheelLanes& first = one.lanes;
     WheelLanes& second = two.lanes;
     PairedWheelLanes& p = lockstep.p;
-    JoinStates(first, second, p);
     if (lockstep.constantsStale || (first.linkage.bits | second.linkage.bits)) {
         JoinConstants(first, second, p);
         for (int i = 0; i < 4; i++)
@@ -365,12 +427,6 @@ __attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockste
         p.realBits = RealLaneBits(first) | RealLaneBits(second) << 4;
         lockstep.constantsStale = false;
     }
-    p.tread.held = first.tread.held;
-    for (int i = 0; i < 4; i++) {
-        p.tread.index[i] = first.tread.index[i], p.tread.index[4 + i] = second.tread.index[i];
-        p.tread.segments[i] = first.tread.segments[i], p.tread.segments[4 + i] = second.tread.segments[i];
-    }
-    JoinRun(first.tread, second.tread, p.tread, TreadRun);
     const TyreLaneInput& a = one.input;
     const TyreLaneInput& b = two.input;
     for (int k = 0; k < 9; k++)
@@ -383,16 +439,62 @@ __attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockste
     StepTyresOf<8>(p, p.input, a.alignTorque != nullptr, cars, load);
 }
 
+// One sub-step of the pair's tyres in lockstep: the cars' states and
+// treads joined whole at the first, after it only their own stages'
+// fields; the step; and back into each car's record what its stages read
+// or write before the next (the tyres' changes to the stages' fields, the
+// wheels' forces, the slip and the touching bits).
+__attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockstep& lockstep, const TyreLaneCar& one,
+                                                                     const TyreLaneCar& two)
+{
+    WheelLanes& first = one.lanes;
+    WheelLanes& second = two.lanes;
+    PairedWheelLanes& p = lockstep.p;
+    if (lockstep.held) {
+        JoinRun(first.state, second.state, p.state, CarStagesRun);
+    } else {
+        JoinStates(first, second, p);
+        JoinTreads(first, second, p);
+        lockstep.held = true;
+    }
+    StepHeldTyres(lockstep, one, two);
+    for (const LaneRun& run : TyresWriteOfCarStages)
+        SplitRun(p.state, first.state, second.state, run);
+    for (const LaneRun& run : CarStagesReadOfTyres)
+        SplitRun(p.state, first.state, second.state, run);
+    SplitTouchingBits(p, first, second);
+}
+
+// The tyres' own fields and the treads that the lockstep holds back into
+// the cars' records, which then hold everything; the next paired
+// sub-step joins every value afresh.
+__attribute__((target("avx"), flatten)) void EndTyreLanesLockstepIn(TyreLockstep& lockstep, WheelLanes& first,
+                                                                    WheelLanes& second)
+{
+    const PairedWheelLanes& p = lockstep.p;
+    SplitRun(p.state, first.state, second.state, TyresOwnRun);
+    SplitTouchingBits(p, first, second);
+    SplitRimTouchingBits(p, first, second);
+    SplitTreads(p, first, second);
+    lockstep.held = false;
+    lockstep.constantsStale = true;
+}
+
 // Both cars' records and inputs joined afresh, the step of either width
 // over eight lanes, and each car's half back into its record.
 __attribute__((target("avx"), flatten)) void StepTyreLanesPairedIn(const TyreLaneCar& one, const TyreLaneCar& two)
 {
     TyreLockstep fresh;
-    StepTyreLanesLockstepIn(fresh, one, two);
+    PairedWheelLanes& p = fresh.p;
+    JoinStates(one.lanes, two.lanes, p);
+    JoinTreads(one.lanes, two.lanes, p);
+    StepHeldTyres(fresh, one, two);
+    SplitStates(p, one.lanes, two.lanes);
+    SplitTreads(p, one.lanes, two.lanes);
 }
 
 // The pair of cars' tyres in lockstep; lives for one step of a pair,
-// started afresh by StartTyreLanesLockstep.
+// emptied by EndTyreLanesLockstep.
 TyreLockstep Lockstep;
 #pragma GCC pop_options
 
@@ -407,6 +509,8 @@ bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second)
 {
     const TyreLaneInput& a = first.input;
     const TyreLaneInput& b = second.input;
+    // Cars held in lockstep keep the tread flags they were joined with,
+    // alike.
     return WideLanesChosen && (a.alignTorque != nullptr) == (b.alignTorque != nullptr) && a.remote == b.remote &&
            a.h == b.h && a.inverseH == b.inverseH && a.gravity == b.gravity &&
            first.lanes.tread.held == second.lanes.tread.held && first.lanes.count > 0 && second.lanes.count > 0;
@@ -422,9 +526,15 @@ void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second)
     StepTyreLanesPairedIn(first, second);
 }
 
-void StartTyreLanesLockstep() { Lockstep.constantsStale = true; }
-
 void StepTyreLanesLockstep(const TyreLaneCar& first, const TyreLaneCar& second)
 {
     StepTyreLanesLockstepIn(Lockstep, first, second);
+}
+
+void EndTyreLanesLockstep(WheelLanes& first, WheelLanes& second)
+{
+    // Nothing is held without a paired sub-step, which only the AVX build
+    // takes.
+    if (Lockstep.held)
+        EndTyreLanesLockstepIn(Lockstep, first, second);
 }

@@ -147,7 +147,9 @@ using TyreConstantLanes = TyreConstantLanesOf<4>;
 
 // What a wheel carries from one sub-step to the next, and what each
 // sub-step leaves for the car (the Wheel record's fields of the same
-// names; masks are bits, lane i bit i).
+// names; masks are bits, lane i bit i). The fields a car's own stages
+// write within its sub-steps (the drive, the ground's blend) lead, up to
+// springOffset; the tyres' step alone writes the rest.
 template <int Count>
 struct WheelStateLanesOf {
     LanesOfCount<Count> travel, travelRate;     // m, m/s
@@ -340,10 +342,16 @@ bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second);
 void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second);
 
 // Two cars' tyres through the sub-steps of one step together (the cars'
-// sub-steps in lockstep): StartTyreLanesLockstep before the step's first
-// sub-step, and after any sub-step whose tyres stepped otherwise, so that
-// the paired record takes every value afresh; StepTyreLanesLockstep is
-// StepTyreLanesPaired for two cars that can pair (CanPairTyreLanes), the
-// values that hold for the step joined only when a car changed them.
-void StartTyreLanesLockstep();
+// sub-steps in lockstep). StepTyreLanesLockstep is StepTyreLanesPaired
+// for two cars that can pair (CanPairTyreLanes), except that from its
+// first call the paired record holds the cars' tread lanes and the
+// tyres' own fields of their states (from lateralDeflection on): each
+// car's record holds current only its own stages' fields (the travel to
+// the spring offset), the wheels' forces, the slip and the touching bits,
+// and its loads are the tyres' forces on return. EndTyreLanesLockstep
+// splits the rest back into both records (the same two cars), after the
+// step's last sub-step and before their tyres step otherwise (or their
+// records are read whole); the next StepTyreLanesLockstep joins every
+// value afresh.
 void StepTyreLanesLockstep(const TyreLaneCar& first, const TyreLaneCar& second);
+void EndTyreLanesLockstep(WheelLanes& first, WheelLanes& second);

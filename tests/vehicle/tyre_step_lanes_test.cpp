@@ -180,11 +180,14 @@ __attribute__((target("avx"), flatten)) void RunPaired(CarWheels& first, CarWhee
 
 #pragma GCC pop_options
 
-void ExpectSameState(const WheelStateLanes& paired, const WheelStateLanes& alone)
+// The state's lane vectors from the field at byte fromByte, count of them
+// (all by default), the same bits.
+void ExpectSameState(const WheelStateLanes& paired, const WheelStateLanes& alone, size_t fromByte = 0,
+                     int count = StateLaneCount)
 {
     const float* a = reinterpret_cast<const float*>(&paired);
     const float* b = reinterpret_cast<const float*>(&alone);
-    for (int k = 0; k < StateLaneCount * 4; k++)
+    for (int k = int(fromByte / sizeof(float)); k < int(fromByte / sizeof(float)) + count * 4; k++)
         ASSERT_EQ(std::bit_cast<uint32_t>(a[k]), std::bit_cast<uint32_t>(b[k]))
             << "lane vector " << k / 4 << " lane " << k % 4 << ": " << a[k] << " paired, " << b[k] << " alone";
 }
@@ -617,71 +620,132 @@ TEST(PairedTyreStepTest, WholeLaneStepComesOutAsEachCarAlone)
     }
 }
 
-// Two cars' tyres stepped by StepTyreLanesPaired, with their rims against
-// walls, suspensions bent past their limits and treads worn through now
-// and then, come out each car the same bits as its own StepTyreLanes, the
-// first's before the second's: the lanes, the loads, the aligning torques'
-// sums and every wheel stored back.
+// What a car's own stages do between its tyres' sub-steps, the same on a
+// car and its copy: move the suspension, steer, blend the ground, drive
+// the wheels and turn a solid axle's wheels together.
+void DriveBetweenTyreSteps(WheelLanes& lanes)
+{
+    WheelStateLanes& s = lanes.state;
+    s.travel = Mul(s.travel, LanesOf(0.99f));
+    s.travelRate = Mul(s.travelRate, LanesOf(0.9f));
+    s.steerAngle = Add(s.steerAngle, LanesOf(0.002f));
+    s.groundPoint.z = Add(s.groundPoint.z, LanesOf(0.0001f));
+    s.wheelTorque = LanesOf(40.0f);
+    s.springOffset = Sub(s.springOffset, LanesOf(5.0f));
+    s.spinRate = Add(s.spinRate, _mm_shuffle_ps(s.spinRate, s.spinRate, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// The fields of a car's state that its record holds current between
+// lockstep sub-steps, the same bits as its own step's: its own stages'
+// (from the travel to the spring offset), the wheels' forces, the slip
+// and the touching bits.
+void ExpectSameBetweenLockstepSteps(const WheelStateLanes& paired, const WheelStateLanes& alone)
+{
+    ExpectSameState(paired, alone, 0, offsetof(WheelStateLanes, lateralDeflection) / sizeof(FloatLanes));
+    ExpectSameState(paired, alone, offsetof(WheelStateLanes, wheelForce), 3);
+    ExpectSameState(paired, alone, offsetof(WheelStateLanes, combinedSlip), 1);
+    ExpectSameState(paired, alone, offsetof(WheelStateLanes, curveSlip), 1);
+    EXPECT_EQ(paired.touchingBits, alone.touchingBits);
+}
+
+// Two cars' tyres stepped by StepTyreLanesPaired, or in lockstep through
+// the sub-steps (their own stages writing their fields between, one
+// sub-step stepped each car alone), with their rims against walls and
+// bodies,
+// suspensions bent past their limits and treads worn through now and
+// then, come out each car the same bits as its own StepTyreLanes, the
+// first's before the second's: the lanes (in lockstep, what each car's
+// record holds current between its sub-steps), the loads, the aligning
+// torques' sums, the bodies' pushes and every wheel stored back.
 TEST(PairedTyreStepTest, PairedStepGivesEachCarItsOwnStep)
 {
     if (!CanRunWideLanes())
         GTEST_SKIP() << "no AVX here";
     std::mt19937 random(65);
     constexpr int Steps = 6;
+    constexpr int StepAlone = 3;  // the lockstep's sub-step where each car steps alone
     auto bodies = std::make_unique<CarObject[]>(4);
-    for (int trial = 0; trial < 300; trial++) {
-        SCOPED_TRACE(trial);
-        const bool fullForm = trial % 4 != 0;
-        const float h = fullForm ? 0.0005f : 0.01f;
-        auto cars = std::make_unique<StepCar[]>(4);
-        DrawStepCar(random, cars[0], h);
-        DrawStepCar(random, cars[1], h);
-        for (int c = 0; c < 2; c++) {
-            cars[c].input.remote = trial % 8 == 5;
-            cars[c].input.alignTorque = fullForm ? &cars[c].align : nullptr;
-            CopyStepCar(cars[c], cars[2 + c]);
-        }
-        for (int c = 0; c < 4; c++) {
-            CarObject& body = bodies[c];
-            body.stiffness = 300000, body.damping = 15000, body.friction = 0.5f;
-            body.rotation = cars[c].rotation;
-            cars[c].input.car = &body;
-        }
-        Vec3Lanes loads[4];
-        auto car = [&](int c) { return TyreLaneCar{cars[c].lanes, cars[c].input, loads[c]}; };
-        ASSERT_TRUE(CanPairTyreLanes(car(0), car(1)));
-        for (int k = 0; k < Steps; k++) {
-            SCOPED_TRACE(testing::Message() << "sub-step " << k);
-            for (int c = 0; c < 4; c++)
-                loads[c] = cars[c].aero;
-            StepTyreLanesPaired(car(0), car(1));
-            StepTyreLanes(cars[2].lanes, cars[2].input, loads[2]);
-            StepTyreLanes(cars[3].lanes, cars[3].input, loads[3]);
+    // What the rims of every other trial push (each car's and its copy's).
+    auto pushed = std::make_unique<CarObject[]>(4);
+    for (const bool lockstep : {false, true})
+        for (int trial = 0; trial < 300; trial++) {
+            SCOPED_TRACE(testing::Message() << (lockstep ? "lockstep" : "paired") << " trial " << trial);
+            // The lockstep is the sub-steps' form's.
+            const bool fullForm = lockstep || trial % 4 != 0;
+            const float h = fullForm ? 0.0005f : 0.01f;
+            auto cars = std::make_unique<StepCar[]>(4);
+            DrawStepCar(random, cars[0], h);
+            DrawStepCar(random, cars[1], h);
             for (int c = 0; c < 2; c++) {
-                SCOPED_TRACE(testing::Message() << "car " << c);
-                const WheelLanes &paired = cars[c].lanes, &alone = cars[2 + c].lanes;
-                ExpectSameState(paired.state, alone.state);
-                EXPECT_EQ(paired.state.touchingBits, alone.state.touchingBits);
-                EXPECT_EQ(paired.state.rimTouchingBits, alone.state.rimTouchingBits);
-                constexpr size_t treadAt = offsetof(TreadSegmentLanes, treadDepth);
-                EXPECT_EQ(0, std::memcmp(reinterpret_cast<const char*>(&paired.tread) + treadAt,
-                                         reinterpret_cast<const char*>(&alone.tread) + treadAt,
-                                         TreadLaneCount * sizeof(FloatLanes)));
-                EXPECT_EQ(0, std::memcmp(&loads[c], &loads[2 + c], sizeof(Vec3Lanes)));
-                EXPECT_EQ(std::bit_cast<uint32_t>(cars[c].align), std::bit_cast<uint32_t>(cars[2 + c].align));
+                cars[c].input.remote = trial % 8 == 5;
+                cars[c].input.alignTorque = fullForm ? &cars[c].align : nullptr;
+                CopyStepCar(cars[c], cars[2 + c]);
             }
+            for (int c = 0; c < 4; c++) {
+                CarObject& body = bodies[c];
+                body.stiffness = 300000, body.damping = 15000, body.friction = 0.5f;
+                body.rotation = cars[c].rotation;
+                cars[c].input.car = &body;
+                pushed[c].impulse = pushed[c].angularImpulse = {};
+                for (Wheel& wheel : cars[c].wheels)
+                    wheel.rim.body = trial % 2 ? &pushed[c] : nullptr;
+            }
+            Vec3Lanes loads[4];
+            auto car = [&](int c) { return TyreLaneCar{cars[c].lanes, cars[c].input, loads[c]}; };
+            ASSERT_TRUE(CanPairTyreLanes(car(0), car(1)));
+            for (int k = 0; k < Steps; k++) {
+                SCOPED_TRACE(testing::Message() << "sub-step " << k);
+                for (int c = 0; c < 4; c++)
+                    loads[c] = cars[c].aero;
+                if (!lockstep) {
+                    StepTyreLanesPaired(car(0), car(1));
+                } else if (k == StepAlone) {
+                    EndTyreLanesLockstep(cars[0].lanes, cars[1].lanes);
+                    StepTyreLanes(cars[0].lanes, cars[0].input, loads[0]);
+                    StepTyreLanes(cars[1].lanes, cars[1].input, loads[1]);
+                } else {
+                    StepTyreLanesLockstep(car(0), car(1));
+                }
+                StepTyreLanes(cars[2].lanes, cars[2].input, loads[2]);
+                StepTyreLanes(cars[3].lanes, cars[3].input, loads[3]);
+                for (int c = 0; c < 2; c++) {
+                    SCOPED_TRACE(testing::Message() << "car " << c);
+                    const WheelLanes &paired = cars[c].lanes, &alone = cars[2 + c].lanes;
+                    EXPECT_EQ(0, std::memcmp(&loads[c], &loads[2 + c], sizeof(Vec3Lanes)));
+                    EXPECT_EQ(std::bit_cast<uint32_t>(cars[c].align), std::bit_cast<uint32_t>(cars[2 + c].align));
+                    if (lockstep) {
+                        ExpectSameBetweenLockstepSteps(paired.state, alone.state);
+                        DriveBetweenTyreSteps(cars[c].lanes);
+                        DriveBetweenTyreSteps(cars[2 + c].lanes);
+                        continue;
+                    }
+                    ExpectSameState(paired.state, alone.state);
+                    EXPECT_EQ(paired.state.touchingBits, alone.state.touchingBits);
+                    EXPECT_EQ(paired.state.rimTouchingBits, alone.state.rimTouchingBits);
+                    constexpr size_t treadAt = offsetof(TreadSegmentLanes, treadDepth);
+                    EXPECT_EQ(0, std::memcmp(reinterpret_cast<const char*>(&paired.tread) + treadAt,
+                                             reinterpret_cast<const char*>(&alone.tread) + treadAt,
+                                             TreadLaneCount * sizeof(FloatLanes)));
+                }
+            }
+            if (lockstep)
+                EndTyreLanesLockstep(cars[0].lanes, cars[1].lanes);
+            for (int c = 0; c < 2; c++) {
+                EXPECT_EQ(0, std::memcmp(&pushed[c].impulse, &pushed[2 + c].impulse, sizeof(Vec3)));
+                EXPECT_EQ(0, std::memcmp(&pushed[c].angularImpulse, &pushed[2 + c].angularImpulse, sizeof(Vec3)));
+                ExpectSameState(cars[c].lanes.state, cars[2 + c].lanes.state);
+                StoreWheelLanes(cars[c].lanes);
+                StoreWheelLanes(cars[2 + c].lanes);
+                for (int i = 0; i < 4; i++)
+                    cars[c].wheels[i].rim.body = cars[2 + c].wheels[i].rim.body = nullptr;
+                for (int i = 0; i < 4; i++)
+                    EXPECT_EQ(0, std::memcmp(static_cast<const void*>(&cars[c].wheels[i]),
+                                             static_cast<const void*>(&cars[2 + c].wheels[i]), sizeof(Wheel)))
+                        << "car " << c << " wheel " << i;
+            }
+            if (HasFailure())
+                return;
         }
-        for (int c = 0; c < 2; c++) {
-            StoreWheelLanes(cars[c].lanes);
-            StoreWheelLanes(cars[2 + c].lanes);
-            for (int i = 0; i < 4; i++)
-                EXPECT_EQ(0, std::memcmp(static_cast<const void*>(&cars[c].wheels[i]),
-                                         static_cast<const void*>(&cars[2 + c].wheels[i]), sizeof(Wheel)))
-                    << "car " << c << " wheel " << i;
-        }
-        if (HasFailure())
-            return;
-    }
 }
 
 } // namespace
