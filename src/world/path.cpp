@@ -308,9 +308,15 @@ int RelaxPathLimits(PathNode* nodes, int count, float step)
     return MaxRelaxPasses;
 }
 
-float InterpolatePathNode(PathNode& out, const PathNode& a, const PathNode& b, float t, int withExtras)
+namespace {
+
+// The road of the place at t between two nodes, into a node or a road
+// place alike (both name the fields the same): the centre, direction,
+// edges and limits. Returns 5 x the distance in metres from a to b along
+// the direction.
+template <typename Road>
+float InterpolateRoad(Road& out, const PathNode& a, const PathNode& b, float t)
 {
-    out = PathNode{};
     out.centre = MakeFixedVector(Along(a.centre.x.raw, b.centre.x.raw, t), Along(a.centre.y.raw, b.centre.y.raw, t),
                                  Along(a.centre.z.raw, b.centre.z.raw, t));
     out.direction = {Mix(a.direction.x, b.direction.x, t), Mix(a.direction.y, b.direction.y, t),
@@ -319,15 +325,29 @@ float InterpolatePathNode(PathNode& out, const PathNode& a, const PathNode& b, f
     out.rightEdge = Mix(a.rightEdge, b.rightEdge, t);
     out.leftLimit = Mix(a.leftLimit, b.leftLimit, t);
     out.rightLimit = Mix(a.rightLimit, b.rightLimit, t);
+    const double dx = static_cast<double>(WrapSub(b.centre.x.raw, a.centre.x.raw));
+    const double dy = static_cast<double>(WrapSub(b.centre.y.raw, a.centre.y.raw));
+    const double dz = static_cast<double>(WrapSub(b.centre.z.raw, a.centre.z.raw));
+    return static_cast<float>(5 * (dx * out.direction.x + dy * out.direction.y + dz * out.direction.z) / 65536);
+}
+
+} // namespace
+
+float InterpolatePathNode(PathNode& out, const PathNode& a, const PathNode& b, float t, int withExtras)
+{
+    out = PathNode{};
+    const float speed = InterpolateRoad(out, a, b, t);
     if (withExtras) {
         out.cameraObject = -1;
         for (int i = 0; i < PathLightSampleBytes; i++)
             out.lightSamples[i] = static_cast<uint8_t>(std::nearbyint(Mix(a.lightSamples[i], b.lightSamples[i], t)));
     }
-    const double dx = static_cast<double>(WrapSub(b.centre.x.raw, a.centre.x.raw));
-    const double dy = static_cast<double>(WrapSub(b.centre.y.raw, a.centre.y.raw));
-    const double dz = static_cast<double>(WrapSub(b.centre.z.raw, a.centre.z.raw));
-    return static_cast<float>(5 * (dx * out.direction.x + dy * out.direction.y + dz * out.direction.z) / 65536);
+    return speed;
+}
+
+float InterpolatePathRoad(RoadPlace& out, const PathNode& a, const PathNode& b, float t)
+{
+    return InterpolateRoad(out, a, b, t);
 }
 
 float MakeInterpolatedPathNode(PathNode& out, const PathNode& a, const PathNode& b, float t, int withExtras)

@@ -164,6 +164,10 @@ int RelaxPathLimits(PathNode* nodes, int count, float step);
 // direction.
 float InterpolatePathNode(PathNode& out, const PathNode& a, const PathNode& b, float t,
                           int withExtras = 0);
+// The road alone of InterpolatePathNode's node (its centre, direction,
+// edges and limits, the same numbers), and the same speed: what a car's
+// place between two nodes needs, without building a whole node.
+float InterpolatePathRoad(RoadPlace& out, const PathNode& a, const PathNode& b, float t);
 float MakeInterpolatedPathNode(PathNode& out, const PathNode& a, const PathNode& b, float t,
                                int withExtras);
 void DestroyPathNode(PathNode& node);

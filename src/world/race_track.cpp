@@ -31,11 +31,7 @@ float GetRoadBetweenNodes(int node, float f, RoadPlace& place)
     const Path* path = GetCurrentPathWithNode(node);
     if (!path)
         return 0.0f;
-    PathNode between;
-    const float speed =
-        InterpolatePathNode(between, path->nodes[size_t(node)], path->nodes[size_t(NextPathNode(*path, node))], f);
-    CopyRoad(between, place);
-    return speed;
+    return InterpolatePathRoad(place, path->nodes[size_t(node)], path->nodes[size_t(NextPathNode(*path, node))], f);
 }
 
 bool GetRoadHalfwayFrom(int node, RoadPlace& place)
