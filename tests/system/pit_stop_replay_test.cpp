@@ -20,9 +20,12 @@
 namespace {
 
 constexpr const char* ReplayName = "stops";
-// Seventeen AI drivers over three laps of the club loop with a pit stop
-// required: most of them stop, two in the same step.
-constexpr int CarsInRace = 17, Laps = 3;
+// AI drivers over three laps of the club loop with a pit stop required:
+// most of them stop. Whether two stop in the same step depends on how the
+// field runs, which every change to the drivers moves: the fields are
+// raced in turn until one has such a step.
+constexpr int FieldSizes[] = {20, 17, 16, 18, 15, 19, 14, 13, 12};
+constexpr int Laps = 3;
 constexpr int PitStopPacket = 60;
 
 // Before the first step the race options are made to require a pit stop,
@@ -81,13 +84,18 @@ using PitStopReplayTest = InGameFolderTest;
 
 TEST_F(PitStopReplayTest, EveryRecordedPacketActsOnceInTheFrameItActedInTheRace)
 {
-    const HeadlessRaceOutcome race =
-        RunClubLoopAiRace(folder.Path(), CarsInRace, Laps, RequireStop, nullptr, ReplayName);
-    ASSERT_TRUE(race.loaded && race.recorded);
-    const std::vector<std::string> raced = PacketLines(race.trace, GpRaceOptions);
+    HeadlessRaceOutcome race;
+    std::vector<std::string> raced;
+    for (const int cars : FieldSizes) {
+        race = RunClubLoopAiRace(folder.Path(), cars, Laps, RequireStop, nullptr, ReplayName);
+        ASSERT_TRUE(race.loaded && race.recorded);
+        raced = PacketLines(race.trace, GpRaceOptions);
+        if (HasStopsInFramesInARow(raced))
+            break;
+    }
     const int raceStops = CountPackets(raced, PitStopPacket);
     ASSERT_GT(raceStops, 0);
-    ASSERT_TRUE(HasStopsInFramesInARow(raced)) << "no two cars stopped in one step";
+    ASSERT_TRUE(HasStopsInFramesInARow(raced)) << "in no field did two cars stop in one step";
 
     const HeadlessReplayOutcome played = PlayHeadlessReplay(ReplayName, 10, 600);
     ASSERT_TRUE(played.opened);
