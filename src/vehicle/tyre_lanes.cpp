@@ -327,9 +327,6 @@ struct PairedTyres {
     WheelLanes& second;
     const TyreLaneInput& firstInput;
     const TyreLaneInput& secondInput;
-    Vec3Lanes& firstLoad;
-    Vec3Lanes& secondLoad;
-    LaneVec3<8>& load;
     // Set where a car's values that hold for the step changed after they
     // were joined (a tyre worn through went flat).
     bool& constantsStale;
@@ -374,8 +371,6 @@ struct PairedTyres {
     }
     void Finish(int pressedBits, const LaneVec3<8>& patchForce, int wornBits)
     {
-        firstLoad = HalfVectorLanes<false>(load);
-        secondLoad = HalfVectorLanes<true>(load);
         // The rims touching a body push it by their forces, which each car
         // reads from its own record; the rest of the state stays paired.
         SplitRimTouchingBits(p, first, second);
@@ -413,9 +408,10 @@ struct TyreLockstep {
 // One sub-step of the tyres of two cars that p holds (their states whole
 // and current, their treads): the values that hold for the step only
 // where stale or where a linkage placed its hubs again, the inputs, and
-// the step of either width over eight lanes.
+// the step of either width over eight lanes. load: both cars' loads
+// joined on entry, the tyres' forces on return.
 [[gnu::always_inline]] inline void StepHeldTyres(TyreLockstep& lockstep, const TyreLaneCar& one,
-                                                 const TyreLaneCar& two)
+                                                 const TyreLaneCar& two, LaneVec3<8>& load)
 {
     WheelLanes& first = one.lanes;
     WheelLanes& second = two.lanes;
@@ -434,8 +430,7 @@ struct TyreLockstep {
     p.input.h = a.h, p.input.inverseH = a.inverseH, p.input.gravity = a.gravity, p.input.remote = a.remote;
     p.input.hubPosition = JoinVectorLanes(a.hubPosition, b.hubPosition);
     p.input.brakeTorque = JoinLanes(a.brakeTorque, b.brakeTorque);
-    LaneVec3<8> load = JoinVectorLanes(one.load, two.load);
-    PairedTyres cars{p, first, second, a, b, one.load, two.load, load, lockstep.constantsStale};
+    PairedTyres cars{p, first, second, a, b, lockstep.constantsStale};
     StepTyresOf<8>(p, p.input, a.alignTorque != nullptr, cars, load);
 }
 
@@ -443,7 +438,9 @@ struct TyreLockstep {
 // treads joined whole at the first, after it only their own stages'
 // fields; the step; and back into each car's record what its stages read
 // or write before the next (the tyres' changes to the stages' fields, the
-// wheels' forces, the slip and the touching bits).
+// wheels' forces, the slip and the touching bits). The loads the step
+// returns stay joined: nothing reads a car's loads after its tyres' step,
+// and its next sub-step gives them anew from the wings'.
 __attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockstep& lockstep, const TyreLaneCar& one,
                                                                      const TyreLaneCar& two)
 {
@@ -457,7 +454,8 @@ __attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockste
         JoinTreads(first, second, p);
         lockstep.held = true;
     }
-    StepHeldTyres(lockstep, one, two);
+    LaneVec3<8> load = JoinVectorLanes(one.load, two.load);
+    StepHeldTyres(lockstep, one, two, load);
     for (const LaneRun& run : TyresWriteOfCarStages)
         SplitRun(p.state, first.state, second.state, run);
     for (const LaneRun& run : CarStagesReadOfTyres)
@@ -488,7 +486,10 @@ __attribute__((target("avx"), flatten)) void StepTyreLanesPairedIn(const TyreLan
     PairedWheelLanes& p = fresh.p;
     JoinStates(one.lanes, two.lanes, p);
     JoinTreads(one.lanes, two.lanes, p);
-    StepHeldTyres(fresh, one, two);
+    LaneVec3<8> load = JoinVectorLanes(one.load, two.load);
+    StepHeldTyres(fresh, one, two, load);
+    one.load = HalfVectorLanes<false>(load);
+    two.load = HalfVectorLanes<true>(load);
     SplitStates(p, one.lanes, two.lanes);
     SplitTreads(p, one.lanes, two.lanes);
 }

@@ -347,8 +347,9 @@ void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second);
 // first call the paired record holds the cars' tread lanes and the
 // tyres' own fields of their states (from lateralDeflection on): each
 // car's record holds current only its own stages' fields (the travel to
-// the spring offset), the wheels' forces, the slip and the touching bits,
-// and its loads are the tyres' forces on return. EndTyreLanesLockstep
+// the spring offset), the wheels' forces, the slip and the touching bits;
+// its loads are left as given (nothing reads them after the tyres' step,
+// and the car's next sub-step gives them anew). EndTyreLanesLockstep
 // splits the rest back into both records (the same two cars), after the
 // step's last sub-step and before their tyres step otherwise (or their
 // records are read whole); the next StepTyreLanesLockstep joins every

@@ -655,8 +655,8 @@ void ExpectSameBetweenLockstepSteps(const WheelStateLanes& paired, const WheelSt
 // suspensions bent past their limits and treads worn through now and
 // then, come out each car the same bits as its own StepTyreLanes, the
 // first's before the second's: the lanes (in lockstep, what each car's
-// record holds current between its sub-steps), the loads, the aligning
-// torques' sums, the bodies' pushes and every wheel stored back.
+// record holds current between its sub-steps), the loads (paired), the
+// aligning torques' sums, the bodies' pushes and every wheel stored back.
 TEST(PairedTyreStepTest, PairedStepGivesEachCarItsOwnStep)
 {
     if (!CanRunWideLanes())
@@ -711,7 +711,10 @@ TEST(PairedTyreStepTest, PairedStepGivesEachCarItsOwnStep)
                 for (int c = 0; c < 2; c++) {
                     SCOPED_TRACE(testing::Message() << "car " << c);
                     const WheelLanes &paired = cars[c].lanes, &alone = cars[2 + c].lanes;
-                    EXPECT_EQ(0, std::memcmp(&loads[c], &loads[2 + c], sizeof(Vec3Lanes)));
+                    // The lockstep leaves its loads as given.
+                    if (!lockstep || k == StepAlone) {
+                        EXPECT_EQ(0, std::memcmp(&loads[c], &loads[2 + c], sizeof(Vec3Lanes)));
+                    }
                     EXPECT_EQ(std::bit_cast<uint32_t>(cars[c].align), std::bit_cast<uint32_t>(cars[2 + c].align));
                     if (lockstep) {
                         ExpectSameBetweenLockstepSteps(paired.state, alone.state);
