@@ -6,6 +6,30 @@
 
 namespace {
 
+// v turned by m in vector lanes.
+Vec3 TurnedInLanes(const MatrixLanes& m, const Vec3& v)
+{
+    Vec3 out;
+    StoreVectorLanes(&out.x, RotateVectorLanes(m, LoadVectorLanes(&v.x)));
+    return out;
+}
+
+// The body's faces' world normals turned by the rotation its step's
+// preparation left for them, once for that pose: the same lanes on the same
+// operands as a turn in the preparation itself, so the same bits, whoever
+// has written the predicted rotation since (a body put to sleep, a car
+// placed or replaced from a packet) and whenever the read comes (a body's
+// own posts read its faces before its next pose is predicted).
+void TurnFaceNormals(RigidBody& body)
+{
+    if (body.facesTurned)
+        return;
+    const MatrixLanes rotation = LoadMatrixLanes(body.facesRotation.m);
+    for (int f = 0; f < body.faceCount; ++f)
+        body.faces[f].worldNormal = TurnedInLanes(rotation, body.faces[f].localNormal);
+    body.facesTurned = true;
+}
+
 // The 16.16 product sums of the contact queries: each product in 64 bits,
 // a dot product adding the three before the one shift.
 std::int64_t Dot16(const FixedVector& a, const FixedVector& b)
@@ -107,13 +131,10 @@ void RigidBody::PrepareBody(float dt)
     }
     body.displacement = {};
 
-    // The points and faces turned by the predicted rotation in vector lanes.
+    // The points turned by the predicted rotation in vector lanes; the
+    // faces' normals by the same rotation when first read.
     const MatrixLanes predicted = LoadMatrixLanes(body.predictedRotation.m);
-    auto turned = [&](const Vec3& v) {
-        Vec3 out;
-        StoreVectorLanes(&out.x, RotateVectorLanes(predicted, LoadVectorLanes(&v.x)));
-        return out;
-    };
+    auto turned = [&](const Vec3& v) { return TurnedInLanes(predicted, v); };
     FixedVector centreOffset = FixedFromOffset(turned(body.centreOfMass));
     for (int i = 0; i < body.pointCount; ++i) {
         ContactPoint& point = body.points[i];
@@ -122,8 +143,8 @@ void RigidBody::PrepareBody(float dt)
         point.query.queryPosition = body.predictedPosition + o;
         point.query.queryDirection = o - centreOffset;
     }
-    for (int f = 0; f < body.faceCount; ++f)
-        body.faces[f].worldNormal = turned(body.faces[f].localNormal);
+    body.facesRotation = body.predictedRotation;
+    body.facesTurned = false;
 }
 
 void RunBodyContacts(RigidBody& body, float, int recordForCar)
@@ -207,6 +228,7 @@ void RigidBody::CollideWithBody(RigidBody& other, const FixedVector& offset)
 void TestPointAgainstFaces(RigidBody& target, const FixedVector& position, const FixedVector& direction,
                            ContactQueryRecord& record)
 {
+    TurnFaceNormals(target);
     for (int f = 0; f < target.faceCount; ++f) {
         const BodyFace& face = target.faces[f];
         FixedVector n = FixedFromOffset(face.worldNormal);

@@ -44,6 +44,8 @@ void ClearBodyArrays(RigidBody& body)
     body.pointCount = 0;
     body.faces = nullptr;
     body.faceCount = 0;
+    // Faces made anew hold their normals as they are set.
+    body.facesTurned = true;
 }
 
 void FreeBody(RigidBody& body)
@@ -144,6 +146,7 @@ void ResetBody(RigidBody& body)
         InitContactPoint(body.points[i]);
     for (int f = 0; f < body.faceCount; ++f)
         body.faces[f].worldNormal = Rotate(body.rotation, body.faces[f].localNormal);
+    body.facesTurned = true;
 }
 
 void MatrixTimesVector(const FloatMatrix& matrix, const Vec3& vector, Vec3& out)

@@ -51,7 +51,7 @@ struct ContactPoint {
 // A triangle of a body that other bodies' points can hit.
 struct BodyFace {
     Vec3 localNormal;  // body frame, pointing out of the body
-    Vec3 worldNormal;  // at the predicted pose
+    Vec3 worldNormal;  // at the predicted pose, turned when first read (RigidBody::facesTurned)
     ContactPoint* corners[3] = {};  // counter-clockwise seen from outside
 };
 
@@ -125,6 +125,16 @@ public:
     ContactPoint* points = nullptr;  // owned
     std::int32_t faceCount = 0;
     BodyFace* faces = nullptr;       // owned
+    // The faces' world normals are read only when points test against
+    // this body's faces, which most steps of most bodies never do: the
+    // preparation of a step keeps the rotation they are to be turned by
+    // (its predicted one) and leaves the turn to the first test that reads
+    // them (TestPointAgainstFaces). facesTurned: the normals are turned by
+    // facesRotation, or were set outright (by ResetBody, or by a shape
+    // builder after FreeBody), each of which sets it; a later change of
+    // predictedRotation leaves them at the pose they were for.
+    FloatMatrix facesRotation;
+    bool facesTurned = true;
     WorldObject* owner = nullptr;    // the scenery object whose loose copy this is
 
 protected:

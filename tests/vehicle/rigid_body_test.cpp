@@ -4,6 +4,7 @@
 #include "vehicle/local.h"
 
 #include <cmath>
+#include <vector>
 
 using testing_bodies::BoxSpec;
 using testing_bodies::Metres;
@@ -152,6 +153,100 @@ TEST_F(RigidBodyTest, SegmentAgainstFaces)
     TestPointAgainstFaces(target.body, Metres(0.45, 0.3, 0.3), Metres(-0.5, 0, -0.7), record);
     EXPECT_EQ(record.hitBody, &target.body);
     EXPECT_NEAR(Dot(record.hitNormal, Vec3{1, 0, 0}), 1.0f, 1e-6f);
+}
+
+// A point of another body read against a spinning box's faces, as the
+// contact pass reads them: the record it leaves and the box's face normals
+// after the read.
+struct FacesRead {
+    ContactQueryRecord record;
+    std::vector<Vec3> normals;
+};
+
+FacesRead ReadFaces(RigidBody& target)
+{
+    FacesRead read;
+    TestPointAgainstFaces(target, Metres(0.3, 0.05, 1.0), Metres(1.0, 0.1, 0.2), read.record);
+    for (int f = 0; f < target.faceCount; ++f)
+        read.normals.push_back(target.faces[f].worldNormal);
+    return read;
+}
+
+// Face normals wait to be turned until another body's point reads them;
+// read late, they must be those the box had when they were set: turned by
+// the pose of its last preparation, or by the rotation they were set at
+// outright. Each case runs the same steps on a twin box but reads it where
+// its normals were last set, as if they were turned at once: the twin's
+// normals must be those of its pose and the two reads agree to the bit.
+TEST_F(RigidBodyTest, FaceNormalsReadLateAreThoseOfTheirPose)
+{
+    const FloatMatrix turned{{0.9553365f, -0.2955202f, 0, 0.2955202f, 0.9553365f, 0, 0, 0, 1}};
+    const FloatMatrix other{{0.87758256f, 0.47942554f, 0, -0.47942554f, 0.87758256f, 0, 0, 0, 1}};
+    using Steps = void (*)(RigidBody&, const FloatMatrix&);
+    struct Case {
+        const char* what;
+        Steps late;   // the target's steps before the read
+        Steps eager;  // the twin's steps, read at once where the normals are set
+    };
+    const Case cases[] = {
+        // A body put to sleep, a car placed, a remote car replaced from its
+        // packet: the pose changes, the normals stay at the prepared one.
+        {"predicted rotation written after the preparation",
+         [](RigidBody& b, const FloatMatrix& m) {
+             b.PrepareBody(0.01f);
+             b.predictedRotation = m;
+         },
+         [](RigidBody& b, const FloatMatrix&) { b.PrepareBody(0.01f); }},
+        {"placed anew at another rotation after the preparation",
+         [](RigidBody& b, const FloatMatrix& m) {
+             b.PrepareBody(0.01f);
+             testing_bodies::PlaceBody(b, b.position, m);
+         },
+         [](RigidBody& b, const FloatMatrix& m) { testing_bodies::PlaceBody(b, b.position, m); }},
+        {"read in one step, prepared again for the next",
+         [](RigidBody& b, const FloatMatrix&) {
+             b.PrepareBody(0.01f);
+             ReadFaces(b);
+             b.IntegrateBody(0.01f, -9.81f);
+             b.PrepareBody(0.01f);
+         },
+         [](RigidBody& b, const FloatMatrix&) {
+             b.PrepareBody(0.01f);
+             b.IntegrateBody(0.01f, -9.81f);
+             b.PrepareBody(0.01f);
+         }},
+        // A resting body's preparation leaves its pose and normals alone.
+        {"asleep at the next preparation",
+         [](RigidBody& b, const FloatMatrix& m) {
+             b.PrepareBody(0.01f);
+             b.awake = 0;
+             b.predictedRotation = b.rotation = m;
+             b.PrepareBody(0.01f);
+         },
+         [](RigidBody& b, const FloatMatrix&) { b.PrepareBody(0.01f); }},
+    };
+    for (const Case& c : cases) {
+        OwnedBox target, twin;
+        for (RigidBody* body : {&target.body, &twin.body}) {
+            testing_bodies::PlaceBody(*body, Metres(0, 0, 1), turned);
+            body->angularMomentum = {100, 200, 3000};  // about 10 rad/s: 0.1 rad a step
+        }
+        c.late(target.body, other);
+        c.eager(twin.body, other);
+        const FacesRead late = ReadFaces(target.body), eager = ReadFaces(twin.body);
+        // The twin's normals are those of its predicted pose.
+        for (int f = 0; f < twin.body.faceCount; ++f) {
+            const Vec3 posed = Rotate(twin.body.predictedRotation, twin.body.faces[f].localNormal);
+            const Vec3& n = eager.normals[size_t(f)];
+            EXPECT_NEAR(n.x, posed.x, 1e-6f) << c.what << " face " << f;
+            EXPECT_NEAR(n.y, posed.y, 1e-6f) << c.what << " face " << f;
+            EXPECT_NEAR(n.z, posed.z, 1e-6f) << c.what << " face " << f;
+        }
+        EXPECT_EQ(late.normals, eager.normals) << c.what;
+        EXPECT_EQ(late.record.hitDepth, eager.record.hitDepth) << c.what;
+        EXPECT_EQ(late.record.hitNormal, eager.record.hitNormal) << c.what;
+        EXPECT_EQ(late.record.hitPosition, eager.record.hitPosition) << c.what;
+    }
 }
 
 TEST_F(RigidBodyTest, BoxOverlapFromEitherSide)
