@@ -22,6 +22,19 @@ struct AltNumberRecord {
     constexpr bool operator==(const AltNumberRecord&) const = default;
 };
 
+// Keyboard keys that went down among a pass's events, and those of them let
+// go again among the same events. A key tapped between two frames stays
+// held for the frame after, which reads the held keys once, and is let go
+// when the next pass takes its events: on a loaded machine a frame comes
+// late, and a key held for less than that frame would otherwise never be
+// seen held (a turn or a width never changed).
+struct KeyTapRecord {
+    uint8_t downThisPass[256] = {};
+    uint8_t letGoThisPass[256] = {};
+
+    constexpr bool operator==(const KeyTapRecord&) const = default;
+};
+
 // A packer turns a colour into the bits of a surface format.
 using ColourPacker = uint32_t (*)(const ColourRecord& colour);
 
@@ -46,6 +59,7 @@ struct ShellRecord {
     int infoOverlay = 0;
     int pendingMessageKey = 0;    // in console mode: the message key of a function key, plus 1
     AltNumberRecord altNumber;
+    KeyTapRecord keyTaps;
     MouseEvent mouseEvent;        // what a screen's mouse handler receives
     // Requests that other code leaves for the loop, carried out and cleared
     // there: a screenshot, windowed mode, a full-screen mode (-1 none), the

@@ -28,6 +28,35 @@ int ShiftHeld() { return InputState.shiftHeld; }
 int CtrlHeld() { return InputState.ctrlHeld; }
 int AltHeld() { return InputState.altHeld; }
 
+// A keyboard key down or let go, as Shell.keyTaps keeps taps for the frame.
+void PressKey(int key)
+{
+    SetKeyHeld(key, 1);
+    if (key < 0 || key >= 256)
+        return;
+    Shell.keyTaps.downThisPass[key] = 1;
+    Shell.keyTaps.letGoThisPass[key] = 0;
+}
+
+void LetGoKey(int key)
+{
+    if (key >= 0 && key < 256 && Shell.keyTaps.downThisPass[key]) {
+        Shell.keyTaps.letGoThisPass[key] = 1;
+        return;
+    }
+    SetKeyHeld(key, 0);
+}
+
+// The keys tapped among the last pass's events, which the frame since has
+// seen held, are let go.
+void LetGoTappedKeys()
+{
+    for (int key = 0; key < 256; ++key)
+        if (Shell.keyTaps.letGoThisPass[key])
+            SetKeyHeld(key, 0);
+    Shell.keyTaps = {};
+}
+
 // A key code or character for whoever takes input: the current screen, or
 // the host console without graphics.
 void DeliverKey(int code)
@@ -132,7 +161,7 @@ int HandleEditingKey(int key)
     case VkInsert:
         DeliverSpecialCode(CtrlHeld() ? KeyCodeCopy : ShiftHeld() ? KeyCodePaste : KeyCodeInsert);
         return 1;
-    case VkDelete: SetKeyHeld(VkDelete, 1); DeliverSpecialCode(KeyCodeDelete); return 1;
+    case VkDelete: PressKey(VkDelete); DeliverSpecialCode(KeyCodeDelete); return 1;
     default: return 0;
     }
 }
@@ -217,7 +246,7 @@ void HandleCtrlKey(int key)
             CurrentScreen->key(CurrentScreen, key);
     }
     if (!ProgramMode.consoleMode)
-        SetKeyHeld(key, 1);
+        PressKey(key);
 }
 
 int OnKeyDown(int key)
@@ -246,7 +275,7 @@ int OnKeyDown(int key)
         SetKeyDownDispatching(0);
     }
     if (!ProgramMode.consoleMode)
-        SetKeyHeld(key, 1);
+        PressKey(key);
     return 0;
 }
 
@@ -272,11 +301,11 @@ int OnKeyUp(int key)
     case VkDown: SetArrowHeld(1, 0); return 0;
     case VkRight: SetArrowHeld(2, 0); return 0;
     case VkLeft: SetArrowHeld(3, 0); return 0;
-    case VkDelete: SetKeyHeld(VkDelete, 0); return 0;
+    case VkDelete: LetGoKey(VkDelete); return 0;
     default: break;
     }
     if (key >= 0 && key < 256)
-        SetKeyHeld(key, 0);
+        LetGoKey(key);
     return 0;
 }
 
@@ -382,6 +411,7 @@ int OnActivate(int active, int minimised)
     // Keys released while another window has the focus never arrive here:
     // forget every held key now.
     ReleaseHeldKeys();
+    Shell.keyTaps = {};
     Shell.altNumber = {};
     SetAppInactive(1);
     FreeControllers();
@@ -490,6 +520,7 @@ void PumpWindowMessages()
     // those that handling them brings (a window system can answer a change
     // of style with a size change) wait for the next pass. The screens,
     // which read a request to quit, then run every pass whatever arrives.
+    LetGoTappedKeys();
     int waiting = std::min(GatherEvents(), MaxWindowEventsPerPass);
     WindowEvent event;
     for (int taken = 0; taken < waiting && PollEvent(event); ++taken)

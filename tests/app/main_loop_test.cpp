@@ -235,4 +235,50 @@ TEST_F(MainLoopTest, APassTakesTheEventsThatWaitUpToABoundAndACloseSignalFirst)
     platform::CloseWindowSystem();
 }
 
+// A key pressed and let go among one pass's events (a frame that came late)
+// is held for the frame after that pass, and let go as the next pass takes
+// its events; a key held across a frame is let go in the pass it is let go.
+TEST_F(MainLoopTest, AKeyTappedBetweenFramesIsHeldForTheFrameAfter)
+{
+    ASSERT_EQ(platform::OpenWindowSystem(platform::WindowBackEnd::Null), 1);
+    EditProgramMode([&](ProgramModeRecord& record) { record.graphicsOn = 1; });
+    auto push = [](platform::WindowEventKind kind, int key) {
+        platform::WindowEvent event;
+        event.kind = kind;
+        event.key = key;
+        platform::PushEvent(event);
+    };
+    push(platform::WindowEventKind::KeyDown, 'E');
+    push(platform::WindowEventKind::KeyUp, 'E');
+    push(platform::WindowEventKind::KeyDown, 'W');
+    PumpWindowMessages();
+    EXPECT_EQ(InputState.keyState['E'], 1) << "the frame after the tap sees it held";
+    EXPECT_EQ(InputState.keyState['W'], 1);
+
+    push(platform::WindowEventKind::KeyUp, 'W');
+    PumpWindowMessages();
+    EXPECT_EQ(InputState.keyState['E'], 0) << "let go once a frame saw it";
+    EXPECT_EQ(InputState.keyState['W'], 0) << "a key a frame saw held is let go at once";
+
+    // Tapped twice among one pass's events, then held: held on.
+    push(platform::WindowEventKind::KeyDown, 'Q');
+    push(platform::WindowEventKind::KeyUp, 'Q');
+    push(platform::WindowEventKind::KeyDown, 'Q');
+    PumpWindowMessages();
+    PumpWindowMessages();
+    EXPECT_EQ(InputState.keyState['Q'], 1);
+
+    // Losing the focus lets go of a tapped key at once.
+    push(platform::WindowEventKind::KeyDown, 'R');
+    push(platform::WindowEventKind::KeyUp, 'R');
+    platform::WindowEvent inactive;
+    inactive.kind = platform::WindowEventKind::Activate;
+    inactive.active = 0;
+    platform::PushEvent(inactive);
+    PumpWindowMessages();
+    EXPECT_EQ(InputState.keyState['R'], 0);
+    EXPECT_EQ(InputState.keyState['Q'], 0);
+    platform::CloseWindowSystem();
+}
+
 } // namespace

@@ -136,9 +136,15 @@ TEST_F(LayoutEditorWindowTest, ACourseIsPlacedEditedAndSavedWithThePointerAndKey
                   "sees 'objects=10 '\n"
                   "keep placed\n"
                   // A click picks the cone under the pointer; it is turned
-                  // where it stands, then moved.
+                  // where it stands, then moved. The turning key is held
+                  // and let go while the program is held still, as a frame
+                  // that comes late on a loaded machine: the frame after
+                  // still sees the key and turns the placement heading,
+                  // which M then gives the cone.
                   "key c; at 0 0.55; click 1 picked\n"
-                  "xdotool keydown period; sleep 0.4; xdotool keyup period\n"
+                  "child=$(pgrep -P $pid); kill -STOP $child\n"
+                  "xdotool keydown period; sleep 0.4; xdotool keyup period; kill -CONT $child\n"
+                  "shot turning\n"
                   "key m; keep turned\n"
                   "at 0 0.75; key m; keep moved\n"
                   // Placed again elsewhere: a copy of the selected cone,
