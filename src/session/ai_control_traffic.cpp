@@ -479,7 +479,30 @@ void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
     }
 }
 
-// The room across the road that the cars alongside leave the AI.
+// The racing line's offset (m) where the AI steers: the point its speed
+// carries it to in its look-ahead time, between two nodes.
+float LineOffsetWhereTheAiSteers(const AiDriver& ai)
+{
+    const AiKnowledge& line = ai.mainKnowledge;
+    int node = ai.follower.position;
+    float reach = AiCarSpeed(*ai.car) * ai.lookAhead;
+    for (int k = 0; k < line.nodeCount && reach > line.nodes[size_t(node)].length; k++) {
+        reach -= line.nodes[size_t(node)].length;
+        node = node + 1 >= line.nodeCount ? 0 : node + 1;
+    }
+    const KnowledgeNode& here = line.nodes[size_t(node)];
+    const KnowledgeNode& next = line.nodes[size_t(node + 1 >= line.nodeCount ? 0 : node + 1)];
+    const float share = here.length > 0 ? reach / here.length : 0;
+    return here.offset + (next.offset - here.offset) * share;
+}
+
+// The room across the road that the cars alongside leave the AI. The room
+// beside the whole car, which a car making room or passing keeps to, is
+// taken as offsets from the line where the AI steers: its offset is held
+// there, and room taken from the line at its own node put it as far into
+// the car beside it as the line sweeps across the road in the look-ahead.
+// The room beside the front half, in which a car on an offset that leaves
+// the road is held off, stays taken at the AI's node.
 TrafficRoom MeasureRoom(const AiDriver& ai, const AiRaceView& view, const Path& route)
 {
     TrafficRoom room;
@@ -494,6 +517,13 @@ TrafficRoom MeasureRoom(const AiDriver& ai, const AiRaceView& view, const Path& 
         const int otherNode = CarNode(*other);
         if (otherNode >= 0 && (otherNode == node || otherNode == next || otherNode == before))
             NarrowRoom(ai, *other, room);
+    }
+    if (node < 0 || node >= ai.mainKnowledge.nodeCount)
+        return room;
+    const float shift = ai.mainKnowledge.nodes[size_t(node)].offset - LineOffsetWhereTheAiSteers(ai);
+    for (float* limit : {&room.wholeLow, &room.wholeHigh}) {
+        if (std::fabs(*limit) < OpenRoom)
+            *limit += shift;
     }
     return room;
 }
@@ -580,6 +610,19 @@ void HoldOffAlongside(AiDriver& ai, float room, const LimitSetter& setter)
         ai.speedCap = FMin(ai.speedCap, FMax(setter.speed - AiFollowSpeedMargin, YieldCrawlSpeed));
 }
 
+// A passing car keeps to the room the cars alongside it leave: the passing
+// offset is held beside the car passed where that car is, and the cars'
+// lines differ and lag where they sweep across the road, so a car passing
+// at a steady offset moved most of a metre into the one beside it. Squeezed
+// between two cars it keeps to the middle of the room.
+void KeepRoomAlongside(AiDriver& ai, const TrafficRoom& room)
+{
+    if (room.wholeLow > room.wholeHigh)
+        ai.lateralTarget = 0.5f * (room.wholeLow + room.wholeHigh);
+    else
+        ai.lateralTarget = Clamp(ai.lateralTarget, room.wholeLow, room.wholeHigh);
+}
+
 // The wanted sideways offset and how fast the car moves toward it.
 float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
 {
@@ -592,8 +635,10 @@ float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
             ai.lateralTarget = 0;
         return LateralRateFast;
     }
-    if (passing)
+    if (passing) {
+        KeepRoomAlongside(ai, room);
         return LateralRateFast;
+    }
     // A stopping car steers to the road's edge it chose: the offset is the
     // stop's, and the drift back toward the old target would hold the car
     // a third of its speed (m) short of the edge, and on the line once

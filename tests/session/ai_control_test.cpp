@@ -56,6 +56,28 @@ protected:
         other.follower->position = node;
         other.follower->path = &path;
     }
+    // A car beside the AI at its node, along and across its way (m) from
+    // its centre, at its speed; taken down with RemoveCar.
+    void PutAlongside(CarObject& c, float along, float across)
+    {
+        ConstructCar(c);
+        SetCarSize(c);
+        c.follower = CreatePathFollower();
+        c.follower->path = &path;
+        c.follower->position = 0;
+        const Vec3 ahead = path.nodes[0].direction;
+        const Vec3 side = {ahead.y, -ahead.x, 0};
+        c.position = car.position + FixedFromOffset({ahead.x * along + side.x * across,
+                                                     ahead.y * along + side.y * across, 0});
+        c.velocity = car.velocity;
+        c.step.lateralOffset = across;
+    }
+    static void RemoveCar(CarObject& c)
+    {
+        FreePathFollower(c.follower);
+        c.follower = nullptr;
+        DestroyCar(c);
+    }
     void NarrowRoad(float halfWidth)
     {
         for (PathNode& node : path.nodes) {
@@ -379,6 +401,61 @@ TEST_F(AiTrafficTest, ASideHeldByACarAlongsideIsNotTakenToPass)
         c.follower = nullptr;
         DestroyCar(c);
     }
+}
+
+// A passing car keeps the room a car alongside leaves it: its passing
+// offset is held beside the car passed, and where the cars' lines differ a
+// car passing at a steady offset moved into the one beside it. Here the AI,
+// 2 m out, passes a slower car on the line ahead at 2.8 m, with a car
+// alongside it 1 m out: it keeps 2.8 m from that car.
+TEST_F(AiTrafficTest, APassingCarKeepsTheRoomACarAlongsideLeavesIt)
+{
+    CarObject beside;
+    PutAlongside(beside, -1, 1);
+    view.slotCount = 3;
+    view.cars[2] = &beside;
+    PutOther(1, 20);
+    car.step.lateralOffset = 2;
+    ai->lateralOffset = ai->lateralTarget = 2;
+    ai->others[1] = {0, 1, 2.8f};
+    AiUpdateTraffic(*ai, view);
+    EXPECT_EQ(ai->others[1].avoid, 1);
+    EXPECT_FLOAT_EQ(ai->others[1].passOffset, 2.8f);
+    EXPECT_FLOAT_EQ(ai->lateralTarget, 3.8f) << "the car alongside's offset and 2.8 m";
+    RemoveCar(beside);
+}
+
+// A car making room for one alongside takes the room where it steers, its
+// look-ahead ahead, where its offset is held: taken from the line at its
+// own node, where the line sweeps toward the car alongside, the AI steered
+// as far into that car as the line moved. Here a car 2.5 m to one side
+// leaves the AI 0.3 m of offset at its node, and the line moves 1 m toward
+// that car over the next node.
+TEST_F(AiTrafficTest, RoomIsMadeWhereTheAiSteers)
+{
+    CarObject beside;
+    PutAlongside(beside, -1, -2.5f);
+    view.slotCount = 3;
+    view.cars[1] = nullptr;
+    view.cars[2] = &beside;
+    struct Case {
+        const char* what;
+        float lineMoves;  // m, the line's offset at the next node
+        float expected;   // the wanted offset at the AI's node
+    };
+    const float share = OwnSpeed * ai->lookAhead / ai->mainKnowledge.nodes[0].length;
+    const Case cases[] = {
+        {"a straight line", 0, 0.3f},
+        {"the line sweeping toward the car alongside", -1, 0.3f + share},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ai->mainKnowledge.nodes[1].offset = c.lineMoves;
+        ai->lateralOffset = ai->lateralTarget = 0;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_NEAR(ai->lateralTarget, c.expected, 1e-4f);
+    }
+    RemoveCar(beside);
 }
 
 // A car that is not slower and closer than 10 m is followed on the line: at
