@@ -96,13 +96,19 @@ int GetPitBoxPositions(FixedVector* boxes, int capacity)
 {
     if (!CurrentWorld)
         return 0;
-    const int count = std::min(CurrentWorld->pitBoxCount, capacity);
-    // A box's place is its plain position (no object type turns it); read
-    // without the object's own position call, since the AI drivers gather
-    // the boxes every step.
-    for (int i = 0; i < count; i++) {
+    // The boxes are kept by their numbers, and a world's numbers may leave
+    // a gap (or a box may be taken away): the boxes are those present, in
+    // the order of their numbers. A box's place is its plain position (no
+    // object type turns it); read without the object's own position call,
+    // since the AI drivers read their box every step of their drive to it.
+    int count = 0;
+    for (const SolidObject* box : CurrentWorld->pitBoxes) {
+        if (count >= capacity)
+            break;
+        if (!box)
+            continue;
         float heading = 0;
-        GetPlainPosition(*CurrentWorld->pitBoxes[i], boxes[i], heading);
+        GetPlainPosition(*box, boxes[count++], heading);
     }
     return count;
 }

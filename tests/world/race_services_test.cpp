@@ -410,6 +410,35 @@ TEST_F(RaceWorldTest, ZonesAndPitPlacesOfTheLoadedSite)
     EXPECT_EQ(GetStartPositionCount(), MaxStartPlaces);
 }
 
+// The pit boxes are read in the order of their numbers. Numbers that
+// leave a gap (a world file may have them; a box may be taken away) give
+// the boxes that are present, never the empty number, and a short list
+// stops at its capacity.
+TEST_F(RaceWorldTest, PitBoxesAroundAGapInTheirNumbersAreReadInOrder)
+{
+    std::unique_ptr<World> world = LoadSite(0, 1, 0);
+    ASSERT_TRUE(world->ready);
+    ASSERT_EQ(world->pitBoxCount, MaxStartPlaces);
+    std::vector<const SolidObject*> present;
+    for (int slot = 0; slot < MaxStartPlaces; slot++)
+        if (slot != 0 && slot != 3)
+            present.push_back(world->pitBoxes[slot]);
+    ForgetStartObject(*world, *world->pitBoxes[0]);
+    ForgetStartObject(*world, *world->pitBoxes[3]);
+    ASSERT_EQ(world->pitBoxCount, MaxStartPlaces - 2);
+
+    for (const int capacity : {MaxStartPlaces, 4, 0}) {
+        SCOPED_TRACE(capacity);
+        FixedVector boxes[MaxStartPlaces];
+        const int count = GetPitBoxPositions(boxes, capacity);
+        ASSERT_EQ(count, std::min(capacity, MaxStartPlaces - 2));
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(boxes[i].x, present[size_t(i)]->x);
+            EXPECT_EQ(boxes[i].y, present[size_t(i)]->y);
+        }
+    }
+}
+
 TEST(CameraZoneTest, HighestFloorBelowThePointWins)
 {
     World world;
