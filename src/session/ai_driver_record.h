@@ -141,8 +141,10 @@ struct AiRaceView {
     int startLightPhase = 4;      // 0 none, 1..3 the red lights, 4 go
     int timingPointCount = 0;     // the finish line and the checkpoints
     float pitSpeedLimit = 0;      // m/s, the lowest speed-zone limit less 1 km/h; 0 without zones
+    // The pit boxes: their count, and one box's place (false for an index
+    // the world lacks), read only where a driver drives to its box.
     int pitBoxCount = 0;
-    FixedVector pitBoxes[MaxRacePlayers];
+    bool (*pitBox)(int index, FixedVector& place) = nullptr;
     int hasStartGrid = 0;
     float startGridHeading = 0;   // rad
     // The race.

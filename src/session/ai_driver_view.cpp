@@ -21,6 +21,20 @@ bool SlotPitPlace(const CarObject& car, FixedVector& place, float& heading)
     return true;
 }
 
+// One pit box's place. The boxes are read in order, so only those up to
+// it are: a driver reads its box each step of its drive to it, and the view
+// holds no box.
+bool ReadPitBox(int index, FixedVector& place)
+{
+    if (index < 0 || index >= MaxRacePlayers)
+        return false;
+    FixedVector boxes[MaxRacePlayers];
+    if (GetCarRaceLogicHooks().pitBoxes(boxes, index + 1) <= index)
+        return false;
+    place = boxes[index];
+    return true;
+}
+
 void GatherWorld(AiRaceView& view)
 {
     view.pathWorld = CurrentPathWorld();
@@ -33,7 +47,8 @@ void GatherWorld(AiRaceView& view)
     view.startLightPhase = world.startLightState;
     view.timingPointCount = GetCheckpointCount(world);
     view.pitSpeedLimit = PitLaneSpeedLimit(world);
-    view.pitBoxCount = GetCarRaceLogicHooks().pitBoxes(view.pitBoxes, MaxRacePlayers);
+    view.pitBoxCount = GetCarRaceLogicHooks().pitBoxCount();
+    view.pitBox = ReadPitBox;
     if (world.startGrid) {
         view.hasStartGrid = 1;
         view.startGridHeading = GetGridHeading(*world.startGrid, 0);

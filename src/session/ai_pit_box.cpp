@@ -114,9 +114,9 @@ int DriveToBox(AiDriver& ai, const AiRaceView& view, float& errorOut, const Fixe
                float e, float speed, float k)
 {
     CarObject& car = *ai.car;
-    if (view.pitBoxCount <= 0)
+    FixedVector box;
+    if (view.pitBoxCount <= 0 || !view.pitBox || !view.pitBox(ai.pitBoxIndex % view.pitBoxCount, box))
         return 0;
-    const FixedVector& box = view.pitBoxes[ai.pitBoxIndex % view.pitBoxCount];
     const Vec3 d = OffsetFromFixed(p - box);
     const float r = ai.pitSpeedLimit * ai.pitSpeedLimit * RadiusPerSpeedSq;
     const float dist = std::sqrt(d.x * d.x + d.y * d.y) - BoxMargin;

@@ -1,5 +1,7 @@
 // The race's and the world's own answers to the car's race logic, and the
 // record through which tests replace them.
+#include <algorithm>
+
 #include "session/ai_driver.h"
 #include "session/local.h"
 
@@ -101,6 +103,8 @@ int32_t RaceStartOffset() { return CurrentRace ? int32_t(CurrentRace->startCount
 
 int AutoKickOn() { return int(SessionCars.autoKickOn); }
 
+int PitBoxCount() { return CurrentWorld ? std::min(CurrentWorld->pitBoxCount, MaxRacePlayers) : 0; }
+
 bool IsPlayerCar(const CarObject& car)
 {
     return CurrentSession != nullptr && GetSessionPlayerCar(*CurrentSession) == &car;
@@ -122,7 +126,8 @@ CarRaceLogicHooks::CarRaceLogicHooks()
     : raceFacts(RaceTiming), runningOrder(RunningOrder), setBestLap(SetBestLap), finishRuleMet(FinishRuleMet),
       notePenaltyReport(NotePenaltyReport), slotOrders(SlotOrders), raceLapCount(RaceLapCount),
       raceStartOffset(RaceStartOffset), autoKickOn(AutoKickOn), isPlayerCar(IsPlayerCar),
-      hasLayoutStart(HasLayoutStartPosition), speedZoneAt(GetSpeedZoneAt), pitBoxes(GetPitBoxPositions)
+      hasLayoutStart(HasLayoutStartPosition), speedZoneAt(GetSpeedZoneAt), pitBoxes(GetPitBoxPositions),
+      pitBoxCount(PitBoxCount)
 {
 }
 

@@ -59,10 +59,13 @@ struct CarRaceLogicHooks {
     // The car is the one the player drives on this computer.
     bool (*isPlayerCar)(const CarObject& car);
     // The track: whether the layout gives its own start, the speed-limit
-    // zone under a point and the pit boxes (world/race_world.h).
+    // zone under a point, the pit boxes in order (at most capacity; their
+    // count, world/race_world.h) and the count alone (at most
+    // MaxRacePlayers), which reads no box.
     int (*hasLayoutStart)();
     int (*speedZoneAt)(Fixed x, Fixed y, int& limitByte);
     int (*pitBoxes)(FixedVector* boxes, int capacity);
+    int (*pitBoxCount)();
 
     // The race's and the world's own answers.
     CarRaceLogicHooks();

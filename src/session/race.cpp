@@ -92,29 +92,39 @@ void RelinkPlayerCars(Race& race)
             LinkCarToSlot(*slot.car, slot.carBlock);
 }
 
+namespace {
+
+// Whether the slot's AI driver drives its car this step. A car settling
+// where a reset put it is not driven; its driver takes up the race from the
+// new place meanwhile, holding it on the brake.
+bool AiDrivesThisStep(RacePlayer& slot)
+{
+    if (!slot.ai || !slot.car)
+        return false;
+    if (!ViewRaceCar(*slot.car).settled) {
+        AiTakeUpAfterReset(*slot.ai, AiStepSeconds);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // The view of the world and the race is gathered once for all the drivers
-// of the step.
+// of the step, when the first of them drives (after the take-ups of the
+// slots before it), and built where it is used rather than copied there.
 void UpdateAiDrivers(Race& race, const CarObject*)
 {
-    AiRaceView view;
-    bool gathered = false;
-    for (int i = 0; i < RaceSlotsInUse(race); ++i) {
-        RacePlayer& slot = MutablePlayers(race)[i];
-        if (!slot.ai || !slot.car)
-            continue;
-        // A car settling where a reset put it is not driven; its driver
-        // takes up the race from the new place meanwhile, holding it on
-        // the brake.
-        if (!ViewRaceCar(*slot.car).settled) {
-            AiTakeUpAfterReset(*slot.ai, AiStepSeconds);
-            continue;
-        }
-        if (!gathered) {
-            view = GatherAiRaceView();
-            gathered = true;
-        }
-        StepAiDriver(*slot.ai, view, AiStepSeconds);
-    }
+    int first = 0;
+    while (first < RaceSlotsInUse(race) && !AiDrivesThisStep(MutablePlayers(race)[first]))
+        ++first;
+    if (first >= RaceSlotsInUse(race))
+        return;
+    const AiRaceView view = GatherAiRaceView();
+    StepAiDriver(*MutablePlayers(race)[first].ai, view, AiStepSeconds);
+    for (int i = first + 1; i < RaceSlotsInUse(race); ++i)
+        if (RacePlayer& slot = MutablePlayers(race)[i]; AiDrivesThisStep(slot))
+            StepAiDriver(*slot.ai, view, AiStepSeconds);
 }
 
 int32_t GetRaceStepCounter(const Race& race) { return static_cast<int32_t>(race.stepCounter); }

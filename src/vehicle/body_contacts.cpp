@@ -139,9 +139,7 @@ void RigidBody::PrepareBody(float dt)
     for (int i = 0; i < body.pointCount; ++i) {
         ContactPoint& point = body.points[i];
         FixedVector o = FixedFromOffset(turned(point.local));
-        point.query = {};
-        point.query.queryPosition = body.predictedPosition + o;
-        point.query.queryDirection = o - centreOffset;
+        StartContactQuery(point.query, body.predictedPosition + o, o - centreOffset);
     }
     body.facesRotation = body.predictedRotation;
     body.facesTurned = false;

@@ -72,23 +72,35 @@ void PlaceWheelProbes(CarObject& car)
     const Vec3 down = DownAxis(car.rotation);
     const Vec3 right = RightAxis(car.rotation);
     const float moved = std::sqrt(LengthSquared(car.velocity)) * PhysicsStepSeconds;
+    // The ground probe's reach depends only on the wheel's travel and its
+    // axle's tyre, which the wheels of an axle share: it is worked out again
+    // only for a wheel whose axle or travel differs from the wheel's before,
+    // from the same values in the same order.
+    int reachAxle = -1;
+    float reachTravel = 0, probeReach = 0;
+    FixedVector reach;
     for (int i = 0; i < car.wheelCount; ++i) {
         Wheel& wheel = car.wheels[i];
         const Axle& axle = car.axles[wheel.axleIndex];
         wheel.probeCountdown = wheel.probeCountdown > moved ? wheel.probeCountdown - moved : 0.0f;
+        if (wheel.axleIndex != reachAxle || !(wheel.maxTravel == reachTravel)) {
+            reachAxle = wheel.axleIndex;
+            reachTravel = wheel.maxTravel;
+            probeReach = wheel.maxTravel + axle.tyreRadius + ProbeMargin;
+            reach = FixedFromOffset(probeReach * down);
+        }
+        wheel.probeReach = probeReach;
         // From the hub at full compression straight down past the tyre.
         const Vec3 top = {wheel.hubPoint.x, wheel.hubPoint.y, wheel.mountHeight + wheel.maxTravel};
-        wheel.probeReach = wheel.maxTravel + axle.tyreRadius + ProbeMargin;
-        const FixedVector reach = FixedFromOffset(wheel.probeReach * down);
-        wheel.groundProbe = {};
-        wheel.groundProbe.queryPosition = car.position + FixedFromOffset(Rotate(car.rotation, top)) + reach;
-        wheel.groundProbe.queryDirection = reach;
-        wheel.sideProbe = {};
+        StartContactQuery(wheel.groundProbe, car.position + FixedFromOffset(Rotate(car.rotation, top)) + reach,
+                          reach);
         if (wheel.side != 0) {
             // From the hub out along the axle to the rim's outer side.
             const FixedVector out = FixedFromOffset((wheel.side * (axle.tyreWidth * 0.5f + axle.wheelOffset)) * right);
-            wheel.sideProbe.queryPosition = car.position + FixedFromOffset(Rotate(car.rotation, wheel.hubPoint)) + out;
-            wheel.sideProbe.queryDirection = out;
+            StartContactQuery(wheel.sideProbe,
+                              car.position + FixedFromOffset(Rotate(car.rotation, wheel.hubPoint)) + out, out);
+        } else {
+            wheel.sideProbe = {};
         }
     }
 }

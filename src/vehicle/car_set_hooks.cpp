@@ -2,6 +2,8 @@
 // the slipstream a follower finds in the wakes of the cars ahead, the
 // car's step tick, the step of a sleeping car, and the scenery objects its
 // contact pass meets.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "vehicle/local.h"
@@ -19,6 +21,31 @@ bool IsExactlyZero(float value)
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits == 0;
+}
+
+// Whether the follower at this 16.16 offset from a leader lies so far from
+// it across the ground that the leader's wake cannot reach it: a test in
+// whole numbers that leaves SlipstreamDepth only the pairs that may find a
+// depth, each of them going through the same operations as before.
+//
+// SlipstreamDepth finds a depth only where the trailing direction t (unit)
+// climbs less than 0.5, the offset's distance along t is within A (the
+// longer of the wake's two ends) and its distance across is below the half
+// width H. The offset's ground part has the length of (along - dz t.z,
+// across) over that of t's ground part, which is longer than 0.86, so such
+// a follower lies across the ground within 1.16 (A + H) + 0.58 |dz| of the
+// leader, and |dx| and |dy| within that too. The bound allows twice the
+// wake and the whole height besides, 2 (A + H) + 1 m + |dz|, so that no
+// rounding of the floating-point test, within the 16.16 range, reaches it.
+bool BeyondWakeReach(const CarWake& wake, const FixedVector& offset)
+{
+    const float reach = 2 * (std::max(wake.farEnd, -wake.nearEnd) + wake.halfWidth) + 1;
+    // A wake of no finite length, or one beyond the 16.16 range, is left to
+    // the full test.
+    if (!(reach < 16384.0f))
+        return false;
+    const std::int64_t bound = std::int64_t(reach * 65536.0f) + std::abs(std::int64_t(offset.z.raw));
+    return std::abs(std::int64_t(offset.x.raw)) > bound || std::abs(std::int64_t(offset.y.raw)) > bound;
 }
 
 }  // namespace
@@ -73,6 +100,8 @@ void GatherCarSlipstream(RigidBody& body, RigidBody* const* cars, int count)
         if (cars[i] == &body || !cars[i]->enabled)
             continue;
         const CarObject& leader = AsCar(*cars[i]);
+        if (BeyondWakeReach(leader.step.wake, follower.predictedPosition - leader.predictedPosition))
+            continue;
         const float depth = SlipstreamDepth(leader.step.wake, leader.predictedPosition, follower.predictedPosition);
         if (!(depth > 0))
             continue;

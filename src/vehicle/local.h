@@ -251,6 +251,20 @@ void BlendContactSurfaces(RigidBody& body, float a, float b);
 void BlendContactSurfaces(RigidBody& body, const TouchingPoints& touching, float a, float b);
 // The contact pass of one body for one step (dt is not used).
 void RunBodyContacts(RigidBody& body, float dt, int recordForCar);
+// Starts the query of the segment from position - direction to position,
+// with no hit yet. A query reads only these of the hit's fields before it
+// writes them: the depth (a hit is taken only where it is deeper than the
+// record's) and, of a point whose query found nothing, the surface and the
+// body. Every query that takes a hit writes its place and normal with its
+// depth, so those are left as they are rather than cleared.
+inline void StartContactQuery(ContactQueryRecord& record, const FixedVector& position, const FixedVector& direction)
+{
+    record.queryPosition = position;
+    record.queryDirection = direction;
+    record.hitSurface = nullptr;
+    record.hitBody = nullptr;
+    record.hitDepth = Fixed(0);
+}
 // Segment test of the query (P, D) against the target's faces.
 void TestPointAgainstFaces(RigidBody& target, const FixedVector& position,
                            const FixedVector& direction, ContactQueryRecord& record);

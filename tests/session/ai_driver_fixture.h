@@ -19,6 +19,16 @@ inline uint16_t DrawTestRandom()
     return TestRandom;
 }
 
+// The one pit box of the tests' views (index 0).
+inline FixedVector TestPitBox;
+inline bool ReadTestPitBox(int index, FixedVector& place)
+{
+    if (index != 0)
+        return false;
+    place = TestPitBox;
+    return true;
+}
+
 // rad/s: an engine turning at idle, well clear of a stall.
 constexpr float IdlingEngineSpeed = 100;
 
@@ -80,6 +90,8 @@ protected:
         view.pathWorld.configuration = 1;
         view.configuration = 1;
         view.drawRandom = DrawTestRandom;
+        TestPitBox = {};
+        view.pitBox = ReadTestPitBox;
         ai.reset(CreateAiDriver(car, 4));
         ResetAiDriver(*ai, AiStartGrid, DrawTestRandom);
     }

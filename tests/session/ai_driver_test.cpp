@@ -869,7 +869,7 @@ TEST_F(AiDriverTest, ABoxStopWaitsForItsWorkOrItsPenalty)
     PlaceOnLine();
     ai->mainKnowledge.fullBrakeDecel = 10;
     view.pitBoxCount = 1;
-    view.pitBoxes[0] = car.position;
+    TestPitBox = car.position;
     car.pit.speedZone = 0;  // in the pit lane
     const KnowledgeNode& node = ai->mainKnowledge.nodes[0];
     for (const Case& c : cases) {
@@ -1002,7 +1002,7 @@ TEST_F(AiDriverTest, ACarPullsOutOfItsBoxSlowlyAndBackOntoThePitLineBeforeTheNex
     const KnowledgeNode& node = ai->mainKnowledge.nodes[0];
     const Vec3 side = {node.dir.y, -node.dir.x, 0};
     const FixedVector inBox = FixedVector{node.x, node.y, node.z} + FixedFromOffset({side.x * 2.75f, side.y * 2.75f, 0});
-    view.pitBoxes[0] = inBox;
+    TestPitBox = inBox;
     ai->pitIntention = AiPitService;
     ai->pitPhase = AiBoxPullOut;
     float error = 0;

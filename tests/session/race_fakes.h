@@ -81,6 +81,7 @@ inline void InstallFakeRace()
         boxes[0] = TheFakeRace().pitBox;
         return 1;
     };
+    logic.pitBoxCount = [] { return 1; };
     logic.slotOrders = [](int slot, CarSlotOrders& orders) {
         if (slot != 0)
             return false;
