@@ -27,10 +27,18 @@ struct AltNumberRecord {
 // held for the frame after, which reads the held keys once, and is let go
 // when the next pass takes its events: on a loaded machine a frame comes
 // late, and a key held for less than that frame would otherwise never be
-// seen held (a turn or a width never changed).
+// seen held (a turn or a width never changed). The arrows and the page keys
+// are kept so too. The frame after a pass in which keys went down sees
+// Shift, Ctrl and Alt as they were held when those keys went down, so that
+// a chord tapped between two frames (Ctrl+Up) acts in it as that chord;
+// the pass's events see the modifiers as they stand.
 struct KeyTapRecord {
     uint8_t downThisPass[256] = {};
     uint8_t letGoThisPass[256] = {};
+    uint8_t keysDown = 0;           // some key went down among the pass's events
+    uint8_t modifiersAtDown = 0;    // held as they went down: 1 Shift, 2 Ctrl, 4 Alt
+    uint8_t modifiersHeldOver = 0;  // the frame after the pass sees modifiersAtDown,
+    uint8_t modifiersStanding = 0;  // and these are the ones really held meanwhile
 
     constexpr bool operator==(const KeyTapRecord&) const = default;
 };

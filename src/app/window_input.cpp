@@ -28,14 +28,45 @@ int ShiftHeld() { return InputState.shiftHeld; }
 int CtrlHeld() { return InputState.ctrlHeld; }
 int AltHeld() { return InputState.altHeld; }
 
+// The modifiers held, as KeyTapRecord keeps them.
+enum : uint8_t { TapShift = 1, TapCtrl = 2, TapAlt = 4 };
+
+uint8_t ModifiersHeld()
+{
+    return uint8_t((ShiftHeld() ? TapShift : 0) | (CtrlHeld() ? TapCtrl : 0) | (AltHeld() ? TapAlt : 0));
+}
+
+void HoldModifiers(uint8_t modifiers)
+{
+    SetModifierKeys(modifiers & TapShift ? 1 : 0, modifiers & TapCtrl ? 1 : 0, modifiers & TapAlt ? 1 : 0);
+}
+
+// A keyboard key's held flag where the frame reads it: an arrow's flag
+// (slots up, down, right, left), a page key's, or the key's KeyState entry.
+void SetKeyHeldFlag(int key, int held)
+{
+    switch (key) {
+    case VkUp: SetArrowHeld(0, held); return;
+    case VkDown: SetArrowHeld(1, held); return;
+    case VkRight: SetArrowHeld(2, held); return;
+    case VkLeft: SetArrowHeld(3, held); return;
+    case VkPrior: SetPageHeld(0, held); return;
+    case VkNext: SetPageHeld(1, held); return;
+    default: SetKeyHeld(key, held); return;
+    }
+}
+
 // A keyboard key down or let go, as Shell.keyTaps keeps taps for the frame.
 void PressKey(int key)
 {
-    SetKeyHeld(key, 1);
+    SetKeyHeldFlag(key, 1);
     if (key < 0 || key >= 256)
         return;
-    Shell.keyTaps.downThisPass[key] = 1;
-    Shell.keyTaps.letGoThisPass[key] = 0;
+    KeyTapRecord& taps = Shell.keyTaps;
+    taps.downThisPass[key] = 1;
+    taps.letGoThisPass[key] = 0;
+    taps.keysDown = 1;
+    taps.modifiersAtDown = uint8_t(taps.modifiersAtDown | ModifiersHeld());
 }
 
 void LetGoKey(int key)
@@ -44,17 +75,32 @@ void LetGoKey(int key)
         Shell.keyTaps.letGoThisPass[key] = 1;
         return;
     }
-    SetKeyHeld(key, 0);
+    SetKeyHeldFlag(key, 0);
+}
+
+// Once a pass has taken its events: the frame after it sees the modifiers
+// that were held as the pass's keys went down.
+void HoldModifiersOfThePass()
+{
+    KeyTapRecord& taps = Shell.keyTaps;
+    if (!taps.keysDown)
+        return;
+    taps.modifiersStanding = ModifiersHeld();
+    taps.modifiersHeldOver = 1;
+    HoldModifiers(taps.modifiersAtDown);
 }
 
 // The keys tapped among the last pass's events, which the frame since has
-// seen held, are let go.
+// seen held, are let go, and the modifiers are those really held again.
 void LetGoTappedKeys()
 {
+    KeyTapRecord& taps = Shell.keyTaps;
     for (int key = 0; key < 256; ++key)
-        if (Shell.keyTaps.letGoThisPass[key])
-            SetKeyHeld(key, 0);
-    Shell.keyTaps = {};
+        if (taps.letGoThisPass[key])
+            SetKeyHeldFlag(key, 0);
+    if (taps.modifiersHeldOver)
+        HoldModifiers(taps.modifiersStanding);
+    taps = {};
 }
 
 // A key code or character for whoever takes input: the current screen, or
@@ -143,19 +189,17 @@ int HandleEditingKey(int key)
             Shell.altNumber = {};
         SetModifierKeys(ShiftHeld(), CtrlHeld(), 1);
         return 1;
-    case VkPrior: SetPageHeld(0, 1); DeliverSpecialCode(KeyCodePageUp); return 1;
-    case VkNext: SetPageHeld(1, 1); DeliverSpecialCode(KeyCodePageDown); return 1;
+    case VkPrior: PressKey(VkPrior); DeliverSpecialCode(KeyCodePageUp); return 1;
+    case VkNext: PressKey(VkNext); DeliverSpecialCode(KeyCodePageDown); return 1;
     case VkEnd: DeliverSpecialCode(KeyCodeEnd); return 1;
     case VkHome: DeliverSpecialCode(KeyCodeHome); return 1;
     case VkUp:
     case VkDown:
     case VkRight:
     case VkLeft: {
-        static constexpr int Slot[4] = {3, 0, 2, 1};   // left, up, right, down
         static constexpr int Code[4] = {KeyCodeLeft, KeyCodeUp, KeyCodeRight, KeyCodeDown};
-        int index = key - VkLeft;
-        SetArrowHeld(Slot[index], 1);
-        DeliverSpecialCode(Code[index]);
+        PressKey(key);
+        DeliverSpecialCode(Code[key - VkLeft]);
         return 1;
     }
     case VkInsert:
@@ -295,15 +339,10 @@ int OnKeyUp(int key)
         }
         return 0;
     }
-    case VkPrior: SetPageHeld(0, 0); return 0;
-    case VkNext: SetPageHeld(1, 0); return 0;
-    case VkUp: SetArrowHeld(0, 0); return 0;
-    case VkDown: SetArrowHeld(1, 0); return 0;
-    case VkRight: SetArrowHeld(2, 0); return 0;
-    case VkLeft: SetArrowHeld(3, 0); return 0;
-    case VkDelete: LetGoKey(VkDelete); return 0;
     default: break;
     }
+    // Page, arrow and Delete keys clear their flags as every other key
+    // does its KeyState entry.
     if (key >= 0 && key < 256)
         LetGoKey(key);
     return 0;
@@ -409,9 +448,9 @@ int OnActivate(int active, int minimised)
         return 0;
     }
     // Keys released while another window has the focus never arrive here:
-    // forget every held key now.
+    // forget every held key now, the tapped ones with them.
+    LetGoTappedKeys();
     ReleaseHeldKeys();
-    Shell.keyTaps = {};
     Shell.altNumber = {};
     SetAppInactive(1);
     FreeControllers();
@@ -525,6 +564,7 @@ void PumpWindowMessages()
     WindowEvent event;
     for (int taken = 0; taken < waiting && PollEvent(event); ++taken)
         WindowProc(event);
+    HoldModifiersOfThePass();
     // A second copy's hand-over is answered here, on the main thread, like
     // the application message it stands for.
     HandOverPoll(OnHandOverRequest);

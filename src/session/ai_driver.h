@@ -36,5 +36,6 @@ void FreeAiDriver(AiDriver* ai);
 // lap.
 void AiCarCountedTimingPoint(AiDriver& ai, int timingPoint);
 // Before a race or qualifying start: the driver plans its start fuel and
-// stints from its knowledge and tells every computer its pit strategy.
+// stints from its knowledge and tells every computer its pit strategy,
+// which the replay being recorded keeps as well.
 void PlanAiFuel(AiDriver& ai, const RacePlayer& player, int qualifying);

@@ -227,9 +227,11 @@ void PlanAiFuel(AiDriver& ai, const RacePlayer& player, int qualifying)
     FillAiPitStrategy(strategy, fuel);
     const uint8_t* current = player.descriptor.pitStrategy;
     if (std::memcmp(strategy, current, sizeof strategy) != 0) {
+        // The plan acts in the race being driven, up to its restart, and a
+        // replay of that race plays it from its file.
         const uint8_t packet[StartFuelPacketSize] = {CarPacketStartFuel, player.descriptor.playerId, 0, 0,
                                                      strategy[0], strategy[1], strategy[2], strategy[3]};
-        GetRaceHooks().queueGamePacket(packet, StartFuelPacketSize);
+        GetCarRaceNetHooks().queueRecordedGamePacket(packet, StartFuelPacketSize);
     }
     const float tank = ai.mainKnowledge.tankCapacity;
     char text[160];

@@ -3,6 +3,7 @@
 // requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <climits>
 #include <string>
@@ -235,10 +236,104 @@ TEST_F(MainLoopTest, APassTakesTheEventsThatWaitUpToABoundAndACloseSignalFirst)
     platform::CloseWindowSystem();
 }
 
+// The keys whose held flags the frames read: letters in KeyState, the
+// arrows and page keys in their flags, the modifiers in theirs.
+constexpr int WatchedKeys[] = {'E', 'Q', 'R', 'W', platform::VkUp, platform::VkDown, platform::VkPrior,
+                               platform::VkNext, platform::VkShift, platform::VkControl};
+
+int HeldFlag(int key)
+{
+    switch (key) {
+    case platform::VkUp: return InputState.arrowHeld[0];
+    case platform::VkDown: return InputState.arrowHeld[1];
+    case platform::VkPrior: return InputState.pageHeld[0];
+    case platform::VkNext: return InputState.pageHeld[1];
+    case platform::VkShift: return InputState.shiftHeld;
+    case platform::VkControl: return InputState.ctrlHeld;
+    default: return InputState.keyState[key];
+    }
+}
+
+// A window event of a pass: a key down ('+'), a key up ('-'), or the
+// window losing the focus ('!').
+struct PassEvent {
+    char kind;
+    int key;
+};
+
+// One pass's events and the keys the frame after it sees held.
+struct Pass {
+    std::vector<PassEvent> events;
+    std::vector<int> held;
+};
+
 // A key pressed and let go among one pass's events (a frame that came late)
 // is held for the frame after that pass, and let go as the next pass takes
 // its events; a key held across a frame is let go in the pass it is let go.
+// The arrows and page keys are kept so, and the frame after a pass sees the
+// modifiers held as the pass's keys went down: a chord tapped between two
+// frames acts once in the frame after, as that chord.
 TEST_F(MainLoopTest, AKeyTappedBetweenFramesIsHeldForTheFrameAfter)
+{
+    using platform::VkControl, platform::VkDown, platform::VkNext, platform::VkPrior, platform::VkShift,
+        platform::VkUp;
+    struct Case {
+        const char* name;
+        std::vector<Pass> passes;
+    };
+    const Case cases[] = {
+        {"a letter tapped", {{{{'+', 'E'}, {'-', 'E'}, {'+', 'W'}}, {'E', 'W'}}, {{{'-', 'W'}}, {}}}},
+        {"tapped twice, then held", {{{{'+', 'Q'}, {'-', 'Q'}, {'+', 'Q'}}, {'Q'}}, {{}, {'Q'}}}},
+        {"an arrow tapped", {{{{'+', VkUp}, {'-', VkUp}}, {VkUp}}, {{}, {}}}},
+        {"an arrow a frame saw is let go at once", {{{{'+', VkDown}}, {VkDown}}, {{{'-', VkDown}}, {}}}},
+        {"the page keys tapped", {{{{'+', VkPrior}, {'-', VkPrior}, {'+', VkNext}, {'-', VkNext}}, {VkPrior, VkNext}},
+                                  {{}, {}}}},
+        {"a chord tapped", {{{{'+', VkControl}, {'+', VkUp}, {'-', VkUp}, {'-', VkControl}}, {VkControl, VkUp}},
+                            {{}, {}}}},
+        {"a chord tapped, its modifier let go first",
+         {{{{'+', VkControl}, {'+', VkUp}, {'-', VkControl}, {'-', VkUp}}, {VkControl, VkUp}}, {{}, {}}}},
+        {"a chord tapped under a modifier a frame saw",
+         {{{{'+', VkShift}}, {VkShift}}, {{{'+', 'E'}, {'-', 'E'}, {'-', VkShift}}, {VkShift, 'E'}}, {{}, {}}}},
+        {"a modifier tapped before the key is not the key's",
+         {{{{'+', VkControl}, {'-', VkControl}, {'+', VkUp}, {'-', VkUp}}, {VkUp}}, {{}, {}}}},
+        {"a modifier pressed after the tap waits for the frame after",
+         {{{{'+', VkUp}, {'-', VkUp}, {'+', VkShift}}, {VkUp}}, {{}, {VkShift}}, {{{'-', VkShift}}, {}}}},
+        {"losing the focus lets go of the tapped keys at once",
+         {{{{'+', 'Q'}}, {'Q'}},
+          {{{'+', 'R'}, {'-', 'R'}, {'+', VkControl}, {'+', VkUp}, {'-', VkUp}, {'+', VkNext}, {'-', VkNext},
+            {'!', 0}},
+           {}}}},
+    };
+    ASSERT_EQ(platform::OpenWindowSystem(platform::WindowBackEnd::Null), 1);
+    EditProgramMode([&](ProgramModeRecord& record) { record.graphicsOn = 1; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCoreTables();
+        ResetAppTables();
+        EditProgramMode([&](ProgramModeRecord& record) { record.graphicsOn = 1; });
+        for (size_t pass = 0; pass < c.passes.size(); ++pass) {
+            for (const PassEvent& e : c.passes[pass].events) {
+                platform::WindowEvent event;
+                event.kind = e.kind == '+'   ? platform::WindowEventKind::KeyDown
+                             : e.kind == '-' ? platform::WindowEventKind::KeyUp
+                                             : platform::WindowEventKind::Activate;
+                event.key = e.key;
+                event.active = 0;
+                platform::PushEvent(event);
+            }
+            PumpWindowMessages();
+            const std::vector<int>& held = c.passes[pass].held;
+            for (int key : WatchedKeys)
+                EXPECT_EQ(HeldFlag(key), std::count(held.begin(), held.end(), key) ? 1 : 0)
+                    << "key " << key << " in the frame after pass " << pass;
+        }
+    }
+    platform::CloseWindowSystem();
+}
+
+// The events of a pass see the modifiers as they stand: a key after a
+// Ctrl let go among the same events is no Ctrl chord, one before it is.
+TEST_F(MainLoopTest, ThePassesEventsSeeTheModifiersAsTheyStand)
 {
     ASSERT_EQ(platform::OpenWindowSystem(platform::WindowBackEnd::Null), 1);
     EditProgramMode([&](ProgramModeRecord& record) { record.graphicsOn = 1; });
@@ -248,36 +343,21 @@ TEST_F(MainLoopTest, AKeyTappedBetweenFramesIsHeldForTheFrameAfter)
         event.key = key;
         platform::PushEvent(event);
     };
-    push(platform::WindowEventKind::KeyDown, 'E');
-    push(platform::WindowEventKind::KeyUp, 'E');
-    push(platform::WindowEventKind::KeyDown, 'W');
+    using platform::WindowEventKind;
+    push(WindowEventKind::KeyDown, platform::VkControl);
+    push(WindowEventKind::KeyUp, platform::VkControl);
+    push(WindowEventKind::KeyDown, 'S');
+    push(WindowEventKind::KeyUp, 'S');
     PumpWindowMessages();
-    EXPECT_EQ(InputState.keyState['E'], 1) << "the frame after the tap sees it held";
-    EXPECT_EQ(InputState.keyState['W'], 1);
+    EXPECT_EQ(Shell.screenshotRequest, 0) << "S after Ctrl was let go";
+    EXPECT_EQ(InputState.ctrlHeld, 0);
 
-    push(platform::WindowEventKind::KeyUp, 'W');
+    push(WindowEventKind::KeyDown, platform::VkControl);
+    push(WindowEventKind::KeyDown, 'S');
+    push(WindowEventKind::KeyUp, 'S');
+    push(WindowEventKind::KeyUp, platform::VkControl);
     PumpWindowMessages();
-    EXPECT_EQ(InputState.keyState['E'], 0) << "let go once a frame saw it";
-    EXPECT_EQ(InputState.keyState['W'], 0) << "a key a frame saw held is let go at once";
-
-    // Tapped twice among one pass's events, then held: held on.
-    push(platform::WindowEventKind::KeyDown, 'Q');
-    push(platform::WindowEventKind::KeyUp, 'Q');
-    push(platform::WindowEventKind::KeyDown, 'Q');
-    PumpWindowMessages();
-    PumpWindowMessages();
-    EXPECT_EQ(InputState.keyState['Q'], 1);
-
-    // Losing the focus lets go of a tapped key at once.
-    push(platform::WindowEventKind::KeyDown, 'R');
-    push(platform::WindowEventKind::KeyUp, 'R');
-    platform::WindowEvent inactive;
-    inactive.kind = platform::WindowEventKind::Activate;
-    inactive.active = 0;
-    platform::PushEvent(inactive);
-    PumpWindowMessages();
-    EXPECT_EQ(InputState.keyState['R'], 0);
-    EXPECT_EQ(InputState.keyState['Q'], 0);
+    EXPECT_EQ(Shell.screenshotRequest, 1) << "Ctrl+S";
     platform::CloseWindowSystem();
 }
 

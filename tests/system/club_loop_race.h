@@ -13,12 +13,13 @@ constexpr int ClubLoopSite = 6, ClubLoopConfiguration = 4;
 
 // Runs a race of cars AI drivers over laps of the site's configuration in
 // the folder, in the cars of carCodes (empty: the robots' car), with the
-// race's prepare and watch callbacks (see HeadlessRaceOptions), recorded as
-// the replay recordName when one is named; the current folder is given
-// back after it.
+// race's prepare, watch and frame callbacks (see HeadlessRaceOptions),
+// recorded as the replay recordName when one is named; the current folder
+// is given back after it.
 inline HeadlessRaceOutcome RunAiRaceAt(const std::string& folder, int site, int configuration, int cars, int laps,
                                        const std::string& carCodes, bool (*prepare)(Race& race),
-                                       void (*watch)(Race& race), const std::string& recordName = "")
+                                       void (*watch)(Race& race), const std::string& recordName = "",
+                                       void (*frame)(Race& race) = nullptr)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
@@ -34,6 +35,7 @@ inline HeadlessRaceOutcome RunAiRaceAt(const std::string& folder, int site, int 
     options.aiDrivers = 1;
     options.prepare = prepare;
     options.watch = watch;
+    options.frame = frame;
     options.recordName = recordName;
     HeadlessRaceOutcome outcome = RunHeadlessRace(options);
     std::filesystem::current_path(previous);
@@ -43,7 +45,9 @@ inline HeadlessRaceOutcome RunAiRaceAt(const std::string& folder, int site, int 
 // The same on the club loop.
 inline HeadlessRaceOutcome RunClubLoopAiRace(const std::string& folder, int cars, int laps,
                                              bool (*prepare)(Race& race), void (*watch)(Race& race),
-                                             const std::string& recordName = "")
+                                             const std::string& recordName = "",
+                                             void (*frame)(Race& race) = nullptr)
 {
-    return RunAiRaceAt(folder, ClubLoopSite, ClubLoopConfiguration, cars, laps, "", prepare, watch, recordName);
+    return RunAiRaceAt(folder, ClubLoopSite, ClubLoopConfiguration, cars, laps, "", prepare, watch, recordName,
+                       frame);
 }

@@ -7,10 +7,11 @@
 //   layout_editor_window_driver
 // it writes "editor.state" (replaced whole) whenever the layout changes,
 // as one line "editor=E objects=N status=S route=R start=P name=NAME
-// drives=D panel=I hud=M view V" (E 1 while the free camera runs, N the
-// layout objects, S the layout's status, R the route's count, P 1 with a
-// start position, D the drives started, I the session's information panel
-// and M its HUD mode, V the heading up the view in degrees), followed by
+// drives=D panel=I hud=M eye X Y Z view V" (E 1 while the free camera runs,
+// N the layout objects, S the layout's status, R the route's count, P 1
+// with a start position, D the drives started, I the session's information
+// panel and M its HUD mode, X Y Z the free camera's eye in metres, V the
+// heading up the view in degrees), followed by
 // one line per layout object "object I kind K x X y Y heading H" (its
 // packed record). Whenever the texts of the
 // display list change it writes them, one a line, to "display.list". The
@@ -156,16 +157,19 @@ void ReportState(std::string& last, DriveCount& count, bool course)
     count.Update();
     if (count.drives == 0 || !CurrentWorld)
         return;
-    char line[200];
+    char line[240];
     // The heading in degrees a layout object needs to face up the view:
     // the camera's heading word gives the way its back vector points, from
     // the looked-at point to the eye, half a turn from the view's.
     const double view = int16_t(FreeCameraHeading() + 32768) * 360.0 / 65536.0;
+    const FixedVector eye = FreeCameraEye();
     std::snprintf(line, sizeof line,
-                  "editor=%d objects=%d status=%d route=%d start=%d name=%s drives=%d panel=%d hud=%d view %.1f\n",
+                  "editor=%d objects=%d status=%d route=%d start=%d name=%s drives=%d panel=%d hud=%d "
+                  "eye %.2f %.2f %.2f view %.1f\n",
                   IsFreeCameraActive(), LayoutObjectCount(*CurrentWorld), LayoutState.status,
                   LayoutState.route.count, LayoutState.route.startPresent, LayoutState.name, count.drives,
-                  HudState.infoPanel, SessionDisplayWords.hudMode, view);
+                  HudState.infoPanel, SessionDisplayWords.hudMode, FixedToMetres(eye.x), FixedToMetres(eye.y),
+                  FixedToMetres(eye.z), view);
     std::string text = line;
     if (course)
         text += CourseLines();

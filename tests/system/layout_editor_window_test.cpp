@@ -377,6 +377,17 @@ double CoursePlace(const std::string& state, const std::string& what, int axis)
     return place[axis];
 }
 
+// The free camera's eye on the state's first line, along one axis (0 x,
+// 1 y, 2 z), in metres.
+double EyePlace(const std::string& state, int axis)
+{
+    const size_t at = state.find(" eye ");
+    double place[3] = {1e9, 1e9, 1e9};
+    if (at != std::string::npos && at < state.find('\n'))
+        std::sscanf(state.c_str() + at + 5, "%lf %lf %lf", &place[0], &place[1], &place[2]);
+    return place[axis];
+}
+
 // The editor's way to the race: a course of a start, two checkpoints and a
 // finish line laid out with the pointer and the keys, saved, and the race
 // started on it from the editor with the session's restart key; the car
@@ -395,6 +406,10 @@ TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGa
                         // The high view, raised and widened over the open
                         // area; wider gates; then the course up the view.
                         "key v; lists 'Move speed (high)'\n"
+                        // A chord tapped at once, between two frames:
+                        // the eye rises for a frame and moves no farther.
+                        "sleep 1; keep still\n"
+                        "xdotool key --delay 0 ctrl+Up; sleep 1; keep tapped\n"
                         "xdotool keydown ctrl+Up; sleep 0.6; xdotool keyup ctrl+Up\n"
                         "xdotool keydown 7; sleep 1; xdotool keyup 7\n"
                         "xdotool keydown e; sleep 1.5; xdotool keyup e\n"
@@ -436,6 +451,14 @@ TEST_F(LayoutEditorWindowTest, ACourseMadeInTheEditorIsRacedAndTimedThroughItsGa
               "");
     ASSERT_NE(session.find("done"), std::string::npos)
         << session << folder.ReadFile("program.out") << folder.ReadFile("editor.state");
+
+    // The tapped Ctrl+Up raised the eye over the same place: the arrow
+    // acted once, with Ctrl.
+    const double stillX = EyePlace(Kept("still.state"), 0), stillY = EyePlace(Kept("still.state"), 1);
+    const double stillZ = EyePlace(Kept("still.state"), 2);
+    EXPECT_GT(EyePlace(Kept("tapped.state"), 2), stillZ + 0.01) << Kept("still.state") << Kept("tapped.state");
+    EXPECT_NEAR(EyePlace(Kept("tapped.state"), 0), stillX, 0.01);
+    EXPECT_NEAR(EyePlace(Kept("tapped.state"), 1), stillY, 0.01);
 
     // The route the editor made, and the layout saved with it.
     EXPECT_NE(folder.ReadFile("deb.log").find("Autocross : 2 checkpoints"), std::string::npos);

@@ -1072,11 +1072,13 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
     return outcome;
 }
 
-HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, int maxSeconds, int traceEvery)
+HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, int maxSeconds, int traceEvery,
+                                         void (*frame)(Race& race))
 {
     HeadlessReplayOutcome outcome;
     Robots = {};
     Robots.trace = &outcome.trace;
+    FrameDone = frame;
     if (OpenHeadlessReplayViewer(name, 1)) {
         // The packets are traced from the first frame on.
         SetGamePacketTrace(TracePacket);
@@ -1109,6 +1111,7 @@ HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, i
         }
     }
     SetGamePacketTrace(nullptr);
+    FrameDone = nullptr;
     ResetEverything();
     Robots = {};
     return outcome;

@@ -197,5 +197,7 @@ struct HeadlessReplayOutcome {
 // own session, as the replay viewer does, with frames of frameMs, giving up
 // after maxSeconds of game time; every table reset first and after. The
 // cars' state goes into the trace after each frame that ends on a multiple
-// of traceEvery steps (0: never; frames of 10 ms end on every step).
-HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, int maxSeconds, int traceEvery = 0);
+// of traceEvery steps (0: never; frames of 10 ms end on every step), and
+// frame is called after every frame, as a race's is (null: nothing).
+HeadlessReplayOutcome PlayHeadlessReplay(const std::string& name, int frameMs, int maxSeconds, int traceEvery = 0,
+                                         void (*frame)(Race& race) = nullptr);
