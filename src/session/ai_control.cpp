@@ -75,8 +75,6 @@ float ShareBetween(float alongA, float alongB)
     return t < 0 ? 0 : t > 1 ? 1 : t;
 }
 
-int NextNode(int node, int count) { return node + 1 >= count ? 0 : node + 1; }
-
 // The car's angular velocity in world axes (rad/s).
 Vec3 AngularVelocity(const CarObject& car)
 {

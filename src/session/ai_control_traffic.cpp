@@ -429,7 +429,7 @@ int FindWreckAhead(const AiDriver& ai, const CarObject& other, float speed, floa
         return 0;
     wreck.node = otherNode;
     wreck.distance = 0;
-    for (int k = 0, i = node; k < n; k++, i = i + 1 >= count ? 0 : i + 1) {
+    for (int k = 0, i = node; k < n; k++, i = NextNode(i, count)) {
         wreck.distance += ai.mainKnowledge.nodes[size_t(i)].length;
         if (wreck.distance > reach)
             return 0;
@@ -488,10 +488,10 @@ float LineOffsetWhereTheAiSteers(const AiDriver& ai)
     float reach = AiCarSpeed(*ai.car) * ai.lookAhead;
     for (int k = 0; k < line.nodeCount && reach > line.nodes[size_t(node)].length; k++) {
         reach -= line.nodes[size_t(node)].length;
-        node = node + 1 >= line.nodeCount ? 0 : node + 1;
+        node = NextNode(node, line.nodeCount);
     }
     const KnowledgeNode& here = line.nodes[size_t(node)];
-    const KnowledgeNode& next = line.nodes[size_t(node + 1 >= line.nodeCount ? 0 : node + 1)];
+    const KnowledgeNode& next = line.nodes[size_t(NextNode(node, line.nodeCount))];
     const float share = here.length > 0 ? reach / here.length : 0;
     return here.offset + (next.offset - here.offset) * share;
 }
@@ -784,7 +784,7 @@ int AiWalkLine(const AiDriver& ai, const Path& route, int node, float offset, fl
     float time = 0;
     for (int step = 0; step < count; step++) {
         const int previous = node;
-        node = node + 1 >= count ? 0 : node + 1;
+        node = NextNode(node, count);
         if (node == 0 && !(route.flags & PathClosedLoop))
             return passResult;
         const PathNode& road = route.nodes[size_t(node)];

@@ -45,6 +45,10 @@ struct RacePlayerWriter {
 };
 inline RacePlayerWriter::Slots& MutablePlayers(Race& race) { return RacePlayerWriter::Of(race); }
 
+// The node after node on a path or line of count nodes, round to the first
+// after the last.
+inline int NextNode(int node, int count) { return node + 1 >= count ? 0 : node + 1; }
+
 // Appends a zero-filled slot for the descriptor and returns it; null when
 // the race is full or, online, three slots already belong to the
 // descriptor's connection (this computer then shows "Maximum 3 local
