@@ -303,12 +303,20 @@ float ClearAheadDistance(const AiDriver& ai, const CarObject& other)
     return ai.otherDistance + other.maxY - ai.car->minY;
 }
 
+// A pass is begun only with room beside the other car for this many times
+// the time it takes, and goes on while there is room for that time. Begun
+// with room for no more than its time, a pass met the room's end within a
+// second on a road that twists, was given up, and the AI dropped back into
+// the other car's lane a few metres behind it, at the next bend's braking.
+constexpr float PassRoomShare = 2;
+
 // A slower car ahead that the AI closes on, or one it passes: a side with
 // room to pass, or follow it. A pass under way is judged even while the
 // other car is for a moment as fast as the AI (the AI closes on it no
 // faster than it could drop back behind it until it is out of its lane).
 // The time the pass takes is that to be clear ahead of the other car, at
-// the line's pace over it while the AI is held to its speed.
+// the faster of the AI's gain on it and the line's pace over it: held to
+// its speed behind it, the AI gains on it as soon as it is beside it.
 void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, AiOtherCar& record,
                     const CarObject& other, float speed, float otherSpeed)
 {
@@ -331,17 +339,35 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
         urgency = 1 - closing / braking;
     }
     float offset = 0;
-    const float closing = dv > 0 ? dv : PaceOver(ai, other);
+    const float closing = FMax(dv, PaceOver(ai, other));
     const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
-    if (FindPassingOffset(ai, route, room, other, speed, budget, offset)) {
+    const float roomSeconds = record.avoid ? budget : PassRoomShare * budget;
+    if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, offset)) {
         BeginPass(ai, record, other, offset);
         return;
     }
     record.avoid = 0;
     ai.blocked = 1;
-    ai.speedCap = FMin(ai.speedCap, otherSpeed - AiFollowSpeedMargin);
+    // Held to the other car's speed, the AI keeps following it at the gap.
+    const float cap = dv > 0 ? otherSpeed - AiFollowSpeedMargin : FollowingSpeed(ai.otherDistance, otherSpeed);
+    ai.speedCap = FMin(ai.speedCap, cap);
     ai.followFactor = FMax(ai.followFactor, urgency);
     record.countdown = 0;
+}
+
+// Within this many following gaps (m) a car in the AI's lane that runs
+// more than the following margin below the AI's line there holds it back.
+constexpr float HeldBehindGaps = 2;
+
+// The AI is held behind a slower car: a close car in its lane whose speed
+// is well below the AI's line where it is. Held to that car's speed, the
+// AI is no faster than it, and judged by their speeds alone the car was
+// "not slower", followed, and never passed: fast cars sat behind slow ones
+// for laps.
+bool HeldBehindSlowerCar(const AiDriver& ai, const CarObject& other)
+{
+    return ai.otherDistance < HeldBehindGaps * AiFollowGap && !ApartSideways(ai, other) &&
+           PaceOver(ai, other) > AiFollowSpeedMargin;
 }
 
 // Decides whether to follow, pass or ignore one other car.
@@ -364,7 +390,7 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, A
     // never slower at the next look, the pass was given up within a step
     // of its start, and a faster car stayed behind a slower one for laps.
     const bool passing = record.avoid && PaceOver(ai, other) > 0;
-    if (otherSpeed + 0.001f >= speed && !passing) {
+    if (otherSpeed + 0.001f >= speed && !passing && !HeldBehindSlowerCar(ai, other)) {
         record.avoid = 0;
         // A car in a lane of its own is not in the way: following it would
         // hold the AI back behind a car it does not close on. On a grid

@@ -188,8 +188,11 @@ TEST_F(AiTrafficTest, ACarPassingFromBehindCanDropBackUntilAlongside)
 // passed: drawing up to it from its lane the AI keeps no more than that
 // car's speed, and the pass was given up at the next look, since the car
 // was then no slower than the AI, so a faster car stayed behind a slower
-// one lap after lap. A car as fast as the AI's line there, or one the AI
-// is not passing, is followed.
+// one lap after lap. For the same reason a close car in the AI's lane is
+// passed when the line runs well faster there, though the AI is held to
+// its speed: judged "not slower" it was followed for laps. A car as fast
+// as the AI's line there, or, when the AI is not passing it, barely
+// slower than that line, is followed.
 TEST_F(AiTrafficTest, APassUnderWayGoesOnWhileTheLineIsFaster)
 {
     struct Case {
@@ -202,7 +205,8 @@ TEST_F(AiTrafficTest, APassUnderWayGoesOnWhileTheLineIsFaster)
     const Case cases[] = {
         {"passing, the line faster there", 40, 1, 1, 2.8f},
         {"passing, the line no faster there", 30, 1, 0, 0},
-        {"not passing, the line faster there", 40, 0, 0, 0},
+        {"not passing, the line well faster there", 40, 0, 1, 2.8f},
+        {"not passing, the line a little faster there", 32, 0, 0, 0},
     };
     const Vec3 ahead = path.nodes[0].direction;
     for (const Case& c : cases) {
@@ -258,6 +262,46 @@ TEST_F(AiTrafficTest, APassGoesOnOnlyWithRoomUntilTheAiIsClearAhead)
         AiUpdateTraffic(*ai, view);
         EXPECT_EQ(ai->others[1].avoid, c.avoid);
         EXPECT_EQ(ai->blocked, 1 - c.avoid);
+    }
+}
+
+// A pass is begun only with room beside the other car for twice the time
+// it takes, and goes on while there is room for that time: begun with room
+// for its time alone, on a twisting road it met the room's end within a
+// second, was given up, and the AI dropped back into the other car's lane
+// a few metres behind it. The other car runs at 25 m/s a node (9.8 m)
+// ahead of the AI at 30: to be clear ahead of it the AI gains 13.8 m at
+// 5 m/s, in 2.8 s (about 83 m, 8.5 nodes); twice that is about 17 nodes.
+// Both sides of the road narrow at one node ahead.
+TEST_F(AiTrafficTest, APassIsBegunWithRoomForTwiceItsTimeAndGoesOnWithRoomForIt)
+{
+    struct Case {
+        const char* what;
+        int narrowing;   // the node ahead where the road narrows
+        int32_t before;  // the AI's record of the other car: passing it
+        int32_t after;
+    };
+    const Case cases[] = {
+        {"no room for its time: not begun", 6, 0, 0},
+        {"no room for its time: given up", 6, 1, 0},
+        {"room for its time only: not begun", 12, 0, 0},
+        {"room for its time only: goes on", 12, 1, 1},
+        {"room for twice its time: begun", 20, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(6);
+        path.nodes[size_t(c.narrowing)].leftEdge = -2;
+        path.nodes[size_t(c.narrowing)].rightEdge = 2;
+        PutOther(1, 25);
+        other.step.lateralOffset = car.step.lateralOffset = 0;
+        ai->others[1] = {0, c.before, c.before ? 2.8f : 0};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, c.after);
+        EXPECT_EQ(ai->blocked, 1 - c.after);
     }
 }
 
