@@ -83,6 +83,12 @@ float OffsetFromLineWhereItIs(const AiDriver& ai, const CarObject& other)
     return other.step.lateralOffset - ai.mainKnowledge.nodes[size_t(node)].offset;
 }
 
+// A car beside the AI's lane whose end lies within this much (m) of the
+// AI's own counts as alongside the whole car: a car a metre ahead on its
+// corner, or closing from behind on the AI's, is hit by a move across
+// that clears it only once it is level.
+constexpr float AlongsideReach = 2;
+
 // A car alongside narrows the room on its side.
 void NarrowRoom(const AiDriver& ai, const CarObject& other, TrafficRoom& room)
 {
@@ -104,7 +110,8 @@ void NarrowRoom(const AiDriver& ai, const CarObject& other, TrafficRoom& room)
             room.frontLowSetter = setter;
         }
     }
-    if (f > car.minY - other.maxY && notAhead) {
+    const float reach = std::fabs(d - OffsetFromLine(ai, car)) > HalfWidth(car) ? AlongsideReach : 0.0f;
+    if (f > car.minY - other.maxY - reach && f < car.maxY - other.minY + reach) {
         if (greater)
             room.wholeHigh = FMin(room.wholeHigh, d - s);
         else

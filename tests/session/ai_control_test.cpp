@@ -502,6 +502,40 @@ TEST_F(AiTrafficTest, RoomIsMadeWhereTheAiSteers)
     RemoveCar(beside);
 }
 
+// A car beside the AI's lane is kept off as one alongside from a little
+// before it draws level to a little after it: a car a metre ahead on the
+// AI's corner, or closing from behind on its tail, was ignored until
+// level, and the AI, moving back to its line, ran into its corner. A car
+// 1.5 m to one side leaves the AI 1.3 m of offset on the other; a car in
+// the AI's own lane ahead is followed, not kept off.
+TEST_F(AiTrafficTest, ACarOnTheAisCornerIsKeptOffAsOneAlongside)
+{
+    struct Case {
+        const char* what;
+        float along, across;  // m, the other car's centre from the AI's
+        float expected;       // the wanted offset from the line
+    };
+    const Case cases[] = {
+        {"level with the AI", 0, -1.5f, 1.3f},
+        {"its tail a metre past the AI's nose", 5, -1.5f, 1.3f},
+        {"its nose a metre behind the AI's tail", -5, -1.5f, 1.3f},
+        {"its tail three metres past the AI's nose", 7, -1.5f, 0},
+        {"a metre ahead in the AI's own lane", 5, -0.5f, 0},
+    };
+    view.slotCount = 3;
+    view.cars[1] = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarObject beside;
+        PutAlongside(beside, c.along, c.across);
+        view.cars[2] = &beside;
+        ai->lateralOffset = ai->lateralTarget = 0;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_NEAR(ai->lateralTarget, c.expected, 1e-4f);
+        RemoveCar(beside);
+    }
+}
+
 // A car that is not slower and closer than 10 m is followed on the line: at
 // its speed at the gap's edge, less up to 3 m/s as the gap closes. Its
 // speed less 3 m/s anywhere within the gap would hold each car of a queue
