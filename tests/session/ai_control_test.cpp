@@ -85,6 +85,21 @@ protected:
             node.rightEdge = halfWidth;
         }
     }
+    // One traffic step of the AI on its line, the other car on the line
+    // too, with the AI's record of it, on a road 6 m either side of the
+    // line that narrows to 2 m at one node ahead.
+    void JudgeBeforeANarrowing(int narrowing, const AiOtherCar& record)
+    {
+        NarrowRoad(6);
+        path.nodes[size_t(narrowing)].leftEdge = -2;
+        path.nodes[size_t(narrowing)].rightEdge = 2;
+        other.step.lateralOffset = car.step.lateralOffset = 0;
+        ai->others[1] = record;
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+    }
 
     CarObject other;
 };
@@ -248,18 +263,10 @@ TEST_F(AiTrafficTest, APassGoesOnOnlyWithRoomUntilTheAiIsClearAhead)
     const Vec3 ahead = path.nodes[0].direction;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NarrowRoad(6);
-        path.nodes[size_t(c.narrowing)].leftEdge = -2;
-        path.nodes[size_t(c.narrowing)].rightEdge = 2;
         FollowCentreLine(ai->mainKnowledge, path, 32);
         PutOther(0, OwnSpeed);
         other.position = car.position + FixedFromOffset({ahead.x * 6, ahead.y * 6, 0});
-        other.step.lateralOffset = car.step.lateralOffset = 0;
-        ai->others[1] = {0, 1, 2.8f};
-        ai->lateralTarget = ai->lateralOffset = 0;
-        ai->blocked = 0;
-        ai->speedCap = 200;
-        AiUpdateTraffic(*ai, view);
+        JudgeBeforeANarrowing(c.narrowing, {0, 1, 2.8f});
         EXPECT_EQ(ai->others[1].avoid, c.avoid);
         EXPECT_EQ(ai->blocked, 1 - c.avoid);
     }
@@ -290,16 +297,8 @@ TEST_F(AiTrafficTest, APassIsBegunWithRoomForTwiceItsTimeAndGoesOnWithRoomForIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NarrowRoad(6);
-        path.nodes[size_t(c.narrowing)].leftEdge = -2;
-        path.nodes[size_t(c.narrowing)].rightEdge = 2;
         PutOther(1, 25);
-        other.step.lateralOffset = car.step.lateralOffset = 0;
-        ai->others[1] = {0, c.before, c.before ? 2.8f : 0};
-        ai->lateralTarget = ai->lateralOffset = 0;
-        ai->blocked = 0;
-        ai->speedCap = 200;
-        AiUpdateTraffic(*ai, view);
+        JudgeBeforeANarrowing(c.narrowing, {0, c.before, c.before ? 2.8f : 0});
         EXPECT_EQ(ai->others[1].avoid, c.after);
         EXPECT_EQ(ai->blocked, 1 - c.after);
     }
