@@ -311,10 +311,11 @@ float ClearAheadDistance(const AiDriver& ai, const CarObject& other)
 }
 
 // A pass is begun only with room beside the other car for this many times
-// the time it takes, and goes on while there is room for that time. Begun
-// with room for no more than its time, a pass met the room's end within a
-// second on a road that twists, was given up, and the AI dropped back into
-// the other car's lane a few metres behind it, at the next bend's braking.
+// the time it takes (up to the longest pass's time), and goes on while
+// there is room for that time. Begun with room for no more than its time,
+// a pass met the room's end within a second on a road that twists, was
+// given up, and the AI dropped back into the other car's lane a few metres
+// behind it, at the next bend's braking.
 constexpr float PassRoomShare = 2;
 
 // A slower car ahead that the AI closes on, or one it passes: a side with
@@ -348,7 +349,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
     float offset = 0;
     const float closing = FMax(dv, PaceOver(ai, other));
     const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
-    const float roomSeconds = record.avoid ? budget : PassRoomShare * budget;
+    const float roomSeconds = record.avoid ? budget : FMin(PassRoomShare * budget, MaxPassSeconds);
     if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, offset)) {
         BeginPass(ai, record, other, offset);
         return;
