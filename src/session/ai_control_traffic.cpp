@@ -363,7 +363,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
     record.countdown = 0;
 }
 
-// Within this many following gaps (m) a car in the AI's lane that runs
+// Within this many following gaps a car in the AI's lane that runs
 // more than the following margin below the AI's line there holds it back.
 constexpr float HeldBehindGaps = 2;
 
