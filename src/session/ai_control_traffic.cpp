@@ -97,8 +97,8 @@ void NarrowRoom(const AiDriver& ai, const CarObject& other, TrafficRoom& room)
     const Vec3 forward = AiForwardAxis(car);
     const float f = delta.x * forward.x + delta.y * forward.y + delta.z * forward.z;
     const float s = (HalfWidth(car) + HalfWidth(other)) * SideGapFactor;
-    const float d = OffsetFromLine(ai, other);
-    const bool greater = d > OffsetFromLine(ai, car);
+    const float d = OffsetFromLine(ai, other), own = OffsetFromLine(ai, car);
+    const bool greater = d > own;
     const bool notAhead = f < car.maxY - other.minY;
     if (f > -other.maxY && notAhead) {
         const LimitSetter setter{AiCarSpeed(other), f > 0 ? 1 : 0};
@@ -110,7 +110,7 @@ void NarrowRoom(const AiDriver& ai, const CarObject& other, TrafficRoom& room)
             room.frontLowSetter = setter;
         }
     }
-    const float reach = std::fabs(d - OffsetFromLine(ai, car)) > HalfWidth(car) ? AlongsideReach : 0.0f;
+    const float reach = std::fabs(d - own) > HalfWidth(car) ? AlongsideReach : 0.0f;
     if (f > car.minY - other.maxY - reach && f < car.maxY - other.minY + reach) {
         if (greater)
             room.wholeHigh = FMin(room.wholeHigh, d - s);
@@ -323,10 +323,11 @@ constexpr float PassRoomShare = 2;
 // other car is for a moment as fast as the AI (the AI closes on it no
 // faster than it could drop back behind it until it is out of its lane).
 // The time the pass takes is that to be clear ahead of the other car, at
-// the faster of the AI's gain on it and the line's pace over it: held to
-// its speed behind it, the AI gains on it as soon as it is beside it.
+// the faster of the AI's gain on it and the line's pace over it (pace,
+// m/s): held to its speed behind it, the AI gains on it as soon as it is
+// beside it.
 void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, AiOtherCar& record,
-                    const CarObject& other, float speed, float otherSpeed)
+                    const CarObject& other, float speed, float otherSpeed, float pace)
 {
     if (ApartSideways(ai, other)) {
         record.countdown = RecheckSteps;
@@ -347,7 +348,7 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
         urgency = 1 - closing / braking;
     }
     float offset = 0;
-    const float closing = FMax(dv, PaceOver(ai, other));
+    const float closing = FMax(dv, pace);
     const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
     const float roomSeconds = record.avoid ? budget : FMin(PassRoomShare * budget, MaxPassSeconds);
     if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, offset)) {
@@ -372,10 +373,10 @@ constexpr float HeldBehindGaps = 2;
 // AI is no faster than it, and judged by their speeds alone the car was
 // "not slower", followed, and never passed: fast cars sat behind slow ones
 // for laps.
-bool HeldBehindSlowerCar(const AiDriver& ai, const CarObject& other)
+bool HeldBehindSlowerCar(const AiDriver& ai, const CarObject& other, float pace)
 {
-    return ai.otherDistance < HeldBehindGaps * AiFollowGap && !ApartSideways(ai, other) &&
-           PaceOver(ai, other) > AiFollowSpeedMargin;
+    return ai.otherDistance < HeldBehindGaps * AiFollowGap && pace > AiFollowSpeedMargin &&
+           !ApartSideways(ai, other);
 }
 
 // Decides whether to follow, pass or ignore one other car.
@@ -397,8 +398,9 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, A
     // than its speed until it is out of that lane, so the other car was
     // never slower at the next look, the pass was given up within a step
     // of its start, and a faster car stayed behind a slower one for laps.
-    const bool passing = record.avoid && PaceOver(ai, other) > 0;
-    if (otherSpeed + 0.001f >= speed && !passing && !HeldBehindSlowerCar(ai, other)) {
+    const float pace = PaceOver(ai, other);
+    const bool passing = record.avoid && pace > 0;
+    if (otherSpeed + 0.001f >= speed && !passing && !HeldBehindSlowerCar(ai, other, pace)) {
         record.avoid = 0;
         // A car in a lane of its own is not in the way: following it would
         // hold the AI back behind a car it does not close on. On a grid
@@ -413,7 +415,7 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, A
         }
         return;
     }
-    JudgeSlowerCar(ai, route, room, record, other, speed, otherSpeed);
+    JudgeSlowerCar(ai, route, room, record, other, speed, otherSpeed, pace);
 }
 
 // Wrecks ahead. The judgement above looks 100 m ahead and looks again at a
