@@ -267,12 +267,13 @@ int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& 
     const float otherOffset = OffsetFromLineWhereItIs(ai, other);
     const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
     const Vec3 way = RoadWayAt(ai, other);
-    const float spacing = SideBySideSpacing(ai, other) + (IsWreck(ai, other, way) ? WreckPassRoom : 0);
+    const bool wreck = IsWreck(ai, other, way);
+    const float spacing = SideBySideSpacing(ai, other) + (wreck ? WreckPassRoom : 0);
     for (const float side : {ownSide, -ownSide}) {
         offset = otherOffset + side * spacing;
         if (side > 0 ? offset >= room.wholeHigh : offset <= room.wholeLow)
             continue;
-        if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, seconds) == 2)
+        if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, seconds, !wreck) == 2)
             return 1;
     }
     return 0;
@@ -691,25 +692,54 @@ float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
         ai.lateralTarget = room.wholeHigh;
         return LateralRateFast;
     }
+    // Back toward the line, an offset that lies in a car alongside leaves
+    // it at the fast rate: at the normal rate a car that had given up a
+    // pass sat a metre into the one beside it for seconds, and the two
+    // rubbed sides at racing speed.
     ai.lateralTarget = 0;
-    return LateralRateNormal;
+    const bool inACarAlongside = ai.lateralOffset < room.wholeLow || ai.lateralOffset > room.wholeHigh;
+    return inACarAlongside ? LateralRateFast : LateralRateNormal;
 }
 
-// Keeps the wanted offset where the car stays on the road at its node. A
-// car alongside that is itself off the road (spun, or pushed wide) would
+// The wanted offset is kept on the road over this many seconds of
+// driving ahead of the car's node: the steering aims at the line ahead of
+// the car, and through a bend the line runs toward the road's edge faster
+// than the offset follows it.
+constexpr float OnRoadAheadSeconds = 0.6f;
+
+// Keeps the wanted offset where the car stays on the road at its node and
+// as far over the next OnRoadAheadSeconds as one offset can. A car
+// alongside that is itself off the road (spun, or pushed wide) would
 // otherwise set a room beside it that lies beyond the road's edge, and the
-// AI would follow it off.
+// AI would follow it off. A pass is held to the road here: it runs beside
+// the other car while the road is wide enough for both (AiWalkLine), not
+// at a fixed offset from the line.
 void KeepTargetOnRoad(AiDriver& ai, const Path& route)
 {
-    const int node = ai.follower.position;
-    const PathNode& road = route.nodes[size_t(node)];
-    const float line = ai.mainKnowledge.nodes[size_t(node)].offset;
     const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
-    const float low = road.leftEdge + half - line, high = road.rightEdge - half - line;
-    if (low > high)
+    const float reach = AiCarSpeed(*ai.car) * OnRoadAheadSeconds;
+    int node = ai.follower.position;
+    const PathNode& road = route.nodes[size_t(node)];
+    const KnowledgeNode& line = ai.mainKnowledge.nodes[size_t(node)];
+    float low = road.leftEdge + half - line.offset, high = road.rightEdge - half - line.offset;
+    if (low > high) {
         ai.lateralTarget = 0.5f * (low + high);
-    else
-        ai.lateralTarget = Clamp(ai.lateralTarget, low, high);
+        return;
+    }
+    for (float along = line.length; along <= reach; along += ai.mainKnowledge.nodes[size_t(node)].length) {
+        node = NextNode(node, route.nodeCount);
+        if (node == ai.follower.position)
+            break;
+        const PathNode& ahead = route.nodes[size_t(node)];
+        const float offset = ai.mainKnowledge.nodes[size_t(node)].offset;
+        const float aheadLow = FMax(low, ahead.leftEdge + half - offset);
+        const float aheadHigh = FMin(high, ahead.rightEdge - half - offset);
+        if (aheadLow > aheadHigh)
+            break;
+        low = aheadLow;
+        high = aheadHigh;
+    }
+    ai.lateralTarget = Clamp(ai.lateralTarget, low, high);
 }
 
 // A car whose side comes within this much (m) of the AI's side, across
@@ -810,12 +840,13 @@ void AiFollowOnPitLine(AiDriver& ai, const AiRaceView& view)
 }
 
 int AiWalkLine(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds,
-               int passResult)
+               int passResult, bool heldOnRoad)
 {
     const int count = route.nodeCount;
     if (count <= 0 || node < 0 || node >= count || ai.mainKnowledge.nodeCount != count)
         return 1;
     const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
+    const float besideWidth = 2 * half + 2 * HalfWidth(*ai.car) * SideGapFactor;
     const float pace = speed > 1 ? speed : 1;
     float time = 0;
     for (int step = 0; step < count; step++) {
@@ -825,7 +856,8 @@ int AiWalkLine(const AiDriver& ai, const Path& route, int node, float offset, fl
             return passResult;
         const PathNode& road = route.nodes[size_t(node)];
         const float centre = offset + ai.mainKnowledge.nodes[size_t(node)].offset;
-        if (centre - half < road.leftEdge || centre + half > road.rightEdge)
+        const bool fits = centre - half >= road.leftEdge && centre + half <= road.rightEdge;
+        if (!fits && (!heldOnRoad || road.rightEdge - road.leftEdge < besideWidth))
             return 1;
         time += ai.mainKnowledge.nodes[size_t(previous)].length / pace;
         if (time > seconds)
@@ -834,14 +866,15 @@ int AiWalkLine(const AiDriver& ai, const Path& route, int node, float offset, fl
     return passResult;
 }
 
-int AiCheckPassingRoom(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds)
+int AiCheckPassingRoom(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds,
+                       bool heldOnRoad)
 {
-    return AiWalkLine(ai, route, node, offset, speed, seconds, 2);
+    return AiWalkLine(ai, route, node, offset, speed, seconds, 2, heldOnRoad);
 }
 
 int AiCheckLineClear(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds)
 {
-    return AiWalkLine(ai, route, node, offset, speed, seconds, 3);
+    return AiWalkLine(ai, route, node, offset, speed, seconds, 3, true);
 }
 
 void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view)

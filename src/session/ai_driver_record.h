@@ -337,11 +337,19 @@ float AiTurnRoundSteer(const AiDriver& ai);
 void AiFollowOnPitLine(AiDriver& ai, const AiRaceView& view);
 // Walks the line from the node after node with the car at offset m from
 // it: 1 as soon as the car would not fit the road, else passResult once
-// seconds of driving at speed are covered.
+// seconds of driving at speed are covered. The car fits where its edges
+// and the margin it keeps from the road's edges lie inside the road; with
+// heldOnRoad, also wherever the road is wide enough for it beside a car
+// of its width, the offset held on the road where it steers: the racing
+// line runs from one edge to the other through every bend, and a car kept
+// at a fixed offset from it leaves the road within a bend on either side.
+// A car passed makes room for the AI alongside it; a wreck does not.
 int AiWalkLine(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds,
-               int passResult);
-// AiWalkLine answering 2 (room to pass) and 3 (the line is clear).
-int AiCheckPassingRoom(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds);
+               int passResult, bool heldOnRoad);
+// AiWalkLine answering 2 (room to pass) and 3 (the line is clear, the
+// offset held on the road).
+int AiCheckPassingRoom(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds,
+                       bool heldOnRoad);
 int AiCheckLineClear(const AiDriver& ai, const Path& route, int node, float offset, float speed, float seconds);
 
 // Pit stops and fuel (ai_pit*.cpp).

@@ -80,10 +80,13 @@ protected:
     }
     void NarrowRoad(float halfWidth)
     {
-        for (PathNode& node : path.nodes) {
-            node.leftEdge = -halfWidth;
-            node.rightEdge = halfWidth;
-        }
+        for (int node = 0; node < int(path.nodes.size()); node++)
+            NarrowNode(node, halfWidth);
+    }
+    void NarrowNode(int node, float halfWidth)
+    {
+        path.nodes[size_t(node)].leftEdge = -halfWidth;
+        path.nodes[size_t(node)].rightEdge = halfWidth;
     }
     // One traffic step of the AI on its line, the other car on the line
     // too, with the AI's record of it, on a road 6 m either side of the
@@ -91,8 +94,7 @@ protected:
     void JudgeBeforeANarrowing(int narrowing, const AiOtherCar& record)
     {
         NarrowRoad(6);
-        path.nodes[size_t(narrowing)].leftEdge = -2;
-        path.nodes[size_t(narrowing)].rightEdge = 2;
+        NarrowNode(narrowing, 2);
         other.step.lateralOffset = car.step.lateralOffset = 0;
         ai->others[1] = record;
         ai->lateralTarget = ai->lateralOffset = 0;
@@ -108,24 +110,34 @@ TEST_F(AiTrafficTest, RoomAlongTheLine)
 {
     struct Case {
         const char* what;
-        float offset, speed, seconds;
+        float halfRoad, offset;
+        bool heldOnRoad;
         int expected;
     };
-    // Road edges at +-6 m, the car 1 m wide each side with 0.9 m kept.
+    // The car is 1 m wide each side and keeps 0.9 m from the road's edges;
+    // beside another car of its width their centres lie 2.8 m apart, so a
+    // road 6.6 m wide holds the two side by side.
     const Case cases[] = {
-        {"on the line", 0, 30, 2, 2},
-        {"the widest offset that fits", 4.1f, 30, 2, 2},
-        {"an edge beyond the road", 4.2f, 30, 2, 1},
-        {"the other side", -4.2f, 30, 2, 1},
+        {"on the line", 6, 0, true, 2},
+        {"the widest offset that fits", 6, 4.1f, true, 2},
+        {"an edge beyond a road wide enough for two", 6, 4.2f, true, 2},
+        {"the other side of it", 6, -4.2f, true, 2},
+        {"an edge beyond it, passing a wreck", 6, 4.2f, false, 1},
+        {"the widest offset that fits, passing a wreck", 6, 4.1f, false, 2},
+        {"the line on a road too narrow for two", 3.2f, 0, true, 2},
+        {"an edge beyond a road too narrow for two", 3.2f, 1.4f, true, 1},
+        {"the other side of it", 3.2f, -1.4f, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(AiCheckPassingRoom(*ai, path, 0, c.offset, c.speed, c.seconds), c.expected);
+        NarrowRoad(c.halfRoad);
+        EXPECT_EQ(AiCheckPassingRoom(*ai, path, 0, c.offset, 30, 2, c.heldOnRoad), c.expected);
     }
+    NarrowRoad(6);
     EXPECT_EQ(AiCheckLineClear(*ai, path, 0, 0, 30, 2), 3);
-    // A narrowing 5 nodes ahead (about 49 m) is met within 2 s at 30 m/s,
-    // not within 1 s.
-    path.nodes[5].rightEdge = 2;
+    // A narrowing to 4 m 5 nodes ahead (about 49 m) is met within 2 s at
+    // 30 m/s, not within 1 s.
+    NarrowNode(5, 2);
     EXPECT_EQ(AiCheckLineClear(*ai, path, 0, 1.5f, 30, 2), 1);
     EXPECT_EQ(AiCheckLineClear(*ai, path, 0, 1.5f, 30, 1), 3);
 }
@@ -627,16 +639,37 @@ TEST_F(AiTrafficTest, PassingWishesOnOppositeSidesBlock)
     EXPECT_FLOAT_EQ(ai->lateralTarget, 0) << "no offset is taken";
 }
 
-TEST_F(AiTrafficTest, AnOffsetThatLeavesTheRoadIsGivenUp)
+// An offset that leaves the road within 2 s is given up at once where the
+// road narrows too much for two cars side by side; where it is wide enough
+// the pass goes on, its offset held on the road as the car gets there.
+TEST_F(AiTrafficTest, AnOffsetThatLeavesANarrowingRoadIsGivenUp)
 {
-    ai->lateralOffset = ai->lateralTarget = 3;
-    path.nodes[3].rightEdge = 2;
-    ai->others[1] = {1000, 1, 3};
-    view.cars[1] = nullptr;
-    AiUpdateTraffic(*ai, view);
-    EXPECT_EQ(ai->offsetUnsafe, 1);
-    EXPECT_EQ(ai->others[1].avoid, 0);
-    EXPECT_FLOAT_EQ(ai->lateralOffset, 2.92f) << "back toward the line at 0.08 m a step";
+    struct Case {
+        const char* what;
+        float leftEdge;  // m, at the node 3 ahead, whose right edge is 2 m
+        int unsafe;
+        float offset;    // m, afterwards
+    };
+    const Case cases[] = {
+        // Given up, the offset moves back toward the line at 0.08 m a step;
+        // kept, with no car left to pass, it drifts back at 0.01 m.
+        {"a road too narrow for two", -2, 1, 2.92f},
+        {"a road wide enough for two", -6, 0, 2.99f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(6);
+        path.nodes[3].leftEdge = c.leftEdge;
+        path.nodes[3].rightEdge = 2;
+        ai->lateralOffset = ai->lateralTarget = 3;
+        ai->offsetUnsafe = 0;
+        ai->others[1] = {1000, 1, 3};
+        view.cars[1] = nullptr;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->offsetUnsafe, c.unsafe);
+        EXPECT_EQ(ai->others[1].avoid, 1 - c.unsafe);
+        EXPECT_FLOAT_EQ(ai->lateralOffset, c.offset);
+    }
 }
 
 // Held off the line by a car alongside while the offset leaves the road:
@@ -660,7 +693,7 @@ TEST_F(AiTrafficTest, ACarAlongsideHoldsTheAiOffAndOnlyTheCarBehindGivesWay)
         SCOPED_TRACE(c.what);
         ai->lateralOffset = ai->lateralTarget = 3;
         car.step.lateralOffset = 3;
-        path.nodes[3].rightEdge = 2;
+        NarrowNode(3, 2);
         ai->others[1] = {};
         ai->speedCap = 200;
         PutOther(0, c.speed);
@@ -684,18 +717,21 @@ TEST_F(AiTrafficTest, TheRoomBesideACarAlongsideIsTakenOnlyOnTheRoad)
 {
     struct Case {
         const char* what;
+        float halfRoad;      // m
         float offset;        // m, the AI's wanted and current offset
         float otherOffset;   // m, the car alongside, on the AI's greater side
         int unsafe;          // the offset leaves the road within 2 s
         float target;        // m, wanted afterwards
     };
     const Case cases[] = {
-        {"pressed from the side near the edge", -3, -2, 0, -4.1f},
-        {"held off while the offset leaves the road", -5, -4, 1, -4.1f},
-        {"pressed from the side with room on the road", -1, 1, 0, -1.8f},
+        {"pressed from the side near the edge", 6, -3, -2, 0, -4.1f},
+        {"pressed past the edge of a road wide enough for two", 6, -5, -4, 0, -4.1f},
+        {"held off while the offset leaves a road too narrow for two", 3.2f, -2, -1, 1, -1.3f},
+        {"pressed from the side with room on the road", 6, -1, 1, 0, -1.8f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        NarrowRoad(c.halfRoad);
         ai->lateralOffset = ai->lateralTarget = c.offset;
         ai->others[1] = {};
         ai->blocked = ai->offsetUnsafe = 0;
@@ -707,6 +743,67 @@ TEST_F(AiTrafficTest, TheRoomBesideACarAlongsideIsTakenOnlyOnTheRoad)
         AiUpdateTraffic(*ai, view);
         EXPECT_EQ(ai->offsetUnsafe, c.unsafe);
         EXPECT_FLOAT_EQ(ai->lateralTarget, c.target);
+    }
+}
+
+// A pass is held on the road where the car will be over the next 0.6 s
+// (18 m at 30 m/s: the next node, about 10 m on, not the fifth), as far
+// as one offset fits the road all the way: the steering aims ahead of the
+// car, and an offset held on the road at its own node alone ran it wide
+// where the line nears the edge.
+TEST_F(AiTrafficTest, APassIsHeldOnTheRoadAheadAsFarAsOneOffsetFits)
+{
+    struct Case {
+        const char* what;
+        int node;                    // the node whose road differs, if any
+        float leftEdge, rightEdge;   // m, that node's
+        float target;                // m, wanted afterwards
+    };
+    // Elsewhere the road is 6 m either side of the line: the car keeps
+    // 1 + 0.9 m from its edge.
+    const Case cases[] = {
+        {"the road ahead as wide as here", 1, -6, 6, 4.1f},
+        {"narrower on the passing side within reach", 1, -6, 3, 1.1f},
+        {"narrower beyond reach", 5, -6, 3, 4.1f},
+        {"turned away so that no one offset fits both", 1, 5, 17, 4.1f},
+    };
+    view.slotCount = 3;
+    view.cars[1] = view.cars[2] = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(6);
+        path.nodes[size_t(c.node)].leftEdge = c.leftEdge;
+        path.nodes[size_t(c.node)].rightEdge = c.rightEdge;
+        ai->lateralOffset = ai->lateralTarget = 0;
+        ai->others[1] = {1000, 1, 5};
+        AiUpdateTraffic(*ai, view);
+        EXPECT_FLOAT_EQ(ai->lateralTarget, c.target);
+    }
+}
+
+// Back toward the line, an offset that lies in a car alongside (its side
+// within 1.4 times the half widths of the other's) leaves it at the fast
+// rate; clear of it, the offset drifts back at the normal rate.
+TEST_F(AiTrafficTest, AnOffsetInACarAlongsideLeavesItAtTheFastRate)
+{
+    struct Case {
+        const char* what;
+        float otherOffset;  // m, the car alongside
+        float offset;       // m, the AI's afterwards
+    };
+    const Case cases[] = {
+        {"in the car alongside", 3.5f, 1.42f},
+        {"clear of it", 4.5f, 1.49f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ai->lateralOffset = ai->lateralTarget = 1.5f;
+        ai->others[1] = {};
+        car.step.lateralOffset = 1.5f;
+        PutOther(0, OwnSpeed);
+        other.step.lateralOffset = c.otherOffset;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_FLOAT_EQ(ai->lateralOffset, c.offset);
     }
 }
 
