@@ -273,20 +273,22 @@ void WatchFalseStartDistance(CarObject& car, int slot)
     if (!GetBodySurroundings().IsWorldLoaded() || slot < 0)
         return;
     const int lightState = GetStartLightState();
+    const bool layoutStart = hooks.hasLayoutStart();
+    // Once the start is given from a track's grid there is nothing to
+    // watch: neither the distance nor the race's facts (which walk every
+    // car of the race) are asked.
+    if (!layoutStart && lightState == StartGiven)
+        return;
     const float dx = FixedToMetres(car.position.x - car.pit.startX);
     const float dy = FixedToMetres(car.position.y - car.pit.startY);
     const float distance = std::sqrt(dx * dx + dy * dy);
     const int playerId = GetPlayerIdOfSlot(slot);
-    if (hooks.hasLayoutStart()) {
+    if (layoutStart) {
         const bool early = lightState != StartGiven || car.race.stepCounter < car.lap.timingStart;
         if (early && distance >= LeftStartPlace && !car.lap.falseStartSent)
             ReportFalseStartPenalty(car, playerId);
         return;
     }
-    // Once the start is given there is nothing to watch: the race's facts
-    // (which walk every car of the race) are not asked.
-    if (lightState == StartGiven)
-        return;
     RaceTimingFacts facts;
     hooks.raceFacts(facts);
     if (!facts.isRace || car.lap.falseStartSent >= FalseStartToPits)

@@ -75,13 +75,13 @@ CarSlotOrders GetSlotOrders(int slot)
 
 void RunTimedRaceMessages(CarObject& car, int slot)
 {
-    const int playerId = GetSlotOrders(slot).playerId;
+    // The slot's player is looked up only for a message that goes out.
     if (CountDownMessage(car.pit.liveSetupCountdown))
-        SendLiveSetup(car, playerId);
+        SendLiveSetup(car, GetSlotOrders(slot).playerId);
     if (CountDownMessage(car.pit.startFuelCountdown))
-        SendStartFuel(playerId);
+        SendStartFuel(GetSlotOrders(slot).playerId);
     if (CountDownMessage(car.pit.optionCountdown))
-        QueueCarPacket(CarPacketOption, playerId, car.pit.optionByte, 0, true);
+        QueueCarPacket(CarPacketOption, GetSlotOrders(slot).playerId, car.pit.optionByte, 0, true);
     WatchFalseStartDistance(car, slot);
 }
 

@@ -309,13 +309,15 @@ void CheckYellowFlag(CarObject& car, int playerId)
 }
 
 // The blue flag every 32 steps and the yellow flag 16 steps later, for a
-// car on a world with a path. The race's facts and the speed zone are
-// asked only on those two steps: the facts walk every car of the race.
-void CheckFlags(CarObject& car, int playerId)
+// car on a world with a path. The race's facts, the speed zone and the
+// slot's player are asked only on those two steps: the facts walk every
+// car of the race.
+void CheckFlags(CarObject& car, int slot)
 {
     const int32_t phase = car.race.stepCounter & FlagPeriodMask;
     if (phase != 0 && phase != YellowFlagOffset)
         return;
+    const int playerId = GetPlayerIdOfSlot(slot);
     RaceTimingFacts facts;
     GetCarRaceLogicHooks().raceFacts(facts);
     int zoneLimit = 0;
@@ -329,7 +331,7 @@ void CheckFlags(CarObject& car, int playerId)
 
 // Online, the car's damage record goes out on its slot's turn, and at once
 // when a tyre went flat or was renewed in the step.
-void ShareDamageInTurn(const CarObject& car, int slot, int playerId)
+void ShareDamageInTurn(const CarObject& car, int slot)
 {
     if (!GetCarNetHooks().isOnline())
         return;
@@ -338,7 +340,7 @@ void ShareDamageInTurn(const CarObject& car, int slot, int playerId)
     const int32_t mask = car.race.stopped ? StoppedDamagePeriodMask : MovingDamagePeriodMask;
     const bool turn = slots > 0 && slot * mask / slots == (car.race.stepCounter & mask);
     if (turn || car.step.flatTyresBefore != car.step.flatTyresAfter)
-        ShareDamageRecord(car, playerId);
+        ShareDamageRecord(car, GetPlayerIdOfSlot(slot));
 }
 
 // Whether a falling car has no ground below it within the world.
@@ -373,8 +375,7 @@ void CheckTrackPosition(CarObject& car, int slot)
         MarkCarLost(car);
         return;
     }
-    const int playerId = GetPlayerIdOfSlot(slot);
     if (GetBodySurroundings().IsWorldLoaded() && GetCarPathHooks().pathNodeCount() > 0 && car.follower)
-        CheckFlags(car, playerId);
-    ShareDamageInTurn(car, slot, playerId);
+        CheckFlags(car, slot);
+    ShareDamageInTurn(car, slot);
 }
