@@ -338,14 +338,15 @@ void DriveAfterTyresIn(CarObject& car, WheelDrive& drive)
         return;
     WheelLanes& lanes = drive.lanes;
     const float drivenRotation = lanes.count > 0 ? DrivenRotation(car, lanes) : 0;
-    if (car.tuning.brakeHelp && !car.net.remote) {
-        ShareWheelsWithCar(lanes, true);
-        CheckWheelLock(car, dt);
-    }
+    // The brake help reads only the slip and grip, which the solid axles
+    // leave as they are: the wheels are shared once, after their turn.
+    const bool brakeHelp = car.tuning.brakeHelp && !car.net.remote;
     if (lanes.count > 0) {
         TurnSolidAxles(car, lanes);
-        ShareWheelsWithCar(lanes, false);
+        ShareWheelsWithCar(lanes, brakeHelp);
     }
+    if (brakeHelp)
+        CheckWheelLock(car, dt);
     TurnGearboxFromWheels(car, drivenRotation, drive.input.inverseH, drive.fullStep);
 }
 
