@@ -1,7 +1,8 @@
 // The slow side of a tyre's heat: exchange between the tread's running
 // surface and bulk, the sidewalls, the air inside, the rim and the outside
 // air, once per 10 ms step, a segment's three tread strips side by side in
-// SSE2 lanes; overheating and the display, wear and dirt bytes.
+// SSE2 lanes (two segments at once in AVX's eight where the wide build is
+// chosen); overheating and the display, wear and dirt bytes.
 #include <cmath>
 #include <type_traits>
 
@@ -90,10 +91,114 @@ inline void ExchangeSegmentHeat(TyreSegment& segment, const HeatExchange& e, Seg
     _mm_storeu_ps(yield.toAir + 3, q);
 }
 
+// Two neighbouring segments' exchanges at once in eight lanes of AVX,
+// the first segment's in lanes 0 to 3 and the second's in 4 to 7, for the
+// build chosen wide (wheel_lanes.h): each lane takes the operations of
+// ExchangeSegmentHeat in its order, and each segment's stores and its
+// shares of the sums follow the first's before the second's, so that
+// every segment comes out the same bits as one at a time. The second
+// segment's floats lie past the first's, clear of its stores.
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+// Both segments' exchange coefficients: the tyre's, in both halves.
+struct PairedHeatExchange {
+    PairedLanes treadFactor, airT, ambient;
+    PairedLanes surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
+    PairedLanes inverseSurface, inverseSide;
+};
+
+inline PairedLanes BothHalves(FloatLanes v) { return JoinLanes(v, v); }
+
+inline PairedHeatExchange PairHeatExchange(const HeatExchange& e)
+{
+    return {BothHalves(e.treadFactor), BothHalves(e.airT),           BothHalves(e.ambient),
+            BothHalves(e.surfaceOut),  BothHalves(e.bulkIn),         BothHalves(e.surfaceBulk),
+            BothHalves(e.sideOut),     BothHalves(e.sideIn),         BothHalves(e.inverseSurface),
+            BothHalves(e.inverseSide)};
+}
+
+// InverseLanes over eight lanes.
+inline PairedLanes InverseLanes(PairedLanes v)
+{
+    const PairedLanes positive = Greater(v, ZeroPairedLanes());
+    return Both(positive, Div(PairedLanesOf(1), Select(positive, v, PairedLanesOf(1))));
+}
+
+// Four floats of the first segment from at, and four of the second from
+// at + SegmentFloats.
+inline PairedLanes LoadSegmentPair(const float* at) { return JoinLanes(_mm_loadu_ps(at), _mm_loadu_ps(at + SegmentFloats)); }
+// Two floats of each, the lanes after them 0.
+inline PairedLanes LoadSegmentPairSidewalls(const float* at)
+{
+    return JoinLanes(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))),
+                     _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + SegmentFloats))));
+}
+
+// ExchangeSegmentHeat of segments[0] and segments[1]: their heats to the
+// air inside at toAir (five floats of each in their order), their yields
+// added into the sums, the first's before the second's.
+inline void ExchangeSegmentPairHeat(TyreSegment* segments, const PairedHeatExchange& e, float* toAir,
+                                    FloatLanes& bulkLanes, FloatLanes& depthLanes, FloatLanes& sideLanes)
+{
+    float* f = reinterpret_cast<float*>(segments);
+    float* g = f + SegmentFloats;
+    const FloatLanes firstThree = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const PairedLanes depth = Both(LoadSegmentPair(f + Depth), JoinLanes(firstThree, firstThree));
+    const PairedLanes tread = LoadSegmentPair(f + Tread);
+    const PairedLanes surface = LoadSegmentPair(f + Surface);
+    const PairedLanes side = LoadSegmentPairSidewalls(f + Sidewall);
+
+    const PairedLanes capacity = Mul(Mul(e.treadFactor, depth), PairedLanesOf(RubberHeat));
+    const PairedLanes tb = Mul(tread, InverseLanes(capacity));
+    const PairedLanes ts = Mul(surface, e.inverseSurface);
+    const PairedLanes q1 = Mul(Sub(ts, tb), e.surfaceBulk);
+    const PairedLanes q2 = Mul(Sub(tb, e.airT), e.bulkIn);
+    const PairedLanes tw = Mul(side, e.inverseSide);
+    const PairedLanes q = Mul(Sub(tw, e.airT), e.sideIn);
+
+    const PairedLanes newTread = Add(tread, Sub(q1, q2));
+    const PairedLanes newSurface = Add(surface, Sub(Mul(Sub(e.ambient, ts), e.surfaceOut), q1));
+    const PairedLanes newSide = Add(side, Sub(Mul(Sub(e.ambient, tw), e.sideOut), q));
+    // Each segment's groups in the fields' order, as ExchangeSegmentHeat
+    // writes them.
+    for (int k = 0; k < 2; k++) {
+        float* at = k == 0 ? f : g;
+        _mm_storeu_ps(at + Tread, k == 0 ? FirstLanes(newTread) : SecondLanes(newTread));
+        _mm_storeu_ps(at + Surface, k == 0 ? FirstLanes(newSurface) : SecondLanes(newSurface));
+        _mm_storel_pi(reinterpret_cast<__m64*>(at + Sidewall), k == 0 ? FirstLanes(newSide) : SecondLanes(newSide));
+    }
+    _mm_storeu_ps(toAir, FirstLanes(q2));
+    _mm_storeu_ps(toAir + 3, FirstLanes(q));
+    _mm_storeu_ps(toAir + HeatsToAir, SecondLanes(q2));
+    _mm_storeu_ps(toAir + HeatsToAir + 3, SecondLanes(q));
+    bulkLanes = Add(Add(bulkLanes, FirstLanes(tb)), SecondLanes(tb));
+    depthLanes = Add(Add(depthLanes, FirstLanes(depth)), SecondLanes(depth));
+    sideLanes = Add(Add(sideLanes, FirstLanes(tw)), SecondLanes(tw));
+}
+
+// Every segment of a tyre (TyreSegmentCount, an even count) two at a time.
+void ExchangeTyreSegmentsWide(Wheel& wheel, const HeatExchange& e, HeatsToAirInside& toAir, FloatLanes& bulkLanes,
+                              FloatLanes& depthLanes, FloatLanes& sideLanes, float& dirtSum)
+{
+    static_assert(TyreSegmentCount % 2 == 0);
+    const PairedHeatExchange paired = PairHeatExchange(e);
+    for (int s = 0; s < TyreSegmentCount; s += 2) {
+        ExchangeSegmentPairHeat(&wheel.segments[s], paired, toAir.heat + HeatsToAir * s, bulkLanes, depthLanes,
+                                sideLanes);
+        dirtSum += wheel.segments[s].dirt;
+        dirtSum += wheel.segments[s + 1].dirt;
+    }
+}
+
+#pragma GCC pop_options
+
 // One tyre's step but the sum of its heats to the air inside: the
-// segments' exchanges, their means, the display, wear and dirt bytes and
-// the rim's heat. Returns the rim's heat to the air inside (J); toAir
-// receives each segment's heats to the air inside.
+// segments' exchanges (Wide: two at a time, in the build chosen wide),
+// their means, the display, wear and dirt bytes and the rim's heat.
+// Returns the rim's heat to the air inside (J); toAir receives each
+// segment's heats to the air inside.
+template <bool Wide>
 float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSegment, HeatsToAirInside& toAir)
 {
     const float pr = (AtmosphericPressure + wheel.pressure) * (1 / AtmosphericPressure);
@@ -122,15 +227,19 @@ float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int 
     const int segments = oneSegment ? 1 : TyreSegmentCount;
     FloatLanes bulkLanes = ZeroLanes(), depthLanes = ZeroLanes(), sideLanes = ZeroLanes();
     float dirtSum = 0;
-    for (int s = 0; s < segments; s++) {
-        TyreSegment& segment = wheel.segments[s];
-        SegmentYield yield;
-        yield.toAir = toAir.heat + HeatsToAir * s;
-        ExchangeSegmentHeat(segment, e, yield);
-        bulkLanes = Add(bulkLanes, yield.bulkT);
-        depthLanes = Add(depthLanes, yield.depth);
-        sideLanes = Add(sideLanes, yield.sideT);
-        dirtSum += segment.dirt;
+    if (Wide && !oneSegment) {
+        ExchangeTyreSegmentsWide(wheel, e, toAir, bulkLanes, depthLanes, sideLanes, dirtSum);
+    } else {
+        for (int s = 0; s < segments; s++) {
+            TyreSegment& segment = wheel.segments[s];
+            SegmentYield yield;
+            yield.toAir = toAir.heat + HeatsToAir * s;
+            ExchangeSegmentHeat(segment, e, yield);
+            bulkLanes = Add(bulkLanes, yield.bulkT);
+            depthLanes = Add(depthLanes, yield.depth);
+            sideLanes = Add(sideLanes, yield.sideT);
+            dirtSum += segment.dirt;
+        }
     }
     alignas(16) float bulkSum[4], depthSum[4], sideSum[4];
     StoreLanes(bulkSum, bulkLanes);
@@ -175,6 +284,7 @@ float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int 
 // before. The tyres' chains are taken side by side, after their segments'
 // exchanges, so that they do not wait for one another; each tyre's sum is
 // the one its own step takes.
+template <bool Wide>
 void StepTyreSet(Wheel* const wheels[], const Axle* const axles[], int count, float h, float airFlow,
                  int oneSegment)
 {
@@ -184,7 +294,7 @@ void StepTyreSet(Wheel* const wheels[], const Axle* const axles[], int count, fl
     HeatsToAirInside toAir[MaxCarWheels];
     float rimToAir[MaxCarWheels];
     for (int w = 0; w < count; w++)
-        rimToAir[w] = StepTyreParts(*wheels[w], *axles[w], h, airFlow, oneSegment, toAir[w]);
+        rimToAir[w] = StepTyreParts<Wide>(*wheels[w], *axles[w], h, airFlow, oneSegment, toAir[w]);
     // Four chains in the lanes of one vector, tyre w in lane w (the lanes
     // past count repeat the last tyre's); four heats of each tyre at a time
     // are turned into four vectors of one heat of every tyre.
@@ -215,7 +325,7 @@ void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSeg
 {
     Wheel* const wheels[1] = {&wheel};
     const Axle* const axles[1] = {&axle};
-    StepTyreSet(wheels, axles, 1, h, airFlow, oneSegment);
+    StepTyreSet<false>(wheels, axles, 1, h, airFlow, oneSegment);
 }
 
 void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float airFlow, int oneSegment)
@@ -227,5 +337,8 @@ void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float ai
         wheelOf[w] = &wheels[w];
         axleOf[w] = &axles[wheels[w].axleIndex];
     }
-    RunLanes<StepTyreSet>(wheelOf, axleOf, count, h, airFlow, oneSegment);
+    if (WideLanesChosen)
+        RunWide<StepTyreSet<true>>(wheelOf, axleOf, count, h, airFlow, oneSegment);
+    else
+        StepTyreSet<false>(wheelOf, axleOf, count, h, airFlow, oneSegment);
 }
