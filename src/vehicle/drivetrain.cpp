@@ -233,7 +233,7 @@ void PrepareWheelsForTyres(CarObject& car, int fullStep, WheelLanes& lanes, Tyre
     SteerWheels(car, lanes);
     s.wheelTorque = WheelFieldLanes(lanes, &Wheel::driveTorque);
     s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
-    input.rotation = RotationLanesOf(car.rotation);
+    SetRotationLanes(input.rotation, car.rotation);
     s.hubTurned = RotateLanes(input.rotation, s.hubPoint);
     input.hubPosition = Add(s.hubTurned, Vec3LanesOf(car.displacement));
     input.brakeTorque = BrakeWheels(car, lanes);
