@@ -15,13 +15,20 @@ constexpr float OverheatKelvin = 473.15f;
 
 inline float Inverse(float v) { return v > 0 ? 1.0f / v : 0.0f; }
 
+// The exchange's forms are forced inline into the exchange that calls
+// them, an eight-lane one into an exchange built for AVX: the compiler's
+// note on passing eight lanes cannot apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // Inverse lane by lane: the lanes without a capacity give 0. They divide 1
 // by 1 instead of by their value, so that no lane ever divides by zero, as
 // the single form never does (a run that traps that fault would stop).
-inline FloatLanes InverseLanes(FloatLanes v)
+template <int Count>
+[[gnu::always_inline]] inline LanesOfCount<Count> InverseLanes(LanesOfCount<Count> v)
 {
-    const FloatLanes positive = Greater(v, ZeroLanes());
-    return Both(positive, Div(LanesOf(1), Select(positive, v, LanesOf(1))));
+    using Shape = LaneShape<Count>;
+    const LanesOfCount<Count> positive = Greater(v, Shape::Zero());
+    return Both(positive, Div(Shape::Of(1), Select(positive, v, Shape::Of(1))));
 }
 
 // A segment record is twelve floats: the three strips' depths, bulk heats
@@ -33,12 +40,80 @@ static_assert(sizeof(TyreSegment) == SegmentFloats * sizeof(float) && std::is_st
 enum SegmentField { Depth = 0, Tread = 3, Surface = 6, Sidewall = 9 };
 
 // The exchange coefficients of one tyre's step (W/K over the step) and the
-// temperatures the segments exchange with, in every lane.
-struct HeatExchange {
-    FloatLanes treadFactor, airT, ambient;
-    FloatLanes surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
-    FloatLanes inverseSurface, inverseSide;
+// temperatures the segments exchange with, in every lane (of four, or of
+// eight for two segments at once).
+template <int Count>
+struct HeatExchangeOf {
+    LanesOfCount<Count> treadFactor, airT, ambient;
+    LanesOfCount<Count> surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
+    LanesOfCount<Count> inverseSurface, inverseSide;
 };
+using HeatExchange = HeatExchangeOf<4>;
+
+// A segment's groups as read (the depths' spare lane 0), and what its
+// exchange makes of them: the bulk and sidewall temperatures (K), the
+// heats to the air inside (J) and the groups to write back.
+template <int Count>
+struct SegmentGroupsOf {
+    LanesOfCount<Count> depth, tread, surface, side;
+};
+template <int Count>
+struct ExchangedGroupsOf {
+    LanesOfCount<Count> bulkT, sideT, treadToAir, sideToAir;
+    LanesOfCount<Count> tread, surface, side;
+};
+
+// The heat exchange of a segment's groups, the three strips side by side,
+// each lane taking the operations of one strip in the order of the
+// single-strip form: surface to bulk, bulk to the air inside and surface
+// to the outside air; then the sidewalls to the air inside and outside.
+template <int Count>
+[[gnu::always_inline]] inline ExchangedGroupsOf<Count> ExchangeGroups(const HeatExchangeOf<Count>& e,
+                                                                      const SegmentGroupsOf<Count>& in)
+{
+    using Lanes = LanesOfCount<Count>;
+    const Lanes capacity = Mul(Mul(e.treadFactor, in.depth), LaneShape<Count>::Of(RubberHeat));
+    const Lanes tb = Mul(in.tread, InverseLanes<Count>(capacity));
+    const Lanes ts = Mul(in.surface, e.inverseSurface);
+    const Lanes q1 = Mul(Sub(ts, tb), e.surfaceBulk);
+    const Lanes q2 = Mul(Sub(tb, e.airT), e.bulkIn);
+    const Lanes tw = Mul(in.side, e.inverseSide);
+    const Lanes q = Mul(Sub(tw, e.airT), e.sideIn);
+    ExchangedGroupsOf<Count> out;
+    out.bulkT = tb, out.sideT = tw, out.treadToAir = q2, out.sideToAir = q;
+    out.tread = Add(in.tread, Sub(q1, q2));
+    out.surface = Add(in.surface, Sub(Mul(Sub(e.ambient, ts), e.surfaceOut), q1));
+    out.side = Add(in.side, Sub(Mul(Sub(e.ambient, tw), e.sideOut), q));
+    return out;
+}
+
+// A segment's four groups of four floats (the sidewalls' two, the lanes
+// after them 0).
+inline FloatLanes LoadSidewalls(const float* f)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + Sidewall)));
+}
+inline SegmentGroupsOf<4> LoadSegmentGroups(const float* f)
+{
+    const FloatLanes firstThree = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return {Both(_mm_loadu_ps(f + Depth), firstThree), _mm_loadu_ps(f + Tread), _mm_loadu_ps(f + Surface),
+            LoadSidewalls(f)};
+}
+// The exchanged groups written back in the fields' order, so that each
+// group's spare last lane is written over by the next group.
+inline void StoreSegmentGroups(float* f, FloatLanes tread, FloatLanes surface, FloatLanes side)
+{
+    _mm_storeu_ps(f + Tread, tread);
+    _mm_storeu_ps(f + Surface, surface);
+    _mm_storel_pi(reinterpret_cast<__m64*>(f + Sidewall), side);
+}
+// A segment's five heats to the air inside, the strips' and the
+// sidewalls' (the spare lanes run past them).
+inline void StoreHeatsToAir(float* toAir, FloatLanes tread, FloatLanes side)
+{
+    _mm_storeu_ps(toAir, tread);
+    _mm_storeu_ps(toAir + 3, side);
+}
 
 // The heat (J) each strip and then each sidewall of each segment passes to
 // the air inside, five floats a segment in the segments' order (and room
@@ -57,60 +132,33 @@ struct SegmentYield {
     float* toAir;
 };
 
-// One segment's heat exchange, the three strips side by side, each lane
-// taking the operations of one strip in the order of the single-strip
-// form: surface to bulk, bulk to the air inside and surface to the outside
-// air; then the sidewalls to the air inside and outside.
+// One segment's heat exchange in four lanes.
 inline void ExchangeSegmentHeat(TyreSegment& segment, const HeatExchange& e, SegmentYield& yield)
 {
     float* f = reinterpret_cast<float*>(&segment);
-    const FloatLanes firstThree = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const FloatLanes depth = Both(_mm_loadu_ps(f + Depth), firstThree);
-    const FloatLanes tread = _mm_loadu_ps(f + Tread);
-    const FloatLanes surface = _mm_loadu_ps(f + Surface);
-    const FloatLanes side = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + Sidewall)));
-
-    const FloatLanes capacity = Mul(Mul(e.treadFactor, depth), LanesOf(RubberHeat));
-    const FloatLanes tb = Mul(tread, InverseLanes(capacity));
-    const FloatLanes ts = Mul(surface, e.inverseSurface);
-    const FloatLanes q1 = Mul(Sub(ts, tb), e.surfaceBulk);
-    const FloatLanes q2 = Mul(Sub(tb, e.airT), e.bulkIn);
-    const FloatLanes tw = Mul(side, e.inverseSide);
-    const FloatLanes q = Mul(Sub(tw, e.airT), e.sideIn);
-
-    // In the fields' order, so that each group's spare last lane is written
-    // over by the next group.
-    _mm_storeu_ps(f + Tread, Add(tread, Sub(q1, q2)));
-    _mm_storeu_ps(f + Surface, Add(surface, Sub(Mul(Sub(e.ambient, ts), e.surfaceOut), q1)));
-    _mm_storel_pi(reinterpret_cast<__m64*>(f + Sidewall), Add(side, Sub(Mul(Sub(e.ambient, tw), e.sideOut), q)));
-
-    yield.depth = depth;
-    yield.bulkT = tb;
-    yield.sideT = tw;
-    _mm_storeu_ps(yield.toAir, q2);
-    _mm_storeu_ps(yield.toAir + 3, q);
+    const SegmentGroupsOf<4> in = LoadSegmentGroups(f);
+    const ExchangedGroupsOf<4> out = ExchangeGroups<4>(e, in);
+    StoreSegmentGroups(f, out.tread, out.surface, out.side);
+    yield.depth = in.depth;
+    yield.bulkT = out.bulkT;
+    yield.sideT = out.sideT;
+    StoreHeatsToAir(yield.toAir, out.treadToAir, out.sideToAir);
 }
 
 // Two neighbouring segments' exchanges at once in eight lanes of AVX,
 // the first segment's in lanes 0 to 3 and the second's in 4 to 7, for the
 // build chosen wide (wheel_lanes.h): each lane takes the operations of
-// ExchangeSegmentHeat in its order, and each segment's stores and its
-// shares of the sums follow the first's before the second's, so that
-// every segment comes out the same bits as one at a time. The second
-// segment's floats lie past the first's, clear of its stores.
+// ExchangeGroups in its order, and each segment's stores and its shares
+// of the sums follow the first's before the second's, so that every
+// segment comes out the same bits as one at a time. The second segment's
+// floats lie past the first's, clear of its stores.
 #pragma GCC push_options
 #pragma GCC target("avx")
 
-// Both segments' exchange coefficients: the tyre's, in both halves.
-struct PairedHeatExchange {
-    PairedLanes treadFactor, airT, ambient;
-    PairedLanes surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
-    PairedLanes inverseSurface, inverseSide;
-};
-
 inline PairedLanes BothHalves(FloatLanes v) { return JoinLanes(v, v); }
 
-inline PairedHeatExchange PairHeatExchange(const HeatExchange& e)
+// Both segments' exchange coefficients: the tyre's, in both halves.
+inline HeatExchangeOf<8> PairHeatExchange(const HeatExchange& e)
 {
     return {BothHalves(e.treadFactor), BothHalves(e.airT),           BothHalves(e.ambient),
             BothHalves(e.surfaceOut),  BothHalves(e.bulkIn),         BothHalves(e.surfaceBulk),
@@ -118,63 +166,25 @@ inline PairedHeatExchange PairHeatExchange(const HeatExchange& e)
             BothHalves(e.inverseSide)};
 }
 
-// InverseLanes over eight lanes.
-inline PairedLanes InverseLanes(PairedLanes v)
-{
-    const PairedLanes positive = Greater(v, ZeroPairedLanes());
-    return Both(positive, Div(PairedLanesOf(1), Select(positive, v, PairedLanesOf(1))));
-}
-
-// Four floats of the first segment from at, and four of the second from
-// at + SegmentFloats.
-inline PairedLanes LoadSegmentPair(const float* at) { return JoinLanes(_mm_loadu_ps(at), _mm_loadu_ps(at + SegmentFloats)); }
-// Two floats of each, the lanes after them 0.
-inline PairedLanes LoadSegmentPairSidewalls(const float* at)
-{
-    return JoinLanes(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))),
-                     _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + SegmentFloats))));
-}
-
 // ExchangeSegmentHeat of segments[0] and segments[1]: their heats to the
 // air inside at toAir (five floats of each in their order), their yields
 // added into the sums, the first's before the second's.
-inline void ExchangeSegmentPairHeat(TyreSegment* segments, const PairedHeatExchange& e, float* toAir,
+inline void ExchangeSegmentPairHeat(TyreSegment* segments, const HeatExchangeOf<8>& e, float* toAir,
                                     FloatLanes& bulkLanes, FloatLanes& depthLanes, FloatLanes& sideLanes)
 {
     float* f = reinterpret_cast<float*>(segments);
     float* g = f + SegmentFloats;
-    const FloatLanes firstThree = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const PairedLanes depth = Both(LoadSegmentPair(f + Depth), JoinLanes(firstThree, firstThree));
-    const PairedLanes tread = LoadSegmentPair(f + Tread);
-    const PairedLanes surface = LoadSegmentPair(f + Surface);
-    const PairedLanes side = LoadSegmentPairSidewalls(f + Sidewall);
-
-    const PairedLanes capacity = Mul(Mul(e.treadFactor, depth), PairedLanesOf(RubberHeat));
-    const PairedLanes tb = Mul(tread, InverseLanes(capacity));
-    const PairedLanes ts = Mul(surface, e.inverseSurface);
-    const PairedLanes q1 = Mul(Sub(ts, tb), e.surfaceBulk);
-    const PairedLanes q2 = Mul(Sub(tb, e.airT), e.bulkIn);
-    const PairedLanes tw = Mul(side, e.inverseSide);
-    const PairedLanes q = Mul(Sub(tw, e.airT), e.sideIn);
-
-    const PairedLanes newTread = Add(tread, Sub(q1, q2));
-    const PairedLanes newSurface = Add(surface, Sub(Mul(Sub(e.ambient, ts), e.surfaceOut), q1));
-    const PairedLanes newSide = Add(side, Sub(Mul(Sub(e.ambient, tw), e.sideOut), q));
-    // Each segment's groups in the fields' order, as ExchangeSegmentHeat
-    // writes them.
-    for (int k = 0; k < 2; k++) {
-        float* at = k == 0 ? f : g;
-        _mm_storeu_ps(at + Tread, k == 0 ? FirstLanes(newTread) : SecondLanes(newTread));
-        _mm_storeu_ps(at + Surface, k == 0 ? FirstLanes(newSurface) : SecondLanes(newSurface));
-        _mm_storel_pi(reinterpret_cast<__m64*>(at + Sidewall), k == 0 ? FirstLanes(newSide) : SecondLanes(newSide));
-    }
-    _mm_storeu_ps(toAir, FirstLanes(q2));
-    _mm_storeu_ps(toAir + 3, FirstLanes(q));
-    _mm_storeu_ps(toAir + HeatsToAir, SecondLanes(q2));
-    _mm_storeu_ps(toAir + HeatsToAir + 3, SecondLanes(q));
-    bulkLanes = Add(Add(bulkLanes, FirstLanes(tb)), SecondLanes(tb));
-    depthLanes = Add(Add(depthLanes, FirstLanes(depth)), SecondLanes(depth));
-    sideLanes = Add(Add(sideLanes, FirstLanes(tw)), SecondLanes(tw));
+    const SegmentGroupsOf<4> first = LoadSegmentGroups(f), second = LoadSegmentGroups(g);
+    const SegmentGroupsOf<8> in = {JoinLanes(first.depth, second.depth), JoinLanes(first.tread, second.tread),
+                                   JoinLanes(first.surface, second.surface), JoinLanes(first.side, second.side)};
+    const ExchangedGroupsOf<8> out = ExchangeGroups<8>(e, in);
+    StoreSegmentGroups(f, FirstLanes(out.tread), FirstLanes(out.surface), FirstLanes(out.side));
+    StoreSegmentGroups(g, SecondLanes(out.tread), SecondLanes(out.surface), SecondLanes(out.side));
+    StoreHeatsToAir(toAir, FirstLanes(out.treadToAir), FirstLanes(out.sideToAir));
+    StoreHeatsToAir(toAir + HeatsToAir, SecondLanes(out.treadToAir), SecondLanes(out.sideToAir));
+    bulkLanes = Add(Add(bulkLanes, FirstLanes(out.bulkT)), SecondLanes(out.bulkT));
+    depthLanes = Add(Add(depthLanes, first.depth), second.depth);
+    sideLanes = Add(Add(sideLanes, FirstLanes(out.sideT)), SecondLanes(out.sideT));
 }
 
 // Every segment of a tyre (TyreSegmentCount, an even count) two at a time.
@@ -182,7 +192,7 @@ void ExchangeTyreSegmentsWide(Wheel& wheel, const HeatExchange& e, HeatsToAirIns
                               FloatLanes& depthLanes, FloatLanes& sideLanes, float& dirtSum)
 {
     static_assert(TyreSegmentCount % 2 == 0);
-    const PairedHeatExchange paired = PairHeatExchange(e);
+    const HeatExchangeOf<8> paired = PairHeatExchange(e);
     for (int s = 0; s < TyreSegmentCount; s += 2) {
         ExchangeSegmentPairHeat(&wheel.segments[s], paired, toAir.heat + HeatsToAir * s, bulkLanes, depthLanes,
                                 sideLanes);
