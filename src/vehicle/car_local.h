@@ -203,7 +203,25 @@ inline void StepDriveTyres(WheelDrive& drive)
 void BlendContact(WheelContact& contact, float a, float b);
 // BlendContact for the ground and rim contacts of the lanes' wheels, for a
 // sub-step (the ground's in lanes, stored into the wheels with the lanes).
-void BlendWheelContacts(WheelLanes& lanes, float a, float b);
+// Inline, so that a car's sub-steps take it into their own build (AVX
+// where it is chosen) without a call.
+inline void BlendWheelContacts(WheelLanes& lanes, float a, float b)
+{
+    if (lanes.count == 0)
+        return;
+    ForLaneBits(lanes.grounded.bits, [&](auto touching) __attribute__((always_inline)) {
+        const TyreConstantLanes& c = lanes.tyre;
+        WheelStateLanes& s = lanes.state;
+        const FloatLanes wa = LanesOf(a), wb = LanesOf(b);
+        s.groundPoint =
+            Select(touching, Add(Mul(wa, c.previousGroundPoint), Mul(wb, c.endGroundPoint)), s.groundPoint);
+        s.groundNormal =
+            Select(touching, Add(Mul(wa, c.previousGroundNormal), Mul(wb, c.endGroundNormal)), s.groundNormal);
+        s.groundDepth =
+            Select(touching, Add(Mul(wa, c.previousGroundDepth), Mul(wb, c.endGroundDepth)), s.groundDepth);
+    });
+    ForEachLane(lanes.rimmed.bits, lanes.count, [&](int i) { BlendContact(lanes.wheels[i]->rim, a, b); });
+}
 // The clutch hold, throttle and ignition cut and blip durations
 // (gearTimings) from the gearbox kind.
 void SetShiftTimings(CarObject& car);

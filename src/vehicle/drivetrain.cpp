@@ -233,7 +233,7 @@ void PrepareWheelsForTyres(CarObject& car, int fullStep, WheelLanes& lanes, Tyre
     SteerWheels(car, lanes);
     s.wheelTorque = WheelFieldLanes(lanes, &Wheel::driveTorque);
     s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
-    input.rotation = RotationLanesOf(car.rotation);
+    SetRotationLanes(input.rotation, car.rotation);
     s.hubTurned = RotateLanes(input.rotation, s.hubPoint);
     input.hubPosition = Add(s.hubTurned, Vec3LanesOf(car.displacement));
     input.brakeTorque = BrakeWheels(car, lanes);
@@ -338,14 +338,15 @@ void DriveAfterTyresIn(CarObject& car, WheelDrive& drive)
         return;
     WheelLanes& lanes = drive.lanes;
     const float drivenRotation = lanes.count > 0 ? DrivenRotation(car, lanes) : 0;
-    if (car.tuning.brakeHelp && !car.net.remote) {
-        ShareWheelsWithCar(lanes, true);
-        CheckWheelLock(car, dt);
-    }
+    // The brake help reads only the slip and grip, which the solid axles
+    // leave as they are: the wheels are shared once, after their turn.
+    const bool brakeHelp = car.tuning.brakeHelp && !car.net.remote;
     if (lanes.count > 0) {
         TurnSolidAxles(car, lanes);
-        ShareWheelsWithCar(lanes, false);
+        ShareWheelsWithCar(lanes, brakeHelp);
     }
+    if (brakeHelp)
+        CheckWheelLock(car, dt);
     TurnGearboxFromWheels(car, drivenRotation, drive.input.inverseH, drive.fullStep);
 }
 

@@ -174,12 +174,20 @@ template <int Count>
 struct LaneRotation {
     LanesOfCount<Count> m[9];
 };
+// R's entries written into a record's rotation where it lies: a rotation
+// returned and assigned went through a copy on the stack, nine stores and
+// loads more on every sub-step.
+template <int Count = 4>
+[[gnu::always_inline]] inline void SetRotationLanes(LaneRotation<Count>& lanes, const FloatMatrix& R)
+{
+    for (int i = 0; i < 9; i++)
+        lanes.m[i] = LaneShape<Count>::Of(R.m[i]);
+}
 template <int Count = 4>
 [[gnu::always_inline]] inline LaneRotation<Count> RotationLanesOf(const FloatMatrix& R)
 {
     LaneRotation<Count> lanes;
-    for (int i = 0; i < 9; i++)
-        lanes.m[i] = LaneShape<Count>::Of(R.m[i]);
+    SetRotationLanes(lanes, R);
     return lanes;
 }
 // Row i of R times each lane's vector, summed left to right as Rotate does.

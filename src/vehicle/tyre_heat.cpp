@@ -1,7 +1,8 @@
 // The slow side of a tyre's heat: exchange between the tread's running
 // surface and bulk, the sidewalls, the air inside, the rim and the outside
 // air, once per 10 ms step, a segment's three tread strips side by side in
-// SSE2 lanes; overheating and the display, wear and dirt bytes.
+// SSE2 lanes (two segments at once in AVX's eight where the wide build is
+// chosen); overheating and the display, wear and dirt bytes.
 #include <cmath>
 #include <type_traits>
 
@@ -14,13 +15,20 @@ constexpr float OverheatKelvin = 473.15f;
 
 inline float Inverse(float v) { return v > 0 ? 1.0f / v : 0.0f; }
 
+// The exchange's forms are forced inline into the exchange that calls
+// them, an eight-lane one into an exchange built for AVX: the compiler's
+// note on passing eight lanes cannot apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // Inverse lane by lane: the lanes without a capacity give 0. They divide 1
 // by 1 instead of by their value, so that no lane ever divides by zero, as
 // the single form never does (a run that traps that fault would stop).
-inline FloatLanes InverseLanes(FloatLanes v)
+template <int Count>
+[[gnu::always_inline]] inline LanesOfCount<Count> InverseLanes(LanesOfCount<Count> v)
 {
-    const FloatLanes positive = Greater(v, ZeroLanes());
-    return Both(positive, Div(LanesOf(1), Select(positive, v, LanesOf(1))));
+    using Shape = LaneShape<Count>;
+    const LanesOfCount<Count> positive = Greater(v, Shape::Zero());
+    return Both(positive, Div(Shape::Of(1), Select(positive, v, Shape::Of(1))));
 }
 
 // A segment record is twelve floats: the three strips' depths, bulk heats
@@ -32,12 +40,80 @@ static_assert(sizeof(TyreSegment) == SegmentFloats * sizeof(float) && std::is_st
 enum SegmentField { Depth = 0, Tread = 3, Surface = 6, Sidewall = 9 };
 
 // The exchange coefficients of one tyre's step (W/K over the step) and the
-// temperatures the segments exchange with, in every lane.
-struct HeatExchange {
-    FloatLanes treadFactor, airT, ambient;
-    FloatLanes surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
-    FloatLanes inverseSurface, inverseSide;
+// temperatures the segments exchange with, in every lane (of four, or of
+// eight for two segments at once).
+template <int Count>
+struct HeatExchangeOf {
+    LanesOfCount<Count> treadFactor, airT, ambient;
+    LanesOfCount<Count> surfaceOut, bulkIn, surfaceBulk, sideOut, sideIn;
+    LanesOfCount<Count> inverseSurface, inverseSide;
 };
+using HeatExchange = HeatExchangeOf<4>;
+
+// A segment's groups as read (the depths' spare lane 0), and what its
+// exchange makes of them: the bulk and sidewall temperatures (K), the
+// heats to the air inside (J) and the groups to write back.
+template <int Count>
+struct SegmentGroupsOf {
+    LanesOfCount<Count> depth, tread, surface, side;
+};
+template <int Count>
+struct ExchangedGroupsOf {
+    LanesOfCount<Count> bulkT, sideT, treadToAir, sideToAir;
+    LanesOfCount<Count> tread, surface, side;
+};
+
+// The heat exchange of a segment's groups, the three strips side by side,
+// each lane taking the operations of one strip in the order of the
+// single-strip form: surface to bulk, bulk to the air inside and surface
+// to the outside air; then the sidewalls to the air inside and outside.
+template <int Count>
+[[gnu::always_inline]] inline ExchangedGroupsOf<Count> ExchangeGroups(const HeatExchangeOf<Count>& e,
+                                                                      const SegmentGroupsOf<Count>& in)
+{
+    using Lanes = LanesOfCount<Count>;
+    const Lanes capacity = Mul(Mul(e.treadFactor, in.depth), LaneShape<Count>::Of(RubberHeat));
+    const Lanes tb = Mul(in.tread, InverseLanes<Count>(capacity));
+    const Lanes ts = Mul(in.surface, e.inverseSurface);
+    const Lanes q1 = Mul(Sub(ts, tb), e.surfaceBulk);
+    const Lanes q2 = Mul(Sub(tb, e.airT), e.bulkIn);
+    const Lanes tw = Mul(in.side, e.inverseSide);
+    const Lanes q = Mul(Sub(tw, e.airT), e.sideIn);
+    ExchangedGroupsOf<Count> out;
+    out.bulkT = tb, out.sideT = tw, out.treadToAir = q2, out.sideToAir = q;
+    out.tread = Add(in.tread, Sub(q1, q2));
+    out.surface = Add(in.surface, Sub(Mul(Sub(e.ambient, ts), e.surfaceOut), q1));
+    out.side = Add(in.side, Sub(Mul(Sub(e.ambient, tw), e.sideOut), q));
+    return out;
+}
+
+// A segment's four groups of four floats (the sidewalls' two, the lanes
+// after them 0).
+inline FloatLanes LoadSidewalls(const float* f)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + Sidewall)));
+}
+inline SegmentGroupsOf<4> LoadSegmentGroups(const float* f)
+{
+    const FloatLanes firstThree = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return {Both(_mm_loadu_ps(f + Depth), firstThree), _mm_loadu_ps(f + Tread), _mm_loadu_ps(f + Surface),
+            LoadSidewalls(f)};
+}
+// The exchanged groups written back in the fields' order, so that each
+// group's spare last lane is written over by the next group.
+inline void StoreSegmentGroups(float* f, FloatLanes tread, FloatLanes surface, FloatLanes side)
+{
+    _mm_storeu_ps(f + Tread, tread);
+    _mm_storeu_ps(f + Surface, surface);
+    _mm_storel_pi(reinterpret_cast<__m64*>(f + Sidewall), side);
+}
+// A segment's five heats to the air inside, the strips' and the
+// sidewalls' (the spare lanes run past them).
+inline void StoreHeatsToAir(float* toAir, FloatLanes tread, FloatLanes side)
+{
+    _mm_storeu_ps(toAir, tread);
+    _mm_storeu_ps(toAir + 3, side);
+}
 
 // The heat (J) each strip and then each sidewall of each segment passes to
 // the air inside, five floats a segment in the segments' order (and room
@@ -56,44 +132,83 @@ struct SegmentYield {
     float* toAir;
 };
 
-// One segment's heat exchange, the three strips side by side, each lane
-// taking the operations of one strip in the order of the single-strip
-// form: surface to bulk, bulk to the air inside and surface to the outside
-// air; then the sidewalls to the air inside and outside.
+// One segment's heat exchange in four lanes.
 inline void ExchangeSegmentHeat(TyreSegment& segment, const HeatExchange& e, SegmentYield& yield)
 {
     float* f = reinterpret_cast<float*>(&segment);
-    const FloatLanes firstThree = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const FloatLanes depth = Both(_mm_loadu_ps(f + Depth), firstThree);
-    const FloatLanes tread = _mm_loadu_ps(f + Tread);
-    const FloatLanes surface = _mm_loadu_ps(f + Surface);
-    const FloatLanes side = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + Sidewall)));
-
-    const FloatLanes capacity = Mul(Mul(e.treadFactor, depth), LanesOf(RubberHeat));
-    const FloatLanes tb = Mul(tread, InverseLanes(capacity));
-    const FloatLanes ts = Mul(surface, e.inverseSurface);
-    const FloatLanes q1 = Mul(Sub(ts, tb), e.surfaceBulk);
-    const FloatLanes q2 = Mul(Sub(tb, e.airT), e.bulkIn);
-    const FloatLanes tw = Mul(side, e.inverseSide);
-    const FloatLanes q = Mul(Sub(tw, e.airT), e.sideIn);
-
-    // In the fields' order, so that each group's spare last lane is written
-    // over by the next group.
-    _mm_storeu_ps(f + Tread, Add(tread, Sub(q1, q2)));
-    _mm_storeu_ps(f + Surface, Add(surface, Sub(Mul(Sub(e.ambient, ts), e.surfaceOut), q1)));
-    _mm_storel_pi(reinterpret_cast<__m64*>(f + Sidewall), Add(side, Sub(Mul(Sub(e.ambient, tw), e.sideOut), q)));
-
-    yield.depth = depth;
-    yield.bulkT = tb;
-    yield.sideT = tw;
-    _mm_storeu_ps(yield.toAir, q2);
-    _mm_storeu_ps(yield.toAir + 3, q);
+    const SegmentGroupsOf<4> in = LoadSegmentGroups(f);
+    const ExchangedGroupsOf<4> out = ExchangeGroups<4>(e, in);
+    StoreSegmentGroups(f, out.tread, out.surface, out.side);
+    yield.depth = in.depth;
+    yield.bulkT = out.bulkT;
+    yield.sideT = out.sideT;
+    StoreHeatsToAir(yield.toAir, out.treadToAir, out.sideToAir);
 }
 
+// Two neighbouring segments' exchanges at once in eight lanes of AVX,
+// the first segment's in lanes 0 to 3 and the second's in 4 to 7, for the
+// build chosen wide (wheel_lanes.h): each lane takes the operations of
+// ExchangeGroups in its order, and each segment's stores and its shares
+// of the sums follow the first's before the second's, so that every
+// segment comes out the same bits as one at a time. The second segment's
+// floats lie past the first's, clear of its stores.
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+inline PairedLanes BothHalves(FloatLanes v) { return JoinLanes(v, v); }
+
+// Both segments' exchange coefficients: the tyre's, in both halves.
+inline HeatExchangeOf<8> PairHeatExchange(const HeatExchange& e)
+{
+    return {BothHalves(e.treadFactor), BothHalves(e.airT),           BothHalves(e.ambient),
+            BothHalves(e.surfaceOut),  BothHalves(e.bulkIn),         BothHalves(e.surfaceBulk),
+            BothHalves(e.sideOut),     BothHalves(e.sideIn),         BothHalves(e.inverseSurface),
+            BothHalves(e.inverseSide)};
+}
+
+// ExchangeSegmentHeat of segments[0] and segments[1]: their heats to the
+// air inside at toAir (five floats of each in their order), their yields
+// added into the sums, the first's before the second's.
+inline void ExchangeSegmentPairHeat(TyreSegment* segments, const HeatExchangeOf<8>& e, float* toAir,
+                                    FloatLanes& bulkLanes, FloatLanes& depthLanes, FloatLanes& sideLanes)
+{
+    float* f = reinterpret_cast<float*>(segments);
+    float* g = f + SegmentFloats;
+    const SegmentGroupsOf<4> first = LoadSegmentGroups(f), second = LoadSegmentGroups(g);
+    const SegmentGroupsOf<8> in = {JoinLanes(first.depth, second.depth), JoinLanes(first.tread, second.tread),
+                                   JoinLanes(first.surface, second.surface), JoinLanes(first.side, second.side)};
+    const ExchangedGroupsOf<8> out = ExchangeGroups<8>(e, in);
+    StoreSegmentGroups(f, FirstLanes(out.tread), FirstLanes(out.surface), FirstLanes(out.side));
+    StoreSegmentGroups(g, SecondLanes(out.tread), SecondLanes(out.surface), SecondLanes(out.side));
+    StoreHeatsToAir(toAir, FirstLanes(out.treadToAir), FirstLanes(out.sideToAir));
+    StoreHeatsToAir(toAir + HeatsToAir, SecondLanes(out.treadToAir), SecondLanes(out.sideToAir));
+    bulkLanes = Add(Add(bulkLanes, FirstLanes(out.bulkT)), SecondLanes(out.bulkT));
+    depthLanes = Add(Add(depthLanes, first.depth), second.depth);
+    sideLanes = Add(Add(sideLanes, FirstLanes(out.sideT)), SecondLanes(out.sideT));
+}
+
+// Every segment of a tyre (TyreSegmentCount, an even count) two at a time.
+void ExchangeTyreSegmentsWide(Wheel& wheel, const HeatExchange& e, HeatsToAirInside& toAir, FloatLanes& bulkLanes,
+                              FloatLanes& depthLanes, FloatLanes& sideLanes, float& dirtSum)
+{
+    static_assert(TyreSegmentCount % 2 == 0);
+    const HeatExchangeOf<8> paired = PairHeatExchange(e);
+    for (int s = 0; s < TyreSegmentCount; s += 2) {
+        ExchangeSegmentPairHeat(&wheel.segments[s], paired, toAir.heat + HeatsToAir * s, bulkLanes, depthLanes,
+                                sideLanes);
+        dirtSum += wheel.segments[s].dirt;
+        dirtSum += wheel.segments[s + 1].dirt;
+    }
+}
+
+#pragma GCC pop_options
+
 // One tyre's step but the sum of its heats to the air inside: the
-// segments' exchanges, their means, the display, wear and dirt bytes and
-// the rim's heat. Returns the rim's heat to the air inside (J); toAir
-// receives each segment's heats to the air inside.
+// segments' exchanges (Wide: two at a time, in the build chosen wide),
+// their means, the display, wear and dirt bytes and the rim's heat.
+// Returns the rim's heat to the air inside (J); toAir receives each
+// segment's heats to the air inside.
+template <bool Wide>
 float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSegment, HeatsToAirInside& toAir)
 {
     const float pr = (AtmosphericPressure + wheel.pressure) * (1 / AtmosphericPressure);
@@ -122,15 +237,19 @@ float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int 
     const int segments = oneSegment ? 1 : TyreSegmentCount;
     FloatLanes bulkLanes = ZeroLanes(), depthLanes = ZeroLanes(), sideLanes = ZeroLanes();
     float dirtSum = 0;
-    for (int s = 0; s < segments; s++) {
-        TyreSegment& segment = wheel.segments[s];
-        SegmentYield yield;
-        yield.toAir = toAir.heat + HeatsToAir * s;
-        ExchangeSegmentHeat(segment, e, yield);
-        bulkLanes = Add(bulkLanes, yield.bulkT);
-        depthLanes = Add(depthLanes, yield.depth);
-        sideLanes = Add(sideLanes, yield.sideT);
-        dirtSum += segment.dirt;
+    if (Wide && !oneSegment) {
+        ExchangeTyreSegmentsWide(wheel, e, toAir, bulkLanes, depthLanes, sideLanes, dirtSum);
+    } else {
+        for (int s = 0; s < segments; s++) {
+            TyreSegment& segment = wheel.segments[s];
+            SegmentYield yield;
+            yield.toAir = toAir.heat + HeatsToAir * s;
+            ExchangeSegmentHeat(segment, e, yield);
+            bulkLanes = Add(bulkLanes, yield.bulkT);
+            depthLanes = Add(depthLanes, yield.depth);
+            sideLanes = Add(sideLanes, yield.sideT);
+            dirtSum += segment.dirt;
+        }
     }
     alignas(16) float bulkSum[4], depthSum[4], sideSum[4];
     StoreLanes(bulkSum, bulkLanes);
@@ -175,6 +294,7 @@ float StepTyreParts(Wheel& wheel, const Axle& axle, float h, float airFlow, int 
 // before. The tyres' chains are taken side by side, after their segments'
 // exchanges, so that they do not wait for one another; each tyre's sum is
 // the one its own step takes.
+template <bool Wide>
 void StepTyreSet(Wheel* const wheels[], const Axle* const axles[], int count, float h, float airFlow,
                  int oneSegment)
 {
@@ -184,7 +304,7 @@ void StepTyreSet(Wheel* const wheels[], const Axle* const axles[], int count, fl
     HeatsToAirInside toAir[MaxCarWheels];
     float rimToAir[MaxCarWheels];
     for (int w = 0; w < count; w++)
-        rimToAir[w] = StepTyreParts(*wheels[w], *axles[w], h, airFlow, oneSegment, toAir[w]);
+        rimToAir[w] = StepTyreParts<Wide>(*wheels[w], *axles[w], h, airFlow, oneSegment, toAir[w]);
     // Four chains in the lanes of one vector, tyre w in lane w (the lanes
     // past count repeat the last tyre's); four heats of each tyre at a time
     // are turned into four vectors of one heat of every tyre.
@@ -215,7 +335,7 @@ void StepTyre(Wheel& wheel, const Axle& axle, float h, float airFlow, int oneSeg
 {
     Wheel* const wheels[1] = {&wheel};
     const Axle* const axles[1] = {&axle};
-    StepTyreSet(wheels, axles, 1, h, airFlow, oneSegment);
+    StepTyreSet<false>(wheels, axles, 1, h, airFlow, oneSegment);
 }
 
 void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float airFlow, int oneSegment)
@@ -227,5 +347,8 @@ void StepCarTyres(Wheel* wheels, const Axle* axles, int count, float h, float ai
         wheelOf[w] = &wheels[w];
         axleOf[w] = &axles[wheels[w].axleIndex];
     }
-    RunLanes<StepTyreSet>(wheelOf, axleOf, count, h, airFlow, oneSegment);
+    if (WideLanesChosen)
+        RunWide<StepTyreSet<true>>(wheelOf, axleOf, count, h, airFlow, oneSegment);
+    else
+        StepTyreSet<false>(wheelOf, axleOf, count, h, airFlow, oneSegment);
 }

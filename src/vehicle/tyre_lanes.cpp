@@ -212,7 +212,9 @@ constexpr LaneRun StateLanesRun(size_t fourAt, int count) { return {fourAt, 2 * 
 // A car's state in two runs: its own stages' fields, which lead the
 // record (from the travel to the spring offset, what the drive and the
 // ground's blend write between the tyres' sub-steps), and the tyres'
-// own, which only the tyres' step writes.
+// own, which only the tyres' step writes. The hubs and the ground's
+// depth, which the tyres' step never reads, lie beyond both and stay in
+// each car's record.
 constexpr LaneRun CarStagesRun = StateLanesRun(0, int(offsetof(WheelStateLanes, lateralDeflection) / sizeof(FloatLanes)));
 constexpr LaneRun TyresOwnRun =
     StateLanesRun(offsetof(WheelStateLanes, lateralDeflection), StateRun.count - CarStagesRun.count);
@@ -388,8 +390,8 @@ struct PairedTyres {
 // sub-step on, holds both cars' treads on the ground and the tyres' own
 // fields of their states (the deflections, the patch, the rim, the
 // forces, the grip and the slip, which only the tyres' step writes). Each
-// car's record keeps its own stages' fields (the travel, the hubs, the
-// ground's blend, the steering, the spin, the torques), which its drive
+// car's record keeps its own stages' fields (the travel, the ground's
+// blend, the steering, the spin, the torques), which its drive
 // reads and writes between the tyres' sub-steps: those are joined before
 // each paired sub-step, and the ones the tyres change split back after
 // it, with the few tyres' fields the car's stages read. The rest is split

@@ -372,21 +372,3 @@ void BlendContact(WheelContact& contact, float a, float b)
     contact.normal = a * contact.previousNormal + b * contact.endNormal;
     contact.depth = a * contact.previousDepth + b * contact.endDepth;
 }
-
-void BlendWheelContacts(WheelLanes& lanes, float a, float b)
-{
-    if (lanes.count == 0)
-        return;
-    ForLaneBits(lanes.grounded.bits, [&](auto touching) {
-        const TyreConstantLanes& c = lanes.tyre;
-        WheelStateLanes& s = lanes.state;
-        const FloatLanes wa = LanesOf(a), wb = LanesOf(b);
-        s.groundPoint =
-            Select(touching, Add(Mul(wa, c.previousGroundPoint), Mul(wb, c.endGroundPoint)), s.groundPoint);
-        s.groundNormal =
-            Select(touching, Add(Mul(wa, c.previousGroundNormal), Mul(wb, c.endGroundNormal)), s.groundNormal);
-        s.groundDepth =
-            Select(touching, Add(Mul(wa, c.previousGroundDepth), Mul(wb, c.endGroundDepth)), s.groundDepth);
-    });
-    ForEachLane(lanes.rimmed.bits, lanes.count, [&](int i) { BlendContact(lanes.wheels[i]->rim, a, b); });
-}

@@ -148,14 +148,14 @@ using TyreConstantLanes = TyreConstantLanesOf<4>;
 // What a wheel carries from one sub-step to the next, and what each
 // sub-step leaves for the car (the Wheel record's fields of the same
 // names; masks are bits, lane i bit i). The fields a car's own stages
-// write within its sub-steps (the drive, the ground's blend) lead, up to
-// springOffset; the tyres' step alone writes the rest.
+// write within its sub-steps (the drive, the ground's blend) that the
+// tyres' step reads lead, up to springOffset; the tyres' step alone writes
+// the rest up to the bits. The hubs and the ground's depth, which only the
+// car's own stages read, follow the bits: a paired record never joins them.
 template <int Count>
 struct WheelStateLanesOf {
     LanesOfCount<Count> travel, travelRate;     // m, m/s
-    LaneVec3<Count> hubPoint, hubTurned;        // m: car frame, and turned into the world's axes
     LaneVec3<Count> groundPoint, groundNormal;  // the ground contact as the sub-step blends it
-    LanesOfCount<Count> groundDepth;            // m
     LanesOfCount<Count> steerAngle;
     LanesOfCount<Count> spinRate, spinStep, spinAngle;
     LanesOfCount<Count> wheelTorque;
@@ -173,6 +173,8 @@ struct WheelStateLanesOf {
     LanesOfCount<Count> stripLoad[3];
     int touchingBits;     // the tread touches the ground
     int rimTouchingBits;  // the rim touches a surface
+    LaneVec3<Count> hubPoint, hubTurned;  // m: car frame, and turned into the world's axes
+    LanesOfCount<Count> groundDepth;      // m, the ground contact's as the sub-step blends it
 };
 using WheelStateLanes = WheelStateLanesOf<4>;
 
