@@ -397,6 +397,10 @@ void InstallDrawing()
         settings.showFps = 0;
         settings.showMap = 0;
         settings.startLights = 1;
+        // The check of the display's ink draws each frame twice; drawn a
+        // second time within a frame, the shadows cars cast on cars close
+        // beside them came out lighter. The display is the subject here.
+        settings.shadowMode = 0;
         settings.screenFlags |= 0x1000;  // the running order shows
     });
     Seen.interface = GetHudInterfaceHooks();
