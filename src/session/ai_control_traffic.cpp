@@ -728,7 +728,8 @@ void KeepTargetOnRoad(AiDriver& ai, const Path& route)
     }
     for (float along = line.length; along <= reach; along += ai.mainKnowledge.nodes[size_t(node)].length) {
         node = NextNode(node, route.nodeCount);
-        if (node == ai.follower.position)
+        // Past the end of an open route lies its start, not more road.
+        if (node == ai.follower.position || (node == 0 && !(route.flags & PathClosedLoop)))
             break;
         const PathNode& ahead = route.nodes[size_t(node)];
         const float offset = ai.mainKnowledge.nodes[size_t(node)].offset;

@@ -781,6 +781,34 @@ TEST_F(AiTrafficTest, APassIsHeldOnTheRoadAheadAsFarAsOneOffsetFits)
     }
 }
 
+// At the end of an open route the look-ahead stops: its start, where the
+// route would wrap to, is no road ahead of the car.
+TEST_F(AiTrafficTest, APassNearAnOpenRoutesEndIsHeldOnItsOwnRoad)
+{
+    struct Case {
+        const char* what;
+        int flags;
+        float target;  // m, wanted afterwards
+    };
+    const Case cases[] = {
+        {"a closed route runs on into its start", PathClosedLoop | PathRacing, 1.1f},
+        {"an open route ends", PathRacing, 4.1f},
+    };
+    view.slotCount = 3;
+    view.cars[1] = view.cars[2] = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(6);
+        path.nodes[0].rightEdge = 3;
+        path.flags = c.flags;
+        ai->follower.position = path.nodeCount - 1;
+        ai->lateralOffset = ai->lateralTarget = 0;
+        ai->others[1] = {1000, 1, 5};
+        AiUpdateTraffic(*ai, view);
+        EXPECT_FLOAT_EQ(ai->lateralTarget, c.target);
+    }
+}
+
 // Back toward the line, an offset that lies in a car alongside (its side
 // within 1.4 times the half widths of the other's) leaves it at the fast
 // rate; clear of it, the offset drifts back at the normal rate.
