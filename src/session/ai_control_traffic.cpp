@@ -436,6 +436,12 @@ constexpr float WreckStandoff = 5;
 // the first the wreck is in the AI's way, below the second it is beside it.
 constexpr float WreckInTheWayClearance = 0.5f, WreckBesideClearance = 3;
 
+// A wreck slides or turns on across the road: the AI judges it where it
+// comes to by the time the AI gets there, looking this far ahead (s) at
+// most. Judged where it stood, a wreck 3 m beside the AI's way and sliding
+// across into it was passed at full speed and hit.
+constexpr float WreckDriftSeconds = 2;
+
 // What the AI makes of a car ahead as a wreck: its node, the distance
 // along the AI's line to it (m) and the car's speed along the road (m/s).
 struct WreckAhead {
@@ -474,6 +480,19 @@ int FindWreckAhead(const AiDriver& ai, const CarObject& other, float speed, floa
     return 1;
 }
 
+// How far (m) a wreck comes across the road toward the AI's planned place
+// (m from the road's middle) before the AI, at its speed (m/s), reaches it;
+// 0 for one that stands or slides away.
+float WreckDriftToward(const CarObject& other, const Vec3& way, float planned, float speed, const WreckAhead& wreck)
+{
+    const Vec3& v = other.velocity;
+    const float across = v.x * way.y - v.y * way.x;
+    const float toward = planned > other.step.lateralOffset ? across : -across;
+    if (toward <= 0)
+        return 0;
+    return toward * FMin(wreck.distance / (speed - wreck.speedAlong), WreckDriftSeconds);
+}
+
 // The AI slows for each wreck ahead on or beside its way: to the wreck's
 // speed less the following margin where the wreck is in its way and there
 // is no room to pass it, else to the passing speed, in time to get there
@@ -497,8 +516,9 @@ void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
         const KnowledgeNode& there = ai.mainKnowledge.nodes[size_t(wreck.node)];
         AiOtherCar& record = ai.others[slot];
         const float planned = there.offset + (record.avoid ? record.passOffset : ai.lateralOffset);
-        const float clearance =
-            std::fabs(other->step.lateralOffset - planned) - HalfWidth(car) - WreckReachAcross(*other, there.dir);
+        const float clearance = std::fabs(other->step.lateralOffset - planned) - HalfWidth(car) -
+                                WreckReachAcross(*other, there.dir) -
+                                WreckDriftToward(*other, there.dir, planned, speed, wreck);
         if (clearance >= WreckBesideClearance)
             continue;
         float goal = FMax(wreck.speedAlong, 0.0f) + WreckPassSpeed;

@@ -865,13 +865,14 @@ protected:
         car.velocity = Along(path.nodes[0], FastSpeed);
     }
     // The other car at a node, offset m to the right of the road's middle,
-    // moving along the road at speed, facing the road's way or turned
-    // across it.
-    void PutWreck(int node, float offset, float speed, bool across)
+    // moving along the road at speed and sliding right at drift (m/s),
+    // facing the road's way or turned across it.
+    void PutWreck(int node, float offset, float speed, bool across, float drift = 0)
     {
         PutOther(node, speed);
         const Vec3 dir = path.nodes[size_t(node)].direction;
         const Vec3 right{dir.y, -dir.x, 0};
+        other.velocity = other.velocity + Vec3{right.x * drift, right.y * drift, 0};
         other.position = other.position + FixedFromOffset({right.x * offset, right.y * offset, 0});
         other.step.lateralOffset = offset;
         const Vec3 f = across ? right : dir;
@@ -896,6 +897,7 @@ TEST_F(AiWreckTest, TheAiSlowsInTimeForAWreckOnOrBesideItsWay)
         float offset, speed;  // the other car's, m and m/s
         bool across, inPitLane;
         Answer answer;
+        float drift = 0;  // the other car's sideways speed, m/s to the right
     };
     const Case cases[] = {
         {"stopped on the line, no room beside it", 6, 0, 0, false, false, Stops},
@@ -903,6 +905,8 @@ TEST_F(AiWreckTest, TheAiSlowsInTimeForAWreckOnOrBesideItsWay)
         {"crawling on the line", 9, 0, 10, false, false, Passes},
         {"stopped within a car width of the AI's way", 9, 4.5f, 0, false, false, Passes},
         {"stopped 3 m clear of the AI's way", 9, 5, 0, false, false, Ignores},
+        {"3 m clear, sliding across into the AI's way", 9, 5, 0, false, false, Passes, -2},
+        {"3 m clear, sliding away from it", 9, 5, 0, false, false, Ignores, 2},
         {"stopped there, turned across the road", 9, 5, 0, true, false, Passes},
         {"at half the line's speed", 9, 0, 16, false, false, Ignores},
         {"in the pit lane's speed zone", 9, 0, 0, false, true, Ignores},
@@ -910,7 +914,7 @@ TEST_F(AiWreckTest, TheAiSlowsInTimeForAWreckOnOrBesideItsWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NarrowRoad(c.roadHalfWidth);
-        PutWreck(WreckNode, c.offset, c.speed, c.across);
+        PutWreck(WreckNode, c.offset, c.speed, c.across, c.drift);
         other.pit.speedZone = c.inPitLane ? 0 : -1;
         ai->others[1] = {};
         ai->speedCap = 200;
