@@ -26,7 +26,7 @@ void TurnFaceNormals(RigidBody& body)
         return;
     const MatrixLanes rotation = LoadMatrixLanes(body.facesRotation.m);
     for (int f = 0; f < body.faceCount; ++f)
-        body.faces[f].worldNormal = TurnedInLanes(rotation, body.faces[f].localNormal);
+        SetFaceWorldNormal(body.faces[f], TurnedInLanes(rotation, body.faces[f].localNormal));
     body.facesTurned = true;
 }
 
@@ -229,7 +229,7 @@ void TestPointAgainstFaces(RigidBody& target, const FixedVector& position, const
     TurnFaceNormals(target);
     for (int f = 0; f < target.faceCount; ++f) {
         const BodyFace& face = target.faces[f];
-        FixedVector n = FixedFromOffset(face.worldNormal);
+        const FixedVector& n = face.worldNormalFixed;
         std::int64_t b = Dot16(direction, n);
         if (!(b < -64))
             continue;
