@@ -182,8 +182,13 @@ void RunBodyContacts(RigidBody& body, float, int recordForCar)
             if (&other == &body || !other.enabled || !(body.awake || other.awake))
                 continue;
             FixedVector offset = other.predictedPosition - body.predictedPosition;
-            Vec3 d = OffsetFromFixed(offset);
             float reachBoth = body.radius + other.radius;
+            // Most pairs lie apart along x already: an x offset beyond the
+            // reach of both squares, rounded, to no less than the reach
+            // squared, and the distance test below would refuse the pair.
+            if (std::fabs(FixedToMetres(offset.x)) > reachBoth)
+                continue;
+            Vec3 d = OffsetFromFixed(offset);
             if (reachBoth * reachBoth > LengthSquared(d) && BodyBoxesOverlap(body, other) &&
                 BodyBoxesOverlap(other, body))
                 body.CollideWithBody(other, offset);
