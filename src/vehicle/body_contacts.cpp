@@ -26,7 +26,7 @@ void TurnFaceNormals(RigidBody& body)
         return;
     const MatrixLanes rotation = LoadMatrixLanes(body.facesRotation.m);
     for (int f = 0; f < body.faceCount; ++f)
-        body.faces[f].worldNormal = TurnedInLanes(rotation, body.faces[f].localNormal);
+        SetFaceWorldNormal(body.faces[f], TurnedInLanes(rotation, body.faces[f].localNormal));
     body.facesTurned = true;
 }
 
@@ -182,8 +182,13 @@ void RunBodyContacts(RigidBody& body, float, int recordForCar)
             if (&other == &body || !other.enabled || !(body.awake || other.awake))
                 continue;
             FixedVector offset = other.predictedPosition - body.predictedPosition;
-            Vec3 d = OffsetFromFixed(offset);
             float reachBoth = body.radius + other.radius;
+            // Most pairs lie apart along x already: an x offset beyond the
+            // reach of both squares, rounded, to no less than the reach
+            // squared, and the distance test below would refuse the pair.
+            if (std::fabs(FixedToMetres(offset.x)) > reachBoth)
+                continue;
+            Vec3 d = OffsetFromFixed(offset);
             if (reachBoth * reachBoth > LengthSquared(d) && BodyBoxesOverlap(body, other) &&
                 BodyBoxesOverlap(other, body))
                 body.CollideWithBody(other, offset);
@@ -229,7 +234,7 @@ void TestPointAgainstFaces(RigidBody& target, const FixedVector& position, const
     TurnFaceNormals(target);
     for (int f = 0; f < target.faceCount; ++f) {
         const BodyFace& face = target.faces[f];
-        FixedVector n = FixedFromOffset(face.worldNormal);
+        const FixedVector& n = face.worldNormalFixed;
         std::int64_t b = Dot16(direction, n);
         if (!(b < -64))
             continue;

@@ -104,7 +104,7 @@ const char* CheckPhysicsLod(ObjectModel& model, RigidBody& body, int32_t scale, 
             const PhysicsFace& face = faces[size_t(f)];
             BodyFace& out = body.faces[f];
             out.localNormal = {FixedToMetres(face.normal.x), FixedToMetres(face.normal.y), FixedToMetres(face.normal.z)};
-            out.worldNormal = out.localNormal;
+            SetFaceWorldNormal(out, out.localNormal);
             for (int k = 0; k < 3; k++)
                 out.corners[k] = &body.points[face.vertex[k]];
         }

@@ -145,7 +145,7 @@ void ResetBody(RigidBody& body)
     for (int i = 0; i < body.pointCount; ++i)
         InitContactPoint(body.points[i]);
     for (int f = 0; f < body.faceCount; ++f)
-        body.faces[f].worldNormal = Rotate(body.rotation, body.faces[f].localNormal);
+        SetFaceWorldNormal(body.faces[f], Rotate(body.rotation, body.faces[f].localNormal));
     body.facesTurned = true;
 }
 

@@ -51,9 +51,21 @@ struct ContactPoint {
 // A triangle of a body that other bodies' points can hit.
 struct BodyFace {
     Vec3 localNormal;  // body frame, pointing out of the body
-    Vec3 worldNormal;  // at the predicted pose, turned when first read (RigidBody::facesTurned)
+    // At the predicted pose, turned when first read (RigidBody::facesTurned);
+    // written only through SetFaceWorldNormal.
+    Vec3 worldNormal;
+    // worldNormal in 16.16, as the point tests take it: rounded once per
+    // pose rather than at every point tested against the face.
+    FixedVector worldNormalFixed;
     ContactPoint* corners[3] = {};  // counter-clockwise seen from outside
 };
+
+// Sets a face's world normal and its 16.16 rounding together.
+inline void SetFaceWorldNormal(BodyFace& face, const Vec3& normal)
+{
+    face.worldNormal = normal;
+    face.worldNormalFixed = FixedFromOffset(normal);
+}
 
 class ContactQueryBatch;
 

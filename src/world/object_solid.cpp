@@ -196,7 +196,7 @@ int BuildSolidCollision(SolidObject& solid)
         point.query.queryDirection = offset - centreOffset;
     }
     for (int f = 0; f < body->faceCount; f++)
-        body->faces[f].worldNormal = Rotate(body->rotation, body->faces[f].localNormal);
+        SetFaceWorldNormal(body->faces[f], Rotate(body->rotation, body->faces[f].localNormal));
     solid.body = body;
     return 1;
 }

@@ -171,7 +171,8 @@ const char* BuildRevolvedHull(const RevolvedShape& shape, RigidBody& body, float
         const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
         if (length > 0)
             normal = {normal.x / length, normal.y / length, normal.z / length};
-        out.localNormal = out.worldNormal = normal;
+        out.localNormal = normal;
+        SetFaceWorldNormal(out, normal);
     };
     for (const SurfaceBand& band : shape.bands) {
         if (!band.solid)

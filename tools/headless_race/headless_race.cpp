@@ -9,6 +9,7 @@
 #include "headless_race/headless_replay_viewer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -613,6 +614,18 @@ void WatchAiRace(Race& race)
     for (int a = 0; a < slots; ++a)
         if (const CarObject* car = GetRaceSlotCar(race, a))
             touched[a] = SlotsTouched(race, *car, slots);
+    // The pairs that touched, as bits b > a of pairs[a]: a touch seen from
+    // either side. Few cars touch in a step, so the pairs are walked by
+    // their set bits rather than one by one.
+    uint32_t pairs[32] = {};
+    for (int a = 0; a < slots; ++a)
+        for (uint32_t rest = touched[a]; rest != 0; rest &= rest - 1) {
+            const int b = std::countr_zero(rest);
+            if (a < b)
+                pairs[a] |= uint32_t(1) << b;
+            else if (b < a)
+                pairs[b] |= uint32_t(1) << a;
+        }
     for (int a = 0; a < slots; ++a) {
         const CarObject* car = GetRaceSlotCar(race, a);
         if (!car)
@@ -624,9 +637,8 @@ void WatchAiRace(Race& race)
             Watch.longestStuckSteps = watch.progress.standingSteps;
             Watch.figures->longestStuckSlot = a;
         }
-        for (int b = a + 1; b < slots; ++b) {
-            if (!((touched[a] >> b) & 1) && !((touched[b] >> a) & 1))
-                continue;
+        for (uint32_t rest = pairs[a]; rest != 0; rest &= rest - 1) {
+            const int b = std::countr_zero(rest);
             uint32_t& last = Watch.lastTouch[a][b];
             if (last == 0 || race.stepCounter - last > ContactGapSteps)
                 ++Watch.figures->contacts;
