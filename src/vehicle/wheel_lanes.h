@@ -330,8 +330,15 @@ struct TyreLaneCar {
 };
 // Whether two cars' tyres can step paired in eight lanes: the AVX build
 // chosen, both cars with wheels, in the same form, with the same step,
-// gravity and remoteness, their tread lanes held alike.
+// gravity and remoteness (TyreStepsMatch, which holds for a whole step),
+// their tread lanes held alike (TreadLanesHeldAlike, which can change
+// after a sub-step).
 bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second);
+bool TyreStepsMatch(const TyreLaneCar& first, const TyreLaneCar& second);
+inline bool TreadLanesHeldAlike(const TyreLaneCar& first, const TyreLaneCar& second)
+{
+    return first.lanes.tread.held == second.lanes.tread.held;
+}
 // StepTyreLanes of two cars, the first car's wheels and the second's side
 // by side in eight AVX lanes where they can pair, else one after the
 // other: each car comes out the same bits as its own StepTyreLanes, the
