@@ -415,14 +415,17 @@ void RunCarPairSubStepsIn(CarObject& first, CarObject& second, float dt, float g
     CarSubSteps a, b;
     BeginCarSubSteps(first, dt, gravity, a);
     BeginCarSubSteps(second, dt, gravity, b);
+    const TyreLaneCar one{a.drive.lanes, a.drive.input, a.drive.load};
+    const TyreLaneCar two{b.drive.lanes, b.drive.input, b.drive.load};
+    // What the tyres' input holds for the step is asked once; the treads
+    // held in lanes, every sub-step (CanPairTyreLanes).
+    const bool stepsMatch = TyreStepsMatch(one, two);
     for (int step = 0; step < SubSteps; ++step) {
         StepCarItself(first, step, a);
         DriveWheelsBeforeTyres(first, a.drive);
         StepCarItself(second, step, b);
         DriveWheelsBeforeTyres(second, b.drive);
-        const TyreLaneCar one{a.drive.lanes, a.drive.input, a.drive.load};
-        const TyreLaneCar two{b.drive.lanes, b.drive.input, b.drive.load};
-        if (a.drive.tyresStep && b.drive.tyresStep && CanPairTyreLanes(one, two)) {
+        if (a.drive.tyresStep && b.drive.tyresStep && stepsMatch && TreadLanesHeldAlike(one, two)) {
             StepTyreLanesLockstep(one, two);
         } else {
             EndTyreLanesLockstep(a.drive.lanes, b.drive.lanes);

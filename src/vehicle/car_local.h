@@ -167,6 +167,12 @@ struct WheelDrive {
     // brake torques.
     TyreLaneInput input;
     Vec3Lanes load;          // N, world: the loads the tyres start from (DriveWheelsBeforeTyres)
+    // What the pedals and the setup give every (sub-)step of the step:
+    // each wheel's maximum brake torque times the foot brake and the
+    // handbrake's torque (N m, set where the car has wheels), and the
+    // steering's parallel share (0..1, the rest Ackermann).
+    FloatLanes footBrakeTorque, handbrakeTorque;
+    float parallelShare = 0;
     int fullStep = 0;        // 1: the one-step form of a car simulated in one full step
     bool tyresStep = false;  // DriveWheelsBeforeTyres left the tyres to be stepped
 };

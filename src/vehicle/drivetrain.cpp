@@ -178,27 +178,25 @@ FloatLanes AckermannLanes(const CarObject& car, const WheelLanes& lanes)
 }
 
 // The wheels' steering angles: the front wheels' from the steering (the
-// Ackermann angle blended with the parallel one), each with its toe.
-void SteerWheels(const CarObject& car, WheelLanes& lanes)
+// Ackermann angle blended with the parallel one by the parallel share),
+// each with its toe.
+void SteerWheels(const CarObject& car, float parallel, WheelLanes& lanes)
 {
-    const CarSetup* setup = car.data.setup;
-    const float parallel = setup ? setup->parallelSteer * 0.01f : 0;
     const FloatLanes blended =
         Add(Mul(AckermannLanes(car, lanes), LanesOf(1 - parallel)), LanesOf(parallel * car.step.steerAngle));
     lanes.state.steerAngle = Add(Both(lanes.front.mask, blended), lanes.geometry.toeSide);
 }
 
-// The brake torque on each wheel: its share of the foot brake as the brake
-// help lets it through, a floor of 0.1 N m, and the handbrake on the rear.
-FloatLanes BrakeWheels(const CarObject& car, const WheelLanes& lanes)
+// The brake torque on each wheel: its share of the foot brake (the drive's
+// footBrakeTorque) as the brake help lets it through, a floor of 0.1 N m,
+// and the handbrake on the rear.
+FloatLanes BrakeWheels(const CarObject& car, const WheelDrive& drive)
 {
-    const CarSetup* setup = car.data.setup;
-    const float handbrakeTorque = setup ? setup->maxBrakeTorque * car.step.handbrake : 0;
+    const WheelLanes& lanes = drive.lanes;
     const FloatLanes share = Select(lanes.front.mask, LanesOf(car.step.brakeHelpShare[1]),
                                     LanesOf(car.step.brakeHelpShare[0]));
-    const FloatLanes brake =
-        Add(Mul(Mul(lanes.geometry.brakeTorque, LanesOf(car.step.brake)), share), LanesOf(0.1f));
-    return Select(lanes.rear.mask, Add(brake, LanesOf(handbrakeTorque)), brake);
+    const FloatLanes brake = Add(Mul(drive.footBrakeTorque, share), LanesOf(0.1f));
+    return Select(lanes.rear.mask, Add(brake, drive.handbrakeTorque), brake);
 }
 
 // What the car step reads of the wheels within the step: the spin rates
@@ -224,20 +222,22 @@ void ShareWheelsWithCar(const WheelLanes& lanes, bool grip)
 // steering, brake and the wings' load, and the hubs turned into the
 // world's axes; fills the tyres' input of the (sub-)step and the loads
 // they start from.
-void PrepareWheelsForTyres(CarObject& car, int fullStep, WheelLanes& lanes, TyreLaneInput& input, Vec3Lanes& load)
+void PrepareWheelsForTyres(CarObject& car, WheelDrive& drive)
 {
+    WheelLanes& lanes = drive.lanes;
+    TyreLaneInput& input = drive.input;
     WheelStateLanes& s = lanes.state;
     // The one-step form's hubs stay where the last step left them.
-    if (!fullStep)
+    if (!drive.fullStep)
         MoveSuspensions(lanes, input.h);
-    SteerWheels(car, lanes);
+    SteerWheels(car, drive.parallelShare, lanes);
     s.wheelTorque = WheelFieldLanes(lanes, &Wheel::driveTorque);
     s.springOffset = WheelFieldLanes(lanes, &Wheel::springOffset);
     SetRotationLanes(input.rotation, car.rotation);
     s.hubTurned = RotateLanes(input.rotation, s.hubPoint);
     input.hubPosition = Add(s.hubTurned, Vec3LanesOf(car.displacement));
-    input.brakeTorque = BrakeWheels(car, lanes);
-    load = lanes.geometry.aeroLoad;
+    input.brakeTorque = BrakeWheels(car, drive);
+    drive.load = lanes.geometry.aeroLoad;
 }
 
 // The driven wheels' turn over the (sub-)step, weighted by their axles'
@@ -305,6 +305,14 @@ void StartWheelDrive(CarObject& car, float dt, int fullStep, float gravity, Whee
     input.alignTorque = fullStep ? nullptr : &car.step.alignTorque;
     input.remote = car.net.remote;
     drive.fullStep = fullStep;
+    // The pedals and the setup hold for the step: what the brakes and the
+    // steering take from them is worked out once, not every sub-step.
+    const CarSetup* setup = car.data.setup;
+    drive.parallelShare = setup ? setup->parallelSteer * 0.01f : 0;
+    if (drive.lanes.count > 0) {
+        drive.footBrakeTorque = Mul(drive.lanes.geometry.brakeTorque, LanesOf(car.step.brake));
+        drive.handbrakeTorque = LanesOf(setup ? setup->maxBrakeTorque * car.step.handbrake : 0);
+    }
 }
 
 namespace {
@@ -327,7 +335,7 @@ void DriveBeforeTyresIn(CarObject& car, WheelDrive& drive)
     DriveAxles(car, drive.input.h);
     if (lanes.count == 0)
         return;
-    PrepareWheelsForTyres(car, drive.fullStep, lanes, drive.input, drive.load);
+    PrepareWheelsForTyres(car, drive);
     drive.tyresStep = true;
 }
 

@@ -508,15 +508,20 @@ void StepTyreLanes(WheelLanes& lanes, const TyreLaneInput& input, Vec3Lanes& loa
     RunLanes<StepTyreLanesIn>(lanes, input, load);
 }
 
-bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second)
+bool TyreStepsMatch(const TyreLaneCar& first, const TyreLaneCar& second)
 {
     const TyreLaneInput& a = first.input;
     const TyreLaneInput& b = second.input;
+    return WideLanesChosen && (a.alignTorque != nullptr) == (b.alignTorque != nullptr) && a.remote == b.remote &&
+           a.h == b.h && a.inverseH == b.inverseH && a.gravity == b.gravity && first.lanes.count > 0 &&
+           second.lanes.count > 0;
+}
+
+bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second)
+{
     // Cars held in lockstep keep the tread flags they were joined with,
     // alike.
-    return WideLanesChosen && (a.alignTorque != nullptr) == (b.alignTorque != nullptr) && a.remote == b.remote &&
-           a.h == b.h && a.inverseH == b.inverseH && a.gravity == b.gravity &&
-           first.lanes.tread.held == second.lanes.tread.held && first.lanes.count > 0 && second.lanes.count > 0;
+    return TyreStepsMatch(first, second) && TreadLanesHeldAlike(first, second);
 }
 
 void StepTyreLanesPaired(const TyreLaneCar& first, const TyreLaneCar& second)

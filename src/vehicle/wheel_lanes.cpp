@@ -336,20 +336,11 @@ void ReloadWheelLaneConstants(WheelLanes& lanes)
     LoadLaneConstants(lanes);
 }
 
-void PlaceHubsForTravel(WheelLanes& lanes, int bits)
+void PlaceLinkageHubs(WheelLanes& lanes, int linked)
 {
     WheelStateLanes& s = lanes.state;
-    const WheelGeometryLanes& g = lanes.geometry;
-    const FloatLanes t = Add(s.travel, g.travelLoss);
-    ForLaneBits(bits & lanes.sliding.bits, [&](auto slides) {
-        s.hubPoint = Select(slides, Add(g.mount, Mul(t, g.travelAxis)), s.hubPoint);
-    });
-    ForLaneBits(bits & ~lanes.travels.bits, [&](auto fixed) { s.hubPoint = Select(fixed, g.mount, s.hubPoint); });
     // A linkage's wheels placed one by one, each from its own travel alone,
     // then the lanes' values again from them all at once.
-    const int linked = bits & lanes.linkage.bits;
-    if (!linked)
-        return;
     ForEachLane(linked, lanes.count, [&](int i) {
         Wheel& wheel = *lanes.wheels[i];
         wheel.travel = s.travel[i];

@@ -249,8 +249,25 @@ void ReloadWheelLaneConstants(WheelLanes& lanes);
 // The hubs of the lanes in bits for their travel, as
 // UpdateSuspensionGeometry places them: a sliding hub along its travel
 // axis and a fixed one at its mount in lanes, a linkage wheel by wheel
-// (its axes with it).
-void PlaceHubsForTravel(WheelLanes& lanes, int bits);
+// (its axes with it). Inline, so that the sub-steps' drive takes the
+// lanes' part into its own build without a call; the linkage's part,
+// which few cars have, stays a call (PlaceLinkageHubs).
+void PlaceLinkageHubs(WheelLanes& lanes, int linked);
+inline void PlaceHubsForTravel(WheelLanes& lanes, int bits)
+{
+    WheelStateLanes& s = lanes.state;
+    const WheelGeometryLanes& g = lanes.geometry;
+    const FloatLanes t = Add(s.travel, g.travelLoss);
+    ForLaneBits(bits & lanes.sliding.bits, [&](auto slides) __attribute__((always_inline)) {
+        s.hubPoint = Select(slides, Add(g.mount, Mul(t, g.travelAxis)), s.hubPoint);
+    });
+    ForLaneBits(bits & ~lanes.travels.bits, [&](auto fixed) __attribute__((always_inline)) {
+        s.hubPoint = Select(fixed, g.mount, s.hubPoint);
+    });
+    const int linked = bits & lanes.linkage.bits;
+    if (linked)
+        PlaceLinkageHubs(lanes, linked);
+}
 
 // ---------------------------------------------------------------------------
 // The phases in lanes.
@@ -330,8 +347,15 @@ struct TyreLaneCar {
 };
 // Whether two cars' tyres can step paired in eight lanes: the AVX build
 // chosen, both cars with wheels, in the same form, with the same step,
-// gravity and remoteness, their tread lanes held alike.
+// gravity and remoteness (TyreStepsMatch, which holds for a whole step),
+// their tread lanes held alike (TreadLanesHeldAlike, which can change
+// after a sub-step).
 bool CanPairTyreLanes(const TyreLaneCar& first, const TyreLaneCar& second);
+bool TyreStepsMatch(const TyreLaneCar& first, const TyreLaneCar& second);
+inline bool TreadLanesHeldAlike(const TyreLaneCar& first, const TyreLaneCar& second)
+{
+    return first.lanes.tread.held == second.lanes.tread.held;
+}
 // StepTyreLanes of two cars, the first car's wheels and the second's side
 // by side in eight AVX lanes where they can pair, else one after the
 // other: each car comes out the same bits as its own StepTyreLanes, the
