@@ -6,11 +6,17 @@
 # best lap alone and their ratio; a line per configuration counts the cars
 # more than 15 % slower in the field than alone, with the field's contacts,
 # and a last line sums them over the races of three laps or more.
+# A field's race is chaotic: a start reaction one step later can move a
+# fast car's best lap by a fifth. Each field therefore races in several
+# draws (the world's random seed, which sets the AI drivers' reactions to
+# the start lights), and the sums are given per draw and over all draws.
 # Built and run optimised.
 #   bench/ai_traffic_bench.sh
 # The environment may choose a subset and the load:
 #   QV_TRAFFIC_CONFIGS  "site:configuration" pairs (default: 0:1 1:3 4:1)
 #   QV_TRAFFIC_LAPS     laps of every race (default: 3)
+#   QV_TRAFFIC_SEEDS    the draws' seeds, 0 to 65535 (default: 11037 1 2;
+#                       11037 is the headless race's own)
 #   QV_TRAFFIC_JOBS     races run side by side (default: 2)
 #   QV_TRAFFIC_ALONE    a file of the laps alone ("alone site config car
 #                       best" lines, as this script prints them) kept from
@@ -27,23 +33,25 @@ trap 'rm -rf "$work"' EXIT
 
 configs="${QV_TRAFFIC_CONFIGS:-0:1 1:3 4:1}"
 laps="${QV_TRAFFIC_LAPS:-3}"
+seeds="${QV_TRAFFIC_SEEDS:-11037 1 2}"
 field="WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA"
 
-# One race in its own copy of the data folder: "kind site config car best"
-# per car, and for the field "laps site config n" (the laps raced: one on a
-# route that is no loop) and "contacts site config n".
+# One race in its own copy of the data folder: "kind site config car best
+# seed" per car, and for the field "laps site config n" (the laps raced:
+# one on a route that is no loop) and "contacts site config n seed".
 run_race() {
-  local kind="$1" site="$2" config="$3" cars="$4"
-  local folder="$work/$kind-$site-$config-$cars"
+  local kind="$1" site="$2" config="$3" cars="$4" seed="$5"
+  local folder="$work/$kind-$site-$config-$cars-$seed"
   cp -r "$game" "$folder"
   local count
   count="$(tr ',' '\n' <<<"$cars" | grep -c .)"
-  "$program" "$folder" 100 "$count" "$laps" 1800 "$site" "$config" --ai --cars "$cars" --trace-every 0 2>&1 |
-    awk -v k="$kind" -v s="$site" -v c="$config" '
-      /^figures car/ { print k, s, c, $4, $7 }
+  "$program" "$folder" 100 "$count" "$laps" 1800 "$site" "$config" --ai --cars "$cars" --trace-every 0 \
+    --seed "$seed" 2>&1 |
+    awk -v k="$kind" -v s="$site" -v c="$config" -v d="$seed" '
+      /^figures car/ { print k, s, c, $4, $7, d }
       /^Results, / && k == "field" && match($0, /, [0-9]+ laps?:/) {
         print "laps", s, c, substr($0, RSTART + 2, RLENGTH - 2) + 0 }
-      /^figures finishers/ && k == "field" { print "contacts", s, c, $18 }' || true
+      /^figures finishers/ && k == "field" { print "contacts", s, c, $18, d }' || true
   rm -rf "$folder"
 }
 export -f run_race
@@ -52,38 +60,45 @@ export program game work laps
 started=$SECONDS
 {
   for pair in $configs; do
-    echo "field ${pair%%:*} ${pair##*:} $field"
+    for seed in $seeds; do echo "field ${pair%%:*} ${pair##*:} $field $seed"; done
     [ -n "${QV_TRAFFIC_ALONE:-}" ] && continue
-    for car in ${field//,/ }; do echo "alone ${pair%%:*} ${pair##*:} $car"; done
+    for car in ${field//,/ }; do echo "alone ${pair%%:*} ${pair##*:} $car ${seeds%% *}"; done
   done
-} | xargs -P "${QV_TRAFFIC_JOBS:-2}" -n 4 bash -c 'run_race "$@"' run_race >"$work/laps.txt"
+} | xargs -P "${QV_TRAFFIC_JOBS:-2}" -n 5 bash -c 'run_race "$@"' run_race >"$work/laps.txt"
 [ -z "${QV_TRAFFIC_ALONE:-}" ] || grep '^alone ' "$QV_TRAFFIC_ALONE" >>"$work/laps.txt"
 
-grep '^alone ' "$work/laps.txt" | sort -k2,2n -k3,3n -k4,4
+grep '^alone ' "$work/laps.txt" | cut -d' ' -f1-5 | sort -k2,2n -k3,3n -k4,4
 awk '
   $1 == "alone" { alone[$2 " " $3 " " $4] = $5; next }
-  $1 == "field" { k = $2 " " $3 " " $4; best[k] = $5; order[++n] = k; next }
-  $1 == "contacts" { contacts[$2 " " $3] = $4 }
+  $1 == "field" { k = $2 " " $3 " " $4 " " $6; best[k] = $5; order[++n] = k; next }
+  $1 == "contacts" { contacts[$2 " " $3 " " $5] = $4 }
   $1 == "laps" { laps[$2 " " $3] = $4 }
   END {
     for (i = 1; i <= n; i++) {
-      k = order[i]; split(k, p, " "); a = alone[k] + 0; b = best[k] + 0
+      k = order[i]; split(k, p, " "); a = alone[p[1] " " p[2] " " p[3]] + 0; b = best[k] + 0
       ratio = (a > 0 && b > 0) ? b / a : 0
-      c = p[1] " " p[2]; cars[c]++
+      c = p[1] " " p[2] " " p[4]; cars[c]++
       if (ratio > 1.15 || b <= 0) slow[c]++
-      printf "site %d config %d %s field %7.2f s alone %7.2f s ratio %.3f%s\n", p[1], p[2], p[3], b, a, ratio,
-             (ratio > 1.15 || b <= 0) ? "  slower" : ""
+      printf "site %d config %d %s draw %d field %7.2f s alone %7.2f s ratio %.3f%s\n", p[1], p[2], p[3], p[4], b,
+             a, ratio, (ratio > 1.15 || b <= 0) ? "  slower" : ""
     }
     # Only races of three laps or more count: a race of one lap from a
     # standing start leaves no lap to get past anyone on.
     for (c in cars) {
       split(c, p, " ")
-      counted = laps[c] >= 3
-      printf "site %d config %d: %d of %d cars more than 15 %% slower than alone, contacts %d%s\n", p[1], p[2],
-             slow[c] + 0, cars[c], contacts[c] + 0, counted ? "" : sprintf(" (a race of %d lap%s: not counted)",
-             laps[c], laps[c] == 1 ? "" : "s")
-      if (counted) { total += slow[c]; field += cars[c] }
+      counted = laps[p[1] " " p[2]] >= 3
+      l = laps[p[1] " " p[2]]
+      note = counted ? "" : sprintf(" (a race of %d lap%s: not counted)", l, l == 1 ? "" : "s")
+      printf "site %d config %d draw %d: %d of %d cars more than 15 %% slower than alone, contacts %d%s\n", p[1],
+             p[2], p[3], slow[c] + 0, cars[c], contacts[c] + 0, note
+      if (counted) { drawSlow[p[3]] += slow[c]; drawCars[p[3]] += cars[c]; drawContacts[p[3]] += contacts[c] }
     }
-    printf "in races of 3 laps or more: %d of %d cars more than 15 %% slower than alone\n", total, field
+    for (d in drawCars) {
+      printf "draw %d, in races of 3 laps or more: %d of %d cars more than 15 %% slower than alone, contacts %d\n",
+             d, drawSlow[d], drawCars[d], drawContacts[d]
+      total += drawSlow[d]; field += drawCars[d]; draws++
+    }
+    printf "in races of 3 laps or more, over %d draws: %d of %d cars more than 15 %% slower than alone\n", draws,
+           total, field
   }' "$work/laps.txt"
 echo "races in $(( SECONDS - started )) s"

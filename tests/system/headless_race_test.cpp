@@ -302,7 +302,7 @@ TEST_F(HeadlessRaceTest, HelpAndRefusedArguments)
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site]",
                              "--ai", "--skill 0..4", "--cars CODE", "--reversed", "--trace ", "--trace-every STEPS",
-                             "--sse2", "trace crc XXXXXXXX", "Exit code"})
+                             "--seed N", "--sse2", "trace crc XXXXXXXX", "Exit code"})
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
     // A line per site: its number and name, then its configurations'.
     for (int site = 0; site < SiteCount; ++site) {
@@ -328,6 +328,7 @@ TEST_F(HeadlessRaceTest, HelpAndRefusedArguments)
         {{game, "0"}, 2, "bad frame length"},
         {{game, "16", "20", "3", "500", "7"}, 2, "bad frame length, car count, lap count, site"},
         {{game, "16", "20", "3", "500", "6", "4", "--skill", "5"}, 2, "skill"},
+        {{game, "16", "20", "3", "500", "6", "4", "--seed", "65536"}, 2, "seed"},
         {{game, "16", "20", "3", "500", "5", "2"}, 3, "Caldrow has no configuration 2"},
         {{game + "/none", "16"}, 2, "no folder"},
     };
@@ -523,6 +524,30 @@ TEST_F(HeadlessRaceTest, AiRaceSameTraceOnEveryRunAndFrameLength)
     ASSERT_EQ(highest.size(), 20u);
     for (const auto& [car, gear] : highest)
         EXPECT_GE(gear, 2) << "car " << car;
+}
+
+// The world's random seed draws the AI drivers' reactions to the start
+// lights: the seed the program starts from by default gives the default
+// race, another seed another race from the same grid, whose lights go out
+// at the same step.
+TEST_F(HeadlessRaceTest, AnotherSeedIsAnotherDrawOfTheAiRace)
+{
+    const std::vector<std::string> ai = {"--ai", "--cars", RoadCars, "--trace-every", "0"};
+    const auto race = [&](std::vector<std::string> seed) {
+        seed.insert(seed.begin(), ai.begin(), ai.end());
+        const ProcessResult run = Run("100", ShortSeconds, seed);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        return run.output;
+    };
+    const std::string standard = race({}), same = race({"--seed", "11037"}), other = race({"--seed", "1"});
+    EXPECT_EQ(LastLine(same), LastLine(standard));
+    EXPECT_NE(LastLine(other), LastLine(standard));
+    const auto green = [](const std::string& output) {
+        const size_t at = output.find("green step ");
+        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    };
+    EXPECT_FALSE(green(standard).empty()) << standard;
+    EXPECT_EQ(green(other), green(standard));
 }
 
 // A whole AI race to the flag and the steps run after it, in frames that do

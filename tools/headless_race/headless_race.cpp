@@ -50,7 +50,6 @@ constexpr uint32_t StartClockMs = 1000;
 // finisher's result row is confirmed some steps after its finish.
 constexpr uint32_t ResultSteps = 160;
 constexpr uint32_t StepMs = 10;
-constexpr uint16_t StartRandom = 0x2B1D;   // the world's random seed, so the lights' delay is fixed
 // Through a layout's gates: a robot pursues a point on the gate's line
 // this far ahead of its own place along the line; within GateBeyond of
 // the gate it aims this far beyond the gate, and past the gate it makes
@@ -1036,7 +1035,7 @@ HeadlessRaceOutcome RunHeadlessRace(const HeadlessRaceOptions& options)
     FrameDone = options.frame;
     GameTimeRecord time = GameTime;
     time.clockMs = StartClockMs;
-    time.random = StartRandom;
+    time.random = uint16_t(options.seed);
     SetGameTime(time);
     Robots = {};
     Robots.traceEvery = options.traceEvery;

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* Usage =
     "usage: headless_race <game folder> <frame ms> [cars] [laps] [most seconds] [site] [configuration]\n"
     "                     [--ai] [--skill 0..4] [--cars CODE,CODE,...] [--reversed] [--hot-lap] [--player] [--trace]\n"
-    "                     [--trace-every STEPS] [--record NAME] [--route FILE] [--sse2] [--help]\n"
+    "                     [--trace-every STEPS] [--seed N] [--record NAME] [--route FILE] [--sse2] [--help]\n"
     "       headless_race <game folder> <frame ms> --play NAME [most seconds]\n";
 
 constexpr const char* Arguments =
@@ -52,6 +52,9 @@ constexpr const char* Arguments =
     "  --trace             print the raw trace before the results\n"
     "  --trace-every STEPS steps of 10 ms between the cars' state lines in the trace\n"
     "                      (default 100; 0 none, which makes the race quicker to run)\n"
+    "  --seed N            the world's random seed at the start, 0 to 65535 (default 11037): it\n"
+    "                      sets the start lights' delay and the AI drivers' reactions, so another\n"
+    "                      seed is another draw of the same race\n"
     "  --record NAME       record the race as a replay, saved as data/spr/NAME.spr\n"
     "  --route FILE        write the racing route to FILE before the race: a line \"route N closed\"\n"
     "                      (closed 1 or 0), then per node its centre x y z (m), its direction x y,\n"
@@ -114,6 +117,8 @@ bool ReadOptions(int argc, char** argv, ProgramOptions& options, std::vector<con
             options.playName = argv[++i];
         else if (std::strcmp(argv[i], "--trace-every") == 0 && i + 1 < argc)
             wanted.traceEvery = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            wanted.seed = std::atoi(argv[++i]);
         else if (std::strncmp(argv[i], "--", 2) == 0)
             return false;
         else
@@ -133,6 +138,7 @@ bool ReadRaceNumbers(const std::vector<const char*>& args, HeadlessRaceOptions& 
     return options.frameMs >= 1 && options.cars >= 1 && options.cars <= 32 && options.laps >= 1 &&
            options.maxSeconds >= 1 && options.site >= 0 && options.site < SiteCount && options.configuration >= 0 &&
            options.aiSkill >= 0 && options.aiSkill <= 4 && options.traceEvery >= 0 &&
+           options.seed >= 0 && options.seed <= 0xFFFF &&
            (!options.hotLap || (options.cars == 1 && !options.playerCar)) && options.cars + options.playerCar <= 32;
 }
 
@@ -340,7 +346,7 @@ int main(int argc, char** argv)
         return PlayReplay(program);
     }
     if (!ReadRaceNumbers(args, options)) {
-        std::fprintf(stderr, "headless_race : bad frame length, car count, lap count, site or skill (see --help)\n");
+        std::fprintf(stderr, "headless_race : bad frame length, car count, lap count, site, skill or seed (see --help)\n");
         return 2;
     }
     if (options.configuration > SiteTable[options.site].configCount) {
