@@ -68,7 +68,7 @@ started=$SECONDS
 [ -z "${QV_TRAFFIC_ALONE:-}" ] || grep '^alone ' "$QV_TRAFFIC_ALONE" >>"$work/laps.txt"
 
 grep '^alone ' "$work/laps.txt" | cut -d' ' -f1-5 | sort -k2,2n -k3,3n -k4,4
-awk '
+awk -v seeds="$seeds" '
   $1 == "alone" { alone[$2 " " $3 " " $4] = $5; next }
   $1 == "field" { k = $2 " " $3 " " $4 " " $6; best[k] = $5; order[++n] = k; next }
   $1 == "contacts" { contacts[$2 " " $3 " " $5] = $4 }
@@ -86,17 +86,19 @@ awk '
     # standing start leaves no lap to get past anyone on.
     for (c in cars) {
       split(c, p, " ")
-      counted = laps[p[1] " " p[2]] >= 3
       l = laps[p[1] " " p[2]]
+      counted = l >= 3
       note = counted ? "" : sprintf(" (a race of %d lap%s: not counted)", l, l == 1 ? "" : "s")
       printf "site %d config %d draw %d: %d of %d cars more than 15 %% slower than alone, contacts %d%s\n", p[1],
              p[2], p[3], slow[c] + 0, cars[c], contacts[c] + 0, note
       if (counted) { drawSlow[p[3]] += slow[c]; drawCars[p[3]] += cars[c]; drawContacts[p[3]] += contacts[c] }
     }
-    for (d in drawCars) {
+    draws = split(seeds, seed, " ")
+    for (i = 1; i <= draws; i++) {
+      d = seed[i]
       printf "draw %d, in races of 3 laps or more: %d of %d cars more than 15 %% slower than alone, contacts %d\n",
              d, drawSlow[d], drawCars[d], drawContacts[d]
-      total += drawSlow[d]; field += drawCars[d]; draws++
+      total += drawSlow[d]; field += drawCars[d]
     }
     printf "in races of 3 laps or more, over %d draws: %d of %d cars more than 15 %% slower than alone\n", draws,
            total, field

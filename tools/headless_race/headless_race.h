@@ -23,10 +23,10 @@ struct HeadlessRaceOptions {
     int maxSeconds = 900; // the race is given up after this much game time
     int traceEvery = 100; // steps between the cars' state lines; 0 none
     int reversed = 0;     // the configuration driven the other way
-    // The world's random seed at the start: it sets the start lights'
-    // delay and the AI drivers' reactions to them. Another seed is
-    // another draw of the same race.
-    int seed = 0x2B1D;
+    // The world's random seed at the start: it draws the AI drivers'
+    // reactions to the start lights (the lights go out at the same step
+    // whatever the seed). Another seed is another draw of the same race.
+    int seed = 11037;
     // The program's AI drivers race instead of the robots, at this skill
     // (0..4). A car without a knowledge file for the configuration gets
     // one the harness builds in memory from the route's centre line.
