@@ -3,9 +3,13 @@
 # race together with the program's AI drivers (the grid in the AI race
 # table's mixed order, so the fastest cars start at the back), and each car
 # also races alone. Each car's best lap in the field is printed beside its
-# best lap alone and their ratio; a line per configuration counts the cars
+# best lap alone and their ratio, with the share of grip its AI driver
+# counts on at the race's end (below 1 when worn tyres or damage from a
+# contact cut its speed profile); a line per configuration counts the cars
 # more than 15 % slower in the field than alone, with the field's contacts,
-# and a last line sums them over the races of three laps or more.
+# and a last line sums them over the races of three laps or more, with how
+# many of them had their grip cut by a tenth or more (a slow car that was
+# damaged rather than held up).
 # A field's race is chaotic: a start reaction one step later can move a
 # fast car's best lap by a fifth. Each field therefore races in several
 # draws (the world's random seed, which sets the AI drivers' reactions to
@@ -37,7 +41,7 @@ seeds="${QV_TRAFFIC_SEEDS:-11037 1 2}"
 field="WQG,VOG,VOT,JB4,HLO,SN4,SN6,YAS,DY1,ZEB,QP5,GEX,WQR,DYR,GQ8,HLU,VOQ,QPZ,NQ1,KTA"
 
 # One race in its own copy of the data folder: "kind site config car best
-# seed" per car, and for the field "laps site config n" (the laps raced:
+# seed grip" per car, and for the field "laps site config n" (the laps raced:
 # one on a route that is no loop) and "contacts site config n seed".
 run_race() {
   local kind="$1" site="$2" config="$3" cars="$4" seed="$5"
@@ -48,7 +52,7 @@ run_race() {
   "$program" "$folder" 100 "$count" "$laps" 1800 "$site" "$config" --ai --cars "$cars" --trace-every 0 \
     --seed "$seed" 2>&1 |
     awk -v k="$kind" -v s="$site" -v c="$config" -v d="$seed" '
-      /^figures car/ { print k, s, c, $4, $7, d }
+      /^figures car/ { print k, s, c, $4, $7, d, $NF }
       /^Results, / && k == "field" && match($0, /, [0-9]+ laps?:/) {
         print "laps", s, c, substr($0, RSTART + 2, RLENGTH - 2) + 0 }
       /^figures finishers/ && k == "field" { print "contacts", s, c, $18, d }' || true
@@ -70,7 +74,7 @@ started=$SECONDS
 grep '^alone ' "$work/laps.txt" | cut -d' ' -f1-5 | sort -k2,2n -k3,3n -k4,4
 awk -v seeds="$seeds" '
   $1 == "alone" { alone[$2 " " $3 " " $4] = $5; next }
-  $1 == "field" { k = $2 " " $3 " " $4 " " $6; best[k] = $5; order[++n] = k; next }
+  $1 == "field" { k = $2 " " $3 " " $4 " " $6; best[k] = $5; grip[k] = $7; order[++n] = k; next }
   $1 == "contacts" { contacts[$2 " " $3 " " $5] = $4 }
   $1 == "laps" { laps[$2 " " $3] = $4 }
   END {
@@ -78,9 +82,9 @@ awk -v seeds="$seeds" '
       k = order[i]; split(k, p, " "); a = alone[p[1] " " p[2] " " p[3]] + 0; b = best[k] + 0
       ratio = (a > 0 && b > 0) ? b / a : 0
       c = p[1] " " p[2] " " p[4]; cars[c]++
-      if (ratio > 1.15 || b <= 0) slow[c]++
-      printf "site %d config %d %s draw %d field %7.2f s alone %7.2f s ratio %.3f%s\n", p[1], p[2], p[3], p[4], b,
-             a, ratio, (ratio > 1.15 || b <= 0) ? "  slower" : ""
+      if (ratio > 1.15 || b <= 0) { slow[c]++; if (grip[k] < 0.9) cut[c]++ }
+      printf "site %d config %d %s draw %d field %7.2f s alone %7.2f s ratio %.3f grip %.2f%s\n", p[1], p[2], p[3],
+             p[4], b, a, ratio, grip[k], (ratio > 1.15 || b <= 0) ? "  slower" : ""
     }
     # Only races of three laps or more count: a race of one lap from a
     # standing start leaves no lap to get past anyone on.
@@ -91,16 +95,19 @@ awk -v seeds="$seeds" '
       note = counted ? "" : sprintf(" (a race of %d lap%s: not counted)", l, l == 1 ? "" : "s")
       printf "site %d config %d draw %d: %d of %d cars more than 15 %% slower than alone, contacts %d%s\n", p[1],
              p[2], p[3], slow[c] + 0, cars[c], contacts[c] + 0, note
-      if (counted) { drawSlow[p[3]] += slow[c]; drawCars[p[3]] += cars[c]; drawContacts[p[3]] += contacts[c] }
+      if (counted) {
+        drawSlow[p[3]] += slow[c]; drawCut[p[3]] += cut[c]; drawCars[p[3]] += cars[c]
+        drawContacts[p[3]] += contacts[c]
+      }
     }
     draws = split(seeds, seed, " ")
     for (i = 1; i <= draws; i++) {
       d = seed[i]
-      printf "draw %d, in races of 3 laps or more: %d of %d cars more than 15 %% slower than alone, contacts %d\n",
-             d, drawSlow[d], drawCars[d], drawContacts[d]
-      total += drawSlow[d]; field += drawCars[d]
+      printf "draw %d, in races of 3 laps or more: %d of %d cars more than 15 %% slower than alone (%d with their grip " \
+             "cut by a tenth or more), contacts %d\n", d, drawSlow[d], drawCars[d], drawCut[d], drawContacts[d]
+      total += drawSlow[d]; totalCut += drawCut[d]; field += drawCars[d]
     }
-    printf "in races of 3 laps or more, over %d draws: %d of %d cars more than 15 %% slower than alone\n", draws,
-           total, field
+    printf "in races of 3 laps or more, over %d draws: %d of %d cars more than 15 %% slower than alone (%d with their " \
+           "grip cut by a tenth or more)\n", draws, total, field, totalCut
   }' "$work/laps.txt"
 echo "races in $(( SECONDS - started )) s"

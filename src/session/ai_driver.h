@@ -35,6 +35,10 @@ void FreeAiDriver(AiDriver* ai);
 // checkpoints): the pit decision at the last split, the end of a run at a
 // lap.
 void AiCarCountedTimingPoint(AiDriver& ai, int timingPoint);
+// The share of grip the driver counts on, from its car's condition: 1 for a
+// sound car, down to one half for worn tyres and damage. Its speed profile
+// is made for this share of the car's grip at every key segment of the line.
+float AiCarGripShare(const AiDriver& ai);
 // Before a race or qualifying start: the driver plans its start fuel and
 // stints from its knowledge and tells every computer its pit strategy,
 // which the replay being recorded keeps as well.

@@ -85,6 +85,13 @@ int AiAssessCarCondition(const AiDriver& ai, float* gripOut)
     return service || sum >= 1 ? 1 : 0;
 }
 
+float AiCarGripShare(const AiDriver& ai)
+{
+    float grip = 1;
+    AiAssessCarCondition(ai, &grip);
+    return grip;
+}
+
 // The decision at the last split of the lap: penalties, service, fuel and
 // a compulsory stop bring the driver in at the end of the lap.
 void AiDecidePitStop(AiDriver& ai, const AiRaceView& view, int splitIndex, int splitNode)

@@ -489,6 +489,7 @@ struct RaceFigures {
     float stuckSeconds = 0, outsidePercent = 0, metres = 0;
     std::map<int, std::pair<float, float>> laps;  // slot: best lap, knowledge's lap (s)
     std::map<int, std::pair<float, float>> fuel;  // slot: burned per lap, knowledge's per lap (litres)
+    std::map<int, float> grip;                    // slot: the share of grip its AI driver counts on at the end
 };
 
 RaceFigures ReadFigures(const std::string& output)
@@ -498,18 +499,20 @@ RaceFigures ReadFigures(const std::string& output)
     std::string line;
     while (std::getline(lines, line)) {
         int slot = 0;
-        float best = 0, knowledge = 0, burned = 0, planned = 0;
+        float best = 0, knowledge = 0, burned = 0, planned = 0, grip = 0;
         if (std::sscanf(line.c_str(), "figures finishers %d of %d stuck %f s car %d outside %f %% of %f m contacts %d",
                         &figures.finishers, &figures.cars, &figures.stuckSeconds, &figures.stuckCar,
                         &figures.outsidePercent, &figures.metres, &figures.contacts) == 7)
             continue;
         const int read = std::sscanf(line.c_str(),
-                                     "figures car %d %*s best lap %f s knowledge %f s fuel per lap %f l knowledge %f l",
-                                     &slot, &best, &knowledge, &burned, &planned);
+                                     "figures car %d %*s best lap %f s knowledge %f s fuel per lap %f l knowledge %f l grip %f",
+                                     &slot, &best, &knowledge, &burned, &planned, &grip);
         if (read >= 3)
             figures.laps[slot] = {best, knowledge};
-        if (read == 5)
+        if (read >= 5)
             figures.fuel[slot] = {burned, planned};
+        if (read == 6)
+            figures.grip[slot] = grip;
     }
     return figures;
 }
@@ -648,6 +651,9 @@ TEST_F(HeadlessRaceTest, AiDriverAloneLapsNearItsKnowledgeAndFasterWithSkill)
     EXPECT_GT(burned, 0.0f);
     EXPECT_LE(burned, 1.05f * planned);
     EXPECT_GE(burned, 0.8f * planned);
+    // Three clean laps leave the car sound: its driver still counts on
+    // nearly all its grip (only the tread worn so far costs any).
+    EXPECT_GT(ReadFigures(fast.output).grip.at(0), 0.95f);
 }
 
 } // namespace

@@ -665,6 +665,8 @@ void SummariseAiRace(const Race& race, HeadlessRaceFigures& figures)
         figures.bestLapSeconds[slot] = float(car->race.result.bestLap) / 100.0f;
         if (car->lap.fuelLaps > 0)
             figures.fuelPerLap[slot] = car->lap.fuelUsedInLaps / float(car->lap.fuelLaps);
+        const AiDriver* ai = race.players[slot].ai;
+        figures.gripShare[slot] = ai ? AiCarGripShare(*ai) : 1.0f;
     }
     figures.longestStuckSeconds = float(Watch.longestStuckSteps) * 0.01f;
     figures.distanceMetres = float(Watch.drivenMetres);

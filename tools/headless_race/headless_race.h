@@ -90,12 +90,15 @@ struct HeadlessRaceFigures {
     // Per slot: the car's code, its best lap and its knowledge's lap time
     // (s; 0 when none), the fuel it burned per lap over the laps it timed
     // from line to line and its knowledge's fuel per lap (litres; 0 when
-    // none).
+    // none), and the share of grip its AI driver counts on at the race's
+    // end (1 for a sound car, down to one half worn or damaged; 1 for a
+    // robot).
     std::string carCode[32];
     float bestLapSeconds[32] = {};
     float knowledgeLapSeconds[32] = {};
     float fuelPerLap[32] = {};
     float knowledgeFuelPerLap[32] = {};
+    float gripShare[32] = {};
 };
 
 // How long a car has got no farther along the route: the steps since it

@@ -244,10 +244,10 @@ void PrintFigures(const HeadlessRaceOptions& options, const HeadlessRaceFigures&
     for (const std::string& event : figures.worldEvents)
         std::printf("figures world %s\n", event.c_str());
     for (int slot = 0; slot < options.cars + options.playerCar && slot < 32; ++slot)
-        std::printf("figures car %2d %s best lap %.2f s knowledge %.2f s fuel per lap %.3f l knowledge %.3f l\n", slot,
-                    figures.carCode[slot].c_str(), double(figures.bestLapSeconds[slot]),
+        std::printf("figures car %2d %s best lap %.2f s knowledge %.2f s fuel per lap %.3f l knowledge %.3f l grip %.2f\n",
+                    slot, figures.carCode[slot].c_str(), double(figures.bestLapSeconds[slot]),
                     double(figures.knowledgeLapSeconds[slot]), double(figures.fuelPerLap[slot]),
-                    double(figures.knowledgeFuelPerLap[slot]));
+                    double(figures.knowledgeFuelPerLap[slot]), double(figures.gripShare[slot]));
 }
 
 // The racing route for outside measures of the road (a lap's shape, its
