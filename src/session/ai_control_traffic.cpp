@@ -27,6 +27,8 @@ constexpr int AiTrafficNodes = 20;
 constexpr float SideGapFactor = 1.4f;
 // Re-examination countdowns (steps): far or behind, near, and at once.
 constexpr int32_t IgnoreSteps = 100, RecheckSteps = 10;
+// Simulation steps in a second of game time.
+constexpr float StepsPerSecond = 100;
 // The sideways offset moves this much per step (m): back to the line, and
 // out to pass or to make room.
 constexpr float LateralRateNormal = 0.01f, LateralRateFast = 0.08f;
@@ -390,7 +392,11 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, A
     const float towards = v.x * ai.otherDelta.x + v.y * ai.otherDelta.y + v.z * ai.otherDelta.z;
     if (n < 0 || towards <= 0 || n >= AiTrafficNodes || CarNode(other) < 0) {
         record.avoid = 0;
-        record.countdown = IgnoreSteps;
+        // A car ahead beyond the nodes judged is looked at again soon: left
+        // for a second, a car closing at 45 m/s came 35 m nearer, and was
+        // judged only 20 m away, too late to brake or move across.
+        const bool aheadBeyondReach = n >= AiTrafficNodes && towards > 0 && CarNode(other) >= 0;
+        record.countdown = aheadBeyondReach ? RecheckSteps : IgnoreSteps;
         return;
     }
     const float speed = AiCarSpeed(car), otherSpeed = AiCarSpeed(other);
@@ -585,6 +591,17 @@ TrafficRoom MeasureRoom(const AiDriver& ai, const AiRaceView& view, const Path& 
     return room;
 }
 
+// The steps a car beyond the traffic range is left before it is looked at
+// again: no more than it takes to close to the range at the two cars'
+// speeds together (m/s), and at most IgnoreSteps. Left for IgnoreSteps
+// whatever the speeds, a car at racing speed came up to a slow one from
+// beyond the range to a few car lengths before it was judged.
+int32_t StepsBeforeItCouldClose(float distance, float closing)
+{
+    const float seconds = (distance - AiTrafficRange) / FMax(closing, 1.0f);
+    return int32_t(Clamp(seconds * StepsPerSecond, 1.0f, float(IgnoreSteps)));
+}
+
 // Every other car whose countdown runs out is judged (or ignored when
 // far), with the room the cars alongside leave.
 void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, const TrafficRoom& room)
@@ -602,7 +619,7 @@ void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, c
         ai.otherDistance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (ai.otherDistance >= AiTrafficRange) {
             record.avoid = 0;
-            record.countdown = IgnoreSteps;
+            record.countdown = StepsBeforeItCouldClose(ai.otherDistance, AiCarSpeed(car) + AiCarSpeed(*other));
         } else {
             AiJudgeOtherCar(ai, route, room, record, *other);
         }

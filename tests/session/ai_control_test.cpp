@@ -606,25 +606,42 @@ TEST_F(AiTrafficTest, ACloseCarInALaneOfItsOwnIsNotFollowed)
     }
 }
 
+// A car beyond the traffic range is looked at again before the two could
+// close to the range at their speeds together, and after a second at most:
+// left a second whatever the speeds, a car at racing speed came up from
+// beyond the range to a few lengths of a slow one before it judged it.
 TEST_F(AiTrafficTest, CarsBehindOrFarAwayAreIgnoredForAWhile)
 {
     struct Case {
         const char* what;
         int node;
-        int countdown;
+        float speed;      // m/s of the other car
+        int countdown;    // exact, or 0: before the two could close to 100 m
     };
     const Case cases[] = {
-        {"behind", 63, 100},
-        {"more than 100 m ahead", 12, 100},
+        {"behind", 63, 10, 100},
+        {"far across the ring", 30, 10, 100},
+        {"just beyond 100 m ahead", 12, 10, 0},
+        {"just beyond 100 m ahead, standing", 12, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ai->others[1] = {};
-        PutOther(c.node, 10);
+        PutOther(c.node, c.speed);
         AiUpdateTraffic(*ai, view);
         EXPECT_EQ(ai->others[1].avoid, 0);
-        EXPECT_EQ(ai->others[1].countdown, c.countdown);
         EXPECT_FLOAT_EQ(ai->speedCap, 200);
+        const int countdown = ai->others[1].countdown;
+        if (c.countdown > 0) {
+            EXPECT_EQ(countdown, c.countdown);
+            continue;
+        }
+        const Vec3 d = OffsetFromFixed(other.position - car.position);
+        const float beyond = std::sqrt(d.x * d.x + d.y * d.y) - 100;
+        ASSERT_GT(beyond, 0.0f);
+        EXPECT_GE(countdown, 1);
+        EXPECT_LE(float(countdown) * 0.01f * (OwnSpeed + c.speed), beyond);
+        EXPECT_GT(float(countdown + 1) * 0.01f * (OwnSpeed + c.speed), beyond) << "looked at again sooner than needed";
     }
 }
 
