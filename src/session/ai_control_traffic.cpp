@@ -227,17 +227,17 @@ bool ApartSideways(const AiDriver& ai, const CarObject& other)
     return std::fabs(across) > spacing && std::fabs(across - steered) > spacing;
 }
 
-// Room (m) between the sides of two cars across the road below which the
-// AI is still in the other car's lane, behind it.
-constexpr float LaneClearance = 0.2f;
-
 // The AI is still in the other car's lane: their sides overlap across the
-// road, or nearly. Moved across to pass, it is beside the car's lane
-// however close its offset comes to the side-by-side spacing.
+// road. Moved across to pass, it is beside the car's lane however close its
+// offset comes to the side-by-side spacing. Held in the lane until a fifth
+// of a metre lay between the sides, a passing car whose place lagged its
+// offset through a bend hovered at that edge for seconds, a car's length
+// behind at the other car's speed, and fast cars lost a third of their pace
+// to trains of slow ones.
 bool InItsLane(const AiDriver& ai, const CarObject& other)
 {
     const float across = std::fabs(other.step.lateralOffset - ai.car->step.lateralOffset);
-    return across < HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other)) + LaneClearance;
+    return across < HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other));
 }
 
 // The speed cap of a car passing another: from its lane, the approach
