@@ -393,8 +393,8 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, A
     if (n < 0 || towards <= 0 || n >= AiTrafficNodes || CarNode(other) < 0) {
         record.avoid = 0;
         // A car ahead beyond the nodes judged is looked at again soon: left
-        // for a second, a car closing at 45 m/s came 35 m nearer, and was
-        // judged only 20 m away, too late to brake or move across.
+        // for a second, a car closing at 45 m/s came as much nearer, and
+        // was judged only 20 m away, too late to brake or move across.
         const bool aheadBeyondReach = n >= AiTrafficNodes && towards > 0 && CarNode(other) >= 0;
         record.countdown = aheadBeyondReach ? RecheckSteps : IgnoreSteps;
         return;
