@@ -257,26 +257,37 @@ float PassingApproachSpeed(const AiDriver& ai, const CarObject& other, float oth
     return std::sqrt(otherSpeed * otherSpeed + 2 * AiBrakeGrip * StandardGravity * tailGap) + AiFollowSpeedMargin;
 }
 
+// The offset from the line (m) at which the AI passes the other car on
+// one side (+1 its greater offsets' side, -1 the lesser): beside it where
+// it is, side by side, and wider for a wreck.
+float OffsetBeside(const AiDriver& ai, const CarObject& other, float side, bool wreck)
+{
+    const float spacing = SideBySideSpacing(ai, other) + (wreck ? WreckPassRoom : 0);
+    return OffsetFromLineWhereItIs(ai, other) + side * spacing;
+}
+
 // The offset from the line (m) beside a slower car at which the AI passes
 // it, within the seconds the pass may take: the side the AI is already on
-// first, then the other. 1 with the offset when either side has room on
-// the road and no car alongside the AI holds that side (the car passed
-// bounds the other), 0 when neither has: moving out to pass, the AI drove
-// into the car beside it.
+// first, then the other. 1 with the offset and its side when either side
+// has room on the road and no car alongside the AI holds that side (the
+// car passed bounds the other), 0 when neither has: moving out to pass,
+// the AI drove into the car beside it.
+
 int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
-                      float speed, float seconds, float& offset)
+                      float speed, float seconds, float& offset, float& side)
 {
     const float otherOffset = OffsetFromLineWhereItIs(ai, other);
     const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
     const Vec3 way = RoadWayAt(ai, other);
     const bool wreck = IsWreck(ai, other, way);
-    const float spacing = SideBySideSpacing(ai, other) + (wreck ? WreckPassRoom : 0);
-    for (const float side : {ownSide, -ownSide}) {
-        offset = otherOffset + side * spacing;
-        if (side > 0 ? offset >= room.wholeHigh : offset <= room.wholeLow)
+    for (const float tried : {ownSide, -ownSide}) {
+        offset = OffsetBeside(ai, other, tried, wreck);
+        if (tried > 0 ? offset >= room.wholeHigh : offset <= room.wholeLow)
             continue;
-        if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, seconds, !wreck) == 2)
+        if (AiCheckPassingRoom(ai, route, ai.follower.position, offset, speed, seconds, !wreck) == 2) {
+            side = tried;
             return 1;
+        }
     }
     return 0;
 }
@@ -286,10 +297,11 @@ int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& 
 // across before it closes in, or it drives into the other car's tail
 // while its move has barely begun, and it can still drop back behind it
 // until alongside.
-void BeginPass(AiDriver& ai, AiOtherCar& record, const CarObject& other, float offset)
+void BeginPass(AiDriver& ai, AiOtherCar& record, const CarObject& other, float offset, float side)
 {
     record.avoid = 1;
     record.passOffset = offset;
+    record.passSide = side;
     record.countdown = 0;
     ai.speedCap = FMin(ai.speedCap, PassingApproachSpeed(ai, other, AiCarSpeed(other)));
 }
@@ -350,12 +362,12 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
         }
         urgency = 1 - closing / braking;
     }
-    float offset = 0;
+    float offset = 0, side = 0;
     const float closing = FMax(dv, pace);
     const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
     const float roomSeconds = record.avoid ? budget : FMin(PassRoomShare * budget, MaxPassSeconds);
-    if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, offset)) {
-        BeginPass(ai, record, other, offset);
+    if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, offset, side)) {
+        BeginPass(ai, record, other, offset, side);
         return;
     }
     record.avoid = 0;
@@ -405,9 +417,15 @@ void AiJudgeOtherCar(AiDriver& ai, const Path& route, const TrafficRoom& room, A
     // than its speed until it is out of that lane, so the other car was
     // never slower at the next look, the pass was given up within a step
     // of its start, and a faster car stayed behind a slower one for laps.
+    // One that draws away from the AI beyond the following gap is in no
+    // one's way, holds the AI back no more and is passed no longer: kept,
+    // its side held the AI behind a slower car that it could pass only on
+    // the other.
     const float pace = PaceOver(ai, other);
-    const bool passing = record.avoid && pace > 0;
-    if (otherSpeed + 0.001f >= speed && !passing && !HeldBehindSlowerCar(ai, other, pace)) {
+    const bool drawsAway = otherSpeed > speed && ai.otherDistance >= AiFollowGap;
+    const bool passing = record.avoid && pace > 0 && !drawsAway;
+    const bool held = !drawsAway && HeldBehindSlowerCar(ai, other, pace);
+    if (otherSpeed + 0.001f >= speed && !passing && !held) {
         record.avoid = 0;
         // A car in a lane of its own is not in the way: following it would
         // hold the AI back behind a car it does not close on. On a grid
@@ -529,9 +547,9 @@ void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
             continue;
         float goal = FMax(wreck.speedAlong, 0.0f) + WreckPassSpeed;
         if (clearance < WreckInTheWayClearance) {
-            float offset = 0;
+            float offset = 0, side = 0;
             const float seconds = Clamp(wreck.distance / speed, MinPassSeconds, MaxPassSeconds);
-            if (!FindPassingOffset(ai, route, TrafficRoom{}, *other, speed, seconds, offset))
+            if (!FindPassingOffset(ai, route, TrafficRoom{}, *other, speed, seconds, offset, side))
                 goal = FMax(wreck.speedAlong - AiFollowSpeedMargin, 0.0f);
             if (wreck.distance < AiTrafficRange && record.countdown > 1)
                 record.countdown = 1;
@@ -626,29 +644,53 @@ void ExamineOtherCars(AiDriver& ai, const AiRaceView& view, const Path& route, c
     }
 }
 
-// The passing offsets of the cars being passed, merged: one side only, the
-// farthest out. 1 when the AI is passing.
+// The passing offsets of the cars being passed, merged. Each pass keeps
+// the AI on the side of its car it chose, at least side by side with that
+// car where it is now. On one side only the AI keeps the farthest out of
+// the offsets chosen, pushed out where a car came closer since; between
+// cars passed on either side it takes the offset nearest its own that
+// keeps beside every one of them, and is blocked where there is none.
+// Merged by the offsets' signs from the line, a car passed on its right
+// at an offset left of the line, or one the AI already ran beside in a
+// lane of its own with the offset it chose when it began, counted as a
+// pass on the other side: the AI was blocked behind the car in its lane
+// with room beside it, and a fast car sat in packs of slow ones for laps.
+// 1 when the AI is passing.
 int MergePassingOffsets(AiDriver& ai, const AiRaceView& view)
 {
-    int found = 0;
-    float merged = 0;
-    for (int slot = 0; slot < view.slotCount && !ai.blocked; slot++) {
+    // The least and greatest offsets that keep beside every car, and the
+    // farthest out of the offsets on each side.
+    float low = -OpenRoom, high = OpenRoom;
+    float farthestRight = -OpenRoom, farthestLeft = OpenRoom;
+    bool right = false, left = false;
+    for (int slot = 0; slot < view.slotCount; slot++) {
         const AiOtherCar& record = ai.others[slot];
-        if (!record.avoid)
+        const CarObject* other = view.cars[slot];
+        if (!record.avoid || !other)
             continue;
-        if (!found) {
-            merged = record.passOffset;
-            found = 1;
-        } else if ((merged > 0 && record.passOffset > 0) || (merged < 0 && record.passOffset < 0)) {
-            if (std::fabs(record.passOffset) > std::fabs(merged))
-                merged = record.passOffset;
+        const bool wreck = IsWreck(ai, *other, RoadWayAt(ai, *other));
+        const float beside = OffsetBeside(ai, *other, record.passSide, wreck);
+        if (record.passSide > 0) {
+            low = FMax(low, beside);
+            farthestRight = FMax(farthestRight, FMax(beside, record.passOffset));
+            right = true;
         } else {
-            ai.blocked = 1;
+            high = FMin(high, beside);
+            farthestLeft = FMin(farthestLeft, FMin(beside, record.passOffset));
+            left = true;
         }
     }
-    if (!found || ai.blocked)
+    if (!right && !left)
         return 0;
-    ai.lateralTarget = merged;
+    if (right && left) {
+        if (low > high) {
+            ai.blocked = 1;
+            return 0;
+        }
+        ai.lateralTarget = Clamp(ai.lateralOffset, low, high);
+    } else {
+        ai.lateralTarget = right ? farthestRight : farthestLeft;
+    }
     return 1;
 }
 

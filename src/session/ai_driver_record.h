@@ -61,6 +61,7 @@ struct AiOtherCar {
     int32_t countdown = 0;        // steps until the car is judged again
     int32_t avoid = 0;            // 1 while passing it
     float passOffset = 0;         // m from the line, wanted to pass it
+    float passSide = 0;           // +1 passed on its greater offsets' side, -1 on the lesser
 };
 
 // One AI driver: created with its car, freed with it. The driver only reads

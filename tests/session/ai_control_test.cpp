@@ -1,6 +1,6 @@
 // The AI in traffic on a ring: room checks along the line, passing a
 // slower car on a side with room, following when there is none, following
-// a close car that is not slower, and opposite passing wishes; a stopping
+// a close car that is not slower, and the passes of several cars merged; a stopping
 // car's offset; and following in the pit lane.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,15 @@ protected:
         ai->blocked = 0;
         ai->speedCap = 200;
         AiUpdateTraffic(*ai, view);
+    }
+
+    // A pass under way of the other car, a few nodes ahead and judged
+    // again only later, at 5 m right of the line.
+    void PassCarAhead()
+    {
+        PutOther(3, 25);
+        other.step.lateralOffset = 2.2f;
+        ai->others[1] = {1000, 1, 5, 1};
     }
 
     CarObject other;
@@ -645,15 +654,92 @@ TEST_F(AiTrafficTest, CarsBehindOrFarAwayAreIgnoredForAWhile)
     }
 }
 
-TEST_F(AiTrafficTest, PassingWishesOnOppositeSidesBlock)
+// The passes of several cars ahead merge into one offset: each keeps the
+// AI beside its car, where that car is now, on the side it chose. Merged
+// by the offsets' signs from the line, two cars passed on their right, one
+// of them left of the line, blocked the AI, and so did a car it already
+// ran beside with the offset chosen when that pass began, though there was
+// room beside both; cars passed on either side with no room between them
+// still block it. On one side only the offset chosen holds where the car
+// passed moved away since: the AI does not follow it across the road
+// (into a pit lane's entry, behind a car that turned into it).
+TEST_F(AiTrafficTest, PassesOfSeveralCarsMergeIntoOneOffset)
 {
+    struct Case {
+        const char* what;
+        float firstAt, firstSide;  // m across from the line, and the side it is passed on
+        float firstChosen;         // m, its passing offset as chosen when the pass began
+        float secondAt, secondSide;
+        int blocked;
+        float lateralTarget;
+    };
+    // Side by side the cars' centres lie (1 + 1) x 1.4 = 2.8 m apart.
+    const Case cases[] = {
+        {"both on their right, one left of the line", -4, 1, -1.2f, -2, 1, 0, 0.8f},
+        {"both on their left", 4, -1, 1.2f, 1, -1, 0, -1.8f},
+        {"on either side, room between them", -3, 1, -0.2f, 3, -1, 0, 0},
+        {"on either side, no room between them", -1, 1, 1.8f, 1, -1, 1, 0},
+        {"beside one, as chosen where it was", 4, -1, -0.8f, -2, 1, 0, 0.8f},
+        {"both on their right, one moved away since", -7, 1, 3.1f, -6, 1, 0, 3.1f},
+    };
+    CarObject third;
+    PutAlongside(third, 0, 0);
     view.slotCount = 3;
-    view.cars[1] = view.cars[2] = nullptr;
-    ai->others[1] = {1000, 1, 2.8f};
-    ai->others[2] = {1000, 1, -2.8f};
-    AiUpdateTraffic(*ai, view);
-    EXPECT_EQ(ai->blocked, 1);
-    EXPECT_FLOAT_EQ(ai->lateralTarget, 0) << "no offset is taken";
+    view.cars[2] = &third;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOther(3, 25);
+        other.step.lateralOffset = c.firstAt;
+        third.position = path.nodes[5].centre;
+        third.velocity = Along(path.nodes[5], 25);
+        third.follower->position = 5;
+        third.step.lateralOffset = c.secondAt;
+        ai->others[1] = {1000, 1, c.firstChosen, c.firstSide};
+        ai->others[2] = {1000, 1, c.secondAt + c.secondSide * 2.8f, c.secondSide};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->blocked, c.blocked);
+        EXPECT_NEAR(ai->lateralTarget, c.lateralTarget, 1e-5f);
+    }
+    RemoveCar(third);
+}
+
+// A car being passed that draws away from the AI beyond the following gap
+// is passed no longer and does not hold the AI back: kept, the side it was
+// passed on held the AI behind a slower car that it could pass only on the
+// other. Within the gap, or slower than the AI, it is still passed. The
+// AI runs at 30 m/s, its line at 50.
+TEST_F(AiTrafficTest, ACarThatDrawsAwayIsPassedNoLonger)
+{
+    struct Case {
+        const char* what;
+        float gap;    // m from centre to centre along the line
+        float speed;  // m/s, the other car's
+        int32_t avoid;
+    };
+    const Case cases[] = {
+        {"faster, beyond the following gap", 15, 35, 0},
+        {"faster, within the following gap", 8, 35, 1},
+        {"slower, beyond the following gap", 15, 25, 1},
+    };
+    const Vec3 ahead = path.nodes[0].direction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowCentreLine(ai->mainKnowledge, path, 50);
+        PutOther(1, c.speed);
+        other.position = car.position + FixedFromOffset({ahead.x * c.gap, ahead.y * c.gap, 0});
+        other.step.lateralOffset = car.step.lateralOffset = 0;
+        ai->others[1] = {0, 1, 2.8f, 1};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, c.avoid);
+        if (!c.avoid) {
+            EXPECT_EQ(ai->speedCap, 200) << "not held back by it";
+        }
+    }
 }
 
 // An offset that leaves the road within 2 s is given up at once where the
@@ -784,15 +870,13 @@ TEST_F(AiTrafficTest, APassIsHeldOnTheRoadAheadAsFarAsOneOffsetFits)
         {"narrower beyond reach", 5, -6, 3, 4.1f},
         {"turned away so that no one offset fits both", 1, 5, 17, 4.1f},
     };
-    view.slotCount = 3;
-    view.cars[1] = view.cars[2] = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NarrowRoad(6);
         path.nodes[size_t(c.node)].leftEdge = c.leftEdge;
         path.nodes[size_t(c.node)].rightEdge = c.rightEdge;
         ai->lateralOffset = ai->lateralTarget = 0;
-        ai->others[1] = {1000, 1, 5};
+        PassCarAhead();
         AiUpdateTraffic(*ai, view);
         EXPECT_FLOAT_EQ(ai->lateralTarget, c.target);
     }
@@ -811,8 +895,6 @@ TEST_F(AiTrafficTest, APassNearAnOpenRoutesEndIsHeldOnItsOwnRoad)
         {"a closed route runs on into its start", PathClosedLoop | PathRacing, 1.1f},
         {"an open route ends", PathRacing, 4.1f},
     };
-    view.slotCount = 3;
-    view.cars[1] = view.cars[2] = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NarrowRoad(6);
@@ -820,7 +902,7 @@ TEST_F(AiTrafficTest, APassNearAnOpenRoutesEndIsHeldOnItsOwnRoad)
         path.flags = c.flags;
         ai->follower.position = path.nodeCount - 1;
         ai->lateralOffset = ai->lateralTarget = 0;
-        ai->others[1] = {1000, 1, 5};
+        PassCarAhead();
         AiUpdateTraffic(*ai, view);
         EXPECT_FLOAT_EQ(ai->lateralTarget, c.target);
     }
