@@ -700,6 +700,39 @@ int AiRestartStalledEngine(AiDriver& ai, const AiRaceView& view)
     return 1;
 }
 
+// Whether the car stops to be put back on the road: a stalled engine of a
+// car without a starter motor cannot be started again where the car is,
+// and a car that has raced beside the road for ten seconds has found no
+// way back onto it (outside a barrier that runs along the road's edge it
+// drove on beside it, its steering held off the line by its tyres'
+// window and the throttle cut above a walking pace, for most of a lap).
+// Left to itself, a car that had spun and stalled rolled on for most of a
+// minute and stood a while more before the race put it back as a car
+// getting nowhere.
+bool MustBePutBack(const AiDriver& ai)
+{
+    const CarObject& car = *ai.car;
+    const bool driving = ai.state == AiRacing || ai.state == AiEndOfRun || ai.state == AiReversing;
+    const bool stalled = car.engine.running && car.engine.speed < StalledEngineSpeed && !HasStarterMotor(car);
+    return driving && (stalled || ai.besideRoadSteps >= AiBesideRoadResetSteps);
+}
+
+// A car that must be put back brakes to a stop and asks to be put back on
+// the road (the request acts once it is stopped), which also starts its
+// engine again. Where the race allows no resets it drives on.
+void AiStopToBePutBack(AiDriver& ai, const AiRaceView& view)
+{
+    if (view.paused)
+        return;
+    ai.besideRoadSteps = ai.state == AiRacing && AiStuckBesideTheRoad(ai) ? ai.besideRoadSteps + 1 : 0;
+    if (!MustBePutBack(ai) || !view.resetsAllowed)
+        return;
+    const float full = ai.mainKnowledge.fullBrakeDecel;
+    ai.throttleTarget = 0;
+    ai.brakeTarget = ai.mainKnowledge.nodeCount > 0 && full > 0 ? FMin(1.0f, StandStillDecel / full) : 1.0f;
+    RequestCarReset(*ai.car, 0);
+}
+
 void AiTakeUpAfterReset(AiDriver& ai, float dt)
 {
     const CarObject& car = *ai.car;
@@ -759,6 +792,7 @@ void StepAiDriver(AiDriver& ai, const AiRaceView& view, float dt)
         AiStandStill(ai, 1);
         break;
     }
+    AiStopToBePutBack(ai, view);
     AiApplyInputs(ai, dt);
 }
 

@@ -97,6 +97,8 @@ struct AiDriver {
     // Steps the car has been held against another car or a wall, or in
     // the run-off, while it drives (AiWatchPinned).
     int32_t pinnedSteps = 0;
+    // Steps in a row the car has raced beside the road (AiStopToBePutBack).
+    int32_t besideRoadSteps = 0;
     FixedVector reverseStart;     // 16.16, where the last backing away began
     uint8_t reverseTried = 0;     // 1 once the car has backed away since its start or reset
     uint8_t wedged = 0;           // 1 while stuck both ways where the backing away began
@@ -236,6 +238,9 @@ int AiStuckBesideTheRoad(const AiDriver& ai);
 // Racing cars that get no farther along the route for this many steps ask
 // to be put back on the road.
 constexpr int32_t AiNowhereResetSteps = 500;
+// A racing car that has been beside the road this many steps in a row has
+// found no way back onto it and stops to be put back there.
+constexpr int32_t AiBesideRoadResetSteps = 1000;
 // Whatever holds a racing car where it is (wedged in a pile-up, rocking
 // between reverse and first in a hairpin, beached where neither way frees
 // it), one that has got no farther along the route than it ever came for

@@ -765,6 +765,66 @@ TEST_F(AiDriverTest, AStalledEngineIsSwitchedOffAndOnAgain)
     }
 }
 
+// A car that cannot go on where it is stops and, stopped, asks to be put
+// back on the road: a car without a starter motor whose engine stalled,
+// and a car that has raced beside the road for ten seconds (it found no
+// way back, as outside a barrier along the road's edge). Where the race
+// allows no resets, or the engine still turns, or the car is back on the
+// road, it drives on.
+TEST_F(AiDriverTest, ACarThatCannotGoOnStopsToBePutBack)
+{
+    struct Case {
+        const char* what;
+        float engineSpeed;   // rad/s
+        int carClass;        // 10 has no starter motor
+        float offset;        // m from the road's middle; its edges at +-6 m
+        int32_t besideSteps; // steps already raced beside the road
+        float speed;         // m/s, the car's
+        int resetsAllowed;
+        int brakes;
+        int asks;
+    };
+    const int32_t nearly = AiBesideRoadResetSteps - 1;
+    const Case cases[] = {
+        {"stalled without a starter, rolling", 0, 10, 0, 0, 20, 1, 1, 0},
+        {"stalled without a starter, stopped", 0, 10, 0, 0, 1, 1, 1, 1},
+        {"stalled without a starter, the race allows no resets", 0, 10, 0, 0, 1, 0, 0, 0},
+        {"without a starter, the engine turning", IdlingEngineSpeed, 10, 0, 0, 1, 1, 0, 0},
+        {"beside the road for ten seconds, rolling", IdlingEngineSpeed, 0, 7, nearly, 5, 1, 1, 0},
+        {"beside the road for ten seconds, stopped", IdlingEngineSpeed, 0, 7, nearly, 1, 1, 1, 1},
+        {"beside the road for less", IdlingEngineSpeed, 0, 7, nearly - 1, 1, 1, 0, 0},
+        {"back on the road", IdlingEngineSpeed, 0, 5, nearly, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceOnLine();
+        SetAiState(*ai, AiRacing);
+        car.step.gear = AiFirstGear;
+        car.data.carClass = c.carClass;
+        car.engine.running = 1;
+        car.engine.speed = c.engineSpeed;
+        car.step.speed = c.speed;
+        car.velocity = {0, c.speed, 0};
+        car.route.onPath = 1;
+        car.route.leftEdge = -6;
+        car.route.rightEdge = 6;
+        car.step.lateralOffset = c.offset;
+        ai->besideRoadSteps = c.besideSteps;
+        view.resetsAllowed = c.resetsAllowed;
+        car.race.stepCounter = 1000;
+        car.remoteRecord.recordIgnoreStep = INT32_MIN / 2;
+        ai->throttleTarget = ai->brakeTarget = 0;
+        StepAiDriver(*ai, view, 0.01f);
+        EXPECT_EQ(ai->brakeTarget > 0, c.brakes != 0);
+        if (c.brakes) {
+            EXPECT_EQ(ai->throttleTarget, 0);
+        }
+        EXPECT_EQ(car.remoteRecord.recordIgnoreStep == car.race.stepCounter, c.asks != 0);
+        EXPECT_EQ(Word(car, InputIgnition), 0) << "no starter to press";
+        EXPECT_EQ(ai->state, AiRacing);
+    }
+}
+
 TEST_F(AiDriverTest, StandingStillStopsTheEngineWithTheHandbrakeOn)
 {
     car.engine.running = 1;
