@@ -272,7 +272,6 @@ float OffsetBeside(const AiDriver& ai, const CarObject& other, float side, bool 
 // has room on the road and no car alongside the AI holds that side (the
 // car passed bounds the other), 0 when neither has: moving out to pass,
 // the AI drove into the car beside it.
-
 int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
                       float speed, float seconds, float& offset, float& side)
 {

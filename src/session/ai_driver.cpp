@@ -50,6 +50,21 @@ constexpr float StalledEngineSpeed = 1;
 // Deceleration (m/s^2) of a car coming to a stand.
 constexpr float StandStillDecel = 5;
 
+// The brake that brings the car to a stand at StandStillDecel (full
+// without knowledge of its brakes).
+float StandStillBrake(const AiDriver& ai)
+{
+    const float full = ai.mainKnowledge.fullBrakeDecel;
+    return ai.mainKnowledge.nodeCount > 0 && full > 0 ? FMin(1.0f, StandStillDecel / full) : 1.0f;
+}
+
+// A stalled engine: brought to rest in a spin or a hard stop in gear, it
+// still reads as running but gives no torque.
+bool EngineStalled(const CarObject& car)
+{
+    return car.engine.running && car.engine.speed < StalledEngineSpeed;
+}
+
 // A car resting on its body with no wheel on the ground (on a kerb, a
 // barrier or another car).
 bool Beached(const CarObject& car)
@@ -239,8 +254,7 @@ void AiStandStill(AiDriver& ai, int stop)
         if (car.engine.running)
             car.inputs.words[InputIgnition] = 1;
     } else {
-        const float full = ai.mainKnowledge.fullBrakeDecel;
-        ai.brakeTarget = ai.mainKnowledge.nodeCount > 0 && full > 0 ? FMin(1.0f, StandStillDecel / full) : 1.0f;
+        ai.brakeTarget = StandStillBrake(ai);
     }
 }
 
@@ -677,10 +691,9 @@ void AiApplyInputs(AiDriver& ai, float dt)
     words[InputSteer] = uint16_t(std::lrint(next * 32767.0f) + 32768);
 }
 
-// A stalled engine (a spin or a hard stop in gear brings it to rest) still
-// reads as running but gives no torque, and the car would sit where it
-// stalled: a driver racing or backing away switches it off, and on again
-// on its next step. 1 while it does so; the step then drives nothing else.
+// A stalled engine would leave the car where it stalled: a driver racing
+// or backing away switches it off, and on again on its next step. 1 while
+// it does so; the step then drives nothing else.
 int AiRestartStalledEngine(AiDriver& ai, const AiRaceView& view)
 {
     CarObject& car = *ai.car;
@@ -691,8 +704,7 @@ int AiRestartStalledEngine(AiDriver& ai, const AiRaceView& view)
         return 1;
     }
     const bool driving = ai.state == AiRacing || ai.state == AiEndOfRun || ai.state == AiReversing;
-    if (!driving || view.paused || !car.engine.running || !(car.engine.speed < StalledEngineSpeed) ||
-        !HasStarterMotor(car))
+    if (!driving || view.paused || !EngineStalled(car) || !HasStarterMotor(car))
         return 0;
     car.inputs.words[InputIgnition] = 1;
     ai.engineRestart = 1;
@@ -713,7 +725,7 @@ bool MustBePutBack(const AiDriver& ai)
 {
     const CarObject& car = *ai.car;
     const bool driving = ai.state == AiRacing || ai.state == AiEndOfRun || ai.state == AiReversing;
-    const bool stalled = car.engine.running && car.engine.speed < StalledEngineSpeed && !HasStarterMotor(car);
+    const bool stalled = EngineStalled(car) && !HasStarterMotor(car);
     return driving && (stalled || ai.besideRoadSteps >= AiBesideRoadResetSteps);
 }
 
@@ -727,9 +739,8 @@ void AiStopToBePutBack(AiDriver& ai, const AiRaceView& view)
     ai.besideRoadSteps = ai.state == AiRacing && AiStuckBesideTheRoad(ai) ? ai.besideRoadSteps + 1 : 0;
     if (!MustBePutBack(ai) || !view.resetsAllowed)
         return;
-    const float full = ai.mainKnowledge.fullBrakeDecel;
     ai.throttleTarget = 0;
-    ai.brakeTarget = ai.mainKnowledge.nodeCount > 0 && full > 0 ? FMin(1.0f, StandStillDecel / full) : 1.0f;
+    ai.brakeTarget = StandStillBrake(ai);
     RequestCarReset(*ai.car, 0);
 }
 
