@@ -59,6 +59,15 @@ void TakeProbeHit(CarObject& car, WheelContact& contact, const ContactQueryRecor
     contact.touching = 1;
 }
 
+// A wheel contact that found nothing this step: it touches no surface and
+// holds no body, so that nothing takes the car for one touching the body it
+// last met.
+void EndContact(WheelContact& contact)
+{
+    contact.touching = 0;
+    contact.body = nullptr;
+}
+
 void ShiftContact(WheelContact& contact, const Vec3& d)
 {
     contact.point -= d;
@@ -212,7 +221,7 @@ void CarObject::FinishContacts()
         Wheel& wheel = car.wheels[i];
         const ContactQueryRecord& ground = wheel.groundProbe;
         if (ground.hitDepth.raw <= 0) {
-            wheel.ground.touching = 0;
+            EndContact(wheel.ground);
         } else {
             int kind = ground.hitSurface ? ClampKind(world.SurfaceKind(*ground.hitSurface)) : NoSurfaceKind;
             wheel.surfaceKind = kind;
@@ -223,7 +232,7 @@ void CarObject::FinishContacts()
         }
         const ContactQueryRecord& side = wheel.sideProbe;
         if (wheel.side == 0 || side.hitDepth.raw <= 0) {
-            wheel.rim.touching = 0;
+            EndContact(wheel.rim);
             continue;
         }
         const float reach = std::sqrt(LengthSquared(OffsetFromFixed(side.queryDirection)));

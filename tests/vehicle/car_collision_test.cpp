@@ -268,4 +268,40 @@ TEST_F(CarCollisionTest, ACarRunningIntoAParkedCarPushesItAndNeverPassesThrough)
     }
 }
 
+
+// A car whose wheel met the other car (a rim against its side) holds that
+// car as a body it touches only while it touches it: once the moving car
+// has braked and the struck car rolled clear, neither wheel record names
+// the other, and the two step as cars touching nothing (where the machine
+// has AVX, side by side in lockstep).
+TEST_F(CarCollisionTest, CarsApartHoldNoBodyTheirWheelsMet)
+{
+    constexpr int Steps = 600;
+    constexpr double Clear = 0.5;  // m between the shells
+    ASSERT_TRUE(PlaceBoth(7, -7, Pi / 4));
+    bool wheelMetCar = false;
+    int step = 0;
+    for (; step < Steps && !(wheelMetCar && Penetration(*moving, *parked) < -Clear); step++) {
+        UpdatePhysicsObjects(set, 0);
+        for (const CarObject* car : {moving, parked})
+            for (int k = 0; k < car->wheelCount; k++) {
+                const Wheel& w = car->wheels[k];
+                wheelMetCar |= (w.ground.touching && w.ground.body) || (w.rim.touching && w.rim.body);
+            }
+        if (wheelMetCar)
+            moving->inputs.words[InputBrake] = PedalWord(1);
+    }
+    ASSERT_TRUE(wheelMetCar) << "no wheel met the other car";
+    ASSERT_LT(step, Steps) << "the cars never came apart";
+    for (const CarObject* car : {moving, parked})
+        for (int k = 0; k < car->wheelCount; k++) {
+            SCOPED_TRACE(testing::Message() << (car == moving ? "the moving car" : "the struck car") << ", wheel " << k);
+            EXPECT_EQ(car->wheels[k].ground.body, nullptr);
+            EXPECT_EQ(car->wheels[k].rim.body, nullptr);
+        }
+    if (ChooseWideLanes(CanRunWideLanes())) {
+        EXPECT_TRUE(CanStepCarsInLockstep(*moving, *parked));
+    }
+}
+
 } // namespace
