@@ -266,12 +266,56 @@ float OffsetBeside(const AiDriver& ai, const CarObject& other, float side, bool 
     return OffsetFromLineWhereItIs(ai, other) + side * spacing;
 }
 
+// The wanted offset is kept on the road over this many seconds of
+// driving ahead of the car's node: the steering aims at the line ahead of
+// the car, and through a bend the line runs toward the road's edge faster
+// than the offset follows it.
+constexpr float OnRoadAheadSeconds = 0.6f;
+
+// The offsets from the line (m) between which the car stays on the road,
+// its margin from either edge kept, at its node and as far over the next
+// OnRoadAheadSeconds as one offset can; fits is false where the road at its
+// node is narrower than that (low and high then lie the wrong way round).
+struct RoadHold {
+    float low, high;
+    bool fits;
+};
+RoadHold HoldOnRoad(const AiDriver& ai, const Path& route)
+{
+    const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
+    const float reach = AiCarSpeed(*ai.car) * OnRoadAheadSeconds;
+    int node = ai.follower.position;
+    const PathNode& road = route.nodes[size_t(node)];
+    const KnowledgeNode& line = ai.mainKnowledge.nodes[size_t(node)];
+    RoadHold hold = {road.leftEdge + half - line.offset, road.rightEdge - half - line.offset, true};
+    if (hold.low > hold.high) {
+        hold.fits = false;
+        return hold;
+    }
+    for (float along = line.length; along <= reach; along += ai.mainKnowledge.nodes[size_t(node)].length) {
+        node = NextNode(node, route.nodeCount);
+        // Past the end of an open route lies its start, not more road.
+        if (node == ai.follower.position || (node == 0 && !(route.flags & PathClosedLoop)))
+            break;
+        const PathNode& ahead = route.nodes[size_t(node)];
+        const float offset = ai.mainKnowledge.nodes[size_t(node)].offset;
+        const float aheadLow = FMax(hold.low, ahead.leftEdge + half - offset);
+        const float aheadHigh = FMin(hold.high, ahead.rightEdge - half - offset);
+        if (aheadLow > aheadHigh)
+            break;
+        hold.low = aheadLow;
+        hold.high = aheadHigh;
+    }
+    return hold;
+}
+
 // The offset from the line (m) beside a slower car at which the AI passes
 // it, within the seconds the pass may take: the side the AI is already on
-// first, then the other. 1 with the offset and its side when either side
-// has room on the road and no car alongside the AI holds that side (the
-// car passed bounds the other), 0 when neither has: moving out to pass,
-// the AI drove into the car beside it.
+// first, then the other (the other first where only it holds the AI out
+// of the other car's lane on the road). 1 with the offset and its side
+// when either side has room on the road and no car alongside the AI holds
+// that side (the car passed bounds the other), 0 when neither has: moving
+// out to pass, the AI drove into the car beside it.
 int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
                       float speed, float seconds, float& offset, float& side)
 {
@@ -279,7 +323,19 @@ int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& 
     const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
     const Vec3 way = RoadWayAt(ai, other);
     const bool wreck = IsWreck(ai, other, way);
-    for (const float tried : {ownSide, -ownSide}) {
+    // Held to the road, a pass on a side whose edge lies close beside the
+    // other car leaves the AI in that car's lane: it sat behind it,
+    // passing it for laps, with the road open on the other side. That side
+    // is tried first where it holds the AI out of the lane and its own
+    // side does not.
+    const RoadHold hold = HoldOnRoad(ai, route);
+    const float sidesApart = HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, way);
+    const auto outOfLane = [&](float tried) {
+        const float held = Clamp(OffsetBeside(ai, other, tried, wreck), hold.low, hold.high);
+        return hold.fits && tried * (held - otherOffset) >= sidesApart;
+    };
+    const float first = !wreck && !outOfLane(ownSide) && outOfLane(-ownSide) ? -ownSide : ownSide;
+    for (const float tried : {first, -first}) {
         offset = OffsetBeside(ai, other, tried, wreck);
         if (tried > 0 ? offset >= room.wholeHigh : offset <= room.wholeLow)
             continue;
@@ -779,12 +835,6 @@ float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
     return inACarAlongside ? LateralRateFast : LateralRateNormal;
 }
 
-// The wanted offset is kept on the road over this many seconds of
-// driving ahead of the car's node: the steering aims at the line ahead of
-// the car, and through a bend the line runs toward the road's edge faster
-// than the offset follows it.
-constexpr float OnRoadAheadSeconds = 0.6f;
-
 // Keeps the wanted offset where the car stays on the road at its node and
 // as far over the next OnRoadAheadSeconds as one offset can. A car
 // alongside that is itself off the road (spun, or pushed wide) would
@@ -794,31 +844,8 @@ constexpr float OnRoadAheadSeconds = 0.6f;
 // at a fixed offset from the line.
 void KeepTargetOnRoad(AiDriver& ai, const Path& route)
 {
-    const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
-    const float reach = AiCarSpeed(*ai.car) * OnRoadAheadSeconds;
-    int node = ai.follower.position;
-    const PathNode& road = route.nodes[size_t(node)];
-    const KnowledgeNode& line = ai.mainKnowledge.nodes[size_t(node)];
-    float low = road.leftEdge + half - line.offset, high = road.rightEdge - half - line.offset;
-    if (low > high) {
-        ai.lateralTarget = 0.5f * (low + high);
-        return;
-    }
-    for (float along = line.length; along <= reach; along += ai.mainKnowledge.nodes[size_t(node)].length) {
-        node = NextNode(node, route.nodeCount);
-        // Past the end of an open route lies its start, not more road.
-        if (node == ai.follower.position || (node == 0 && !(route.flags & PathClosedLoop)))
-            break;
-        const PathNode& ahead = route.nodes[size_t(node)];
-        const float offset = ai.mainKnowledge.nodes[size_t(node)].offset;
-        const float aheadLow = FMax(low, ahead.leftEdge + half - offset);
-        const float aheadHigh = FMin(high, ahead.rightEdge - half - offset);
-        if (aheadLow > aheadHigh)
-            break;
-        low = aheadLow;
-        high = aheadHigh;
-    }
-    ai.lateralTarget = Clamp(ai.lateralTarget, low, high);
+    const RoadHold hold = HoldOnRoad(ai, route);
+    ai.lateralTarget = hold.fits ? Clamp(ai.lateralTarget, hold.low, hold.high) : 0.5f * (hold.low + hold.high);
 }
 
 // A car whose side comes within this much (m) of the AI's side, across

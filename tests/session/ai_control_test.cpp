@@ -365,6 +365,46 @@ TEST_F(AiTrafficTest, APassIsPlannedBesideTheOtherCarWhereItIs)
     }
 }
 
+// A pass is taken first on a side where the road, held to as the pass goes
+// on, brings the AI out of the other car's lane: the AI's own side, or the
+// other where the edge on its own lies too close beside the car ahead; its
+// own side where neither does. Passing on its own side regardless, the AI
+// was held to the road right behind the car, passing it for laps.
+TEST_F(AiTrafficTest, APassIsTakenFirstOnASideWhereTheRoadHoldsTheAiOutOfTheOtherCarsLane)
+{
+    struct Case {
+        const char* what;
+        float leftEdge, rightEdge;  // m from the line
+        float passOffset;           // m, where the AI passes
+    };
+    // The AI is 0.3 m right of the car ahead, on the line. The two are 1 m
+    // wide each side (out of each other's lanes 2 m apart, passing 2.8 m
+    // apart) and the AI keeps 1.9 m between its centre and an edge.
+    const Case cases[] = {
+        {"room on the AI's side", -6, 6, 2.8f},
+        {"the edge on its side 2.5 m from the car ahead", -6, 2.5f, -2.8f},
+        {"both edges 3.5 m from it", -3.5f, 3.5f, 2.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int node = 0; node < path.nodeCount; node++) {
+            path.nodes[size_t(node)].leftEdge = c.leftEdge;
+            path.nodes[size_t(node)].rightEdge = c.rightEdge;
+        }
+        PutOther(1, 20);
+        other.step.lateralOffset = 0;
+        car.step.lateralOffset = 0.3f;
+        ai->others[1] = {};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, 1);
+        EXPECT_EQ(ai->blocked, 0);
+        EXPECT_FLOAT_EQ(ai->others[1].passOffset, c.passOffset);
+    }
+}
+
 // A slower car the AI was passing is followed as soon as the AI steers back
 // behind it. Judged by where the AI was, it lay in a lane of its own until
 // the AI was back in its lane, by then closer than the AI could brake to
