@@ -3,7 +3,8 @@
 // car from behind, at an angle and alongside it. The struck car is pushed,
 // the shells never sink far into each other and end apart, the pair gains
 // no kinetic energy and, from behind, keeps its rolling momentum but for
-// what drag and rolling resistance take from a car rolling alone.
+// what drag and rolling resistance take from a car rolling alone. Once
+// apart, neither car's wheels hold the other as a body they touch.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -268,7 +269,6 @@ TEST_F(CarCollisionTest, ACarRunningIntoAParkedCarPushesItAndNeverPassesThrough)
     }
 }
 
-
 // A car whose wheel met the other car (a rim against its side) holds that
 // car as a body it touches only while it touches it: once the moving car
 // has braked and the struck car rolled clear, neither wheel record names
@@ -295,7 +295,8 @@ TEST_F(CarCollisionTest, CarsApartHoldNoBodyTheirWheelsMet)
     ASSERT_LT(step, Steps) << "the cars never came apart";
     for (const CarObject* car : {moving, parked})
         for (int k = 0; k < car->wheelCount; k++) {
-            SCOPED_TRACE(testing::Message() << (car == moving ? "the moving car" : "the struck car") << ", wheel " << k);
+            SCOPED_TRACE(testing::Message() << (car == moving ? "the moving car" : "the struck car") << ", wheel "
+                                            << k);
             EXPECT_EQ(car->wheels[k].ground.body, nullptr);
             EXPECT_EQ(car->wheels[k].rim.body, nullptr);
         }
