@@ -63,7 +63,7 @@ std::vector<LoopProfile> ProfilesAlong(const RoadNetwork& roads, const RoadLoop&
             LoopProfile lp;
             lp.at = start + p.s;
             lp.bank = p.bank;
-            lp.rightEdgeZ = p.z + section.cross.halfRoad * p.bank;
+            lp.rightEdgeZ = p.z + p.halfRoad * p.bank;
             lp.section = index;
             out.push_back(lp);
         }
@@ -161,9 +161,9 @@ TEST_F(SiteBankTest, SidesBeyondTheRoadLieLevelAtEverySectionsEnds)
             for (const ProfileSample* end : {&section.profiles.front(), &section.profiles.back()}) {
                 for (int side = 0; side < 2; side++) {
                     const double sign = side == 0 ? -1 : 1;
-                    const double edgeZ = end->z + sign * section.cross.halfRoad * end->bank;
+                    const double edgeZ = end->z + sign * end->halfRoad * end->bank;
                     // Each band's outer boundary, at the band's rise.
-                    double q = section.cross.halfRoad;
+                    double q = end->halfRoad;
                     for (const SideBand& band : section.cross.side[side]) {
                         q += band.width;
                         // The ground there, not a wall's top above it.

@@ -5,11 +5,13 @@
 // lap the checkpoint set-up measures is the builder's centre line; an open
 // course's checkpoints lie in order ahead of its whole grid and before its
 // finish, with room to stop past it; the path crosses every timing point
-// once a lap, in order; and the point query finds the builder's own road
-// height at random points.
+// once a lap, in order; the point query finds the builder's own road
+// height at random points; and the ground runs on without a step where one
+// section of a configuration hands over to the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -236,6 +238,72 @@ TEST_P(SiteTest, PointQueryFindsTheBuildersRoadHeight)
         }
     }
     EXPECT_GE(tested, Points);
+}
+
+// Where one section of a configuration hands over to the next, the ground a
+// wheel rolls over runs on across the junction: across the road and the
+// kerbs of both sections (the wider's, where they differ), the world's
+// ground a hair before the junction and a hair past it stands at the same
+// height, give or take what the sections' bands rise by. The oval's
+// infield roads leave it where it leans: a narrower road leaning only out
+// to its own edges stood its kerb and grass 0.2 to 0.3 m off the oval's
+// lane by its inner kerb, and cars breaking their suspension on it lapped
+// slower for the rest of the race.
+TEST_P(SiteTest, GroundRunsOnAcrossEveryJunctionWithoutAStep)
+{
+    // Roads of different bands meet with their kerbs' and verges' rises
+    // between them (a tarmac kerb beside a loose road's verge: 0.055 m).
+    constexpr double LargestStep = 0.06;
+    // Either side of the junction line, and the spacing across.
+    constexpr double Hair = 0.02, Across = 0.1;
+    const int site = GetParam();
+    SiteDesign design;
+    std::string error;
+    ASSERT_TRUE(DesignSite(site, design, error)) << error;
+    const RoadNetwork& roads = design.roads;
+    // The highest ground at (x, y) under `top`.
+    const auto groundBelow = [](const World& world, double x, double y, double top, double& height) {
+        for (double z = top; z > top - 20; z -= 2.5)
+            if (GroundNear(world, x, y, z, &height))
+                return true;
+        return false;
+    };
+    for (int configuration = 1; configuration <= SiteTable[site].configCount; configuration++) {
+        const RoadLoop& loop = roads.loops[size_t(configuration - 1)];
+        std::unique_ptr<World> world = LoadSite(site, configuration, 0);
+        ASSERT_TRUE(world->ready);
+        const size_t joins = loop.closed ? loop.sections.size() : loop.sections.size() - 1;
+        for (size_t i = 0; i < joins; i++) {
+            const RoadSection& in = roads.sections[size_t(loop.sections[i])];
+            const RoadSection& out = roads.sections[size_t(loop.sections[(i + 1) % loop.sections.size()])];
+            if (!in.surfaced || !out.surfaced)
+                continue;
+            const RoadPose& junction = roads.junctions[size_t(in.to)];
+            const double ch = std::cos(junction.heading), sh = std::sin(junction.heading);
+            // Out to the farther kerb's outer edge, where both have ground.
+            double reach = 0, ground = INFINITY;
+            for (const RoadSection* section : {&in, &out})
+                for (int side = 0; side < 2; side++) {
+                    reach = std::max(reach, section->cross.halfRoad + section->cross.side[side].front().width);
+                    ground = std::min(ground, section->cross.Extent(side) - Across);
+                }
+            reach = std::min(reach, ground);
+            double step = 0, stepAt = 0;
+            for (double q = -reach; q <= reach + 1e-9; q += Across) {
+                const double x = junction.x + q * sh, y = junction.y - q * ch;
+                double before = 0, after = 0;
+                ASSERT_TRUE(groundBelow(*world, x - Hair * ch, y - Hair * sh, junction.z + 5, before) &&
+                            groundBelow(*world, x + Hair * ch, y + Hair * sh, junction.z + 5, after))
+                    << "configuration " << configuration << " junction " << in.to << " at " << q << " m across";
+                if (std::fabs(after - before) > std::fabs(step)) {
+                    step = after - before;
+                    stepAt = q;
+                }
+            }
+            EXPECT_LE(std::fabs(step), LargestStep) << "configuration " << configuration << " junction " << in.to
+                                                     << ": a step of " << step << " m at " << stepAt << " m across";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, SiteTest, ::testing::Range(0, SiteCount), SiteName);

@@ -82,7 +82,7 @@ Spot SpotOn(const RoadSection& section, double s, double q)
     // centre: a barrier placed at the centre's height floated over a
     // banked side's low edge, and cars passed below it.
     return {a->x + along * ch + q * sh, a->y + along * sh - q * ch,
-            a->z + along * a->grade + LeanRise(section.cross, *a, q), a->heading};
+            a->z + along * a->grade + LeanRise(*a, q), a->heading};
 }
 
 // Whether (x, y) lies farther than margin beyond the outer edge of every
@@ -92,10 +92,11 @@ bool ClearOfRoads(const RoadNetwork& roads, double x, double y, double margin, c
     for (const RoadSection& section : roads.sections) {
         if (!section.surfaced || &section == except)
             continue;
-        const double reach = std::max(section.cross.Extent(0), section.cross.Extent(1)) + margin;
-        for (const ProfileSample& p : section.profiles)
+        for (const ProfileSample& p : section.profiles) {
+            const double reach = std::max(ExtentAt(section.cross, p, 0), ExtentAt(section.cross, p, 1)) + margin;
             if ((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) < reach * reach)
                 return false;
+        }
     }
     return true;
 }
@@ -432,10 +433,11 @@ bool OnOtherGround(const RoadNetwork& roads, double x, double y, uint32_t mask, 
     for (const RoadSection& section : roads.sections) {
         if (!section.surfaced || !(section.mask & mask) || &section == &a || &section == &b)
             continue;
-        const double reach = std::max(section.cross.Extent(0), section.cross.Extent(1));
-        for (const ProfileSample& p : section.profiles)
+        for (const ProfileSample& p : section.profiles) {
+            const double reach = std::max(ExtentAt(section.cross, p, 0), ExtentAt(section.cross, p, 1));
             if ((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) < reach * reach)
                 return true;
+        }
     }
     return false;
 }
@@ -495,8 +497,11 @@ void AddJunctionBarriers(World& world, const RoadNetwork& roads)
                 std::find(done.begin(), done.end(), std::make_pair(from, to)) != done.end())
                 continue;
             done.emplace_back(from, to);
+            // Each side's reach where the two meet, a road widened towards
+            // the junction included.
             for (int side = 0; side < 2; side++) {
-                const double ea = a.cross.Extent(side), eb = b.cross.Extent(side);
+                const double ea = ExtentAt(a.cross, a.profiles.back(), side);
+                const double eb = ExtentAt(b.cross, b.profiles.front(), side);
                 if (ea > eb + StepBarrierLeast)
                     AddStepBarriers(world, roads, a, b, a.length - BarrierInsideEnd, BarrierInsideEnd + 1, side, eb, ea);
                 else if (eb > ea + StepBarrierLeast)

@@ -21,9 +21,14 @@ double LeanAcross(double halfRoad, double q, double road, double side)
 
 } // namespace
 
-double LeanRise(const CrossSection& cross, const ProfileSample& profile, double q)
+double LeanRise(const ProfileSample& profile, double q)
 {
-    return LeanAcross(cross.halfRoad, q, profile.bank, profile.sideBank);
+    return LeanAcross(profile.halfRoad, q, profile.bank, profile.sideBank);
+}
+
+double ExtentAt(const CrossSection& cross, const ProfileSample& profile, int side)
+{
+    return cross.Extent(side) + (profile.halfRoad - cross.halfRoad);
 }
 
 namespace {
@@ -51,6 +56,17 @@ constexpr double BankWindow = 20, BankTransition = 120, SteepestBank = 0.35;
 constexpr double SideBankFade = 25;
 // Sections must keep this clear of each other, away from their junctions.
 constexpr double Clearance = 1.0, JunctionZone = 45;
+// Where a junction leans, a road narrower than the widest meeting there is
+// as wide as that one at its end and narrows to its own width over this
+// distance (or the section, if shorter; half of it where both ends widen).
+// A road leans by its bank out to its edges only, level beyond them, so a
+// narrower road's kerb and grass stood off the wider road's surface they
+// continue by the bank times the difference in width: the oval's infield
+// roads began with a ridge 0.2 to 0.3 m high across the oval's lane by its
+// inner kerb, which broke the suspension of cars driving there. The
+// widening stays within the junction zone, where sections may overlap.
+constexpr double JunctionWidening = 40;
+static_assert(JunctionWidening <= JunctionZone);
 // In a corner a piece spans at most this many radians of it, and is never
 // shorter than this (m).
 constexpr double CornerPieceFactor = 0.15, ShortestPiece = 1.5;
@@ -243,6 +259,40 @@ std::vector<double> JunctionBanks(const RoadNetwork& net)
     return banks;
 }
 
+// Every junction's road half-width: where it leans, the widest road of the
+// surfaced sections meeting there; at a level junction 0, each section
+// keeping its own width (there roads of different widths meet with no more
+// between them than their bands' rises).
+std::vector<double> JunctionHalfRoads(const RoadNetwork& net)
+{
+    std::vector<double> widths(net.junctions.size(), 0.0);
+    for (const RoadSection& section : net.sections) {
+        if (!section.surfaced)
+            continue;
+        for (const int junction : {section.from, section.to}) {
+            const size_t j = size_t(junction);
+            if (net.junctionBanks[j] != 0)
+                widths[j] = std::max(widths[j], section.cross.halfRoad);
+        }
+    }
+    return widths;
+}
+
+// The road's half-width at s: the section's own, widened towards a leaning
+// junction whose road is wider.
+double HalfRoadAt(const RoadNetwork& net, const RoadSection& section, double s)
+{
+    const double own = section.cross.halfRoad;
+    if (net.junctionHalfRoads.empty() || !section.surfaced || section.length <= 0)
+        return own;
+    const double atStart = std::max(0.0, net.junctionHalfRoads[size_t(section.from)] - own);
+    const double atEnd = std::max(0.0, net.junctionHalfRoads[size_t(section.to)] - own);
+    if (atStart == 0 && atEnd == 0)
+        return own;
+    const double widening = std::min(JunctionWidening, atStart != 0 && atEnd != 0 ? section.length / 2 : section.length);
+    return own + atStart * SmoothStep(1 - s / widening) + atEnd * SmoothStep(1 - (section.length - s) / widening);
+}
+
 double BankAt(const RoadNetwork& net, const RoadSection& section, double s)
 {
     const double own = OwnBankAt(net, section, s);
@@ -270,11 +320,11 @@ struct Boundary {
     int texture;
 };
 
-std::vector<Boundary> SideBoundaries(const CrossSection& c, int side, double curvature)
+std::vector<Boundary> SideBoundaries(const CrossSection& c, double halfRoad, int side, double curvature)
 {
     std::vector<Boundary> out;
     const double sign = side == 0 ? -1 : 1;
-    double q = c.halfRoad;
+    double q = halfRoad;
     out.push_back({sign * q, 0, c.roadTexture});
     const bool corner = std::fabs(curvature) > CornerCurvature;
     for (const SideBand& band : c.side[side]) {
@@ -295,8 +345,10 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     out.curvature = p.curvature;
     elevation.At(s, out.z, out.grade);
     out.bank = BankAt(net, section, s);
+    out.halfRoad = HalfRoadAt(net, section, s);
     const double before = std::max(s - 0.5, 0.0), after = std::min(s + 0.5, section.length);
     const double bankSlope = (BankAt(net, section, after) - BankAt(net, section, before)) / (after - before);
+    const double halfRoadSlope = (HalfRoadAt(net, section, after) - HalfRoadAt(net, section, before)) / (after - before);
     const double sideBank = SideBankAt(net, section, s);
     const double sideBankSlope =
         (SideBankAt(net, section, after) - SideBankAt(net, section, before)) / (after - before);
@@ -306,9 +358,13 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
     // The height a point q across stands above or below the road's middle
     // for the bank, and how fast that changes along the road: the road
     // leans by its bank out to its edges, the sides beyond by their own.
+    // Every point lies on or beyond an edge, so where the road widens each
+    // is carried outwards, up (or down) the bank, as the edge moves.
     out.sideBank = sideBank;
-    const auto leanRise = [&](double q) { return LeanRise(c, out, q); };
-    const auto leanSlope = [&](double q) { return LeanAcross(c.halfRoad, q, bankSlope, sideBankSlope); };
+    const auto leanRise = [&](double q) { return LeanRise(out, q); };
+    const auto leanSlope = [&](double q) {
+        return LeanAcross(out.halfRoad, q, bankSlope, sideBankSlope) + (q < 0 ? -1 : 1) * halfRoadSlope * out.bank;
+    };
     // Left to right; each point carries the texture of the band to its right.
     std::vector<ProfilePoint> points;
     auto add = [&](double q, double rise, int texture, uint8_t edge) {
@@ -322,8 +378,8 @@ void SampleProfile(const RoadNetwork& net, const RoadSection& section, const Ele
         point.texture = texture;
         points.push_back(point);
     };
-    const std::vector<Boundary> left = SideBoundaries(c, 0, p.curvature);
-    const std::vector<Boundary> right = SideBoundaries(c, 1, p.curvature);
+    const std::vector<Boundary> left = SideBoundaries(c, out.halfRoad, 0, p.curvature);
+    const std::vector<Boundary> right = SideBoundaries(c, out.halfRoad, 1, p.curvature);
     // A wall on the low side of a banked road stands its height above the
     // road's middle, not only above its foot: a car thrown down the bank
     // flew over one the bank had sunk.
@@ -365,9 +421,14 @@ std::vector<double> ProfilePlaces(const RoadNetwork& net, const RoadSection& sec
     return at;
 }
 
-double HalfExtent(const CrossSection& c, int side)
+// The farthest a section's ground reaches from its centre line, widened
+// ends included.
+double SectionReach(const RoadSection& section)
 {
-    return c.Extent(side);
+    double reach = 0;
+    for (const ProfileSample& p : section.profiles)
+        reach = std::max({reach, ExtentAt(section.cross, p, 0), ExtentAt(section.cross, p, 1)});
+    return reach;
 }
 
 bool NearJunction(const RoadSection& s, double at) { return at < JunctionZone || at > s.length - JunctionZone; }
@@ -399,13 +460,13 @@ bool CheckClearance(const RoadNetwork& net, std::string& error)
         const RoadSection& A = net.sections[a];
         if (!A.surfaced)
             continue;
-        const double reachA = std::max(HalfExtent(A.cross, 0), HalfExtent(A.cross, 1));
+        const double reachA = SectionReach(A);
         for (size_t b = a; b < net.sections.size(); b++) {
             const RoadSection& B = net.sections[b];
             // Sections of different configurations never meet.
             if (!B.surfaced || !(A.mask & B.mask))
                 continue;
-            const double reachB = std::max(HalfExtent(B.cross, 0), HalfExtent(B.cross, 1));
+            const double reachB = SectionReach(B);
             const double limit = reachA + reachB + Clearance;
             const bool shareJunction = A.from == B.from || A.from == B.to || A.to == B.from || A.to == B.to;
             for (const ProfileSample& pa : A.profiles) {
@@ -522,6 +583,7 @@ int RoadNetwork::AddConnector(int from, int to, const CrossSection& cross,
 bool RoadNetwork::Prepare(std::string& error)
 {
     junctionBanks = JunctionBanks(*this);
+    junctionHalfRoads = JunctionHalfRoads(*this);
     for (size_t i = 0; i < sections.size(); i++) {
         RoadSection& section = sections[i];
         const Elevation elevation = MakeElevation(*this, section);
@@ -586,7 +648,7 @@ void RoadNetwork::RoadPoint(int sectionIndex, int piece, double t, double f, dou
     const ProfileSample& a = section.profiles[size_t(piece)];
     const ProfileSample& b = section.profiles[size_t(piece + 1)];
     size_t left = 0;
-    while (left < a.points.size() && a.points[left].q != -section.cross.halfRoad)
+    while (left < a.points.size() && a.points[left].q != -a.halfRoad)
         left++;
     const size_t right = left + 1;
     double px[2], py[2], pz[2];
@@ -664,8 +726,8 @@ CurvedSurfaceObject* MakeSurface(const RoadSection& section, int piece, int firs
     }
     // The bands of a piece are painted by the curvature in its middle.
     const double curvature = (a.curvature + section.profiles[size_t(piece + 1)].curvature) / 2;
-    const std::vector<Boundary> left = SideBoundaries(section.cross, 0, curvature);
-    const std::vector<Boundary> right = SideBoundaries(section.cross, 1, curvature);
+    const std::vector<Boundary> left = SideBoundaries(section.cross, a.halfRoad, 0, curvature);
+    const std::vector<Boundary> right = SideBoundaries(section.cross, a.halfRoad, 1, curvature);
     std::vector<int> textures;
     if (section.cross.wall[0])
         textures.push_back(section.cross.wallTexture);
@@ -730,7 +792,7 @@ int SurfaceUnder(const RoadNetwork& net, const RoadSection& section, int piece)
             const double along = (x - p.x) * ch + (y - p.y) * sh;
             const double span = (q.x - p.x) * ch + (q.y - p.y) * sh;
             const double across = (x - p.x) * sh - (y - p.y) * ch;
-            if (along > 0 && along < span && across > -ground.cross.halfRoad && across < ground.cross.halfRoad)
+            if (along > 0 && along < span && across > -p.halfRoad && across < p.halfRoad)
                 return ground.firstSurface + int(k);
         }
     }
@@ -869,8 +931,12 @@ bool AddRoadsToWorld(RoadNetwork& net, World& world, int lightSchemes, std::stri
         for (size_t i = 0; i < loop.sections.size(); i++) {
             const int index = loop.sections[i];
             const RoadSection& section = net.sections[size_t(index)];
-            const CrossSection& c = section.cross;
-            auto addNode = [&](double x, double y, double z, double heading, double grade) {
+            // The road's edges, the limits beyond them and the walls'
+            // echoes as they stand at the node, where the road may be
+            // widened towards a junction.
+            auto addNode = [&](double x, double y, double z, double heading, double grade, double halfRoad) {
+                CrossSection c = section.cross;
+                c.halfRoad = halfRoad;
                 PathNode node;
                 node.centre = MakeFixedVector(ToFixed(x), ToFixed(y), ToFixed(z));
                 const double level = 1 / std::sqrt(1 + grade * grade);
@@ -893,7 +959,7 @@ bool AddRoadsToWorld(RoadNetwork& net, World& world, int lightSchemes, std::stri
                     double x, y, z;
                     net.RoadPoint(index, int(k), 0.5, 0.5, x, y, z);
                     const double heading = a.heading + std::remainder(b.heading - a.heading, 2 * Pi) / 2;
-                    addNode(x, y, z, heading, (a.grade + b.grade) / 2);
+                    addNode(x, y, z, heading, (a.grade + b.grade) / 2, (a.halfRoad + b.halfRoad) / 2);
                 }
                 continue;
             }
@@ -903,7 +969,7 @@ bool AddRoadsToWorld(RoadNetwork& net, World& world, int lightSchemes, std::stri
                                                                                  : section.profiles.size() - 1;
             for (size_t k = 0; k < count; k++) {
                 const ProfileSample& p = section.profiles[k];
-                addNode(p.x, p.y, p.z, p.heading, p.grade);
+                addNode(p.x, p.y, p.z, p.heading, p.grade, p.halfRoad);
             }
         }
         path.nodeCount = static_cast<int32_t>(path.nodes.size());

@@ -71,6 +71,9 @@ struct ProfileSample {
     double s = 0;                // m along the section
     double x = 0, y = 0, z = 0;  // centre
     double heading = 0, curvature = 0, grade = 0, bank = 0;
+    // Metres from the centre to either edge of the road: the section's
+    // own, wider near a leaning junction where a wider road meets it.
+    double halfRoad = 0;
     // The lean of the sides beyond the road's edges (rise per metre
     // outwards to the right), which may differ from the road's bank.
     double sideBank = 0;
@@ -78,8 +81,13 @@ struct ProfileSample {
 };
 
 // How far the ground q metres across (right positive) stands above the
-// centre of a profile of a section of this cross-section, for its lean.
-double LeanRise(const CrossSection& cross, const ProfileSample& profile, double q);
+// centre of a profile, for its lean.
+double LeanRise(const ProfileSample& profile, double q);
+
+// Metres from the centre line to the outer edge of a side (0 left, 1
+// right) at a profile of a section of this cross-section: its extent, and
+// more where the road is widened towards a junction.
+double ExtentAt(const CrossSection& cross, const ProfileSample& profile, int side);
 
 struct RoadSection {
     int from = -1, to = -1;                        // junctions
@@ -123,6 +131,10 @@ public:
     // road's right side per metre across), which every section meeting
     // there takes at its end.
     std::vector<double> junctionBanks;
+    // Each leaning junction's road half-width: the widest road meeting
+    // there, which every section meeting there takes at its end (0 at a
+    // level junction, where each keeps its own).
+    std::vector<double> junctionHalfRoads;
 
     int AddJunction(const RoadPose& pose);
     // A section of steps from a junction, ending at a new junction of the
