@@ -350,7 +350,9 @@ void StepCarItself(CarObject& car, int step, CarSubSteps& sub)
     const float h = sub.h;
     car.step.steerTargetNow += sub.targetStep;
     StepSteering(car, h, sub.lock);
-    ApplyTractionControl(car, sub.tyreRadiusRatio);
+    // Whether traction control may cut holds for the step (PrepareDrive).
+    if (car.step.tcActive)
+        ApplyTractionControl(car, sub.tyreRadiusRatio);
     StepClutch(car.engine);
     float power = 0, revCut = 0;
     const float u = StepEngineFree(car.engine, h, power, revCut);

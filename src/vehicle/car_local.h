@@ -173,6 +173,9 @@ struct WheelDrive {
     // steering's parallel share (0..1, the rest Ackermann).
     FloatLanes footBrakeTorque, handbrakeTorque;
     float parallelShare = 0;
+    // Each lane's share of the drive's turn back to the gearbox: its axle's
+    // torque share (lanes of driven wheels only are read).
+    float drivenShare[WheelLaneCount] = {};
     int fullStep = 0;        // 1: the one-step form of a car simulated in one full step
     bool tyresStep = false;  // DriveWheelsBeforeTyres left the tyres to be stepped
 };

@@ -242,19 +242,22 @@ void PrepareWheelsForTyres(CarObject& car, WheelDrive& drive)
 
 // The driven wheels' turn over the (sub-)step, weighted by their axles'
 // torque shares.
-float DrivenRotation(const CarObject& car, const WheelLanes& lanes)
+float DrivenRotation(const WheelDrive& drive)
 {
+    const WheelLanes& lanes = drive.lanes;
     const WheelStateLanes& s = lanes.state;
     float drivenRotation = 0;
-    ForEachLane(lanes.driven.bits, lanes.count, [&](int i) {
-        drivenRotation += s.spinStep[i] * car.tuning.torqueShare[lanes.wheels[i]->axleIndex];
-    });
+    ForEachLane(lanes.driven.bits, lanes.count,
+                [&](int i) { drivenRotation += s.spinStep[i] * drive.drivenShare[i]; });
     return drivenRotation;
 }
 
-// The wheels of a solid axle turn as one.
+// The wheels of a solid axle turn as one (a car without one has no lane
+// on a solid axle).
 void TurnSolidAxles(CarObject& car, WheelLanes& lanes)
 {
+    if (!lanes.solid.bits)
+        return;
     WheelStateLanes& s = lanes.state;
     for (Axle& axle : car.axles) {
         if (!axle.solid || !axle.leftWheel || !axle.rightWheel)
@@ -309,6 +312,10 @@ void StartWheelDrive(CarObject& car, float dt, int fullStep, float gravity, Whee
     // steering take from them is worked out once, not every sub-step.
     const CarSetup* setup = car.data.setup;
     drive.parallelShare = setup ? setup->parallelSteer * 0.01f : 0;
+    // The axles' torque shares hold for the step: each driven lane's is
+    // looked up once, not every sub-step.
+    for (int i = 0; i < drive.lanes.count; i++)
+        drive.drivenShare[i] = car.tuning.torqueShare[drive.lanes.wheels[i]->axleIndex];
     if (drive.lanes.count > 0) {
         drive.footBrakeTorque = Mul(drive.lanes.geometry.brakeTorque, LanesOf(car.step.brake));
         drive.handbrakeTorque = LanesOf(setup ? setup->maxBrakeTorque * car.step.handbrake : 0);
@@ -345,7 +352,7 @@ void DriveAfterTyresIn(CarObject& car, WheelDrive& drive)
     if (!(dt > 0))
         return;
     WheelLanes& lanes = drive.lanes;
-    const float drivenRotation = lanes.count > 0 ? DrivenRotation(car, lanes) : 0;
+    const float drivenRotation = lanes.count > 0 ? DrivenRotation(drive) : 0;
     // The brake help reads only the slip and grip, which the solid axles
     // leave as they are: the wheels are shared once, after their turn.
     const bool brakeHelp = car.tuning.brakeHelp && !car.net.remote;
