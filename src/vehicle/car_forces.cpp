@@ -4,6 +4,7 @@
 // then the skid marks and the smoke and dust the tyres leave.
 #include <cmath>
 
+#include "vehicle/drive_step.h"
 #include "vehicle/engine_step.h"
 #include "vehicle/local.h"
 

@@ -119,9 +119,6 @@ int IsFlashActive(const PlayerControlState& controls);
 // ---------------------------------------------------------------------------
 // The drivetrain (drivetrain.cpp).
 
-// ComputeFloatAtan lane by lane, each lane with the scalar form's bits: the
-// front wheels' Ackermann angles are worked side by side with it.
-FloatLanes ComputeFloatAtanLanes(FloatLanes x);
 // The driver aids of a step: clutch and throttle from the clutch demand
 // (the clutch word and hold timer), the brake with the anti-lock brakes.
 void StepThrottleAndClutch(CarObject& car, float clutchDemand, float dt);
@@ -191,16 +188,9 @@ void StartWheelDrive(CarObject& car, float dt, int fullStep, float gravity, Whee
 // drive starts one, and stores its lanes back into the wheels after it.
 void DriveWheels(CarObject& car, WheelDrive& drive);
 void DriveWheels(CarObject& car, float dt, int fullStep, float gravity);
-// DriveWheels in its stages, for a caller that runs its own work between
-// them (the sub-steps): DriveWheelsBeforeTyres, StepDriveTyres,
-// DriveWheelsAfterTyres. The first drives the axles and
-// fills the tyres' input and starting loads for the (sub-)step; in a step
-// of no time (nothing moves; the hubs are placed for the sums of the
-// forces) or without wheels it leaves no tyres to step. The last takes the
-// wheels' turn back to the gearbox and shares the wheels' spin and travel
-// with the car.
-void DriveWheelsBeforeTyres(CarObject& car, WheelDrive& drive);
-void DriveWheelsAfterTyres(CarObject& car, WheelDrive& drive);
+// DriveWheels in its stages (DriveWheelsBeforeTyres, StepDriveTyres,
+// DriveWheelsAfterTyres) are inline in vehicle/drive_step.h; the tyres'
+// stage between them:
 inline void StepDriveTyres(WheelDrive& drive)
 {
     if (drive.tyresStep)

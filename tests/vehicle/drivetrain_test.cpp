@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/car_fixture.h"
+#include "vehicle/drive_step.h"
 #include "vehicle/local.h"
 
 namespace {
