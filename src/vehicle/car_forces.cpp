@@ -377,11 +377,17 @@ void DriveCarAfterTyres(CarObject& car, CarSubSteps& sub)
 }
 
 // The body's point contacts for the sub-step, and every force and torque
-// integrated into the motion.
+// integrated into the motion. A car whose body touches nothing (the most
+// of a race) has no surface to blend and no contact to solve but in the
+// last sub-step, which places every point: it makes neither call.
 void IntegrateCarSubStep(CarObject& car, int step, CarSubSteps& sub)
 {
-    BlendContactSurfaces(car, sub.touching, sub.blend.a, sub.blend.b);
-    SolvePointContacts(car, sub.h, step, SubSteps, sub.touching);
+    if (sub.touching.count != 0) {
+        BlendContactSurfaces(car, sub.touching, sub.blend.a, sub.blend.b);
+        SolvePointContacts(car, sub.h, step, SubSteps, sub.touching);
+    } else if (step == SubSteps - 1) {
+        SolvePointContacts(car, sub.h, step, SubSteps, sub.touching);
+    }
     IntegrateCarForces(car, sub.drive.lanes, sub.touching, sub.torque, sub.h, sub.centre, sub.constants, sub.spin);
 }
 
