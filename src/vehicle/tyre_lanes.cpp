@@ -165,7 +165,15 @@ struct OneCarTyres {
         MeetGroundSideBySide(lanes, lanes.tread, frame);
     }
     void PlaceHubs() { PlaceHubsForTravel(lanes, 0xF); }
-    void ContactRims(const Vec3Lanes& rimPoint) { ::ContactRims(lanes, *input.car, rimPoint, input.inverseH); }
+    void ContactRims(const Vec3Lanes& rimPoint)
+    {
+        // Rims that touch nothing are left free here, as ContactRims would.
+        if (!lanes.rimmed.bits) {
+            LeaveRimsFree<4>(lanes.state, rimPoint);
+            return;
+        }
+        ::ContactRims(lanes, *input.car, rimPoint, input.inverseH);
+    }
     void BendSuspensions(int bits, const Vec3Lanes& a, const Vec3Lanes& spin)
     {
         ::BendSuspensions(lanes, bits, *input.car, a, spin, input.h);
