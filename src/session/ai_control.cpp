@@ -24,6 +24,15 @@ constexpr float LaunchSpeed = 5;
 constexpr float SlowModeShare = 0.667f, SlowModeRevShare = 1.5f;
 // A stopping car brakes this hard (m/s^2).
 constexpr float StopDecel = 3;
+// Toward the outside of a bend and more than OffLineOffset (m) off its line
+// (passing, making room, held beside a car), the driver aims at this share
+// of the line's speed. The line uses the road's whole width, out to the
+// edge at the bend's entry and exit; a car beside it on the outside is held
+// to the road along that edge, a tighter path than the line's where the
+// line unwinds the bend, and at the line's speed it slid off the road: in
+// fields of 20 cars most of the times a car ran a metre or more off the
+// road it was beside its line on the outside of a bend.
+constexpr float OffLineSpeedShare = 0.97f, OffLineOffset = 0.5f;
 // Steering weights of the heading, lateral and curvature terms.
 constexpr float AiHeadingGain = 1.0f, AiLateralGain = 0.1f, AiCurveGain = 1.0f;
 // Up to this speed (m/s) the lateral term has its full weight; above it the
@@ -162,12 +171,17 @@ void FollowPitLine(AiDriver& ai, AiLineStep& step)
     step.onPitLine = 1;
 }
 
-// The speed the driver aims at, with slow mode and the pit-lane limit; the
-// state may move on to stopping or standing still. -1 when the driver is
-// to do nothing this step.
+// The speed the driver aims at: the line's (a little less beside it on the
+// outside of a bend), with slow mode and the pit-lane limit; the state may
+// move on to stopping or standing still. -1 when the driver is to do
+// nothing this step.
 float TargetSpeed(AiDriver& ai, const AiRaceView& view, AiLineStep& step)
 {
-    float target = FMin(step.target.speed, ai.speedCap);
+    // Offsets right of the line are positive, curvatures of bends to the
+    // left: an offset and a curvature of one sign lie outside the bend.
+    const bool outside = !step.onPitLine && std::fabs(ai.lateralOffset) > OffLineOffset &&
+                         ai.lateralOffset * step.target.curvature > 0;
+    float target = FMin(outside ? step.target.speed * OffLineSpeedShare : step.target.speed, ai.speedCap);
     const CarObject& car = *ai.car;
     if (ai.state == AiRacing || ai.state == AiEndOfRun) {
         if (!car.engine.running) {

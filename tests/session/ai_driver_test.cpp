@@ -223,6 +223,43 @@ TEST_F(AiDriverTest, ACarFinishingOnAnOpenPathDrivesOnToItsEnd)
     EXPECT_EQ(ai->state, AiStandingStill);
 }
 
+// Beside its line on the outside of a bend (passing, making room) the
+// driver aims a little under the line's speed: held to the road along the
+// outer edge where the line unwinds the bend, cars at the line's speed
+// slid off the road. On the ring's 30 m/s line through a bend to the left
+// a car at 29.5 m/s brakes only where it is 2 m right of its line; at
+// 28 m/s it does not brake there either.
+TEST_F(AiDriverTest, BesideItsLineOnTheOutsideOfABendTheDriverAimsUnderTheLinesSpeed)
+{
+    struct Case {
+        const char* what;
+        float offset, speed;  // m from the line, right positive; m/s
+        bool brakes;
+    };
+    const Case cases[] = {
+        {"on its line", 0, 29.5f, false},
+        {"2 m inside the bend", -2, 29.5f, false},
+        {"0.4 m outside it", 0.4f, 29.5f, false},
+        {"2 m outside it", 2, 29.5f, true},
+        {"2 m outside it, slower", 2, 28, false},
+    };
+    PlaceOnLine();
+    for (KnowledgeNode& node : ai->mainKnowledge.nodes)
+        node.curvature = 0.01f;
+    SetAiState(*ai, AiRacing);
+    MakeReadyToDrive();
+    const PathNode& start = path.nodes[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        car.step.speed = c.speed;
+        car.velocity = {start.direction.x * c.speed, start.direction.y * c.speed, 0};
+        ai->lateralOffset = ai->lateralTarget = c.offset;
+        ai->throttleTarget = ai->brakeTarget = 0;
+        DriveAiCar(*ai, view, 0.01f);
+        EXPECT_EQ(ai->brakeTarget > 0, c.brakes);
+    }
+}
+
 // A racing car on its side, or one whose wheels found no surface of the
 // world (past its edge, where the tyres have next to no grip), asks to be
 // put back on the road as soon as it is slow enough to be reset, though it
