@@ -93,7 +93,7 @@ bool ClearOfRoads(const RoadNetwork& roads, double x, double y, double margin, c
         if (!section.surfaced || &section == except)
             continue;
         for (const ProfileSample& p : section.profiles) {
-            const double reach = std::max(ExtentAt(section.cross, p, 0), ExtentAt(section.cross, p, 1)) + margin;
+            const double reach = ReachAt(section.cross, p) + margin;
             if ((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) < reach * reach)
                 return false;
         }
@@ -434,7 +434,7 @@ bool OnOtherGround(const RoadNetwork& roads, double x, double y, uint32_t mask, 
         if (!section.surfaced || !(section.mask & mask) || &section == &a || &section == &b)
             continue;
         for (const ProfileSample& p : section.profiles) {
-            const double reach = std::max(ExtentAt(section.cross, p, 0), ExtentAt(section.cross, p, 1));
+            const double reach = ReachAt(section.cross, p);
             if ((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) < reach * reach)
                 return true;
         }

@@ -31,6 +31,11 @@ double ExtentAt(const CrossSection& cross, const ProfileSample& profile, int sid
     return cross.Extent(side) + (profile.halfRoad - cross.halfRoad);
 }
 
+double ReachAt(const CrossSection& cross, const ProfileSample& profile)
+{
+    return std::max(ExtentAt(cross, profile, 0), ExtentAt(cross, profile, 1));
+}
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -427,7 +432,7 @@ double SectionReach(const RoadSection& section)
 {
     double reach = 0;
     for (const ProfileSample& p : section.profiles)
-        reach = std::max({reach, ExtentAt(section.cross, p, 0), ExtentAt(section.cross, p, 1)});
+        reach = std::max(reach, ReachAt(section.cross, p));
     return reach;
 }
 

@@ -88,6 +88,9 @@ double LeanRise(const ProfileSample& profile, double q);
 // right) at a profile of a section of this cross-section: its extent, and
 // more where the road is widened towards a junction.
 double ExtentAt(const CrossSection& cross, const ProfileSample& profile, int side);
+// The farther of the two sides' extents at a profile: how far the section's
+// ground reaches from its centre line there.
+double ReachAt(const CrossSection& cross, const ProfileSample& profile);
 
 struct RoadSection {
     int from = -1, to = -1;                        // junctions
