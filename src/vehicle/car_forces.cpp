@@ -7,6 +7,7 @@
 #include "vehicle/drive_step.h"
 #include "vehicle/engine_step.h"
 #include "vehicle/local.h"
+#include "vehicle/paired_lanes.h"
 
 namespace {
 
@@ -78,71 +79,193 @@ IntegrationConstants IntegrationConstantsOf(const CarObject& car, float h, float
     return constants;
 }
 
-// The force and torque sums of a (sub-)step integrated into the motion.
-// torque holds the engine and aero torques about the origin on entry; the
-// wheels' forces and hubs are taken from the lanes the drive of the
-// (sub-)step left them in, each wheel's torque about the origin worked in
-// its lane and the sums taken wheel by wheel in the wheels' order.
-// Only touching points carry a force once the first sub-step has cleared
-// the others. centre: the centre of mass turned by the car's rotation.
-// spinOut receives the angular velocity at the new momentum, which the next
-// sub-step's pose starts from: written straight where the pose reads it,
-// not handed back in registers and written there again, as the sub-steps
-// wait for it. Every vector is worked in lanes, each axis as the scalar
-// vector operations take it.
-void IntegrateCarForces(CarObject& car, const WheelLanes& wheels, const TouchingPoints& touching, Vec3 torqueIn,
-                        float h, const Vec3& centreIn, const IntegrationConstants& constants, Vec3& spinOut)
-{
-    const MatrixLanes r = LoadMatrixLanes(car.rotation.m);
-    const FloatLanes displacement = LoadVectorLanes(&car.displacement.x);
-    FloatLanes force = LoadVectorLanes(&car.step.aeroForce.x);
-    FloatLanes torque = LoadVectorLanes(&torqueIn.x);
-    if (wheels.count > 0) {
-        // Each wheel's force and torque turned from its lane into a vector
-        // (x, y, z, 0), as LoadVectorLanes and CrossVectorLanes give them.
-        const WheelStateLanes& s = wheels.state;
+// The vector fields of a car that the integration reads and writes.
+constexpr auto DisplacementOf = [](auto& car) -> auto& { return car.displacement; };
+constexpr auto AeroForceOf = [](auto& car) -> auto& { return car.step.aeroForce; };
+constexpr auto SprungCentreOf = [](auto& car) -> auto& { return car.step.sprungCentre; };
+constexpr auto ForceOf = [](auto& car) -> auto& { return car.force; };
+constexpr auto TorqueOf = [](auto& car) -> auto& { return car.torque; };
+constexpr auto VelocityOf = [](auto& car) -> auto& { return car.velocity; };
+constexpr auto AngularMomentumOf = [](auto& car) -> auto& { return car.angularMomentum; };
+constexpr auto SmoothedForceOf = [](auto& car) -> auto& { return car.step.smoothedForce; };
+constexpr auto SmoothedSpinOf = [](auto& car) -> auto& { return car.step.smoothedAngularVelocity; };
+
+// What one car's integration takes besides the car: the lanes its drive
+// left the wheels in, its touching points, the torque about the origin of
+// the engine, the air and a bike's balance, the (sub-)step, its centre of
+// mass turned by its rotation, its constants and where the angular
+// velocity at the new momentum goes.
+struct CarIntegration {
+    CarObject& car;
+    const WheelLanes& wheels;
+    const TouchingPoints& touching;
+    const Vec3& torque;
+    float h;
+    const Vec3& centre;
+    const IntegrationConstants& constants;
+    Vec3& spinOut;
+};
+
+// One car's vectors in the four lanes of a register, each (x, y, z, 0) as
+// LoadVectorLanes gives it.
+struct OneCarLanes {
+    const CarIntegration& one;
+
+    template <typename Field>
+    FloatLanes Load(Field field) const { return LoadVectorLanes(&field(one.car).x); }
+    template <typename Field>
+    void Store(Field field, FloatLanes v) const { StoreVectorLanes(&field(one.car).x, v); }
+    FloatLanes Lanes(const Vec3& v) const { return LoadVectorLanes(&v.x); }
+    FloatLanes Each(float v) const { return LanesOf(v); }
+    MatrixLanes Rotation() const { return LoadMatrixLanes(one.car.rotation.m); }
+    const MatrixLanes& InverseInertia() const { return one.constants.inverseInertia; }
+    FloatLanes Weight() const { return one.constants.weight; }
+    FloatLanes VelocityPerForce() const { return LanesOf(one.constants.velocityPerForce); }
+    bool HasMass() const { return one.car.mass > 0; }
+    // Each wheel's force and torque about the origin turned from its lane
+    // into a vector (x, y, z, 0), as LoadVectorLanes and CrossVectorLanes
+    // give them.
+    int WheelVectors(FloatLanes (&force)[4], FloatLanes (&torque)[4]) const
+    {
+        if (one.wheels.count <= 0)
+            return 0;
+        const WheelStateLanes& s = one.wheels.state;
         const Vec3Lanes turning = Cross(s.hubTurned, s.wheelForce);
-        FloatLanes wheelForce[4] = {s.wheelForce.x, s.wheelForce.y, s.wheelForce.z, ZeroLanes()};
-        FloatLanes wheelTorque[4] = {turning.x, turning.y, turning.z, ZeroLanes()};
-        _MM_TRANSPOSE4_PS(wheelForce[0], wheelForce[1], wheelForce[2], wheelForce[3]);
-        _MM_TRANSPOSE4_PS(wheelTorque[0], wheelTorque[1], wheelTorque[2], wheelTorque[3]);
-        for (int i = 0; i < wheels.count; ++i) {
-            force = Add(force, wheelForce[i]);
-            torque = Add(torque, wheelTorque[i]);
-        }
+        force[0] = s.wheelForce.x, force[1] = s.wheelForce.y, force[2] = s.wheelForce.z, force[3] = ZeroLanes();
+        torque[0] = turning.x, torque[1] = turning.y, torque[2] = turning.z, torque[3] = ZeroLanes();
+        _MM_TRANSPOSE4_PS(force[0], force[1], force[2], force[3]);
+        _MM_TRANSPOSE4_PS(torque[0], torque[1], torque[2], torque[3]);
+        return one.wheels.count;
     }
-    ForEachTouchingPoint(car, touching, [&](const ContactPoint& point) {
-        if (point.state == 0)
-            return;
-        const FloatLanes pointForce = LoadVectorLanes(&point.force.x);
-        force = Add(force, pointForce);
-        torque = Add(torque, CrossVectorLanes(Sub(LoadVectorLanes(&point.anchor.x), displacement), pointForce));
-    });
-    const FloatLanes weight = constants.weight;
+    // Only touching points carry a force once the first sub-step has
+    // cleared the others.
+    void AddTouchingPoints(FloatLanes& force, FloatLanes& torque, FloatLanes displacement) const
+    {
+        ForEachTouchingPoint(one.car, one.touching, [&](const ContactPoint& point) {
+            if (point.state == 0)
+                return;
+            const FloatLanes pointForce = LoadVectorLanes(&point.force.x);
+            force = Add(force, pointForce);
+            torque = Add(torque, CrossVectorLanes(Sub(LoadVectorLanes(&point.anchor.x), displacement), pointForce));
+        });
+    }
+    void StoreSpin(FloatLanes spin) const { StoreVectorLanes(&one.spinOut.x, spin); }
+};
+
+// The force and torque sums of a (sub-)step integrated into the motion,
+// of one car (OneCarLanes) or of two side by side (TwoCarLanes). The
+// torque on entry is about the origin; the wheels' forces and hubs are
+// taken from the lanes the drive of the (sub-)step left them in, each
+// wheel's torque about the origin worked in its lane and the sums taken
+// wheel by wheel in the wheels' order. The angular velocity at the new
+// momentum, which the next sub-step's pose starts from, is written
+// straight where the pose reads it, not handed back in registers and
+// written there again, as the sub-steps wait for it. Every vector is worked
+// in lanes, each axis as the scalar vector operations take it.
+//
+// Forced inline, the two cars' form into an integration built for AVX with
+// every helper it calls: the compiler's note on passing eight lanes cannot
+// apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <typename Cars>
+[[gnu::always_inline]] inline void IntegrateForcesOf(const Cars& cars, const auto& torqueIn, const auto& centreIn,
+                                                     const auto& h)
+{
+    const auto r = cars.Rotation();
+    const auto displacement = cars.Load(DisplacementOf);
+    auto force = cars.Load(AeroForceOf);
+    auto torque = torqueIn;
+    decltype(force) wheelForce[4], wheelTorque[4];
+    const int wheelCount = cars.WheelVectors(wheelForce, wheelTorque);
+    for (int i = 0; i < wheelCount; ++i) {
+        force = Add(force, wheelForce[i]);
+        torque = Add(torque, wheelTorque[i]);
+    }
+    cars.AddTouchingPoints(force, torque, displacement);
+    const auto weight = cars.Weight();
     force = Add(force, weight);
-    torque = Add(torque, CrossVectorLanes(RotateVectorLanes(r, LoadVectorLanes(&car.step.sprungCentre.x)), weight));
-    StoreVectorLanes(&car.force.x, force);
+    torque = Add(torque, CrossVectorLanes(RotateVectorLanes(r, cars.Load(SprungCentreOf)), weight));
+    cars.Store(ForceOf, force);
     // About the centre of mass.
-    const FloatLanes centre = LoadVectorLanes(&centreIn.x);
-    const FloatLanes torqueAboutCentre = Sub(torque, CrossVectorLanes(centre, force));
-    StoreVectorLanes(&car.torque.x, torqueAboutCentre);
-    if (car.mass > 0) {
-        const FloatLanes velocity = Add(LoadVectorLanes(&car.velocity.x), Mul(LanesOf(constants.velocityPerForce), force));
-        StoreVectorLanes(&car.velocity.x, velocity);
-    }
-    const FloatLanes momentum = Add(LoadVectorLanes(&car.angularMomentum.x), Mul(LanesOf(h), torqueAboutCentre));
-    StoreVectorLanes(&car.angularMomentum.x, momentum);
-    const FloatLanes smoothedForce =
-        Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedForce.x)), Mul(LanesOf(0.1f), force));
-    StoreVectorLanes(&car.step.smoothedForce.x, smoothedForce);
+    const auto torqueAboutCentre = Sub(torque, CrossVectorLanes(centreIn, force));
+    cars.Store(TorqueOf, torqueAboutCentre);
+    if (cars.HasMass())
+        cars.Store(VelocityOf, Add(cars.Load(VelocityOf), Mul(cars.VelocityPerForce(), force)));
+    const auto momentum = Add(cars.Load(AngularMomentumOf), Mul(h, torqueAboutCentre));
+    cars.Store(AngularMomentumOf, momentum);
+    cars.Store(SmoothedForceOf,
+               Add(Mul(cars.Each(0.9f), cars.Load(SmoothedForceOf)), Mul(cars.Each(0.1f), force)));
     // The angular velocity R (I^-1 (R^T L)), as AngularVelocity gives it.
-    const FloatLanes spin =
-        RotateVectorLanes(r, RotateVectorLanes(constants.inverseInertia, RotateVectorLanesByTranspose(r, momentum)));
-    const FloatLanes smoothedSpin = Add(Mul(LanesOf(0.9f), LoadVectorLanes(&car.step.smoothedAngularVelocity.x)),
-                                        Mul(LanesOf(0.1f), spin));
-    StoreVectorLanes(&car.step.smoothedAngularVelocity.x, smoothedSpin);
-    StoreVectorLanes(&spinOut.x, spin);
+    const auto spin = RotateVectorLanes(r, RotateVectorLanes(cars.InverseInertia(), RotateVectorLanesByTranspose(r, momentum)));
+    cars.Store(SmoothedSpinOf, Add(Mul(cars.Each(0.9f), cars.Load(SmoothedSpinOf)), Mul(cars.Each(0.1f), spin)));
+    cars.StoreSpin(spin);
 }
+
+void IntegrateCarForces(const CarIntegration& one)
+{
+    const OneCarLanes cars{one};
+    IntegrateForcesOf(cars, cars.Lanes(one.torque), cars.Lanes(one.centre), LanesOf(one.h));
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+// Two cars' vectors side by side in the eight lanes of an AVX register,
+// each car's (x, y, z, 0) in its half: every operation of the integration
+// is the one-car operation on each half, so each car comes out the same
+// bits as on its own. For two cars that both have mass, the same count of
+// wheels and no touching point (CanIntegrateCarsTogether).
+struct TwoCarLanes {
+    const CarIntegration& one;
+    const CarIntegration& two;
+
+    template <typename Field>
+    PairedLanes Load(Field field) const { return JoinVectorLanes(&field(one.car).x, &field(two.car).x); }
+    template <typename Field>
+    void Store(Field field, PairedLanes v) const { SplitVectorLanes(&field(one.car).x, &field(two.car).x, v); }
+    PairedLanes Lanes(const Vec3& first, const Vec3& second) const { return JoinVectorLanes(&first.x, &second.x); }
+    PairedLanes Each(float v) const { return PairedLanesOf(v); }
+    PairedMatrixLanes Rotation() const
+    {
+        return JoinMatrixLanes(LoadMatrixLanes(one.car.rotation.m), LoadMatrixLanes(two.car.rotation.m));
+    }
+    PairedMatrixLanes InverseInertia() const
+    {
+        return JoinMatrixLanes(one.constants.inverseInertia, two.constants.inverseInertia);
+    }
+    PairedLanes Weight() const { return JoinLanes(one.constants.weight, two.constants.weight); }
+    PairedLanes VelocityPerForce() const
+    {
+        return JoinLanes(LanesOf(one.constants.velocityPerForce), LanesOf(two.constants.velocityPerForce));
+    }
+    bool HasMass() const { return true; }
+    int WheelVectors(PairedLanes (&force)[4], PairedLanes (&torque)[4]) const
+    {
+        if (one.wheels.count <= 0)
+            return 0;
+        const LaneVec3<8> wheelForce = JoinVectorLanes(one.wheels.state.wheelForce, two.wheels.state.wheelForce);
+        const LaneVec3<8> turning =
+            Cross(JoinVectorLanes(one.wheels.state.hubTurned, two.wheels.state.hubTurned), wheelForce);
+        force[0] = wheelForce.x, force[1] = wheelForce.y, force[2] = wheelForce.z, force[3] = ZeroPairedLanes();
+        torque[0] = turning.x, torque[1] = turning.y, torque[2] = turning.z, torque[3] = ZeroPairedLanes();
+        TransposePairedRows(force[0], force[1], force[2], force[3]);
+        TransposePairedRows(torque[0], torque[1], torque[2], torque[3]);
+        return one.wheels.count;
+    }
+    void AddTouchingPoints(PairedLanes&, PairedLanes&, PairedLanes) const {}
+    void StoreSpin(PairedLanes spin) const { SplitVectorLanes(&one.spinOut.x, &two.spinOut.x, spin); }
+};
+
+// IntegrateCarForces of two cars at once, in the build chosen wide.
+__attribute__((target("avx"), flatten)) void IntegrateCarPairForces(const CarIntegration& one,
+                                                                    const CarIntegration& two)
+{
+    const TwoCarLanes cars{one, two};
+    IntegrateForcesOf(cars, cars.Lanes(one.torque, two.torque), cars.Lanes(one.centre, two.centre),
+                      JoinLanes(LanesOf(one.h), LanesOf(two.h)));
+}
+
+#pragma GCC pop_options
 
 }  // namespace
 
@@ -376,11 +499,11 @@ void DriveCarAfterTyres(CarObject& car, CarSubSteps& sub)
     car.step.alignTorqueSum += car.step.alignTorque;
 }
 
-// The body's point contacts for the sub-step, and every force and torque
-// integrated into the motion. A car whose body touches nothing (the most
-// of a race) has no surface to blend and no contact to solve but in the
-// last sub-step, which places every point: it makes neither call.
-void IntegrateCarSubStep(CarObject& car, int step, CarSubSteps& sub)
+// The body's point contacts for the sub-step. A car whose body touches
+// nothing (the most of a race) has no surface to blend and no contact to
+// solve but in the last sub-step, which places every point: it makes
+// neither call.
+void ContactCarSubStep(CarObject& car, int step, CarSubSteps& sub)
 {
     if (sub.touching.count != 0) {
         BlendContactSurfaces(car, sub.touching, sub.blend.a, sub.blend.b);
@@ -388,7 +511,29 @@ void IntegrateCarSubStep(CarObject& car, int step, CarSubSteps& sub)
     } else if (step == SubSteps - 1) {
         SolvePointContacts(car, sub.h, step, SubSteps, sub.touching);
     }
-    IntegrateCarForces(car, sub.drive.lanes, sub.touching, sub.torque, sub.h, sub.centre, sub.constants, sub.spin);
+}
+
+CarIntegration CarIntegrationOf(CarObject& car, CarSubSteps& sub)
+{
+    return {car, sub.drive.lanes, sub.touching, sub.torque, sub.h, sub.centre, sub.constants, sub.spin};
+}
+
+// Whether two cars' integrations take eight lanes together through the
+// step (TwoCarLanes): the wide build chosen, both cars with mass, as many
+// wheels on each and no point of either body touching anything.
+bool CanIntegrateCarsTogether(const CarObject& first, const CarSubSteps& a, const CarObject& second,
+                              const CarSubSteps& b)
+{
+    return WideLanesChosen && first.mass > 0 && second.mass > 0 && a.drive.lanes.count == b.drive.lanes.count &&
+           a.touching.count == 0 && b.touching.count == 0;
+}
+
+// The body's point contacts for the sub-step, and every force and torque
+// integrated into the motion.
+void IntegrateCarSubStep(CarObject& car, int step, CarSubSteps& sub)
+{
+    ContactCarSubStep(car, step, sub);
+    IntegrateCarForces(CarIntegrationOf(car, sub));
 }
 
 // After the last sub-step: the wheels back from their lanes, the manifold
@@ -429,6 +574,9 @@ void RunCarPairSubStepsIn(CarObject& first, CarObject& second, float dt, float g
     // What the tyres' input holds for the step is asked once; the treads
     // held in lanes, every sub-step (CanPairTyreLanes).
     const bool stepsMatch = TyreStepsMatch(one, two);
+    // Each car's integration touches only its own body, so the cars'
+    // integrations follow both cars' contacts, side by side where they can.
+    const bool integrateTogether = CanIntegrateCarsTogether(first, a, second, b);
     for (int step = 0; step < SubSteps; ++step) {
         StepCarItself(first, step, a);
         DriveWheelsBeforeTyres(first, a.drive);
@@ -442,9 +590,15 @@ void RunCarPairSubStepsIn(CarObject& first, CarObject& second, float dt, float g
             StepDriveTyres(b.drive);
         }
         DriveCarAfterTyres(first, a);
-        IntegrateCarSubStep(first, step, a);
+        ContactCarSubStep(first, step, a);
         DriveCarAfterTyres(second, b);
-        IntegrateCarSubStep(second, step, b);
+        ContactCarSubStep(second, step, b);
+        if (integrateTogether) {
+            IntegrateCarPairForces(CarIntegrationOf(first, a), CarIntegrationOf(second, b));
+        } else {
+            IntegrateCarForces(CarIntegrationOf(first, a));
+            IntegrateCarForces(CarIntegrationOf(second, b));
+        }
     }
     EndTyreLanesLockstep(a.drive.lanes, b.drive.lanes);
     EndCarSubSteps(first, a);
@@ -492,8 +646,9 @@ void RunCarFullStep(CarObject& car, float dt, float gravity)
     BlendContactSurfaces(car, touching, 0, 1);
     SolvePointContacts(car, dt);
     Vec3 spin;
-    IntegrateCarForces(car, drive.lanes, touching, torque, dt, Rotate(car.rotation, car.centreOfMass),
-                       IntegrationConstantsOf(car, dt, gravity), spin);
+    const Vec3 centre = Rotate(car.rotation, car.centreOfMass);
+    const IntegrationConstants constants = IntegrationConstantsOf(car, dt, gravity);
+    IntegrateCarForces({car, drive.lanes, touching, torque, dt, centre, constants, spin});
     car.step.manifoldReading = car.engine.manifoldPressure > 0 ? car.engine.manifoldPressure : 0.0f;
     car.step.alignTorqueMean = 0;
 }

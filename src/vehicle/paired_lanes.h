@@ -87,6 +87,62 @@ inline PairedLanes RoundFloatToNearestLanes(PairedLanes v)
     const PairedLanes rounded = Sub(Add(v, shift), shift);
     return Select(Less(AbsoluteLanes(v), PairedLanesOf(8388608.0f)), rounded, Add(v, ZeroPairedLanes()));
 }
+// Two cars' vectors, each (x, y, z, 0) in its half: the vector forms of
+// core/float_lanes.h on both halves (AVX's shuffles move within each half
+// as SSE's within the register).
+inline PairedLanes JoinVectorLanes(const float* firstXyz, const float* secondXyz)
+{
+    return JoinLanes(LoadVectorLanes(firstXyz), LoadVectorLanes(secondXyz));
+}
+inline void SplitVectorLanes(float* firstXyz, float* secondXyz, PairedLanes v)
+{
+    StoreVectorLanes(firstXyz, FirstLanes(v));
+    StoreVectorLanes(secondXyz, SecondLanes(v));
+}
+inline PairedLanes SpreadX(PairedLanes v) { return _mm256_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)); }
+inline PairedLanes SpreadY(PairedLanes v) { return _mm256_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)); }
+inline PairedLanes SpreadZ(PairedLanes v) { return _mm256_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)); }
+inline PairedLanes CrossVectorLanes(PairedLanes a, PairedLanes b)
+{
+    const PairedLanes aYZX = _mm256_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const PairedLanes aZXY = _mm256_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const PairedLanes bYZX = _mm256_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const PairedLanes bZXY = _mm256_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    return Sub(Mul(aYZX, bZXY), Mul(aZXY, bYZX));
+}
+// Two cars' matrices, each car's rows and columns in its half.
+struct PairedMatrixLanes {
+    PairedLanes row[3], column[3];
+};
+inline PairedMatrixLanes JoinMatrixLanes(const MatrixLanes& first, const MatrixLanes& second)
+{
+    PairedMatrixLanes lanes;
+    for (int i = 0; i < 3; i++) {
+        lanes.row[i] = JoinLanes(first.row[i], second.row[i]);
+        lanes.column[i] = JoinLanes(first.column[i], second.column[i]);
+    }
+    return lanes;
+}
+inline PairedLanes RotateVectorLanes(const PairedMatrixLanes& m, PairedLanes v)
+{
+    return Add(Add(Mul(m.column[0], SpreadX(v)), Mul(m.column[1], SpreadY(v))), Mul(m.column[2], SpreadZ(v)));
+}
+inline PairedLanes RotateVectorLanesByTranspose(const PairedMatrixLanes& m, PairedLanes v)
+{
+    return Add(Add(Mul(m.row[0], SpreadX(v)), Mul(m.row[1], SpreadY(v))), Mul(m.row[2], SpreadZ(v)));
+}
+// Four rows in each half turned into four columns, each half as
+// _MM_TRANSPOSE4_PS turns four rows.
+inline void TransposePairedRows(PairedLanes& row0, PairedLanes& row1, PairedLanes& row2, PairedLanes& row3)
+{
+    const PairedLanes t0 = _mm256_unpacklo_ps(row0, row1), t1 = _mm256_unpacklo_ps(row2, row3);
+    const PairedLanes t2 = _mm256_unpackhi_ps(row0, row1), t3 = _mm256_unpackhi_ps(row2, row3);
+    row0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    row1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    row2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    row3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
 // SmallAngleSinCosLanes on both halves, term by term in its order.
 inline void SmallAngleSinCosLanes(PairedLanes angle, PairedLanes& sine, PairedLanes& cosine)
 {
