@@ -93,63 +93,15 @@ void AxisAngleMatrix(FloatMatrix& out, const Vec3& axis, float angle)
             float(x * z * t - s * y), float(y * z * t + s * x), float(z * z + c * (1.0 - z * z))}};
 }
 
-namespace {
-
-// A turn beyond SmallTurnMost by the turn vector (x, y, z), of a2 its
-// length squared.
-[[gnu::noinline]] void TurnFloatMatrixWide(FloatMatrix& out, float x, float y, float z, float a2,
-                                          const FloatMatrix& r)
+// A turn beyond SmallTurnMost: the angle and the unit axis from the turn
+// vector, and the turn by them times r.
+void TurnFloatMatrixBeyondSmall(FloatMatrix& out, float x, float y, float z, float a2, const FloatMatrix& r)
 {
     const float angle = std::sqrt(a2);
     const float inverse = 1.0f / angle;
     FloatMatrix turn;
     AxisAngleMatrix(turn, {x * inverse, y * inverse, z * inverse}, angle);
     MultiplyFloatMatrix(turn, r, out);
-}
-
-}  // namespace
-
-// A turn by the angle a about the unit axis n is I + sin a [n]x + (1 -
-// cos a) [n]x^2, where [n]x is the cross product's matrix. With the turn
-// vector v = a n this is I + s [v]x + c [v]x^2, where s = sin a / a and
-// c = (1 - cos a) / a^2 have series in a^2 alone: no square root, no
-// division, and no 1 - cos a, which float cannot hold for a small angle
-// (cos 1e-4 rounds to 1). The series end at the a^4 terms; the first left
-// out, a^6 / 5040, is below 1e-9 within SmallTurnMost. The change from
-// the identity, D = s [v]x + c [v]x^2, is of the size of the angle, so r +
-// D r loses nothing to the final rounding of each element.
-void TurnFloatMatrix(FloatMatrix& out, const Vec3& w, float t, const FloatMatrix& r)
-{
-    const float x = w.x * t, y = w.y * t, z = w.z * t;
-    const float xx = x * x, yy = y * y, zz = z * z;
-    const float a2 = xx + yy + zz;
-    if (!(a2 <= SmallTurnMost * SmallTurnMost)) {
-        TurnFloatMatrixWide(out, x, y, z, a2, r);
-        return;
-    }
-    const float s = 1 + a2 * (-1.0f / 6 + a2 * (1.0f / 120));
-    const float c = 0.5f + a2 * (-1.0f / 24 + a2 * (1.0f / 720));
-    const float sx = s * x, sy = s * y, sz = s * z;
-    const float cxy = c * x * y, cxz = c * x * z, cyz = c * y * z;
-    // Row i of the result is r's row i + (d_i0 r_0 + d_i1 r_1 + d_i2 r_2),
-    // the rows side by side in lanes 0 to 2 (lane 3 holds another element
-    // of r, whose result is not kept).
-    const __m128 r0 = _mm_loadu_ps(&r.m[0]), r1 = _mm_loadu_ps(&r.m[3]);
-    const __m128 r2 = _mm_shuffle_ps(_mm_loadu_ps(&r.m[5]), _mm_loadu_ps(&r.m[5]), _MM_SHUFFLE(0, 3, 2, 1));
-    auto turnedRow = [&](__m128 row, float d0, float d1, float d2) {
-        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(d0), r0), _mm_mul_ps(_mm_set1_ps(d1), r1)),
-                                      _mm_mul_ps(_mm_set1_ps(d2), r2));
-        return _mm_add_ps(row, sum);
-    };
-    const __m128 t0 = turnedRow(r0, -c * (yy + zz), cxy - sz, cxz + sy);
-    const __m128 t1 = turnedRow(r1, cxy + sz, -c * (xx + zz), cyz - sx);
-    const __m128 t2 = turnedRow(r2, cxz - sy, cyz + sx, -c * (xx + yy));
-    // Each row's spare lane lands on the next row's first element, which
-    // the next store writes again.
-    _mm_storeu_ps(&out.m[0], t0);
-    _mm_storeu_ps(&out.m[3], t1);
-    _mm_storel_pi(reinterpret_cast<__m64*>(&out.m[6]), t2);
-    _mm_store_ss(&out.m[8], _mm_movehl_ps(t2, t2));
 }
 
 // atan x = 2 atan(x / (1 + sqrt(1 + x^2))) halves the angle until |x| is
