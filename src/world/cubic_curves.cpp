@@ -5,8 +5,6 @@
 
 namespace {
 
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-
 int32_t Round32(double v)
 {
     if (!(v == v))
@@ -38,8 +36,8 @@ double HorizontalSpan(const PathNode& a, const PathNode& b)
 
 void SetCubic(Cubic& cubic, int32_t p0, int32_t p1, int32_t t0, int32_t t1)
 {
-    cubic.a = Wrap(int64_t(t0) + 2 * (int64_t(p0) - p1) + t1);
-    cubic.b = Wrap(3 * int64_t(p1) - 3 * int64_t(p0) - 2 * int64_t(t0) - t1);
+    cubic.a = WrapCubicSum(int64_t(t0) + 2 * (int64_t(p0) - p1) + t1);
+    cubic.b = WrapCubicSum(3 * int64_t(p1) - 3 * int64_t(p0) - 2 * int64_t(t0) - t1);
     cubic.c = t0;
     cubic.d = p0;
 }
@@ -56,33 +54,8 @@ void SetLinear(Cubic& cubic, int32_t a, int32_t b)
 {
     cubic.a = 0;
     cubic.b = 0;
-    cubic.c = Wrap(int64_t(b) - a);
+    cubic.c = WrapCubicSum(int64_t(b) - a);
     cubic.d = a;
-}
-
-int32_t EvaluateCubic(const Cubic& cubic, int32_t s)
-{
-    // A straight line (the across of every curve straight in plan, the
-    // height of one straight in height): c s / 2^16 rounded, halves up, is
-    // the number the wide sum below gives, that sum being c s 2^32 and its
-    // rounding point 2^47 = 2^15 x 2^32; c s fits 64 bits.
-    if (cubic.a == 0 && cubic.b == 0)
-        return Wrap(((int64_t(cubic.c) * s + (int64_t(1) << 15)) >> 16) + cubic.d);
-    // The exact value rounded once (to the nearest 16.16 unit, halves up),
-    // in 128-bit integers: three truncating 16.16 products would be off by
-    // hundreds of units for the coefficients of a long span. The sum is in
-    // units of 2^-48, so the rounding is one arithmetic shift (which floors,
-    // negative sums included) instead of a 128-bit division: every wheel and
-    // body point asks this of each road surface under it, every car step.
-    // The innermost sum fits 64 bits (|a s| <= 2^62, |b 2^16| < 2^47), so
-    // only the two outer products are wide, the first of them one widening
-    // multiply.
-    const int64_t inner = int64_t(cubic.a) * s + int64_t(cubic.b) * 65536;
-    const __int128 middle = __int128(inner) * s + (__int128(cubic.c) << 32);
-    const __int128 numerator = middle * s;
-    constexpr int FractionBits = 48;
-    const __int128 q = (numerator + (__int128(1) << (FractionBits - 1))) >> FractionBits;
-    return Wrap(static_cast<int64_t>(q) + cubic.d);
 }
 
 float EvaluateCubicF(const CubicF& cubic, float s)
