@@ -38,6 +38,9 @@ constexpr float AiHeadingGain = 1.0f, AiLateralGain = 0.1f, AiCurveGain = 1.0f;
 // Up to this speed (m/s) the lateral term has its full weight; above it the
 // weight falls with the square of the speed (see LateralWeight).
 constexpr float AiLateralFullWeightSpeed = 30;
+// The sideways deceleration (m/s²) with which a car closing on its line is
+// to be able to turn onto it (see LateralPull).
+constexpr float AiLateralTurnAccel = 3;
 // The largest steering angle (rad) a two-wheeled car asks for.
 constexpr float TwoWheelSteerLimit = 0.05f;
 
@@ -401,6 +404,25 @@ float LateralWeight(float speed)
     return AiLateralGain * share * share;
 }
 
+// The lateral term (rad): the lateral error (m) at LateralWeight, held to
+// the heading from which the car can still turn onto its line within the
+// error, turning at AiLateralTurnAccel: a sideways speed toward the line of
+// at most sqrt(2 a e). A car metres from the line it is to follow (a pass's
+// offset moves across at 8 m/s) was otherwise steered at it as hard as the
+// front tyres allow; the heading it built up was more than the heading term
+// could take off again before the car reached the line, and it swung
+// through, wider each time, until it spun: in fields of 20 cars, most spins
+// came without a touch, where a car alone hardly ever spun.
+float LateralPull(float along, float lateralError, float speed)
+{
+    const float pull = along * lateralError * LateralWeight(speed);
+    const float closing = std::sqrt(2 * AiLateralTurnAccel * std::fabs(lateralError));
+    if (speed <= closing)
+        return pull;
+    const float most = AiArcTangent(closing / speed);
+    return Clamp(pull, -most, most);
+}
+
 // Steering toward the line: heading, lateral, body-slip and curvature
 // terms, held inside the window the front tyres' slip allows.
 void Steer(AiDriver& ai, const AiLineStep& step, float lateralError)
@@ -409,7 +431,7 @@ void Steer(AiDriver& ai, const AiLineStep& step, float lateralError)
     const Vec3& line = ai.lineDir;
     const Vec3& d = step.travel;
     const float h = (d.x * line.y - d.y * line.x) * AiHeadingGain;
-    const float l = (d.x * line.x + d.y * line.y) * lateralError * LateralWeight(step.speed);
+    const float l = LateralPull(d.x * line.x + d.y * line.y, lateralError, step.speed);
     const Vec3 forward = AiForwardAxis(car), side = AiSideAxis(car);
     const Vec3 spin = AngularVelocity(car);
     const float yaw = spin.x * car.rotation.m[2] + spin.y * car.rotation.m[5] + spin.z * car.rotation.m[8];

@@ -122,7 +122,7 @@ protected:
     std::unique_ptr<AiDriver, FreeDriver> ai;
 };
 
-// Set 2 to 3 m beside its line at racing speed on a straight, the driver
+// Set 2 to 6 m beside its line at racing speed on a straight, the driver
 // steers back to the line and holds it: the car's heading never leaves its
 // path by the rear tyres' peak slip angle (its tail never steps out), it
 // swings no more than a third of the way past the line, and after 4 s it
@@ -141,6 +141,12 @@ TEST_F(AiSteeringTest, ACarBesideItsLineAtSpeedReturnsWithoutSwingingItsTail)
         {"JB4", 55, 2},  // a rear-driven road car near its top speed
         {"SN6", 30, 2},  // where the lateral term keeps its full weight
         {"GEX", 55, 3},  // a formula car
+        // Far beside the line, as after a pass: steered at it as hard as
+        // the tyres allowed, the road cars swung through it, HLO until it
+        // spun.
+        {"WQR", 25, 5},  // a rear-driven formula car
+        {"QP5", 38, 5},  // a road car
+        {"HLO", 30, 6},  // a light front-driven road car
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.car << " at " << c.speed << " m/s, " << c.beside << " m beside");
