@@ -74,8 +74,11 @@ qv_make_locales() {
   done
 }
 
-# qv_build DIR BUILD_TYPE SANITIZE [-DOPTION=VALUE...] TARGET...
+# qv_build DIR BUILD_TYPE SANITIZE [-DOPTION=VALUE...] TARGET...: installs
+# the packages the build needs when they are missing, so that every script
+# that builds works on a clean machine, then builds the targets.
 qv_build() {
+  qv_install_packages
   local dir="$1" type="$2" sanitize="$3"
   shift 3
   local options=()
