@@ -310,14 +310,22 @@ RoadHold HoldOnRoad(const AiDriver& ai, const Path& route)
 }
 
 // The offset from the line (m) beside a slower car at which the AI passes
-// it, within the seconds the pass may take: the side the AI is already on
-// first, then the other (the other first where only it holds the AI out
-// of the other car's lane on the road). 1 with the offset and its side
-// when either side has room on the road and no car alongside the AI holds
-// that side (the car passed bounds the other), 0 when neither has: moving
-// out to pass, the AI drove into the car beside it.
+// it, within the seconds the pass may take: the side of a pass under way
+// first (keptSide, 0 when none is), else the side the AI is already on
+// (the other first where only it holds the AI out of the other car's lane
+// on the road), then the other. 1 with the offset and its side when either
+// side has room on the road and no car alongside the AI holds that side
+// (the car passed bounds the other), 0 when neither has: moving out to
+// pass, the AI drove into the car beside it.
+// A pass keeps its side while that side has room (a wreck, which may
+// slide or turn on, is judged afresh). Chosen afresh at every
+// look, on a road whose edges swing from side to side of the line (a
+// slalom's gates) the side that held the AI out of the lane changed with
+// every gate, the AI crossed behind the other car from one side to the
+// other and back, never drew alongside, and fast cars sat for laps behind
+// cars a quarter slower.
 int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
-                      float speed, float seconds, float& offset, float& side)
+                      float speed, float seconds, float keptSide, float& offset, float& side)
 {
     const float otherOffset = OffsetFromLineWhereItIs(ai, other);
     const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
@@ -334,7 +342,8 @@ int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& 
         const float held = Clamp(OffsetBeside(ai, other, tried, wreck), hold.low, hold.high);
         return hold.fits && tried * (held - otherOffset) >= sidesApart;
     };
-    const float first = !wreck && !outOfLane(ownSide) && outOfLane(-ownSide) ? -ownSide : ownSide;
+    const float chosen = !wreck && !outOfLane(ownSide) && outOfLane(-ownSide) ? -ownSide : ownSide;
+    const float first = keptSide != 0 && !wreck ? keptSide : chosen;
     for (const float tried : {first, -first}) {
         offset = OffsetBeside(ai, other, tried, wreck);
         if (tried > 0 ? offset >= room.wholeHigh : offset <= room.wholeLow)
@@ -421,7 +430,8 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
     const float closing = FMax(dv, pace);
     const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
     const float roomSeconds = record.avoid ? budget : FMin(PassRoomShare * budget, MaxPassSeconds);
-    if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, offset, side)) {
+    const float keptSide = record.avoid ? record.passSide : 0.0f;
+    if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, keptSide, offset, side)) {
         BeginPass(ai, record, other, offset, side);
         return;
     }
@@ -604,7 +614,7 @@ void SlowForWrecksAhead(AiDriver& ai, const AiRaceView& view, const Path& route)
         if (clearance < WreckInTheWayClearance) {
             float offset = 0, side = 0;
             const float seconds = Clamp(wreck.distance / speed, MinPassSeconds, MaxPassSeconds);
-            if (!FindPassingOffset(ai, route, TrafficRoom{}, *other, speed, seconds, offset, side))
+            if (!FindPassingOffset(ai, route, TrafficRoom{}, *other, speed, seconds, 0, offset, side))
                 goal = FMax(wreck.speedAlong - AiFollowSpeedMargin, 0.0f);
             if (wreck.distance < AiTrafficRange && record.countdown > 1)
                 record.countdown = 1;

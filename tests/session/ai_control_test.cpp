@@ -405,6 +405,52 @@ TEST_F(AiTrafficTest, APassIsTakenFirstOnASideWhereTheRoadHoldsTheAiOutOfTheOthe
     }
 }
 
+// A pass under way keeps its side while that side has room, even where a
+// fresh choice would take the other: on a road whose edges swing from side
+// to side of the line, a pass chosen afresh at every look crossed behind
+// the other car with every gate and never drew alongside. The road here
+// leaves the AI in the other car's lane on its own side (its edge 2.5 m
+// right of the line), which a pass not yet begun avoids.
+TEST_F(AiTrafficTest, APassUnderWayKeepsItsSideWhileThatSideHasRoom)
+{
+    CarObject beside;
+    PutAlongside(beside, 0, 2.5f);
+    struct Case {
+        const char* what;
+        float passSide;  // of the pass under way, 0 none
+        int cars;        // alongside on the right
+        float passOffset;
+    };
+    const Case cases[] = {
+        {"no pass under way", 0, 0, -2.8f},
+        {"a pass under way on the right", 1, 0, 2.8f},
+        {"a pass under way on the right, a car alongside there", 1, 1, -2.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int node = 0; node < path.nodeCount; node++) {
+            path.nodes[size_t(node)].leftEdge = -6;
+            path.nodes[size_t(node)].rightEdge = 2.5f;
+        }
+        view.slotCount = 2 + c.cars;
+        view.cars[2] = c.cars ? &beside : nullptr;
+        PutOther(1, 20);
+        other.step.lateralOffset = 0;
+        car.step.lateralOffset = 0.3f;
+        for (AiOtherCar& record : ai->others)
+            record = {};
+        if (c.passSide != 0)
+            ai->others[1] = {0, 1, 2.8f * c.passSide, c.passSide};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, 1);
+        EXPECT_FLOAT_EQ(ai->others[1].passOffset, c.passOffset);
+    }
+    RemoveCar(beside);
+}
+
 // A slower car the AI was passing is followed as soon as the AI steers back
 // behind it. Judged by where the AI was, it lay in a lane of its own until
 // the AI was back in its lane, by then closer than the AI could brake to
