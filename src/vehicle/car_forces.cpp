@@ -166,6 +166,7 @@ struct OneCarLanes {
 // Forced inline, the two cars' form into an integration built for AVX with
 // every helper it calls: the compiler's note on passing eight lanes cannot
 // apply.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <typename Cars>
 [[gnu::always_inline]] inline void IntegrateForcesOf(const Cars& cars, const auto& torqueIn, const auto& centreIn,
@@ -200,6 +201,7 @@ template <typename Cars>
     cars.Store(SmoothedSpinOf, Add(Mul(cars.Each(0.9f), cars.Load(SmoothedSpinOf)), Mul(cars.Each(0.1f), spin)));
     cars.StoreSpin(spin);
 }
+#pragma GCC diagnostic pop
 
 void IntegrateCarForces(const CarIntegration& one)
 {
