@@ -171,7 +171,8 @@ struct WheelDrive {
     FloatLanes footBrakeTorque, handbrakeTorque;
     float parallelShare = 0;
     // Each lane's share of the drive's turn back to the gearbox: its axle's
-    // torque share (lanes of driven wheels only are read).
+    // torque share (only the driven lanes' turns are summed; lanes past the
+    // wheel count hold 0).
     float drivenShare[WheelLaneCount] = {};
     int fullStep = 0;        // 1: the one-step form of a car simulated in one full step
     bool tyresStep = false;  // DriveWheelsBeforeTyres left the tyres to be stepped

@@ -248,11 +248,8 @@ inline void PrepareWheelsForTyres(CarObject& car, WheelDrive& drive)
 inline float DrivenRotation(const WheelDrive& drive)
 {
     const WheelLanes& lanes = drive.lanes;
-    const WheelStateLanes& s = lanes.state;
-    float drivenRotation = 0;
-    ForEachLane(lanes.driven.bits, lanes.count,
-                [&](int i) { drivenRotation += s.spinStep[i] * drive.drivenShare[i]; });
-    return drivenRotation;
+    const FloatLanes turns = Mul(lanes.state.spinStep, _mm_loadu_ps(drive.drivenShare));
+    return SumLanesInOrder(0, turns, lanes.driven.bits, lanes.count);
 }
 
 // The wheels of a solid axle turn as one (a car without one has no lane

@@ -78,11 +78,7 @@ template <int Count>
 // order into alignTorque.
 void SumAligningTorques(const WheelLanes& lanes, FloatLanes torque, float& alignTorque)
 {
-    // Summed in a local, which no store through another pointer can
-    // change, so the sum is not read back from memory for every wheel.
-    float sum = alignTorque;
-    ForEachLane(lanes.front.bits, lanes.count, [&](int i) { sum += torque[i]; });
-    alignTorque = sum;
+    alignTorque = SumLanesInOrder(alignTorque, torque, lanes.front.bits, lanes.count);
 }
 
 // The patch's and the rim's reactions on the bodies one car's tyres stand

@@ -54,6 +54,25 @@ void ForEachLane(int bits, int count, Visit&& visit)
         visit(__builtin_ctz(static_cast<unsigned>(bits)));
 }
 
+// start + v[i] for each lane i below count whose bit is set, added one at
+// a time in the lanes' order as a ForEachLane loop adds them, each lane
+// taken straight from the register: the sums a sub-step takes over a few
+// of a car's wheels (the front ones, the driven ones).
+inline float SumLanesInOrder(float start, FloatLanes v, int bits, int count)
+{
+    bits &= (1 << count) - 1;
+    float sum = start;
+    if (bits & 1)
+        sum += v[0];
+    if (bits & 2)
+        sum += v[1];
+    if (bits & 4)
+        sum += v[2];
+    if (bits & 8)
+        sum += v[3];
+    return sum;
+}
+
 // Three floats of each of four places into lanes, read four floats at a
 // time from at(i) (the fourth float, whatever follows, is dropped).
 template <typename At>
