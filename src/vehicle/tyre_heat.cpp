@@ -193,6 +193,7 @@ void ExchangeTyreSegmentsWide(Wheel& wheel, const HeatExchange& e, HeatsToAirIns
 {
     static_assert(TyreSegmentCount % 2 == 0);
     const HeatExchangeOf<8> paired = PairHeatExchange(e);
+#pragma GCC unroll 8
     for (int s = 0; s < TyreSegmentCount; s += 2) {
         ExchangeSegmentPairHeat(&wheel.segments[s], paired, toAir.heat + HeatsToAir * s, bulkLanes, depthLanes,
                                 sideLanes);
