@@ -13,6 +13,9 @@
 
 #include <immintrin.h>
 
+#include <iterator>
+#include <utility>
+
 #include "core/services.h"
 
 using PairedLanes = __m256;
@@ -185,6 +188,39 @@ template <typename Four, typename Eight>
         a[k] = FirstLanes(in[k]);
         b[k] = SecondLanes(in[k]);
     }
+}
+
+// JoinRun and SplitRun of runs known when the code is built, each lane
+// vector of each run joined or split at its own place, without a loop:
+// the runs a lockstep joins and splits every sub-step, whose loops cost as
+// much as their copies. SplitRunTable splits the runs of a table (an
+// array of them). JoinRun and SplitRun serve runs given at run time.
+template <LaneRun... Runs, typename Four, typename Eight>
+[[gnu::always_inline]] inline void JoinRuns(const Four& first, const Four& second, Eight& paired)
+{
+    ([&]<int... k>(std::integer_sequence<int, k...>) {
+        const auto* a = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&first) + Runs.fourAt);
+        const auto* b = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&second) + Runs.fourAt);
+        auto* out = reinterpret_cast<PairedLanes*>(reinterpret_cast<char*>(&paired) + Runs.eightAt);
+        ((out[k] = JoinLanes(a[k], b[k])), ...);
+    }(std::make_integer_sequence<int, Runs.count>()), ...);
+}
+template <LaneRun... Runs, typename Four, typename Eight>
+[[gnu::always_inline]] inline void SplitRuns(const Eight& paired, Four& first, Four& second)
+{
+    ([&]<int... k>(std::integer_sequence<int, k...>) {
+        const auto* in = reinterpret_cast<const PairedLanes*>(reinterpret_cast<const char*>(&paired) + Runs.eightAt);
+        auto* a = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&first) + Runs.fourAt);
+        auto* b = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&second) + Runs.fourAt);
+        ((a[k] = FirstLanes(in[k]), b[k] = SecondLanes(in[k])), ...);
+    }(std::make_integer_sequence<int, Runs.count>()), ...);
+}
+template <const auto& Table, typename Four, typename Eight>
+[[gnu::always_inline]] inline void SplitRunTable(const Eight& paired, Four& first, Four& second)
+{
+    [&]<size_t... r>(std::index_sequence<r...>) {
+        SplitRuns<Table[r]...>(paired, first, second);
+    }(std::make_index_sequence<std::size(Table)>());
 }
 
 #pragma GCC pop_options

@@ -237,6 +237,9 @@ constexpr LaneRun CarStagesReadOfTyres[] = {
     StateLanesRun(offsetof(WheelStateLanes, combinedSlip), 1),
     StateLanesRun(offsetof(WheelStateLanes, curveSlip), 1),
 };
+// The rims' forces, which a car's reactions on the bodies its rims touch
+// read.
+constexpr LaneRun RimForceRun = StateLanesRun(offsetof(WheelStateLanes, rimForce), 3);
 constexpr LaneRun GeometryRun = {0, 0, int(sizeof(WheelGeometryLanes) / sizeof(FloatLanes))};
 constexpr LaneRun TyreRunBeforeCurves = {0, 0, int(offsetof(TyreConstantLanes, along) / sizeof(FloatLanes))};
 constexpr LaneRun TyreRunAfterCurves = {
@@ -261,7 +264,7 @@ static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * s
 // geometry, the tyres' values and the lane sets).
 [[gnu::always_inline]] inline void JoinStates(const WheelLanes& first, const WheelLanes& second, PairedWheelLanes& p)
 {
-    JoinRun(first.state, second.state, p.state, StateRun);
+    JoinRuns<StateRun>(first.state, second.state, p.state);
     p.state.touchingBits = first.state.touchingBits | second.state.touchingBits << 4;
     p.state.rimTouchingBits = first.state.rimTouchingBits | second.state.rimTouchingBits << 4;
 }
@@ -278,16 +281,15 @@ static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * s
 }
 [[gnu::always_inline]] inline void SplitStates(const PairedWheelLanes& p, WheelLanes& first, WheelLanes& second)
 {
-    SplitRun(p.state, first.state, second.state, StateRun);
+    SplitRuns<StateRun>(p.state, first.state, second.state);
     SplitTouchingBits(p, first, second);
     SplitRimTouchingBits(p, first, second);
 }
 [[gnu::always_inline]] inline void JoinConstants(const WheelLanes& first, const WheelLanes& second,
                                                  PairedWheelLanes& p)
 {
-    JoinRun(first.geometry, second.geometry, p.geometry, GeometryRun);
-    JoinRun(first.tyre, second.tyre, p.tyre, TyreRunBeforeCurves);
-    JoinRun(first.tyre, second.tyre, p.tyre, TyreRunAfterCurves);
+    JoinRuns<GeometryRun>(first.geometry, second.geometry, p.geometry);
+    JoinRuns<TyreRunBeforeCurves, TyreRunAfterCurves>(first.tyre, second.tyre, p.tyre);
     for (int i = 0; i < 4; i++) {
         p.tyre.along[i] = first.tyre.along[i], p.tyre.along[4 + i] = second.tyre.along[i];
         p.tyre.across[i] = first.tyre.across[i], p.tyre.across[4 + i] = second.tyre.across[i];
@@ -309,7 +311,7 @@ static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * s
         p.tread.index[i] = first.tread.index[i], p.tread.index[4 + i] = second.tread.index[i];
         p.tread.segments[i] = first.tread.segments[i], p.tread.segments[4 + i] = second.tread.segments[i];
     }
-    JoinRun(first.tread, second.tread, p.tread, TreadRun);
+    JoinRuns<TreadRun>(first.tread, second.tread, p.tread);
 }
 [[gnu::always_inline]] inline void SplitTreads(const PairedWheelLanes& p, WheelLanes& first, WheelLanes& second)
 {
@@ -318,7 +320,7 @@ static_assert(offsetof(WheelStateLanesOf<8>, touchingBits) == StateRun.count * s
         first.tread.index[i] = p.tread.index[i], second.tread.index[i] = p.tread.index[4 + i];
         first.tread.segments[i] = p.tread.segments[i], second.tread.segments[i] = p.tread.segments[4 + i];
     }
-    SplitRun(p.tread, first.tread, second.tread, TreadRun);
+    SplitRuns<TreadRun>(p.tread, first.tread, second.tread);
 }
 
 // The per-car parts of two cars' step paired in eight lanes: each car's
@@ -348,7 +350,7 @@ struct PairedTyres {
         PlaceHubsForTravel(first, 0xF);
         PlaceHubsForTravel(second, 0xF);
         JoinStates(first, second, p);
-        JoinRun(first.geometry, second.geometry, p.geometry, GeometryRun);
+        JoinRuns<GeometryRun>(first.geometry, second.geometry, p.geometry);
     }
     void ContactRims(const LaneVec3<8>& rimPoint)
     {
@@ -381,7 +383,7 @@ struct PairedTyres {
         // reads from its own record; the rest of the state stays paired.
         SplitRimTouchingBits(p, first, second);
         if (p.state.rimTouchingBits)
-            SplitRun(p.state, first.state, second.state, StateLanesRun(offsetof(WheelStateLanes, rimForce), 3));
+            SplitRuns<RimForceRun>(p.state, first.state, second.state);
         FinishCarTyres(first, pressedBits & 0xF, HalfVectorLanes<false>(patchForce), wornBits & 0xF, firstInput.h);
         FinishCarTyres(second, pressedBits >> 4, HalfVectorLanes<true>(patchForce), wornBits >> 4, secondInput.h);
         if (wornBits)
@@ -454,7 +456,7 @@ __attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockste
     WheelLanes& second = two.lanes;
     PairedWheelLanes& p = lockstep.p;
     if (lockstep.held) {
-        JoinRun(first.state, second.state, p.state, CarStagesRun);
+        JoinRuns<CarStagesRun>(first.state, second.state, p.state);
     } else {
         JoinStates(first, second, p);
         JoinTreads(first, second, p);
@@ -462,10 +464,8 @@ __attribute__((target("avx"), flatten)) void StepTyreLanesLockstepIn(TyreLockste
     }
     LaneVec3<8> load = JoinVectorLanes(one.load, two.load);
     StepHeldTyres(lockstep, one, two, load);
-    for (const LaneRun& run : TyresWriteOfCarStages)
-        SplitRun(p.state, first.state, second.state, run);
-    for (const LaneRun& run : CarStagesReadOfTyres)
-        SplitRun(p.state, first.state, second.state, run);
+    SplitRunTable<TyresWriteOfCarStages>(p.state, first.state, second.state);
+    SplitRunTable<CarStagesReadOfTyres>(p.state, first.state, second.state);
     SplitTouchingBits(p, first, second);
 }
 
@@ -476,7 +476,7 @@ __attribute__((target("avx"), flatten)) void EndTyreLanesLockstepIn(TyreLockstep
                                                                     WheelLanes& second)
 {
     const PairedWheelLanes& p = lockstep.p;
-    SplitRun(p.state, first.state, second.state, TyresOwnRun);
+    SplitRuns<TyresOwnRun>(p.state, first.state, second.state);
     SplitTouchingBits(p, first, second);
     SplitRimTouchingBits(p, first, second);
     SplitTreads(p, first, second);
