@@ -13,7 +13,8 @@ namespace {
 
 // "shows TEXT NAME" takes pictures until one shows an item whose text
 // holds TEXT and keeps that state as NAME; "clickitem TEXT" clicks the
-// middle of the item of that text in the last picture's texts.
+// middle of the item of that text in the last picture's texts, once they
+// stand beside it (the driver writes them a moment after the picture).
 constexpr const char* LessonScript = R"SH(xdotool windowfocus --sync "$window"
 texts() { printf "data/shots/qvn_%08d.txt" $shots; }
 shows() {
@@ -26,6 +27,7 @@ shows() {
 }
 clickitem() {
   local xy
+  written "$(texts)" "the texts of picture $shots"
   xy=$(awk -v t="$1" '{ s = $0; for (i = 0; i < 5; i++) sub(/^[^ ]+ /, "", s); if (s == t) { print ($2 + $4) / 2, ($3 + $5) / 2; exit } }' "$(texts)")
   [ -n "$xy" ] || stop "no item $1"
   at $xy; xdotool click 1

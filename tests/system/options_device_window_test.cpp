@@ -28,7 +28,6 @@ xrandr --query > xrandr.txt 2>&1
 samples=$(awk -F'= ' '/^OpenGL version string/ { compat = 1 } compat && /GL_MAX_SAMPLES =/ { print $2; exit }' glxinfo.txt)
 key shift+o
 shot graphics
-written "$(printf "data/shots/qvn_%08d.txt" $shots)" "the texts of the Graphics tab"
 place=$(row_button "Full-scene antialiasing :" "${samples}x")
 [ -n "$place" ] && press $place antialiased
 shot settled

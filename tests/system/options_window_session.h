@@ -14,13 +14,17 @@
 #include "game_folder_fixture.h"
 #include "window_session.h"
 
-// "quit" ends the program and notes its exit code; "press X Y NAME"
-// clicks at screen units and pictures the result; "centre TEXT" prints
+// "quit" ends the program and notes its exit code; "shot NAME" waits, past
+// the picture, for the texts the driver writes beside it once the pass
+// that took the picture ends (read at once, under load they were not yet
+// there, and a step's place came out empty); "press X Y NAME" clicks at
+// screen units and pictures the result; "centre TEXT" prints
 // where the last picture's item of that text has its middle, "row_button
 // LABEL TEXT" the middle of the button of that text on the label's row,
 // "row_value LABEL" the middle of the first item right of the label.
 inline constexpr const char* OptionsSessionSteps = R"SH(xdotool windowfocus --sync "$window"
 quit() { kill $pid; wait $pid; echo "exit=$?" >> session.txt; }
+shot() { key ctrl+s; pictured "$1"; written "$(printf "data/shots/qvn_%08d.txt" $shots)" "the texts of $1"; }
 press() { at "$1" "$2"; xdotool click 1; shot "$3"; }
 centre() { awk -v t="$1" '{ x = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", x) } x == t { print ($2 + $4) / 2, ($3 + $5) / 2; exit }' "$(printf "data/shots/qvn_%08d.txt" $shots)"; }
 row_button() { awk -v label="$1" -v t="$2" '{ x = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", x) } x == label { y = $3; right = $4 + 0 } y != "" && $3 == y && $2 + 0 >= right && x == t { print ($2 + $4) / 2, ($3 + $5) / 2; exit }' "$(printf "data/shots/qvn_%08d.txt" $shots)"; }
