@@ -309,41 +309,50 @@ RoadHold HoldOnRoad(const AiDriver& ai, const Path& route)
     return hold;
 }
 
+// The side (+1 the other car's greater offsets, -1 the lesser) on which a
+// pass not yet under way is tried first: the side the AI is already on,
+// or the other where only that one holds it out of the other car's lane
+// on the road. Held to the road, a pass on a side whose edge lies close
+// beside the other car leaves the AI in that car's lane: it sat behind
+// it, passing it for laps, with the road open on the other side. A wreck
+// is tried first on the AI's own side.
+float FreshPassingSide(const AiDriver& ai, const Path& route, const CarObject& other, float otherOffset,
+                       const Vec3& way, bool wreck)
+{
+    const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
+    if (wreck)
+        return ownSide;
+    const RoadHold hold = HoldOnRoad(ai, route);
+    const float sidesApart = HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, way);
+    const auto outOfLane = [&](float tried) {
+        const float held = Clamp(OffsetBeside(ai, other, tried, false), hold.low, hold.high);
+        return hold.fits && tried * (held - otherOffset) >= sidesApart;
+    };
+    return !outOfLane(ownSide) && outOfLane(-ownSide) ? -ownSide : ownSide;
+}
+
 // The offset from the line (m) beside a slower car at which the AI passes
 // it, within the seconds the pass may take: the side of a pass under way
-// first (keptSide, 0 when none is), else the side the AI is already on
-// (the other first where only it holds the AI out of the other car's lane
-// on the road), then the other. 1 with the offset and its side when either
-// side has room on the road and no car alongside the AI holds that side
-// (the car passed bounds the other), 0 when neither has: moving out to
-// pass, the AI drove into the car beside it.
+// first (keptSide, 0 when none is), else the side chosen afresh, then the
+// other. 1 with the offset and its side when either side has room on the
+// road and no car alongside the AI holds that side (the car passed bounds
+// the other), 0 when neither has: moving out to pass, the AI drove into
+// the car beside it.
 // A pass keeps its side while that side has room (a wreck, which may
-// slide or turn on, is judged afresh). Chosen afresh at every
-// look, on a road whose edges swing from side to side of the line (a
-// slalom's gates) the side that held the AI out of the lane changed with
-// every gate, the AI crossed behind the other car from one side to the
-// other and back, never drew alongside, and fast cars sat for laps behind
-// cars a quarter slower.
+// slide or turn on, is judged afresh). Chosen afresh at every look, on a
+// road whose edges swing from side to side of the line (a slalom's
+// gates) the side that held the AI out of the lane changed with every
+// gate, the AI crossed behind the other car from one side to the other
+// and back, never drew alongside, and fast cars sat for laps behind cars
+// a quarter slower.
 int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
                       float speed, float seconds, float keptSide, float& offset, float& side)
 {
     const float otherOffset = OffsetFromLineWhereItIs(ai, other);
-    const float ownSide = OffsetFromLine(ai, *ai.car) >= otherOffset ? 1.0f : -1.0f;
     const Vec3 way = RoadWayAt(ai, other);
     const bool wreck = IsWreck(ai, other, way);
-    // Held to the road, a pass on a side whose edge lies close beside the
-    // other car leaves the AI in that car's lane: it sat behind it,
-    // passing it for laps, with the road open on the other side. That side
-    // is tried first where it holds the AI out of the lane and its own
-    // side does not.
-    const RoadHold hold = HoldOnRoad(ai, route);
-    const float sidesApart = HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, way);
-    const auto outOfLane = [&](float tried) {
-        const float held = Clamp(OffsetBeside(ai, other, tried, wreck), hold.low, hold.high);
-        return hold.fits && tried * (held - otherOffset) >= sidesApart;
-    };
-    const float chosen = !wreck && !outOfLane(ownSide) && outOfLane(-ownSide) ? -ownSide : ownSide;
-    const float first = keptSide != 0 && !wreck ? keptSide : chosen;
+    const float first =
+        keptSide != 0 && !wreck ? keptSide : FreshPassingSide(ai, route, other, otherOffset, way, wreck);
     for (const float tried : {first, -first}) {
         offset = OffsetBeside(ai, other, tried, wreck);
         if (tried > 0 ? offset >= room.wholeHigh : offset <= room.wholeLow)
