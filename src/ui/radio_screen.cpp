@@ -93,11 +93,11 @@ void EditChannelName(RadioScreen* radio, int channel)
 // template with a wildcard in the name's place.
 std::string MusicFilePattern()
 {
-    std::string pattern = DerivedSettings.musicFileTemplate;
+    const std::string_view pattern = DerivedSettings.musicFileTemplate;
     const size_t at = pattern.find("%s");
-    if (at != std::string::npos)
-        pattern.replace(at, 2, "*");
-    return pattern;
+    if (at == std::string_view::npos)
+        return std::string(pattern);
+    return std::string(pattern.substr(0, at)).append("*").append(pattern.substr(at + 2));
 }
 
 void CloseRadio(RadioScreen* radio)

@@ -163,11 +163,8 @@ struct OneCarLanes {
 // written there again, as the sub-steps wait for it. Every vector is worked
 // in lanes, each axis as the scalar vector operations take it.
 //
-// Forced inline, the two cars' form into an integration built for AVX with
-// every helper it calls: the compiler's note on passing eight lanes cannot
-// apply.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// Forced inline, the two cars' form goes into an integration built for AVX
+// with every helper it calls.
 template <typename Cars>
 [[gnu::always_inline]] inline void IntegrateForcesOf(const Cars& cars, const auto& torqueIn, const auto& centreIn,
                                                      const auto& h)
@@ -201,7 +198,6 @@ template <typename Cars>
     cars.Store(SmoothedSpinOf, Add(Mul(cars.Each(0.9f), cars.Load(SmoothedSpinOf)), Mul(cars.Each(0.1f), spin)));
     cars.StoreSpin(spin);
 }
-#pragma GCC diagnostic pop
 
 void IntegrateCarForces(const CarIntegration& one)
 {

@@ -80,10 +80,7 @@ constexpr int EveryLaneBits = (1 << Count) - 1;
 
 // The helpers below are forced inline: taken into the phase that calls
 // them, an eight-lane one is built for AVX with it, and no call passes AVX
-// lanes between code built for it and code that is not. (The compiler's
-// note that such a call would change the ABI cannot apply, and is off.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// lanes between code built for it and code that is not.
 
 // ---------------------------------------------------------------------------
 // Vectors and rotations in lanes.
@@ -278,5 +275,3 @@ template <typename Lanes, typename Phase>
     else
         phase(mask);
 }
-
-#pragma GCC diagnostic pop

@@ -167,34 +167,11 @@ struct LaneRun {
     size_t fourAt, eightAt;
     int count;
 };
-// A run of two cars' records joined into the paired record's, and split
-// back.
-template <typename Four, typename Eight>
-[[gnu::always_inline]] inline void JoinRun(const Four& first, const Four& second, Eight& paired, LaneRun run)
-{
-    const auto* a = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&first) + run.fourAt);
-    const auto* b = reinterpret_cast<const FloatLanes*>(reinterpret_cast<const char*>(&second) + run.fourAt);
-    auto* out = reinterpret_cast<PairedLanes*>(reinterpret_cast<char*>(&paired) + run.eightAt);
-    for (int k = 0; k < run.count; k++)
-        out[k] = JoinLanes(a[k], b[k]);
-}
-template <typename Four, typename Eight>
-[[gnu::always_inline]] inline void SplitRun(const Eight& paired, Four& first, Four& second, LaneRun run)
-{
-    const auto* in = reinterpret_cast<const PairedLanes*>(reinterpret_cast<const char*>(&paired) + run.eightAt);
-    auto* a = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&first) + run.fourAt);
-    auto* b = reinterpret_cast<FloatLanes*>(reinterpret_cast<char*>(&second) + run.fourAt);
-    for (int k = 0; k < run.count; k++) {
-        a[k] = FirstLanes(in[k]);
-        b[k] = SecondLanes(in[k]);
-    }
-}
-
-// JoinRun and SplitRun of runs known when the code is built, each lane
-// vector of each run joined or split at its own place, without a loop:
-// the runs a lockstep joins and splits every sub-step, whose loops cost as
-// much as their copies. SplitRunTable splits the runs of a table (an
-// array of them). JoinRun and SplitRun serve runs given at run time.
+// Runs of two cars' records joined into the paired record's, and split
+// back: runs known when the code is built, each lane vector of each run
+// joined or split at its own place, without a loop (the runs a lockstep
+// joins and splits every sub-step, whose loops cost as much as their
+// copies). SplitRunTable splits the runs of a table (an array of them).
 template <LaneRun... Runs, typename Four, typename Eight>
 [[gnu::always_inline]] inline void JoinRuns(const Four& first, const Four& second, Eight& paired)
 {

@@ -13,10 +13,7 @@ constexpr float CamberShiftFade = 7.4626865f;     // 1 / (1 - 0.866): the shift 
 constexpr float LeastAcrossSquared = 1e-12f;      // below, the spin axis stands along the ground normal
 
 // The forms here are forced inline into the phase that calls them, an
-// eight-lane one into a phase built for AVX (lane_vectors.h): the
-// compiler's note on passing eight lanes cannot apply.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// eight-lane one into a phase built for AVX (lane_vectors.h).
 
 // v turned by the angle (sine, cosine) about the unit axis a, lane by lane.
 template <int Count>
@@ -182,5 +179,3 @@ template <int Count>
                                               groundedBits};
     MeetGroundLanes(ground, frame);
 }
-
-#pragma GCC diagnostic pop

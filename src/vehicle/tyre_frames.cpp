@@ -6,10 +6,7 @@
 namespace {
 
 // The forms below over either width are forced inline into the phase that
-// calls them, an eight-lane one into a phase built for AVX (lane_vectors.h):
-// the compiler's note on passing eight lanes, given at the file's end,
-// cannot apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// calls them, an eight-lane one into a phase built for AVX (lane_vectors.h).
 
 void PlaceTyreFramesIn(const WheelLanes& lanes, const RotationLanes& R, const Vec3Lanes& hubPosition,
                        TyreFrameLanes& frame)

@@ -16,9 +16,7 @@ constexpr float OverheatKelvin = 473.15f;
 inline float Inverse(float v) { return v > 0 ? 1.0f / v : 0.0f; }
 
 // The exchange's forms are forced inline into the exchange that calls
-// them, an eight-lane one into an exchange built for AVX: the compiler's
-// note on passing eight lanes cannot apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// them, an eight-lane one into an exchange built for AVX.
 
 // Inverse lane by lane: the lanes without a capacity give 0. They divide 1
 // by 1 instead of by their value, so that no lane ever divides by zero, as

@@ -13,9 +13,7 @@
 namespace {
 
 // The lanes' phases below are forced inline into the step of either width,
-// an eight-lane one into a step built for AVX (lane_vectors.h): the
-// compiler's note on passing eight lanes cannot apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// an eight-lane one into a step built for AVX (lane_vectors.h).
 
 // The lanes of a car's own wheels (the lanes past its wheel count repeat
 // its last wheel).

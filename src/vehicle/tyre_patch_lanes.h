@@ -17,10 +17,7 @@ constexpr float OneStepGripShare = 0.333f;        // the one-step form's mean of
 constexpr float LeastRolling = 1e-6f;             // m rolled below which the tyre makes no rolling resistance
 
 // The phases are forced inline into the step that calls them, an
-// eight-lane one into a step built for AVX (lane_vectors.h): the
-// compiler's note on passing eight lanes cannot apply.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// eight-lane one into a step built for AVX (lane_vectors.h).
 
 // The step's start: the wheels' weights join the aerodynamic loads, the
 // per-(sub-)step results start from nothing, and the tread's roll, the
@@ -209,5 +206,3 @@ template <int Count>
     s.previousCentre = t.frame.centre;
     return weightedAero;
 }
-
-#pragma GCC diagnostic pop

@@ -20,10 +20,7 @@ constexpr float SmallestSlip = 0.0001f;           // below, a rolling patch only
 constexpr float LeastSlidingSlip = 0.001f;        // curve slip above which part of the slip slides
 
 // The phases are forced inline into the step that calls them, an
-// eight-lane one into a step built for AVX (lane_vectors.h): the
-// compiler's note on passing eight lanes cannot apply.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// eight-lane one into a step built for AVX (lane_vectors.h).
 
 // What a patch leaves: the tread's shear, the friction and the slip read
 // by displays, sounds and marks.
@@ -272,5 +269,3 @@ template <int Count, typename Mask>
     s.slide = Select(p, patch.slide, s.slide);
     t.frictionForce = Select(p, patch.force, Shape::Zero());
 }
-
-#pragma GCC diagnostic pop

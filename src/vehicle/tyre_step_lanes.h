@@ -18,12 +18,10 @@ constexpr float SmallestDrag = 0.01f;           // N, a loose surface's smallest
 constexpr float SpinAngleWrap = 32 * Pi;        // rad: the spin angle stays within this either way
 
 // The phases are forced inline into the step that calls them, an
-// eight-lane one into a step built for AVX (lane_vectors.h): the
-// compiler's note on passing eight lanes cannot apply. Lanes and values
-// that a phase reads only in some of its branches are taken by reference,
-// so that the step loads them only where a branch taken reads them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// eight-lane one into a step built for AVX (lane_vectors.h). Lanes and
+// values that a phase reads only in some of its branches are taken by
+// reference, so that the step loads them only where a branch taken reads
+// them.
 
 // The tread's contact with the ground its frame found: the sub-steps'
 // (fullForm) tyre deflects by the tread's reach below the ground; the
@@ -192,5 +190,3 @@ template <int Count>
         angle = Select(solid, s.spinAngle, angle);
     s.spinAngle = angle;
 }
-
-#pragma GCC diagnostic pop

@@ -58,10 +58,7 @@ template <int Count>
 }
 
 // The phases are forced inline into the step that calls them, an
-// eight-lane one into a step built for AVX (lane_vectors.h): the
-// compiler's note on passing eight lanes cannot apply.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// eight-lane one into a step built for AVX (lane_vectors.h).
 
 // Lane i's floats written into its segment, and read from it.
 template <int Count>
@@ -294,5 +291,3 @@ template <int Count, typename Mask>
     });
     segment.dirt = Select(pressed, dirt, segment.dirt);
 }
-
-#pragma GCC diagnostic pop

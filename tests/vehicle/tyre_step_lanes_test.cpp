@@ -147,10 +147,10 @@ static_assert(sizeof(WheelGeometryLanesOf<8>) == GeometryLaneCount * sizeof(Pair
 __attribute__((target("avx"), flatten)) void RunPaired(CarWheels& first, CarWheels& second, float h, bool fullForm)
 {
     WheelStateLanesOf<8> s;
-    JoinRun(first.state, second.state, s, {0, 0, StateLaneCount});
+    JoinRuns<LaneRun{0, 0, StateLaneCount}>(first.state, second.state, s);
     s.touchingBits = first.state.touchingBits | second.state.touchingBits << 4;
     WheelGeometryLanesOf<8> g;
-    JoinRun(first.geometry, second.geometry, g, {0, 0, GeometryLaneCount});
+    JoinRuns<LaneRun{0, 0, GeometryLaneCount}>(first.geometry, second.geometry, g);
     TyreConstantLanesOf<8> c;
     c.tyreDamping = JoinLanes(first.tyre.tyreDamping, second.tyre.tyreDamping);
     c.tyreWidth = JoinLanes(first.tyre.tyreWidth, second.tyre.tyreWidth);
@@ -163,7 +163,7 @@ __attribute__((target("avx"), flatten)) void RunPaired(CarWheels& first, CarWhee
     const int solidBits = first.solidBits | second.solidBits << 4;
     const int draggingBits = first.draggingBits | second.draggingBits << 4;
     TyreFrameLanesOf<8> frame;
-    JoinRun(first.frame, second.frame, frame, {0, 0, FrameLaneCount});
+    JoinRuns<LaneRun{0, 0, FrameLaneCount}>(first.frame, second.frame, frame);
     frame.meetBits = first.frame.meetBits | second.frame.meetBits << 4;
     const int flatBits = first.flatBits | second.flatBits << 4;
     const PairedLanes pressed =
@@ -175,7 +175,7 @@ __attribute__((target("avx"), flatten)) void RunPaired(CarWheels& first, CarWhee
     HoldOnLooseSurfaceLanes<8>(s, c, draggingBits);
     SpinWheelLanes<8>(s, c.inverseWheelInertia, JoinLanes(first.brakeTorque, second.brakeTorque),
                       LaneShape<8>::OfBits(solidBits), solidBits, h);
-    SplitRun(s, first.state, second.state, {0, 0, StateLaneCount});
+    SplitRuns<LaneRun{0, 0, StateLaneCount}>(s, first.state, second.state);
 }
 
 #pragma GCC pop_options
@@ -430,29 +430,31 @@ void TakeCarLanes(StepCar& car, StepLanesOf<4>& lanes)
 constexpr int TyreLanesBeforeCurves = offsetof(TyreConstantLanes, along) / sizeof(FloatLanes);
 constexpr int TyreLanesAfterCurves = (sizeof(TyreConstantLanes) - offsetof(TyreConstantLanes, alongKnee)) / sizeof(FloatLanes);
 constexpr int TreadLaneCount = 12;
+constexpr LaneRun TyreRunAfterCurves{offsetof(TyreConstantLanes, alongKnee),
+                                     offsetof(TyreConstantLanesOf<8>, alongKnee), TyreLanesAfterCurves};
+constexpr LaneRun TreadRun{offsetof(TreadSegmentLanes, treadDepth), offsetof(TreadSegmentLanesOf<8>, treadDepth),
+                           TreadLaneCount};
 
 // Two cars' lanes joined into eight, the first car's low.
 [[gnu::always_inline]] inline void JoinCars(const StepLanesOf<4>& a, const StepLanesOf<4>& b, StepLanesOf<8>& paired)
 {
-    JoinRun(a.state, b.state, paired.state, {0, 0, StateLaneCount});
+    JoinRuns<LaneRun{0, 0, StateLaneCount}>(a.state, b.state, paired.state);
     paired.state.touchingBits = a.state.touchingBits | b.state.touchingBits << 4;
     paired.state.rimTouchingBits = a.state.rimTouchingBits | b.state.rimTouchingBits << 4;
-    JoinRun(a.geometry, b.geometry, paired.geometry, {0, 0, GeometryLaneCount});
-    JoinRun(a.tyre, b.tyre, paired.tyre, {0, 0, TyreLanesBeforeCurves});
+    JoinRuns<LaneRun{0, 0, GeometryLaneCount}>(a.geometry, b.geometry, paired.geometry);
+    JoinRuns<LaneRun{0, 0, TyreLanesBeforeCurves}>(a.tyre, b.tyre, paired.tyre);
     for (int i = 0; i < 4; i++) {
         paired.tyre.along[i] = a.tyre.along[i], paired.tyre.along[4 + i] = b.tyre.along[i];
         paired.tyre.across[i] = a.tyre.across[i], paired.tyre.across[4 + i] = b.tyre.across[i];
     }
-    JoinRun(a.tyre, b.tyre, paired.tyre,
-            {offsetof(TyreConstantLanes, alongKnee), offsetof(TyreConstantLanesOf<8>, alongKnee), TyreLanesAfterCurves});
+    JoinRuns<TyreRunAfterCurves>(a.tyre, b.tyre, paired.tyre);
     paired.tread.held = a.tread.held;
     for (int i = 0; i < 4; i++) {
         paired.tread.index[i] = a.tread.index[i], paired.tread.index[4 + i] = b.tread.index[i];
         paired.tread.segments[i] = a.tread.segments[i], paired.tread.segments[4 + i] = b.tread.segments[i];
         paired.wheels[i] = a.wheels[i], paired.wheels[4 + i] = b.wheels[i];
     }
-    JoinRun(a.tread, b.tread, paired.tread,
-            {offsetof(TreadSegmentLanes, treadDepth), offsetof(TreadSegmentLanesOf<8>, treadDepth), TreadLaneCount});
+    JoinRuns<TreadRun>(a.tread, b.tread, paired.tread);
     for (int k = 0; k < 9; k++)
         paired.input.rotation.m[k] = JoinLanes(a.input.rotation.m[k], b.input.rotation.m[k]);
     paired.input.h = a.input.h, paired.input.inverseH = a.input.inverseH;
