@@ -331,20 +331,64 @@ float FreshPassingSide(const AiDriver& ai, const Path& route, const CarObject& o
     return !outOfLane(ownSide) && outOfLane(-ownSide) ? -ownSide : ownSide;
 }
 
+// A line that runs this much (m/s) below its speed at the AI's node slows
+// for a bend.
+constexpr float LineSlowingMargin = 1;
+
+// A pass under way keeps its side while, somewhere over the seconds ahead
+// of the AI's node (at its speed), the road held to opens on that side or
+// the line slows for a bend. Opens: its margin from the edge kept, the
+// AI's side there clears the other car's, the other car taken where it is
+// or back on the line, whichever leaves that side more room (a car moved
+// across, to pass or to make room, goes back to its line). Kept where the
+// line ran along the road's edge on that side down a long straight, the
+// road held the AI in the other car's lane, and it sat behind that car at
+// its speed the whole straight, passing it: GQ8 lapped Brennick Sprint in
+// 43.0 s behind a slower car against 28.6 s alone. Before a bend the side
+// whose edge the line runs along is the bend's inside, kept: chosen afresh
+// there, the AI crossed behind the other car to the outside, the longer
+// way round, where on the inside it follows the line through and passes on
+// the way out.
+bool PassKeepsSide(const AiDriver& ai, const Path& route, const CarObject& other, float side, float seconds)
+{
+    const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
+    const float sidesApart = HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other));
+    const float where = OffsetFromLineWhereItIs(ai, other);
+    const float otherOffset = side > 0 ? FMin(where, 0.0f) : FMax(where, 0.0f);
+    const float pace = FMax(AiCarSpeed(*ai.car), 1.0f);
+    const float slowed = ai.mainKnowledge.nodes[size_t(ai.follower.position)].speed - LineSlowingMargin;
+    int node = ai.follower.position;
+    for (float time = 0; time <= seconds;) {
+        const PathNode& road = route.nodes[size_t(node)];
+        const KnowledgeNode& line = ai.mainKnowledge.nodes[size_t(node)];
+        if (line.speed < slowed)
+            return true;
+        if (side > 0 ? road.rightEdge - half - line.offset >= otherOffset + sidesApart
+                     : road.leftEdge + half - line.offset <= otherOffset - sidesApart)
+            return true;
+        time += line.length / pace;
+        node = NextNode(node, route.nodeCount);
+        // Past the end of an open route lies its start, not more road.
+        if (node == ai.follower.position || (node == 0 && !(route.flags & PathClosedLoop)))
+            break;
+    }
+    return false;
+}
+
 // The offset from the line (m) beside a slower car at which the AI passes
 // it, within the seconds the pass may take: the side of a pass under way
-// first (keptSide, 0 when none is), else the side chosen afresh, then the
-// other. 1 with the offset and its side when either side has room on the
-// road and no car alongside the AI holds that side (the car passed bounds
-// the other), 0 when neither has: moving out to pass, the AI drove into
-// the car beside it.
-// A pass keeps its side while that side has room (a wreck, which may
-// slide or turn on, is judged afresh). Chosen afresh at every look, on a
-// road whose edges swing from side to side of the line (a slalom's
-// gates) the side that held the AI out of the lane changed with every
-// gate, the AI crossed behind the other car from one side to the other
-// and back, never drew alongside, and fast cars sat for laps behind cars
-// a quarter slower.
+// first (keptSide, 0 when none is kept), else the side chosen afresh, then
+// the other. 1 with the offset and its side when either side has room on
+// the road and no car alongside the AI holds that side (the car passed
+// bounds the other), 0 when neither has: moving out to pass, the AI drove
+// into the car beside it.
+// A pass keeps its side while that side has room and PassKeepsSide holds
+// (a wreck, which may slide or turn on, is judged afresh). Chosen
+// afresh at every look, on a road whose edges swing from side to side of
+// the line (a slalom's gates) the side that held the AI out of the lane
+// changed with every gate, the AI crossed behind the other car from one
+// side to the other and back, never drew alongside, and fast cars sat for
+// laps behind cars a quarter slower.
 int FindPassingOffset(const AiDriver& ai, const Path& route, const TrafficRoom& room, const CarObject& other,
                       float speed, float seconds, float keptSide, float& offset, float& side)
 {
@@ -438,8 +482,12 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
     float offset = 0, side = 0;
     const float closing = FMax(dv, pace);
     const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
-    const float roomSeconds = record.avoid ? budget : FMin(PassRoomShare * budget, MaxPassSeconds);
-    const float keptSide = record.avoid ? record.passSide : 0.0f;
+    const float beginSeconds = FMin(PassRoomShare * budget, MaxPassSeconds);
+    const float roomSeconds = record.avoid ? budget : beginSeconds;
+    // A pass under way looks for its side's opening, or a bend, within
+    // the time a pass is begun with.
+    const bool keep = record.avoid && PassKeepsSide(ai, route, other, record.passSide, beginSeconds);
+    const float keptSide = keep ? record.passSide : 0.0f;
     if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, keptSide, offset, side)) {
         BeginPass(ai, record, other, offset, side);
         return;

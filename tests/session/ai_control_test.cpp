@@ -405,12 +405,18 @@ TEST_F(AiTrafficTest, APassIsTakenFirstOnASideWhereTheRoadHoldsTheAiOutOfTheOthe
     }
 }
 
-// A pass under way keeps its side while that side has room, even where a
-// fresh choice would take the other: on a road whose edges swing from side
-// to side of the line, a pass chosen afresh at every look crossed behind
-// the other car with every gate and never drew alongside. The road here
-// leaves the AI in the other car's lane on its own side (its edge 2.5 m
-// right of the line), which a pass not yet begun avoids.
+// A pass under way keeps its side while that side has room and the road
+// opens on it soon, even where a fresh choice would take the other: on a
+// road whose edges swing from side to side of the line, a pass chosen
+// afresh at every look crossed behind the other car with every gate and
+// never drew alongside. Where the road stays closed on that side for
+// longer than a pass is begun with, the side is chosen afresh: kept down a
+// long straight with the line along that edge, the AI sat behind the other
+// car at its speed. Before a bend (the line slowing) it is kept: that side
+// is the bend's inside. The road here leaves the AI in the other car's
+// lane on its own side (its edge 2.5 m right of the line) up to a node
+// ahead, from which it is 6 m wide there; a pass not yet begun avoids that
+// side.
 TEST_F(AiTrafficTest, APassUnderWayKeepsItsSideWhileThatSideHasRoom)
 {
     CarObject beside;
@@ -419,18 +425,25 @@ TEST_F(AiTrafficTest, APassUnderWayKeepsItsSideWhileThatSideHasRoom)
         const char* what;
         float passSide;  // of the pass under way, 0 none
         int cars;        // alongside on the right
+        int opensAt;     // the node from which the road's right edge is 6 m right of the line
+        int bendAt;      // the node from which the line slows to 20 m/s
         float passOffset;
     };
+    // At 30 m/s a pass is begun with 4 s of room, some 12 nodes.
+    constexpr int None = 64;
     const Case cases[] = {
-        {"no pass under way", 0, 0, -2.8f},
-        {"a pass under way on the right", 1, 0, 2.8f},
-        {"a pass under way on the right, a car alongside there", 1, 1, -2.8f},
+        {"no pass under way", 0, 0, 4, None, -2.8f},
+        {"a pass under way on the right", 1, 0, 4, None, 2.8f},
+        {"a pass under way on the right, a car alongside there", 1, 1, 4, None, -2.8f},
+        {"a pass under way on the right, the road closed there for 20 nodes", 1, 0, 20, None, -2.8f},
+        {"a pass under way on the right, the road closed there into a bend", 1, 0, 20, 8, 2.8f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int node = 0; node < path.nodeCount; node++) {
             path.nodes[size_t(node)].leftEdge = -6;
-            path.nodes[size_t(node)].rightEdge = 2.5f;
+            path.nodes[size_t(node)].rightEdge = node < c.opensAt ? 2.5f : 6.0f;
+            ai->mainKnowledge.nodes[size_t(node)].speed = node < c.bendAt ? OwnSpeed : 20;
         }
         view.slotCount = 2 + c.cars;
         view.cars[2] = c.cars ? &beside : nullptr;
