@@ -205,11 +205,18 @@ float HalfWidthAcrossRoad(const AiDriver& ai, const CarObject& other, const Vec3
     return IsWreck(ai, other, way) ? WreckReachAcross(other, way) : HalfWidth(other);
 }
 
+// How far apart across the road (m) the two cars' centres lie when their
+// sides just meet: the AI's half width and the other car's reach across.
+float SidesApart(const AiDriver& ai, const CarObject& other, const Vec3& way)
+{
+    return HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, way);
+}
+
 // How far apart across the road (m) two cars side by side keep their
 // centres: their half widths and the room kept between them.
 float SideBySideSpacing(const AiDriver& ai, const CarObject& other)
 {
-    return (HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other))) * SideGapFactor;
+    return SidesApart(ai, other, RoadWayAt(ai, other)) * SideGapFactor;
 }
 
 // The other car keeps to a lane of its own: the two lie farther apart
@@ -237,7 +244,7 @@ bool ApartSideways(const AiDriver& ai, const CarObject& other)
 bool InItsLane(const AiDriver& ai, const CarObject& other)
 {
     const float across = std::fabs(other.step.lateralOffset - ai.car->step.lateralOffset);
-    return across < HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other));
+    return across < SidesApart(ai, other, RoadWayAt(ai, other));
 }
 
 // The speed cap of a car passing another: from its lane, the approach
@@ -273,34 +280,39 @@ float OffsetBeside(const AiDriver& ai, const CarObject& other, float side, bool 
 constexpr float OnRoadAheadSeconds = 0.6f;
 
 // The offsets from the line (m) between which the car stays on the road,
-// its margin from either edge kept, at its node and as far over the next
-// OnRoadAheadSeconds as one offset can; fits is false where the road at its
-// node is narrower than that (low and high then lie the wrong way round).
+// its margin from either edge kept; fits is false where the road is
+// narrower than that (low and high then lie the wrong way round).
 struct RoadHold {
     float low, high;
     bool fits;
 };
-RoadHold HoldOnRoad(const AiDriver& ai, const Path& route)
+// The road's hold at one node.
+RoadHold HoldAtNode(const AiDriver& ai, const Path& route, int node)
 {
     const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
+    const PathNode& road = route.nodes[size_t(node)];
+    const float offset = ai.mainKnowledge.nodes[size_t(node)].offset;
+    const float low = road.leftEdge + half - offset, high = road.rightEdge - half - offset;
+    return {low, high, low <= high};
+}
+// The road's hold at the car's node and as far over the next
+// OnRoadAheadSeconds as one offset can.
+RoadHold HoldOnRoad(const AiDriver& ai, const Path& route)
+{
     const float reach = AiCarSpeed(*ai.car) * OnRoadAheadSeconds;
     int node = ai.follower.position;
-    const PathNode& road = route.nodes[size_t(node)];
-    const KnowledgeNode& line = ai.mainKnowledge.nodes[size_t(node)];
-    RoadHold hold = {road.leftEdge + half - line.offset, road.rightEdge - half - line.offset, true};
-    if (hold.low > hold.high) {
-        hold.fits = false;
+    RoadHold hold = HoldAtNode(ai, route, node);
+    if (!hold.fits)
         return hold;
-    }
-    for (float along = line.length; along <= reach; along += ai.mainKnowledge.nodes[size_t(node)].length) {
+    for (float along = ai.mainKnowledge.nodes[size_t(node)].length; along <= reach;
+         along += ai.mainKnowledge.nodes[size_t(node)].length) {
         node = NextNode(node, route.nodeCount);
         // Past the end of an open route lies its start, not more road.
         if (node == ai.follower.position || (node == 0 && !(route.flags & PathClosedLoop)))
             break;
-        const PathNode& ahead = route.nodes[size_t(node)];
-        const float offset = ai.mainKnowledge.nodes[size_t(node)].offset;
-        const float aheadLow = FMax(hold.low, ahead.leftEdge + half - offset);
-        const float aheadHigh = FMin(hold.high, ahead.rightEdge - half - offset);
+        const RoadHold ahead = HoldAtNode(ai, route, node);
+        const float aheadLow = FMax(hold.low, ahead.low);
+        const float aheadHigh = FMin(hold.high, ahead.high);
         if (aheadLow > aheadHigh)
             break;
         hold.low = aheadLow;
@@ -323,7 +335,7 @@ float FreshPassingSide(const AiDriver& ai, const Path& route, const CarObject& o
     if (wreck)
         return ownSide;
     const RoadHold hold = HoldOnRoad(ai, route);
-    const float sidesApart = HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, way);
+    const float sidesApart = SidesApart(ai, other, way);
     const auto outOfLane = [&](float tried) {
         const float held = Clamp(OffsetBeside(ai, other, tried, false), hold.low, hold.high);
         return hold.fits && tried * (held - otherOffset) >= sidesApart;
@@ -351,20 +363,18 @@ constexpr float LineSlowingMargin = 1;
 // the way out.
 bool PassKeepsSide(const AiDriver& ai, const Path& route, const CarObject& other, float side, float seconds)
 {
-    const float half = HalfWidth(*ai.car) + RoadEdgeMargin;
-    const float sidesApart = HalfWidth(*ai.car) + HalfWidthAcrossRoad(ai, other, RoadWayAt(ai, other));
+    const float sidesApart = SidesApart(ai, other, RoadWayAt(ai, other));
     const float where = OffsetFromLineWhereItIs(ai, other);
     const float otherOffset = side > 0 ? FMin(where, 0.0f) : FMax(where, 0.0f);
     const float pace = FMax(AiCarSpeed(*ai.car), 1.0f);
     const float slowed = ai.mainKnowledge.nodes[size_t(ai.follower.position)].speed - LineSlowingMargin;
     int node = ai.follower.position;
     for (float time = 0; time <= seconds;) {
-        const PathNode& road = route.nodes[size_t(node)];
         const KnowledgeNode& line = ai.mainKnowledge.nodes[size_t(node)];
         if (line.speed < slowed)
             return true;
-        if (side > 0 ? road.rightEdge - half - line.offset >= otherOffset + sidesApart
-                     : road.leftEdge + half - line.offset <= otherOffset - sidesApart)
+        const RoadHold hold = HoldAtNode(ai, route, node);
+        if (side > 0 ? hold.high >= otherOffset + sidesApart : hold.low <= otherOffset - sidesApart)
             return true;
         time += line.length / pace;
         node = NextNode(node, route.nodeCount);
