@@ -7,9 +7,11 @@
 # counts on at the race's end (below 1 when worn tyres or damage from a
 # contact cut its speed profile); a line per configuration counts the cars
 # more than 15 % slower in the field than alone, with the field's contacts,
-# and a last line sums them over the races of three laps or more, with how
-# many of them had their grip cut by a tenth or more (a slow car that was
-# damaged rather than held up).
+# and a last line sums them and the contacts over the races of three laps
+# or more, with how many of them had their grip cut by a tenth or more (a
+# slow car that was damaged rather than held up) and how many are of the
+# faster half of the field on their configuration (by their laps alone:
+# the fast cars, which have the slow ones to pass).
 # A field's race is chaotic: a start reaction one step later can move a
 # fast car's best lap by a fifth. Each field therefore races in several
 # draws (the world's random seed, which sets the AI drivers' reactions to
@@ -78,11 +80,21 @@ awk -v seeds="$seeds" '
   $1 == "contacts" { contacts[$2 " " $3 " " $5] = $4 }
   $1 == "laps" { laps[$2 " " $3] = $4 }
   END {
+    # The faster half on a configuration: the cars with fewer than half
+    # of the cars raced alone there faster than them alone.
+    for (x in alone) {
+      split(x, q, " "); config = q[1] " " q[2]; entered[config]++
+      for (y in alone) {
+        split(y, r, " ")
+        if (r[1] " " r[2] == config && alone[y] < alone[x]) ahead[x]++
+      }
+    }
     for (i = 1; i <= n; i++) {
       k = order[i]; split(k, p, " "); a = alone[p[1] " " p[2] " " p[3]] + 0; b = best[k] + 0
       ratio = (a > 0 && b > 0) ? b / a : 0
       c = p[1] " " p[2] " " p[4]; cars[c]++
-      if (ratio > 1.15 || b <= 0) { slow[c]++; if (grip[k] < 0.9) cut[c]++ }
+      fast = ahead[p[1] " " p[2] " " p[3]] + 0 < entered[p[1] " " p[2]] / 2
+      if (ratio > 1.15 || b <= 0) { slow[c]++; if (grip[k] < 0.9) cut[c]++; if (fast) slowFast[c]++ }
       printf "site %d config %d %s draw %d field %7.2f s alone %7.2f s ratio %.3f grip %.2f%s\n", p[1], p[2], p[3],
              p[4], b, a, ratio, grip[k], (ratio > 1.15 || b <= 0) ? "  slower" : ""
     }
@@ -97,17 +109,20 @@ awk -v seeds="$seeds" '
              p[2], p[3], slow[c] + 0, cars[c], contacts[c] + 0, note
       if (counted) {
         drawSlow[p[3]] += slow[c]; drawCut[p[3]] += cut[c]; drawCars[p[3]] += cars[c]
-        drawContacts[p[3]] += contacts[c]
+        drawFast[p[3]] += slowFast[c]; drawContacts[p[3]] += contacts[c]
       }
     }
     draws = split(seeds, seed, " ")
     for (i = 1; i <= draws; i++) {
       d = seed[i]
       printf "draw %d, in races of 3 laps or more: %d of %d cars more than 15 %% slower than alone (%d with their grip " \
-             "cut by a tenth or more), contacts %d\n", d, drawSlow[d], drawCars[d], drawCut[d], drawContacts[d]
-      total += drawSlow[d]; totalCut += drawCut[d]; field += drawCars[d]
+             "cut by a tenth or more, %d of the faster half), contacts %d\n", d, drawSlow[d], drawCars[d], drawCut[d],
+             drawFast[d], drawContacts[d]
+      total += drawSlow[d]; totalCut += drawCut[d]; totalFast += drawFast[d]; field += drawCars[d]
+      totalContacts += drawContacts[d]
     }
     printf "in races of 3 laps or more, over %d draws: %d of %d cars more than 15 %% slower than alone (%d with their " \
-           "grip cut by a tenth or more)\n", draws, total, field, totalCut
+           "grip cut by a tenth or more, %d of the faster half), contacts %d\n", draws, total, field, totalCut,
+           totalFast, totalContacts
   }' "$work/laps.txt"
 echo "races in $(( SECONDS - started )) s"
