@@ -174,17 +174,23 @@ void FollowPitLine(AiDriver& ai, AiLineStep& step)
     step.onPitLine = 1;
 }
 
-// The speed the driver aims at: the line's (a little less beside it on the
-// outside of a bend), with slow mode and the pit-lane limit; the state may
-// move on to stopping or standing still. -1 when the driver is to do
-// nothing this step.
-float TargetSpeed(AiDriver& ai, const AiRaceView& view, AiLineStep& step)
+// The speed the driver aims at (target): the line's (a little less beside
+// it on the outside of a bend), at most the traffic's cap, with slow mode
+// and the pit-lane limit; the state may move on to stopping or standing
+// still. False when the driver is to do nothing this step: its car is not
+// placed on the route, or it stands still. A cap below zero (a car
+// followed that stands, less the following margin) is a target like any
+// other. Taken as the sign to do nothing, it let go of the wheel and the
+// brakes behind a car that had stopped: the follower coasted straight on
+// through a hairpin, off the road into the cars standing there, and was
+// held there ten seconds until it was put back on the road.
+bool FindTargetSpeed(AiDriver& ai, const AiRaceView& view, AiLineStep& step, float& target)
 {
     // Offsets right of the line are positive, curvatures of bends to the
     // left: an offset and a curvature of one sign lie outside the bend.
     const bool outside = !step.onPitLine && std::fabs(ai.lateralOffset) > OffLineOffset &&
                          ai.lateralOffset * step.target.curvature > 0;
-    float target = FMin(outside ? step.target.speed * OffLineSpeedShare : step.target.speed, ai.speedCap);
+    target = FMin(outside ? step.target.speed * OffLineSpeedShare : step.target.speed, ai.speedCap);
     const CarObject& car = *ai.car;
     if (ai.state == AiRacing || ai.state == AiEndOfRun) {
         if (!car.engine.running) {
@@ -215,9 +221,7 @@ float TargetSpeed(AiDriver& ai, const AiRaceView& view, AiLineStep& step)
     // line, leaving its box beside the route's road, has none until it
     // reaches the road, and the pit line leads it there.
     const bool placed = car.follower && car.follower->position >= 0;
-    if ((!placed && !step.onPitLine) || ai.state == AiStandingStill)
-        return -1;
-    return target;
+    return (placed || step.onPitLine) && ai.state != AiStandingStill;
 }
 
 // A stopping car: brakes to a stand at the road's edge farther from the
@@ -718,8 +722,8 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     } else {
         step.travel = AiForwardAxis(car);
     }
-    const float target = TargetSpeed(ai, view, step);
-    if (target < 0) {
+    float target = 0;
+    if (!FindTargetSpeed(ai, view, step, target)) {
         ai.throttleTarget = ai.brakeTarget = ai.steerTarget = 0;
         return;
     }

@@ -655,6 +655,53 @@ TEST_F(AiTrafficTest, ACarOnTheAisCornerIsKeptOffAsOneAlongside)
     }
 }
 
+// Behind a car that stands, or crawls close ahead, the AI's speed cap (that
+// car's speed less up to 3 m/s) falls below zero; the driver brakes for it
+// and goes on turning its wheels toward its line. The cap below zero was
+// taken as the sign to do nothing: the driver let go of the brakes and the
+// wheel, and coasted straight on through a hairpin, off the road into the
+// cars standing there.
+TEST_F(AiTrafficTest, BehindACarThatStandsTheDriverBrakesAndSteers)
+{
+    struct Case {
+        float otherSpeed;  // m/s, 5 m ahead on the line, 5.1 m from the AI
+        float cap;         // the AI's speed cap, m/s
+        bool brakes;
+    };
+    const Case cases[] = {
+        {3, 1.53f, false},  // followed, about half the margin within the gap
+        {1, -0.47f, true},
+        {0, -3, true},     // slower: blocked, with no room to pass
+    };
+    CarSetup setup;
+    setup.maxLock = 30;
+    car.data.setup = &setup;
+    NarrowRoad(3);
+    MakeReadyToDrive();
+    const PathNode& start = path.nodes[0];
+    const Vec3 right = {start.direction.y, -start.direction.x, 0};
+    // The car all but standing 1 m right of its line, the line down the
+    // road's middle.
+    car.position = start.centre + FixedFromOffset({start.direction.x * 0.5f + right.x,
+                                                   start.direction.y * 0.5f + right.y, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otherSpeed);
+        PutOther(0, c.otherSpeed);
+        other.position = car.position + FixedFromOffset({start.direction.x * 5 - right.x,
+                                                         start.direction.y * 5 - right.y, 0});
+        ai->others[1] = {};
+        ai->lateralOffset = ai->lateralTarget = 0;
+        car.velocity = Along(start, 0.05f);
+        car.step.speed = 0.05f;
+        ai->throttleTarget = ai->brakeTarget = ai->steerTarget = 0;
+        DriveAiCar(*ai, view, 0.01f);
+        EXPECT_NEAR(ai->speedCap, c.cap, 0.01f);
+        EXPECT_EQ(ai->brakeTarget > 0, c.brakes);
+        EXPECT_GT(std::fabs(ai->steerTarget), 0.05f) << "wheels turned toward its line";
+    }
+    car.data.setup = nullptr;
+}
+
 // A car that is not slower and closer than 10 m is followed on the line: at
 // its speed at the gap's edge, less up to 3 m/s as the gap closes. Its
 // speed less 3 m/s anywhere within the gap would hold each car of a queue
