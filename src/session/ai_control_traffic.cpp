@@ -286,6 +286,15 @@ struct RoadHold {
     float low, high;
     bool fits;
 };
+// The node after node on the AI's way ahead from its own node; -1 back at
+// its own node, or past the end of an open route, where its start lies,
+// not more road.
+int NodeAhead(const AiDriver& ai, const Path& route, int node)
+{
+    const int next = NextNode(node, route.nodeCount);
+    const bool pastTheEnd = next == 0 && !(route.flags & PathClosedLoop);
+    return next == ai.follower.position || pastTheEnd ? -1 : next;
+}
 // The road's hold at one node.
 RoadHold HoldAtNode(const AiDriver& ai, const Path& route, int node)
 {
@@ -306,9 +315,8 @@ RoadHold HoldOnRoad(const AiDriver& ai, const Path& route)
         return hold;
     for (float along = ai.mainKnowledge.nodes[size_t(node)].length; along <= reach;
          along += ai.mainKnowledge.nodes[size_t(node)].length) {
-        node = NextNode(node, route.nodeCount);
-        // Past the end of an open route lies its start, not more road.
-        if (node == ai.follower.position || (node == 0 && !(route.flags & PathClosedLoop)))
+        node = NodeAhead(ai, route, node);
+        if (node < 0)
             break;
         const RoadHold ahead = HoldAtNode(ai, route, node);
         const float aheadLow = FMax(hold.low, ahead.low);
@@ -377,9 +385,8 @@ bool PassKeepsSide(const AiDriver& ai, const Path& route, const CarObject& other
         if (side > 0 ? hold.high >= otherOffset + sidesApart : hold.low <= otherOffset - sidesApart)
             return true;
         time += line.length / pace;
-        node = NextNode(node, route.nodeCount);
-        // Past the end of an open route lies its start, not more road.
-        if (node == ai.follower.position || (node == 0 && !(route.flags & PathClosedLoop)))
+        node = NodeAhead(ai, route, node);
+        if (node < 0)
             break;
     }
     return false;
