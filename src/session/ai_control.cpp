@@ -602,6 +602,24 @@ void PlaceCarOnRoute(CarObject& car, const AiRaceView& view)
         FindFollowerPosition(*car.follower, car.position, 1, view.pathWorld);
 }
 
+// A car in a forward gear that rolls backward faster than this (m/s) was
+// knocked back by another car, or slides tail first out of a spin.
+constexpr float RollingBackSpeed = 2;
+
+// A car that rolls backward while it is to drive forward stops on its
+// brakes first. Its speed control reads only the size of its speed, and
+// the steering's window for the tyres' slip cuts the throttle of a car
+// that points across the road: knocked tail first across the road by a
+// car, DY1 rolled over the whole road at 7 m/s, neither braking nor
+// driving, to stand beside its far edge until it was put back.
+void StopRollingBack(AiDriver& ai)
+{
+    if (AiHeadwaySpeed(*ai.car) > -RollingBackSpeed)
+        return;
+    ai.throttleTarget = 0;
+    ai.brakeTarget = 1;
+}
+
 } // namespace
 
 int AiBrakedWheelLocks(const CarObject& car)
@@ -740,5 +758,6 @@ void DriveAiCar(AiDriver& ai, const AiRaceView& view, float dt)
     // crawling car to a wide arc across the road.
     if (crawling)
         ai.steerTarget = -AiTurnRoundSteer(ai);
+    StopRollingBack(ai);
     ChooseGear(ai, step);
 }

@@ -285,6 +285,9 @@ int AiNearestKnowledgeNode(const AiKnowledge& line, const FixedVector& point);
 float AiSkillFactor(const AiDriver& ai);
 // The car's speed (m/s).
 float AiCarSpeed(const CarObject& car);
+// The car's speed along its own heading (m/s): negative while it slides
+// or rolls backward.
+float AiHeadwaySpeed(const CarObject& car);
 // 1 while the car is within the pit lane's speed zones.
 inline int InPitLane(const CarObject& car) { return car.pit.speedZone >= 0; }
 // The car's forward and side axes in the world (unit).

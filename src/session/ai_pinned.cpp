@@ -53,14 +53,6 @@ bool DrivesOn(const AiDriver& ai)
            car.step.gear >= AiFirstGear && car.inputs.words[InputBrake] == 0;
 }
 
-// The car's speed along its own heading (m/s): negative while it slides
-// or rolls back.
-float HeadwaySpeed(const CarObject& car)
-{
-    const Vec3 f = AiForwardAxis(car);
-    return car.velocity.x * f.x + car.velocity.y * f.y + car.velocity.z * f.z;
-}
-
 } // namespace
 
 int AiWatchPinned(AiDriver& ai, const AiRaceView& view)
@@ -70,7 +62,7 @@ int AiWatchPinned(AiDriver& ai, const AiRaceView& view)
         return 0;
     const bool beside = AiStuckBesideTheRoad(ai) != 0;
     const float speed = AiCarSpeed(car);
-    const bool slow = beside ? HeadwaySpeed(car) < AiPinnedSpeed && speed < AiPinnedSlideSpeed : speed < AiPinnedSpeed;
+    const bool slow = beside ? AiHeadwaySpeed(car) < AiPinnedSpeed && speed < AiPinnedSlideSpeed : speed < AiPinnedSpeed;
     if (!DrivesOn(ai) || !slow) {
         ai.pinnedSteps = 0;
         return 0;

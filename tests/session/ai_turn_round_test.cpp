@@ -1,7 +1,8 @@
 // A slow car pointing back along a road too narrow to turn to its line in
 // one go: where the race allows resets it asks to be put back on the road;
 // otherwise it turns in legs, crawling forward at full lock until its nose
-// nears the edge, then backing out until its turn forward fits.
+// nears the edge, then backing out until its turn forward fits. A car
+// rolling backward brakes to a stop first.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +124,35 @@ TEST_F(AiTurnRoundTest, BackingOutEndsOnceTheTurnForwardFits)
     EXPECT_EQ(ai->state, AiRacing);
     EXPECT_EQ(ai->turningRound, 0);
     EXPECT_EQ(ai->wedged, 0);
+}
+
+// A car that rolls backward faster than a walk while it is to race
+// forward, knocked back by another car or sliding tail first, stops on its
+// brakes before it drives off: pointing across the road, the steering cuts
+// its throttle, and it rolled over the whole road, braking nowhere.
+TEST_F(AiTurnRoundTest, ACarRollingBackwardBrakesToAStop)
+{
+    struct Case {
+        const char* what;
+        float x, y;    // the way it points
+        float speed;   // m/s along the way it points
+        bool brakes;   // full brake, no throttle
+    };
+    const Case cases[] = {
+        {"knocked back across the road", 1, 0.3f, -7, true},
+        {"sliding back along the road", 0, 1, -3, true},
+        {"rolling back at a walk", 1, 0.3f, -1, false},
+        {"driving across the road", 1, 0.3f, 7, false},
+    };
+    MakeReadyToDrive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAiState(*ai, AiRacing);
+        Stand(0, c.x, c.y, c.speed);
+        ai->throttleTarget = ai->brakeTarget = 0;
+        DriveAiCar(*ai, view, 0.01f);
+        EXPECT_EQ(ai->brakeTarget == 1 && ai->throttleTarget == 0, c.brakes);
+    }
 }
 
 } // namespace
