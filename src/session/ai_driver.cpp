@@ -357,11 +357,7 @@ float AiCarSpeed(const CarObject& car)
 
 Vec3 AiForwardAxis(const CarObject& car) { return {car.rotation.m[1], car.rotation.m[4], car.rotation.m[7]}; }
 
-float AiHeadwaySpeed(const CarObject& car)
-{
-    const Vec3 f = AiForwardAxis(car);
-    return car.velocity.x * f.x + car.velocity.y * f.y + car.velocity.z * f.z;
-}
+float AiHeadwaySpeed(const CarObject& car) { return Dot(car.velocity, AiForwardAxis(car)); }
 
 Vec3 AiSideAxis(const CarObject& car) { return {car.rotation.m[0], car.rotation.m[3], car.rotation.m[6]}; }
 
