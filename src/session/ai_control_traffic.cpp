@@ -356,20 +356,24 @@ float FreshPassingSide(const AiDriver& ai, const Path& route, const CarObject& o
 constexpr float LineSlowingMargin = 1;
 
 // A pass under way keeps its side while, somewhere over the seconds ahead
-// of the AI's node (at its speed), the road held to opens on that side or
-// the line slows for a bend. Opens: its margin from the edge kept, the
-// AI's side there clears the other car's, the other car taken where it is
-// or back on the line, whichever leaves that side more room (a car moved
-// across, to pass or to make room, goes back to its line). Kept where the
-// line ran along the road's edge on that side down a long straight, the
-// road held the AI in the other car's lane, and it sat behind that car at
-// its speed the whole straight, passing it: GQ8 lapped Brennick Sprint in
-// 43.0 s behind a slower car against 28.6 s alone. Before a bend the side
-// whose edge the line runs along is the bend's inside, kept: chosen afresh
+// of the AI's node (at its speed), the road held to opens on that side,
+// or while the line slows for a bend within the time the pass takes
+// (passSeconds). Opens: its margin from the edge kept, the AI's side there
+// clears the other car's, the other car taken where it is or back on the
+// line, whichever leaves that side more room (a car moved across, to pass
+// or to make room, goes back to its line). Kept where the line ran along
+// the road's edge on that side down a long straight, the road held the AI
+// in the other car's lane, and it sat behind that car at its speed the
+// whole straight, passing it: GQ8 lapped Brennick Sprint in 43.0 s behind
+// a slower car against 28.6 s alone. Close before a bend the side whose
+// edge the line runs along is the bend's inside, kept: chosen afresh
 // there, the AI crossed behind the other car to the outside, the longer
-// way round, where on the inside it follows the line through and passes on
-// the way out.
-bool PassKeepsSide(const AiDriver& ai, const Path& route, const CarObject& other, float side, float seconds)
+// way round, where on the inside it follows the line through and passes
+// on the way out. A bend farther ahead than the pass takes is no reason
+// to keep a side: kept for the bend at a straight's end, the pass held
+// the AI in the other car's lane down the straight as a closed side did.
+bool PassKeepsSide(const AiDriver& ai, const Path& route, const CarObject& other, float side, float seconds,
+                   float passSeconds)
 {
     const float sidesApart = SidesApart(ai, other, RoadWayAt(ai, other));
     const float where = OffsetFromLineWhereItIs(ai, other);
@@ -379,7 +383,7 @@ bool PassKeepsSide(const AiDriver& ai, const Path& route, const CarObject& other
     int node = ai.follower.position;
     for (float time = 0; time <= seconds;) {
         const KnowledgeNode& line = ai.mainKnowledge.nodes[size_t(node)];
-        if (line.speed < slowed)
+        if (line.speed < slowed && time <= passSeconds)
             return true;
         const RoadHold hold = HoldAtNode(ai, route, node);
         if (side > 0 ? hold.high >= otherOffset + sidesApart : hold.low <= otherOffset - sidesApart)
@@ -501,9 +505,9 @@ void JudgeSlowerCar(AiDriver& ai, const Path& route, const TrafficRoom& room, Ai
     const float budget = Clamp(ClearAheadDistance(ai, other) / closing, MinPassSeconds, MaxPassSeconds);
     const float beginSeconds = FMin(PassRoomShare * budget, MaxPassSeconds);
     const float roomSeconds = record.avoid ? budget : beginSeconds;
-    // A pass under way looks for its side's opening, or a bend, within
-    // the time a pass is begun with.
-    const bool keep = record.avoid && PassKeepsSide(ai, route, other, record.passSide, beginSeconds);
+    // A pass under way looks for its side's opening within the time a
+    // pass is begun with, and for a bend within its own time.
+    const bool keep = record.avoid && PassKeepsSide(ai, route, other, record.passSide, beginSeconds, budget);
     const float keptSide = keep ? record.passSide : 0.0f;
     if (FindPassingOffset(ai, route, room, other, speed, roomSeconds, keptSide, offset, side)) {
         BeginPass(ai, record, other, offset, side);

@@ -429,14 +429,16 @@ TEST_F(AiTrafficTest, APassUnderWayKeepsItsSideWhileThatSideHasRoom)
         int bendAt;      // the node from which the line slows to 20 m/s
         float passOffset;
     };
-    // At 30 m/s a pass is begun with 4 s of room, some 12 nodes.
+    // At 30 m/s a pass is begun with 4 s of room, some 12 nodes, and this
+    // one takes the shortest time a pass is given, 2 s, some 6 nodes.
     constexpr int None = 64;
     const Case cases[] = {
         {"no pass under way", 0, 0, 4, None, -2.8f},
         {"a pass under way on the right", 1, 0, 4, None, 2.8f},
         {"a pass under way on the right, a car alongside there", 1, 1, 4, None, -2.8f},
         {"a pass under way on the right, the road closed there for 20 nodes", 1, 0, 20, None, -2.8f},
-        {"a pass under way on the right, the road closed there into a bend", 1, 0, 20, 8, 2.8f},
+        {"a pass under way on the right, the road closed there into a bend", 1, 0, 20, 5, 2.8f},
+        {"a pass under way on the right, the road closed there, a bend beyond the pass", 1, 0, 20, 9, -2.8f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
