@@ -121,29 +121,38 @@ void NarrowRoom(const AiDriver& ai, const CarObject& other, TrafficRoom& room)
     }
 }
 
-// The speed cap behind a car that is not slower and closer than the
-// following gap: its speed at the gap, less up to the margin as the gap
-// closes. A cap of its speed less the margin wherever it is within the gap
-// would hold a queue ever slower car by car (each 3 m/s slower than the one
-// ahead) and stop the cars at its back; this cap lets a follower keep pace
-// at the gap's edge and still drops back when it comes close.
-float FollowingSpeed(float distance, float otherSpeed)
+// The speed cap behind a car that is not slower and closer than the gap
+// (m, the following gap unless a pass asks for less): its speed at the
+// gap, less up to the margin as the gap closes. A cap of its speed less
+// the margin wherever it is within the gap would hold a queue ever slower
+// car by car (each 3 m/s slower than the one ahead) and stop the cars at
+// its back; this cap lets a follower keep pace at the gap's edge and still
+// drops back when it comes close.
+float FollowingSpeed(float distance, float otherSpeed, float gap = AiFollowGap)
 {
-    const float closeness = Clamp(1 - distance / AiFollowGap, 0.0f, 1.0f);
+    const float closeness = Clamp(1 - distance / gap, 0.0f, 1.0f);
     return otherSpeed - AiFollowSpeedMargin * closeness;
 }
 
+// A car passing another from its lane closes to this gap (m, centre to
+// centre), nearer than the following gap, before it draws out of that
+// lane. Held at the following gap, it needed a car's length more to draw
+// alongside once the room beside the other car opened, and beside a car
+// in a train of bends that room seldom lasted so long: fast cars rode for
+// laps behind slower ones, passing them.
+constexpr float AiPassingGap = 8;
+
 // The speed cap of a car passing another from its lane: the speed from
-// which it still brakes to the other's speed by the following gap, at the
-// grip assumed behind a slower car; within the gap, the following speed.
-// A pass given up before the AI is out of the other car's lane (the room
-// beside it runs out at a bend, or a car comes alongside) leaves it
-// following, and it must still be able to.
+// which it still brakes to the other's speed by the passing gap, at the
+// grip assumed behind a slower car; within that gap, the following speed
+// there. A pass given up before the AI is out of the other car's lane
+// (the room beside it runs out at a bend, or a car comes alongside) leaves
+// it following, and it must still be able to.
 float ApproachSpeed(float distance, float otherSpeed)
 {
-    if (distance <= AiFollowGap)
-        return FollowingSpeed(distance, otherSpeed);
-    return std::sqrt(otherSpeed * otherSpeed + 2 * AiBrakeGrip * StandardGravity * (distance - AiFollowGap));
+    if (distance <= AiPassingGap)
+        return FollowingSpeed(distance, otherSpeed, AiPassingGap);
+    return std::sqrt(otherSpeed * otherSpeed + 2 * AiBrakeGrip * StandardGravity * (distance - AiPassingGap));
 }
 
 // The road's way at the other car's node, horizontal and unit; the car's

@@ -176,8 +176,8 @@ TEST_F(AiTrafficTest, ASlowerCarIsFollowedWhenNeitherSideHasRoom)
 
 // A slower car ahead in the AI's lane is passed on a side with room, but
 // until the AI is out of its lane it closes on it no faster than it can
-// still brake to its speed by the following gap (within the gap: as it
-// would follow it): moving across takes a second or so, and a car that
+// still brake to its speed by the passing gap (within that gap: as it
+// would follow it there): moving across takes a second or so, and a car that
 // kept its speed meanwhile drove into the other car's tail when the pass
 // was given up. Beside its lane it draws alongside at no more than 3 m/s
 // over the speed from which it still brakes to the other's speed by its
@@ -192,11 +192,14 @@ TEST_F(AiTrafficTest, ACarPassingFromBehindCanDropBackUntilAlongside)
     };
     // Braking at 0.6 g: v^2 = 20^2 + 2 x 0.6 x 9.81 x room.
     const auto brakingFrom = [](float room) { return std::sqrt(20 * 20 + 2 * 0.6f * 9.81f * room); };
+    // From its lane it closes to the passing gap, 8 m, within it dropping
+    // back by up to 3 m/s as the gap closes.
     const Case cases[] = {
-        {"close behind it in its lane", 4.5f, 0, 20 - 1.65f},
-        {"at the following gap's edge", 9.5f, 0, 20 - 0.15f},
-        {"half across", 4.5f, 1.5f, 20 - 1.65f},
-        {"beyond the following gap", 15, 0, brakingFrom(15 - 10)},
+        {"close behind it in its lane", 4.5f, 0, 20 - 3 * (1 - 4.5f / 8)},
+        {"at the passing gap's edge", 7.5f, 0, 20 - 3 * (1 - 7.5f / 8)},
+        {"half across", 4.5f, 1.5f, 20 - 3 * (1 - 4.5f / 8)},
+        {"within the following gap, beyond the passing gap", 9.5f, 0, brakingFrom(9.5f - 8)},
+        {"beyond the following gap", 15, 0, brakingFrom(15 - 8)},
         {"beside its lane, behind it", 7, 2.5f, brakingFrom(7 - 4) + 3},
         {"beside its lane, alongside", 3.5f, 2.5f, 200},
         {"clear of it sideways", 4.5f, 3, 200},
@@ -237,12 +240,13 @@ TEST_F(AiTrafficTest, APassUnderWayGoesOnWhileTheLineIsFaster)
         int32_t passing;  // the AI's record of the other car: passing it
         int32_t avoid;    // afterwards
         float lateralTarget;
+        float speedCap;  // m/s: 6 m behind, closing to the passing gap, 8 m, or following at 10 m
     };
     const Case cases[] = {
-        {"passing, the line faster there", 40, 1, 1, 2.8f},
-        {"passing, the line no faster there", 30, 1, 0, 0},
-        {"not passing, the line well faster there", 40, 0, 1, 2.8f},
-        {"not passing, the line a little faster there", 32, 0, 0, 0},
+        {"passing, the line faster there", 40, 1, 1, 2.8f, OwnSpeed - 3 * 0.25f},
+        {"passing, the line no faster there", 30, 1, 0, 0, OwnSpeed - 3 * 0.4f},
+        {"not passing, the line well faster there", 40, 0, 1, 2.8f, OwnSpeed - 3 * 0.25f},
+        {"not passing, the line a little faster there", 32, 0, 0, 0, OwnSpeed - 3 * 0.4f},
     };
     const Vec3 ahead = path.nodes[0].direction;
     for (const Case& c : cases) {
@@ -257,7 +261,7 @@ TEST_F(AiTrafficTest, APassUnderWayGoesOnWhileTheLineIsFaster)
         AiUpdateTraffic(*ai, view);
         EXPECT_EQ(ai->others[1].avoid, c.avoid);
         EXPECT_FLOAT_EQ(ai->lateralTarget, c.lateralTarget);
-        EXPECT_NEAR(ai->speedCap, OwnSpeed - 3 * 0.4f, 0.01f) << "no faster than it follows, 6 m behind";
+        EXPECT_NEAR(ai->speedCap, c.speedCap, 0.01f) << "no faster than it closes or follows";
         EXPECT_EQ(ai->blocked, 0);
     }
 }
