@@ -7,8 +7,8 @@
 # counts on at the race's end (below 1 when worn tyres or damage from a
 # contact cut its speed profile); a line per configuration counts the cars
 # more than 15 % slower in the field than alone, with the field's contacts,
-# and a last line sums them and the contacts over the races of three laps
-# or more, with how many of them had their grip cut by a tenth or more (a
+# and the last lines sum them and the contacts over the races of three
+# laps or more, per site over all draws, per draw and over all, with how many of them had their grip cut by a tenth or more (a
 # slow car that was damaged rather than held up) and how many are of the
 # faster half of the field on their configuration (by their laps alone:
 # the fast cars, which have the slow ones to pass).
@@ -110,7 +110,21 @@ awk -v seeds="$seeds" '
       if (counted) {
         drawSlow[p[3]] += slow[c]; drawCut[p[3]] += cut[c]; drawCars[p[3]] += cars[c]
         drawFast[p[3]] += slowFast[c]; drawContacts[p[3]] += contacts[c]
+        siteSlow[p[1]] += slow[c]; siteCut[p[1]] += cut[c]; siteCars[p[1]] += cars[c]
+        siteFast[p[1]] += slowFast[c]; siteContacts[p[1]] += contacts[c]
       }
+    }
+    # The sums per site over all draws: the slow laps of the faster half
+    # lie mostly on a few sites (the narrow road of the autocross area).
+    sites = 0
+    for (x in siteCars) list[++sites] = x + 0
+    for (i = 2; i <= sites; i++)
+      for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+    for (i = 1; i <= sites; i++) {
+      x = list[i]
+      printf "site %d, in races of 3 laps or more, over all draws: %d of %d cars more than 15 %% slower than alone " \
+             "(%d with their grip cut by a tenth or more, %d of the faster half), contacts %d\n", x, siteSlow[x],
+             siteCars[x], siteCut[x], siteFast[x], siteContacts[x]
     }
     draws = split(seeds, seed, " ")
     for (i = 1; i <= draws; i++) {
