@@ -132,8 +132,9 @@ void FillCarPosRecord(const CarObject& car, CarPosRecord& record, int playerId);
 // 4 the path node is not on the current path (also when there is no path).
 // The request's reset point is moved onto the road when it lies off it. A
 // standing car whose place could be hit takes the nearest clear place,
-// across the road at its node or up to 60 m behind or ahead along it; the
-// request then names that place's node.
+// across the road at its node or up to 60 m behind or ahead along it (ahead
+// not onto or past a timing point); the request then names that place's
+// node.
 int CheckResetPosition(CarObject& car, CarPosRecord& request, int ignoredSlot);
 // "Can't reset - <why>" as a notice.
 void ShowCantResetMessage(int reason);

@@ -234,7 +234,10 @@ double RoadPlaceDistance(const RoadPlace& a, const RoadPlace& b)
 // lateral position is kept on each node's road; the first clear place
 // goes into the request with its node. False when none is clear. Ahead
 // first: a car standing in a pile-up put back behind it drove straight
-// into it again, where ahead of it the road is clear.
+// into it again, where ahead of it the road is clear. Ahead only as far as
+// the next timing point: a car put past one had not crossed it, and its
+// lap went uncounted until it came round to it again (a car stuck in a
+// pile-up lost a whole lap in the results).
 bool PlaceResetAlongRoad(const ResetSearch& search, CarPosRecord& request, int node, float lateral)
 {
     const CarPathHooks& paths = GetCarPathHooks();
@@ -254,7 +257,9 @@ bool PlaceResetAlongRoad(const ResetSearch& search, CarPosRecord& request, int n
             if (loop)
                 at = ((at % nodeCount) + nodeCount) % nodeCount;
             RoadPlace road;
-            if (at < 0 || at >= nodeCount || (loop && k * 2 > nodeCount) || !paths.roadPlace(at, road)) {
+            const bool pastTimingPoint = way == 0 && paths.timingPointAtNode(at) > 0;
+            if (at < 0 || at >= nodeCount || (loop && k * 2 > nodeCount) || pastTimingPoint ||
+                !paths.roadPlace(at, road)) {
                 open[way] = false;
                 continue;
             }

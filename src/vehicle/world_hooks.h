@@ -66,6 +66,9 @@ struct CarPathHooks {
     int (*pathNodeCount)() = [] { return 0; };
     int (*isFlagPath)() = [] { return 0; };
     bool (*roadPlace)(int node, RoadPlace& place) = [](int, RoadPlace&) { return false; };
+    // The timing point at a node of the current path: 1 the finish line,
+    // 2 to 4 the checkpoints, 0 none.
+    int (*timingPointAtNode)(int node) = [](int) { return 0; };
     // A node's own road, as the rubber a car lays reads it (false for a
     // node the path does not have).
     bool (*nodeRoad)(int node, RoadPlace& place) = [](int, RoadPlace&) { return false; };

@@ -101,6 +101,7 @@ void InstallWorldVehicleHooks()
     path.pathNodeCount = CurrentPathNodeCount;
     path.isFlagPath = IsFlagPath;
     path.roadPlace = GetRoadHalfwayFrom;
+    path.timingPointAtNode = GetTimingPointAtNode;
     path.nodeRoad = GetPathNodeRoad;
     path.lowestSpeedLimit = GetLowestSpeedLimit;
     path.refreshFollower = RefreshFollowerAtPoint;

@@ -27,6 +27,7 @@ struct FakeFollower {
 struct TestPath {
     static inline std::vector<RoadPlace> places;  // halfway from each node to the next
     static inline bool flagPath = true;
+    static inline int timingNode = -1;  // the node of the one timing point, -1 none
     TestPath()
     {
         places.assign(100, RoadPlace{});
@@ -39,6 +40,7 @@ struct TestPath {
             places[i].rightLimit = 8;
         }
         flagPath = true;
+        timingNode = -1;
         CarPathHooks hooks;
         hooks.createFollower = [] { return reinterpret_cast<PathFollower*>(new FakeFollower); };
         hooks.freeFollower = [](PathFollower* f) { delete reinterpret_cast<FakeFollower*>(f); };
@@ -49,6 +51,7 @@ struct TestPath {
             place = places[size_t(node)];
             return true;
         };
+        hooks.timingPointAtNode = [](int node) { return node == timingNode ? 2 : 0; };
         SetCarPathHooks(hooks);
     }
     ~TestPath() { SetCarPathHooks({}); }
@@ -360,7 +363,8 @@ TEST(ResetCheckTest, OfTwoCarsStuckSideBySideOneGetsItsReset)
 // pile-up, cars squeezing past it on both sides), a standing car's reset
 // goes to the nearest clear place along the road, ahead before behind, one
 // node further each way in turn, round the loop but not past the ends of
-// another path, and no further than 60 m; the request then names that node.
+// another path, no further than 60 m, and ahead not onto or past a timing
+// point (its lap would go uncounted); the request then names that node.
 TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
 {
     TestPath track;
@@ -379,6 +383,7 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
         bool loop;
         int expected;
         int placedNode;
+        int timingNode = -1;
     } cases[] = {
         {"the node ahead is clear", {2}, 2, 1, true, 0, 3},
         {"ahead taken too: the node behind", {2, 3}, 2, 1, true, 0, 1},
@@ -387,10 +392,15 @@ TEST(ResetCheckTest, AStandingCarsResetGoesAlongTheRoadWhenItsNodeIsTaken)
         {"clear only 60 m away: still taken", {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, 2, 1, true, 0, 8},
         {"clear only beyond 60 m: refused", {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 1, true, 1, 2},
         {"a request that does not ask to be placed", {2}, 2, 0, true, 1, 2},
+        {"a checkpoint on the node ahead: the node behind", {2}, 2, 1, true, 0, 1, 3},
+        {"a checkpoint past the first clear node ahead: that node", {1, 2, 3}, 2, 1, true, 0, 4, 5},
+        {"a checkpoint on the first clear node ahead: behind", {1, 2, 3}, 2, 1, true, 0, 0, 4},
+        {"the finish line ahead of node 99: the node behind", {99}, 99, 1, true, 0, 98, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestPath::flagPath = c.loop;
+        TestPath::timingNode = c.timingNode;
         std::vector<std::unique_ptr<SlotCar>> owned;
         std::vector<CarObject*> slots;
         for (const int taken : c.takenNodes) {
