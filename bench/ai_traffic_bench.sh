@@ -8,10 +8,11 @@
 # contact cut its speed profile); a line per configuration counts the cars
 # more than 15 % slower in the field than alone, with the field's contacts,
 # and the last lines sum them and the contacts over the races of three
-# laps or more, per site over all draws, per draw and over all, with how many of them had their grip cut by a tenth or more (a
-# slow car that was damaged rather than held up) and how many are of the
-# faster half of the field on their configuration (by their laps alone:
-# the fast cars, which have the slow ones to pass).
+# laps or more, per site over all draws, per draw and over all, with how
+# many of them had their grip cut by a tenth or more (a slow car that was
+# damaged rather than held up) and how many are of the faster half of the
+# field on their configuration (by their laps alone: the fast cars, which
+# have the slow ones to pass).
 # A field's race is chaotic: a start reaction one step later can move a
 # fast car's best lap by a fifth. Each field therefore races in several
 # draws (the world's random seed, which sets the AI drivers' reactions to
