@@ -360,6 +360,44 @@ float FreshPassingSide(const AiDriver& ai, const Path& route, const CarObject& o
     return !outOfLane(ownSide) && outOfLane(-ownSide) ? -ownSide : ownSide;
 }
 
+// The road at the node is too narrow for one of the two cars, the AI and
+// the other, to pass the other side by side where that one keeps to the
+// road's middle.
+bool TooNarrowToPassBeside(const AiDriver& ai, const Path& route, int node, const CarObject& other)
+{
+    const PathNode& road = route.nodes[size_t(node)];
+    const float wider = FMax(HalfWidth(*ai.car), HalfWidth(other));
+    const float reach = SideBySideSpacing(ai, other) + wider + RoadEdgeMargin;
+    return road.rightEdge - road.leftEdge < 2 * reach;
+}
+
+// The road beside the other car, where it is, leaves the AI no room on
+// one side (+1 the line's greater offsets, -1 the lesser).
+bool ShutBesideIt(const AiDriver& ai, const Path& route, const CarObject& other, float side)
+{
+    const PathNode& road = route.nodes[size_t(CarNode(other))];
+    const float reach = SidesApart(ai, other, RoadWayAt(ai, other)) + HalfWidth(*ai.car) + RoadEdgeMargin;
+    const float place = other.step.lateralOffset;
+    return side > 0 ? place + reach > road.rightEdge : place - reach < road.leftEdge;
+}
+
+// A car keeping to the road's edge lies no farther than this (m) inside
+// the place where a car keeps its margin from that edge.
+constexpr float AtTheEdge = 0.25f;
+
+// The other car keeps to the road's edge on one side, where it is, and
+// the road beside it is open on the other: a car that makes room for the
+// AI (MakeRoomForFasterCar) keeps there until it is passed. Its node is
+// on the route.
+bool KeepsToTheEdgeForTheAi(const AiDriver& ai, const Path& route, const CarObject& other, float side)
+{
+    const PathNode& road = route.nodes[size_t(CarNode(other))];
+    const float inside = HalfWidth(other) + RoadEdgeMargin + AtTheEdge;
+    const float place = other.step.lateralOffset;
+    const bool atTheEdge = side > 0 ? place >= road.rightEdge - inside : place <= road.leftEdge + inside;
+    return atTheEdge && !ShutBesideIt(ai, route, other, -side);
+}
+
 // A line that runs this much (m/s) below its speed at the AI's node slows
 // for a bend.
 constexpr float LineSlowingMargin = 1;
@@ -381,9 +419,17 @@ constexpr float LineSlowingMargin = 1;
 // on the way out. A bend farther ahead than the pass takes is no reason
 // to keep a side: kept for the bend at a straight's end, the pass held
 // the AI in the other car's lane down the straight as a closed side did.
+// On a road too narrow to pass beside a car in its middle, a side where
+// the other car keeps to the road's edge, the road open beside it on the
+// other, is given up at once: the car makes room there, and the AI sat
+// behind it on its side of the line, passing it, for laps.
 bool PassKeepsSide(const AiDriver& ai, const Path& route, const CarObject& other, float side, float seconds,
                    float passSeconds)
 {
+    const int otherNode = CarNode(other);
+    if (otherNode >= 0 && otherNode < route.nodeCount && TooNarrowToPassBeside(ai, route, otherNode, other) &&
+        KeepsToTheEdgeForTheAi(ai, route, other, side))
+        return false;
     const float sidesApart = SidesApart(ai, other, RoadWayAt(ai, other));
     const float where = OffsetFromLineWhereItIs(ai, other);
     const float otherOffset = side > 0 ? FMin(where, 0.0f) : FMax(where, 0.0f);
@@ -891,8 +937,88 @@ void KeepRoomAlongside(AiDriver& ai, const TrafficRoom& room)
         ai.lateralTarget = Clamp(ai.lateralTarget, room.wholeLow, room.wholeHigh);
 }
 
+// Making room. On a road too narrow to pass beside a car in its middle, a
+// car whose driver runs this road alone this share faster than the AI's
+// own lap, and that comes up within the reach (m) behind it, is let by:
+// the AI keeps to one edge of the road until the car's tail is past its
+// nose. Passing on the road's room alone, a fast car that met a train of
+// slow ones on the autocross slalom, 8 m wide, sat behind them for laps,
+// and a car a third faster lost a quarter of its lap. On wider roads a
+// faster car finds room beside the slower one.
+constexpr float MuchFasterShare = 0.06f;
+constexpr float MakeRoomReach = 2 * AiFollowGap;
+
+// The other car is much faster than the AI on this road, comes up behind
+// it within the reach or is beside it, and is racing (not in the pit lane,
+// not a wreck).
+bool MuchFasterCarBehind(const AiDriver& ai, const AiRaceView& view, const Path& route, int slot)
+{
+    const CarObject& car = *ai.car;
+    const CarObject* other = view.cars[slot];
+    const float ownLap = ai.mainKnowledge.lapTime, otherLap = view.paceLaps[slot];
+    if (!other || other == &car || !(ownLap > 0) || !(otherLap > 0) || otherLap > ownLap * (1 - MuchFasterShare))
+        return false;
+    const int otherNode = CarNode(*other);
+    if (otherNode < 0 || otherNode >= route.nodeCount || InPitLane(*other))
+        return false;
+    if (AiNodesAhead(ai.follower.position, otherNode, route.nodeCount) > 1)
+        return false;
+    const Vec3 delta = OffsetFromFixed(other->position - car.position);
+    if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z >= MakeRoomReach * MakeRoomReach)
+        return false;
+    const Vec3 forward = AiForwardAxis(car);
+    const float f = delta.x * forward.x + delta.y * forward.y + delta.z * forward.z;
+    return f < car.maxY - other->minY && !IsWreck(ai, *other, RoadWayAt(ai, *other));
+}
+
+// The offset (m from the line) at which the AI makes room for a much
+// faster car behind it: the road's edge on the side away from that car
+// (where it lies straight behind, the nearer edge), kept until no such car
+// is near. 0 when there is none, the road is wide enough to pass the AI
+// beside it or holds no offset, or a car alongside the AI leaves no room
+// between the two.
+int MakeRoomForFasterCar(AiDriver& ai, const AiRaceView& view, const Path& route, const TrafficRoom& room,
+                         float& offset)
+{
+    const CarObject* faster = nullptr;
+    float nearest = MakeRoomReach;
+    for (int slot = 0; slot < view.slotCount; slot++) {
+        if (!MuchFasterCarBehind(ai, view, route, slot))
+            continue;
+        const Vec3 delta = OffsetFromFixed(view.cars[slot]->position - ai.car->position);
+        const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+        if (distance < nearest) {
+            nearest = distance;
+            faster = view.cars[slot];
+        }
+    }
+    const RoadHold hold = HoldOnRoad(ai, route);
+    if (!faster || !hold.fits) {
+        ai.makeRoomSide = 0;
+        return 0;
+    }
+    if (ai.makeRoomSide == 0) {
+        if (!TooNarrowToPassBeside(ai, route, ai.follower.position, *faster))
+            return 0;
+        const float away = OffsetFromLine(ai, *ai.car) - OffsetFromLine(ai, *faster);
+        if (std::fabs(away) > HalfWidth(*ai.car))
+            ai.makeRoomSide = away > 0 ? 1.0f : -1.0f;
+        else
+            ai.makeRoomSide = hold.high - ai.lateralOffset < ai.lateralOffset - hold.low ? 1.0f : -1.0f;
+    }
+    // A car alongside on the side left to the faster car leaves it no
+    // room between the two: three abreast do not fit the road.
+    const bool besideTheGap = ai.makeRoomSide > 0 ? room.wholeLow > -OpenRoom : room.wholeHigh < OpenRoom;
+    if (besideTheGap) {
+        ai.makeRoomSide = 0;
+        return 0;
+    }
+    offset = ai.makeRoomSide > 0 ? hold.high : hold.low;
+    return 1;
+}
+
 // The wanted sideways offset and how fast the car moves toward it.
-float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
+float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing, int makingRoom, float roomOffset)
 {
     if (ai.offsetUnsafe) {
         if (room.frontLow > 0)
@@ -915,6 +1041,11 @@ float ChooseLateralTarget(AiDriver& ai, const TrafficRoom& room, int passing)
         ai.lateralTarget = ai.lateralOffset;
     if (ai.state != AiRacing)
         return LateralRateNormal;
+    if (makingRoom) {
+        ai.lateralTarget = roomOffset;
+        KeepRoomAlongside(ai, room);
+        return LateralRateFast;
+    }
     if (room.wholeLow > 0) {
         ai.lateralTarget = room.wholeLow;
         return LateralRateFast;
@@ -1090,7 +1221,9 @@ void AiUpdateTraffic(AiDriver& ai, const AiRaceView& view)
     const int passing = ai.state == AiRacing && !ai.blocked ? MergePassingOffsets(ai, view) : 0;
     if (ai.state != AiStopping && ai.lateralOffset != 0)
         CheckOffsetSafe(ai, view, route);
-    const float rate = ChooseLateralTarget(ai, room, passing);
+    float roomOffset = 0;
+    const int makingRoom = ai.state == AiRacing ? MakeRoomForFasterCar(ai, view, route, room, roomOffset) : 0;
+    const float rate = ChooseLateralTarget(ai, room, passing, makingRoom, roomOffset);
     if (ai.state == AiRacing || ai.state == AiEndOfRun)
         KeepTargetOnRoad(ai, route);
     const float difference = ai.lateralTarget - ai.lateralOffset;

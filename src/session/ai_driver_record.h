@@ -132,6 +132,10 @@ struct AiDriver {
     Vec3 otherDelta;              // m, to the last other car judged
     float otherDistance = 0;      // m
     AiOtherCar others[MaxRacePlayers];
+    // Making room for a much faster car behind: the side of the road the
+    // AI keeps to until it is by (+1 the line's greater offsets, -1 the
+    // lesser, 0 none).
+    float makeRoomSide = 0;
 };
 
 // What an AI driver sees of the world and the race in one step. The race
@@ -159,6 +163,9 @@ struct AiRaceView {
     int pitStopRequired = 0;
     int slotCount = 0;
     CarObject* cars[MaxRacePlayers] = {};   // by race slot; null empty
+    // The lap (s) each slot's driver runs alone on this road: an AI
+    // driver's knowledge lap, a player's best lap of the session; 0 unknown.
+    float paceLaps[MaxRacePlayers] = {};
     int orderLength = 0;
     uint8_t runningOrder[MaxRacePlayers] = {};  // slot indexes, leader first
     // The garage place of a car's race slot and its heading (rad); false

@@ -57,6 +57,16 @@ void GatherWorld(AiRaceView& view)
     view.drawRandom = DrawWorldRandom;
 }
 
+// The lap (s) the slot's driver runs alone on this road: the AI's own
+// knowledge lap, or a player's best lap so far; 0 unknown.
+float PaceLap(const RacePlayer& player)
+{
+    if (player.ai)
+        return player.ai->mainKnowledge.lapTime;
+    const int32_t best = player.car ? player.car->race.result.bestLap : 0;
+    return best > 0 ? float(best) / 100 : 0.0f;
+}
+
 void GatherRace(AiRaceView& view)
 {
     if (!CurrentRace)
@@ -72,8 +82,11 @@ void GatherRace(AiRaceView& view)
     view.resetsAllowed = !GetCarNetHooks().isOnline() || (rules & ResetsAllowed) ? 1 : 0;
     view.pitStopRequired = GetRaceHooks().isPitStopRequired();
     view.slotCount = RaceSlotsInUse(race);
-    for (int i = 0; i < view.slotCount; i++)
-        view.cars[i] = race.players[i].car;
+    for (int i = 0; i < view.slotCount; i++) {
+        const RacePlayer& player = race.players[i];
+        view.cars[i] = player.car;
+        view.paceLaps[i] = PaceLap(player);
+    }
     view.orderLength = race.orderLength > MaxRacePlayers ? MaxRacePlayers : race.orderLength;
     for (int i = 0; i < view.orderLength; i++)
         view.runningOrder[i] = race.runningOrder[i];

@@ -470,6 +470,101 @@ TEST_F(AiTrafficTest, APassUnderWayKeepsItsSideWhileThatSideHasRoom)
     RemoveCar(beside);
 }
 
+// On a road too narrow to pass beside a car in its middle (8 m here), a
+// pass under way gives up its side where the car passed keeps to that
+// edge and the other side is open: a car making room keeps to its edge,
+// and the AI sat behind it on that side, passing it, for laps. A car
+// inside the edge may be passed there as before.
+TEST_F(AiTrafficTest, OnANarrowRoadAPassTakesTheOpenSideOfACarAtTheEdge)
+{
+    struct Case {
+        const char* what;
+        float roadHalfWidth;
+        float otherPlace;  // m right of the line
+        float passSide, passOffset;  // of the pass after the look
+    };
+    const Case cases[] = {
+        {"narrow road, the car at the right edge", 4, 2.1f, -1, 2.1f - 2.8f},
+        {"narrow road, the car a little right of the line", 4, 1, 1, 1 + 2.8f},
+        {"narrow road, the car on the line", 4, 0, 1, 2.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(c.roadHalfWidth);
+        PutOther(1, 20);
+        other.step.lateralOffset = c.otherPlace;
+        car.step.lateralOffset = 0;
+        for (AiOtherCar& record : ai->others)
+            record = {};
+        ai->others[1] = {0, 1, 2.8f, 1};
+        ai->lateralTarget = ai->lateralOffset = 0;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_EQ(ai->others[1].avoid, 1);
+        EXPECT_FLOAT_EQ(ai->others[1].passSide, c.passSide);
+        EXPECT_FLOAT_EQ(ai->others[1].passOffset, c.passOffset);
+    }
+}
+
+// A car whose driver runs the road alone much faster than the AI (a lap of
+// 24 s against 30 s) and that comes up behind it is let by on a road too
+// narrow to pass beside a car in its middle: the AI keeps to the road's
+// edge away from it (the nearer edge when it is straight behind) until it
+// is by. Cars of like pace, cars far behind or already by, a wide road and
+// a car alongside on the side left open (three abreast do not fit) leave
+// the AI on its line.
+TEST_F(AiTrafficTest, ASlowerCarMakesRoomForAMuchFasterOneOnANarrowRoad)
+{
+    CarObject beside;
+    PutAlongside(beside, 0, -2.5f);
+    struct Case {
+        const char* what;
+        float roadHalfWidth;
+        float otherLap;    // s, 0 unknown
+        int otherNode;     // 63 some 10 m behind, 61 some 30 m
+        float otherPlace;  // m right of the line
+        int alongside;     // the car beside on the left
+        float side;        // the side the AI keeps to, 0 none
+    };
+    const Case cases[] = {
+        {"straight behind", 4, 24, 63, 0, 0, 1},
+        {"behind on the right", 4, 24, 63, 2, 0, -1},
+        {"behind on the left", 4, 24, 63, -1.5f, 0, 1},
+        {"of like pace", 4, 29, 63, 0, 0, 0},
+        {"of unknown pace", 4, 0, 63, 0, 0, 0},
+        {"far behind", 4, 24, 61, 0, 0, 0},
+        {"already by", 4, 24, 2, 0, 0, 0},
+        {"on a wide road", 6, 24, 63, 0, 0, 0},
+        {"with a car alongside on the side left open", 4, 24, 63, 0, 1, 0},
+    };
+    ai->mainKnowledge.lapTime = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NarrowRoad(c.roadHalfWidth);
+        view.slotCount = 2 + c.alongside;
+        view.cars[2] = c.alongside ? &beside : nullptr;
+        view.paceLaps[1] = c.otherLap;
+        PutOther(c.otherNode, 35);
+        other.step.lateralOffset = c.otherPlace;
+        car.step.lateralOffset = 0.5f;
+        for (AiOtherCar& record : ai->others)
+            record = {};
+        ai->makeRoomSide = 0;
+        ai->lateralTarget = ai->lateralOffset = 0.5f;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+        AiUpdateTraffic(*ai, view);
+        EXPECT_FLOAT_EQ(ai->makeRoomSide, c.side);
+        // The road holds the AI's centre 1.9 m inside either edge.
+        if (c.side != 0)
+            EXPECT_FLOAT_EQ(ai->lateralTarget, c.side * (c.roadHalfWidth - 1.9f));
+        else
+            EXPECT_LT(std::fabs(ai->lateralTarget), 0.5f);
+    }
+    RemoveCar(beside);
+}
+
 // A slower car the AI was passing is followed as soon as the AI steers back
 // behind it. Judged by where the AI was, it lay in a lane of its own until
 // the AI was back in its lane, by then closer than the AI could brake to
