@@ -950,8 +950,8 @@ constexpr float MakeRoomReach = 2 * AiFollowGap;
 
 // The other car is much faster than the AI on this road, comes up behind
 // it within the reach or is beside it, and is racing (not in the pit lane,
-// not a wreck).
-bool MuchFasterCarBehind(const AiDriver& ai, const AiRaceView& view, const Path& route, int slot)
+// not a wreck); with its distance (m).
+bool MuchFasterCarBehind(const AiDriver& ai, const AiRaceView& view, const Path& route, int slot, float& distance)
 {
     const CarObject& car = *ai.car;
     const CarObject* other = view.cars[slot];
@@ -964,8 +964,10 @@ bool MuchFasterCarBehind(const AiDriver& ai, const AiRaceView& view, const Path&
     if (AiNodesAhead(ai.follower.position, otherNode, route.nodeCount) > 1)
         return false;
     const Vec3 delta = OffsetFromFixed(other->position - car.position);
-    if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z >= MakeRoomReach * MakeRoomReach)
+    const float squared = delta.x * delta.x + delta.y * delta.y + delta.z * delta.z;
+    if (squared >= MakeRoomReach * MakeRoomReach)
         return false;
+    distance = std::sqrt(squared);
     const Vec3 forward = AiForwardAxis(car);
     const float f = delta.x * forward.x + delta.y * forward.y + delta.z * forward.z;
     return f < car.maxY - other->minY && !IsWreck(ai, *other, RoadWayAt(ai, *other));
@@ -983,17 +985,18 @@ int MakeRoomForFasterCar(AiDriver& ai, const AiRaceView& view, const Path& route
     const CarObject* faster = nullptr;
     float nearest = MakeRoomReach;
     for (int slot = 0; slot < view.slotCount; slot++) {
-        if (!MuchFasterCarBehind(ai, view, route, slot))
-            continue;
-        const Vec3 delta = OffsetFromFixed(view.cars[slot]->position - ai.car->position);
-        const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
-        if (distance < nearest) {
+        float distance = 0;
+        if (MuchFasterCarBehind(ai, view, route, slot, distance) && distance < nearest) {
             nearest = distance;
             faster = view.cars[slot];
         }
     }
+    if (!faster) {
+        ai.makeRoomSide = 0;
+        return 0;
+    }
     const RoadHold hold = HoldOnRoad(ai, route);
-    if (!faster || !hold.fits) {
+    if (!hold.fits) {
         ai.makeRoomSide = 0;
         return 0;
     }

@@ -257,9 +257,8 @@ bool PlaceResetAlongRoad(const ResetSearch& search, CarPosRecord& request, int n
             if (loop)
                 at = ((at % nodeCount) + nodeCount) % nodeCount;
             RoadPlace road;
-            const bool pastTimingPoint = way == 0 && paths.timingPointAtNode(at) > 0;
-            if (at < 0 || at >= nodeCount || (loop && k * 2 > nodeCount) || pastTimingPoint ||
-                !paths.roadPlace(at, road)) {
+            if (at < 0 || at >= nodeCount || (loop && k * 2 > nodeCount) ||
+                (way == 0 && paths.timingPointAtNode(at) > 0) || !paths.roadPlace(at, road)) {
                 open[way] = false;
                 continue;
             }

@@ -103,6 +103,18 @@ protected:
         AiUpdateTraffic(*ai, view);
     }
 
+    // The AI as it begins a look at traffic: no other car judged yet,
+    // neither blocked nor making room, at the offset from its line.
+    void ForgetTraffic(float offset)
+    {
+        for (AiOtherCar& record : ai->others)
+            record = {};
+        ai->makeRoomSide = 0;
+        ai->lateralTarget = ai->lateralOffset = offset;
+        ai->blocked = 0;
+        ai->speedCap = 200;
+    }
+
     // A pass under way of the other car, a few nodes ahead and judged
     // again only later, at 5 m right of the line.
     void PassCarAhead()
@@ -456,13 +468,9 @@ TEST_F(AiTrafficTest, APassUnderWayKeepsItsSideWhileThatSideHasRoom)
         PutOther(1, 20);
         other.step.lateralOffset = 0;
         car.step.lateralOffset = 0.3f;
-        for (AiOtherCar& record : ai->others)
-            record = {};
+        ForgetTraffic(0);
         if (c.passSide != 0)
             ai->others[1] = {0, 1, 2.8f * c.passSide, c.passSide};
-        ai->lateralTarget = ai->lateralOffset = 0;
-        ai->blocked = 0;
-        ai->speedCap = 200;
         AiUpdateTraffic(*ai, view);
         EXPECT_EQ(ai->others[1].avoid, 1);
         EXPECT_FLOAT_EQ(ai->others[1].passOffset, c.passOffset);
@@ -494,12 +502,8 @@ TEST_F(AiTrafficTest, OnANarrowRoadAPassTakesTheOpenSideOfACarAtTheEdge)
         PutOther(1, 20);
         other.step.lateralOffset = c.otherPlace;
         car.step.lateralOffset = 0;
-        for (AiOtherCar& record : ai->others)
-            record = {};
+        ForgetTraffic(0);
         ai->others[1] = {0, 1, 2.8f, 1};
-        ai->lateralTarget = ai->lateralOffset = 0;
-        ai->blocked = 0;
-        ai->speedCap = 200;
         AiUpdateTraffic(*ai, view);
         EXPECT_EQ(ai->others[1].avoid, 1);
         EXPECT_FLOAT_EQ(ai->others[1].passSide, c.passSide);
@@ -548,12 +552,7 @@ TEST_F(AiTrafficTest, ASlowerCarMakesRoomForAMuchFasterOneOnANarrowRoad)
         PutOther(c.otherNode, 35);
         other.step.lateralOffset = c.otherPlace;
         car.step.lateralOffset = 0.5f;
-        for (AiOtherCar& record : ai->others)
-            record = {};
-        ai->makeRoomSide = 0;
-        ai->lateralTarget = ai->lateralOffset = 0.5f;
-        ai->blocked = 0;
-        ai->speedCap = 200;
+        ForgetTraffic(0.5f);
         AiUpdateTraffic(*ai, view);
         EXPECT_FLOAT_EQ(ai->makeRoomSide, c.side);
         // The road holds the AI's centre 1.9 m inside either edge.
